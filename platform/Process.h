@@ -1,0 +1,62 @@
+#pragma once
+// Running processes and child programs on two pipes.
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+namespace platform {
+
+struct ProcessInfo {
+  pid_t pid = 0;
+  std::string name;  // executable file name, as /proc gives it (no folder)
+};
+
+// Every running process of this user, read from /proc; empty when /proc
+// cannot be read.
+std::vector<ProcessInfo> listProcesses();
+
+// Ends the process by its pid: SIGTERM, then SIGKILL after `graceMs` when it
+// still runs. Returns true when the process is gone afterwards. Never goes
+// through a shell.
+bool endProcess(pid_t pid, int graceMs = 1000);
+
+// A program started with its standard input and output on two pipes (the
+// bridge, as the main program runs it). Standard error is inherited.
+class ChildProcess {
+ public:
+  ChildProcess() = default;
+  ~ChildProcess();  // closes the pipes and reaps the child; does not kill it
+  ChildProcess(const ChildProcess&) = delete;
+  ChildProcess& operator=(const ChildProcess&) = delete;
+
+  // Starts `program` (a path, run without a shell) with `args`, in
+  // `workingDir` when not empty. Returns false when it could not be started.
+  bool start(const std::string& program, const std::vector<std::string>& args = {},
+             const std::string& workingDir = {});
+  bool running();  // false once the child has exited (it is reaped then)
+  pid_t pid() const { return pid_; }
+
+  // Writes all of `bytes` to the child's standard input; false when the pipe
+  // is closed (the child died).
+  bool write(const std::string& bytes);
+  // Bytes that can be read now without blocking (reads ahead into a buffer).
+  size_t bytesAvailable();
+  // Reads up to `max` bytes of what is available now, without blocking.
+  std::string read(size_t max);
+  // File descriptor of the child's standard output, for waitUntil().
+  int readFd() const { return out_; }
+  // Closes the child's standard input (it sees end of file).
+  void closeInput();
+  // Ends the child (endProcess) and reaps it.
+  void kill(int graceMs = 1000);
+
+ private:
+  void fill();
+  pid_t pid_ = 0;
+  int in_ = -1;   // our end of the child's standard input
+  int out_ = -1;  // our end of the child's standard output
+  std::string buffer_;
+  bool exited_ = false;
+};
+
+}  // namespace platform
