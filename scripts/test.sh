@@ -21,7 +21,7 @@ echo "== tests with sanitizers"
 ctest --test-dir build-asan -j "$jobs" --output-on-failure --timeout 600 || fail=1
 
 echo "== fuzz targets"
-CC=clang CXX=clang++ bash scripts/build.sh build-fuzz -DKVR_FUZZ=ON -DKVR_TESTS=OFF -DKVR_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS=-O1 \
+CC=clang CXX=clang++ KVR_TARGET=fuzzers bash scripts/build.sh build-fuzz -DKVR_FUZZ=ON -DKVR_TESTS=OFF -DKVR_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS=-O1 \
   -DKVR_FUZZ_SECONDS="${KVR_FUZZ_SECONDS:-15}"
 ctest --test-dir build-fuzz -j "$jobs" --output-on-failure || fail=1
 
