@@ -20,6 +20,10 @@ std::vector<ProcessInfo> listProcesses();
 // through a shell.
 bool endProcess(pid_t pid, int graceMs = 1000);
 
+// The pids of this user's processes whose executable file name is `name`,
+// compared without regard to case (this process left out).
+std::vector<pid_t> findProcesses(const std::string& name);
+
 // A program started with its standard input and output on two pipes (the
 // bridge, as the main program runs it). Standard error is inherited.
 class ChildProcess {
@@ -37,8 +41,8 @@ class ChildProcess {
   pid_t pid() const { return pid_; }
 
   // Writes all of `bytes` to the child's standard input; false when the pipe
-  // is closed (the child died).
-  bool write(const std::string& bytes);
+  // is closed (the child died) or the child took in nothing for `timeoutMs`.
+  bool write(const std::string& bytes, int timeoutMs = 10000);
   // Bytes that can be read now without blocking (reads ahead into a buffer).
   size_t bytesAvailable();
   // Reads up to `max` bytes of what is available now, without blocking.
@@ -49,6 +53,12 @@ class ChildProcess {
   void closeInput();
   // Ends the child (endProcess) and reaps it.
   void kill(int graceMs = 1000);
+  // The child's exit status once running() said false; -1 when it was
+  // ended by a signal or is unknown.
+  int exitCode() const;
+
+  // Most bytes read ahead into the buffer; the rest waits in the pipe.
+  static constexpr size_t kMaxReadAhead = 16u * 1024u * 1024u;
 
  private:
   void fill();
@@ -57,6 +67,7 @@ class ChildProcess {
   int out_ = -1;  // our end of the child's standard output
   std::string buffer_;
   bool exited_ = false;
+  int status_ = -1;  // waitpid status once exited
 };
 
 }  // namespace platform
