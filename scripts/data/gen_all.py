@@ -4,11 +4,13 @@ sys.dont_write_bytecode = True
 
 import gen_bin
 import gen_config
+import gen_dict
 
 
 def main():
     gen_bin.main()
     gen_config.main()
+    gen_dict.main()
 
 
 if __name__ == '__main__':
