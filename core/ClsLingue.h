@@ -1,0 +1,80 @@
+#pragma once
+// The language dictionary: for each language a numbered list of 8-bit
+// entries, loaded once from the dictionary file, and the current language,
+// kept only in the small current-language file and read again at every
+// query. Texts stay bytes here; the widgets convert them
+// (ModLingue::TestoInterfaccia).
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct TipoLingua {
+  int16_t Id = 0;
+  std::string Nome;  // header's first field, leading "#" included
+  int16_t Numero = 0;
+  std::string Sigla;
+  std::vector<std::string> Voci{std::string()};
+};
+
+class ClsLingue {
+ public:
+  ClsLingue();
+
+  // Current language: the first numeric line of the current-language file;
+  // -1 when the file cannot be read or holds none.
+  int16_t IdLingua() const;
+  // Rewrites the current-language file with the id alone on one line. The
+  // file is created when missing, so a choice made on the first start (or
+  // after the file was lost) is kept.
+  void SetIdLingua(int16_t id);
+
+  std::string NomeLingua(int32_t idLingua) const;
+  void NuovaLingua(const std::string& nome);
+  int16_t UboundLingue() const { return ultimaLingua_; }
+  int32_t UboundVoci() const;
+  int32_t UboundVociLingua(int32_t idLng) const;
+
+  // Loads the dictionary file, then checks the current-language file
+  // (creating it with -1 when missing; an id beyond the languages becomes 0).
+  void LoadDizionario();
+  // Rewrites the dictionary file from the table, only when it exists.
+  void SaveDizionario() const;
+
+  const std::string& PathDizionario() const { return pathDizionario_; }
+  void SetPathDizionario(const std::string& p) { pathDizionario_ = p; }
+  const std::string& PathAttualeLingua() const { return pathAttualeLingua_; }
+  void SetPathAttualeLingua(const std::string& p) { pathAttualeLingua_ = p; }
+
+  // Entry idVoce of language idLng; "" when either is out of range.
+  std::string VoceDizionario(int32_t idLng, int32_t idVoce) const;
+  void SetVoceDizionario(int32_t idLng, int32_t idVoce, const std::string& testo);
+  void NuovaVoce(const std::string& strVoce, int32_t idRow);
+  void EliminaVoce(int32_t idRow);
+  void EliminaLingua(int32_t idLng);
+  std::string Sigla(int32_t idLingua) const;
+
+  // ---- Beyond the original interface ----
+
+  // The dictionary-file part of LoadDizionario, from the file's bytes.
+  void CaricaDaByte(const std::string& bytes);
+  // The current language as a current-language file's bytes give it.
+  static int16_t IdDaByte(const std::string& bytes);
+  // Index of the first entry of language `idLng` (0 .. UboundVoci) equal to
+  // the marker; UboundVoci + 1 when there is none, so every text read after
+  // it is "".
+  int32_t TrovaMarcatore(const std::string& marcatore, int32_t idLng = 0) const;
+  const std::vector<TipoLingua>& Lingue() const { return lingue_; }
+
+ private:
+  bool linguaValida(int32_t idLng) const { return idLng >= 0 && idLng <= ultimaLingua_ && idLng < static_cast<int32_t>(lingue_.size()); }
+
+  std::vector<TipoLingua> lingue_;
+  int16_t ultimaLingua_ = 0;
+  std::string pathDizionario_;
+  std::string pathAttualeLingua_;
+};
+
+namespace ModMain {
+// The one dictionary of the program, set up by the start routine.
+inline ClsLingue Dizionario;
+}  // namespace ModMain
