@@ -140,7 +140,7 @@ std::string NomeComando(int32_t codice);
 
 // Applies the list to the block's Valori in list order (entries with an
 // index past the block's values are skipped), then refreshes the visible
-// page through the hook below.
+// page through AggiornaPaginaDopoModifiche. The list is not changed.
 void ApplicaModifiche(BloccoEcu& blocco, std::vector<ParametroScrittura>& lista);
 
 // The empty list: one entry whose Indice is -1.
@@ -149,6 +149,19 @@ std::vector<ParametroScrittura> ListaVuota();
 // Keeps the injector mask (configuration byte 14) within the cylinder count
 // (block 3 value 1).
 void LimitaMascheraIniettori();
+
+// The pending-edit lists of the blocks that pages edit through lists, filled
+// by the pages and emptied (reset to ListaVuota) by the main window after each
+// write or offline application.
+inline std::vector<ParametroScrittura> ModificheBlocco2 = {ParametroScrittura{}};
+inline std::vector<ParametroScrittura> ModificheBlocco3 = {ParametroScrittura{}};
+inline std::vector<ParametroScrittura> ModificheBlocco11 = {ParametroScrittura{}};
+inline std::vector<ParametroScrittura> ModificheBlocco12 = {ParametroScrittura{}};
+inline std::vector<ParametroScrittura> ModificheBlocco14 = {ParametroScrittura{}};
+inline std::vector<ParametroScrittura> ModificheBlocco15 = {ParametroScrittura{}};
+inline std::vector<ParametroScrittura> ModificheBlocco17 = {ParametroScrittura{}};
+inline std::vector<ParametroScrittura> ModificheBlocco19 = {ParametroScrittura{}};
+inline std::vector<ParametroScrittura> ModificheBlocco20 = {ParametroScrittura{}};
 
 // Set by the main window: refreshes the visible page from the image after
 // pending edits were applied. Empty (no refresh) in programs without pages.
