@@ -1,0 +1,144 @@
+#include "core/FileCodificati.h"
+
+#include <algorithm>
+
+#include "core/MessageBoxSink.h"
+#include "core/ModGlobFunct.h"
+#include "platform/TextFile.h"
+#include "platform/Wait.h"
+
+namespace ModCript {
+namespace {
+
+// A group is a number when, blanks aside, it is an optional sign and digits.
+bool gruppoNumerico(const std::string& gruppo, int& valore) {
+  const std::string t = ModGlobFunct::Trim(gruppo);
+  size_t i = 0;
+  bool neg = false;
+  if (i < t.size() && (t[i] == '+' || t[i] == '-')) neg = t[i++] == '-';
+  if (i >= t.size()) return false;
+  int v = 0;
+  for (; i < t.size(); ++i) {
+    if (t[i] < '0' || t[i] > '9') return false;
+    v = v * 10 + (t[i] - '0');  // at most 4 characters: no overflow
+  }
+  valore = neg ? -v : v;
+  return true;
+}
+
+}  // namespace
+
+bool DecriptaRiga(const std::string& riga, std::string& testo) {
+  testo.clear();
+  const std::string rev(riga.rbegin(), riga.rend());
+  std::string out;
+  out.reserve(rev.size() / 4 + 1);
+  for (size_t i = 0; i < rev.size(); i += 4) {
+    int v = 0;
+    if (!gruppoNumerico(rev.substr(i, 4), v) || v < 0 || v / 2 > 255) return false;
+    out.push_back(static_cast<char>(v / 2));
+  }
+  testo = std::move(out);
+  return true;
+}
+
+std::string CriptaRiga(const std::string& testo) {
+  std::string forward;
+  forward.reserve(testo.size() * 4);
+  for (unsigned char c : testo) {
+    const int v = c * 2;
+    char buf[5] = {static_cast<char>('0' + v / 1000), static_cast<char>('0' + v / 100 % 10),
+                   static_cast<char>('0' + v / 10 % 10), static_cast<char>('0' + v % 10), 0};
+    forward += buf;
+  }
+  return std::string(forward.rbegin(), forward.rend());
+}
+
+}  // namespace ModCript
+
+namespace ModBlck {
+
+std::vector<std::string> DividiCrLf(const std::string& bytes) {
+  std::vector<std::string> lines;
+  if (bytes.empty()) return lines;
+  size_t start = 0;
+  for (;;) {
+    const size_t pos = bytes.find("\r\n", start);
+    if (pos == std::string::npos) {
+      lines.push_back(bytes.substr(start));
+      return lines;
+    }
+    lines.push_back(bytes.substr(start, pos - start));
+    start = pos + 2;
+  }
+}
+
+namespace {
+
+std::string primaRiga(const std::string& bytes) {
+  const size_t pos = bytes.find("\r\n");
+  return pos == std::string::npos ? bytes : bytes.substr(0, pos);
+}
+
+bool intestazioneValida(const std::string& riga) {
+  std::string testo;
+  return ModCript::DecriptaRiga(riga, testo) && testo == ModCript::kParolaChiave;
+}
+
+}  // namespace
+
+bool ByteCodificati(const std::string& bytes) { return intestazioneValida(primaRiga(bytes)); }
+
+std::vector<std::string> DecodificaByte(const std::string& bytes) {
+  std::vector<std::string> lines = DividiCrLf(bytes);
+  if (lines.empty() || !intestazioneValida(lines[0])) {
+    msgbox::show(msgbox::Icon::Information, "FileExist", "HEADER WRONG ");
+    return {};
+  }
+  std::vector<std::string> out(lines.size() - 1);
+  for (size_t k = 1; k < lines.size(); ++k) {
+    // A data line that does not decode is kept as an empty line, so the
+    // lines after it keep their places.
+    ModCript::DecriptaRiga(lines[k], out[k - 1]);
+  }
+  return out;
+}
+
+std::vector<std::string> RigheTesto(const std::string& bytes) {
+  return ByteCodificati(bytes) ? DecodificaByte(bytes) : DividiCrLf(bytes);
+}
+
+bool FileCodificato(const std::string& percorso) {
+  if (!ModGlobFunct::EsisteFile(percorso)) return false;
+  const auto bytes = platform::readFileBytes(percorso);
+  if (!bytes) return false;
+  platform::pumpEvents();
+  return ByteCodificati(*bytes);
+}
+
+std::vector<std::string> LeggiFileCodificato(const std::string& percorso) {
+  if (!ModGlobFunct::EsisteFile(percorso)) return {};
+  const auto bytes = platform::readFileBytes(percorso);
+  if (!bytes) return {};
+  platform::pumpEvents();
+  return DecodificaByte(*bytes);
+}
+
+std::vector<std::string> LeggiFileRighe(const std::string& percorso) {
+  if (!ModGlobFunct::EsisteFile(percorso)) return {};
+  const auto bytes = platform::readFileBytes(percorso);
+  if (!bytes) return {};
+  return DividiCrLf(*bytes);
+}
+
+std::vector<std::string> LeggiFileTesto(const std::string& percorso) {
+  // One read serves both the test and the reading, so a file replaced in
+  // between cannot be half of each.
+  if (!ModGlobFunct::EsisteFile(percorso)) return {};
+  const auto bytes = platform::readFileBytes(percorso);
+  if (!bytes) return {};
+  platform::pumpEvents();
+  return RigheTesto(*bytes);
+}
+
+}  // namespace ModBlck
