@@ -5,12 +5,14 @@ sys.dont_write_bytecode = True
 import gen_bin
 import gen_config
 import gen_dict
+import gen_templates
 
 
 def main():
     gen_bin.main()
     gen_config.main()
     gen_dict.main()
+    gen_templates.main()
 
 
 if __name__ == '__main__':
