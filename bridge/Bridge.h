@@ -1,0 +1,158 @@
+#pragma once
+// The bridge: serves the client's request packets from its standard input,
+// owns the ECU port, carries each ECU transaction with its checks and
+// resends, polls the cyclic messages between requests and logs the traffic.
+// One thread, one loop that sleeps in poll() until a request comes or its
+// next job is due.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bridge/LinkPort.h"
+#include "bridge/LinkSettings.h"
+#include "bridge/ModCript.h"
+#include "bridge/Packets.h"
+#include "bridge/TrafficLog.h"
+
+namespace bridge {
+
+enum ModoBridge : uint8_t { kModoNormale = 0, kModoBufferizzato = 1, kModoDiretto = 2 };
+
+// The client's answer wait bounds how long an incomplete request may sit:
+// the client writes each request in one write, so its bytes follow within
+// moments; after this the held bytes are answered as a bad request.
+inline constexpr double kAttesaRichiestaIncompletaUsec = 500000;
+
+class Bridge {
+ public:
+  // `cartella`: the bridge's own folder (settings, port file, log).
+  // `ingresso`/`uscita`: the client's pipes (descriptors).
+  Bridge(std::string cartella, PortProvider& porte, int ingresso, int uscita);
+  ~Bridge();
+
+  // Start-up, loop and end; returns the exit status.
+  int Main();
+  void Avvio();
+  void Ciclo();
+  void Fine();
+
+  // ---- request handling ----
+  void ServiRichiesta(const std::string& richiesta);
+  void EseguiIstruzione(uint8_t istruzione, const std::string& payload);
+  void ScriviRisposta(uint8_t istruzione, uint8_t risultato, const std::string& payload);
+  // Where answers go (the output pipe unless a test replaces it).
+  std::function<void(const std::string&)> uscitaRisposte;
+
+  // ---- watchdog ----
+  bool VerificaClienteAttivo();
+  // The process list (platform's unless a test replaces it).
+  std::function<std::vector<std::string>()> elencaProcessi;
+
+  // ---- cyclic messages ----
+  bool EseguiLetturaCiclica();  // true when a transaction ran
+  void ScomponiMessaggio(const std::string& trama, const std::string& risposta);
+  void EseguiTramaEcu(const std::string& trama);
+  void LeggiBufferCiclico(const std::string& trama);
+  void AbilitaMessaggioCiclico(const std::string& payload);
+  void AzzeraBufferCiclico(size_t indice);
+  std::string BloccoBuffer(MessaggioCiclico& m);
+  void ControllaRispondiPipe();
+
+  // ---- ports ----
+  bool ApriPorta();
+  bool ChiudiPorta();
+  void AggiornaElencoUsb();
+  void ScriviFileHandle(long handle);
+  void SvuotaFileHandle();
+  void FileHandleVerificaChiusura();
+
+  // ---- ECU transaction ----
+  bool EseguiTransazione(const std::string& trama, std::string& risposta, bool ciclica);
+  void InviaTrama(const std::string& trama);
+  void RiceviRisposta();
+  bool RispostaCompleta() const;
+  bool VerificaEsito();
+
+  // ---- connection ----
+  bool ConnettiEcu(uint8_t porta);
+  int CercaPortaCom(const std::string& attesa, std::string& testo);
+  std::string RichiestaIdentificazione() const;
+  void SalvaPortaTrovata();
+
+  // ---- time ----
+  double Ora() const;  // the microsecond clock
+  // Sleeps `micros`, waking early only when `porta` has bytes (and, with
+  // `pipe`, when the client wrote); returns at once on zero.
+  void Attendi(double micros, bool porta = false, bool pipe = false);
+
+  // ---- state (public: the tests look at it) ----
+  std::string Cartella;
+  ImpostazioniLinea Imp;
+  std::vector<MessaggioCiclico> MessaggiCiclici;
+  ModCript::Tabelle Tabelle;
+  TrafficLog Log;
+
+  uint8_t StatoLinea = 0;
+  uint8_t Modo = kModoNormale;
+  uint8_t PortaAttiva = 0;
+  bool FineBridge = false;
+  bool FlagLinea = false;
+  std::string NomeCliente;
+  std::string IdentificazioneAttesa;
+  std::string RispostaIdentificazione;
+  double AttesaRispostaUsec = 250000;
+  double TempoAvvio = 0;
+  double ScadenzaCliente = 0;
+  size_t IndiceCiclico = 0;
+  std::string RispostaEcu;
+
+  std::unique_ptr<LinkPort> Porta;  // HandlePorta: null when closed
+  int IndiceUsb = 0;
+  int NumeroDispositiviUsb = 0;
+  std::vector<std::string> SerialiUsb{std::string()};
+  std::vector<std::string> DescrizioniUsb{std::string()};
+  // Pause between failed tries of the USB device texts (tests shorten it).
+  double PausaElencoUsbUsec = 100000;
+
+  // Transaction state.
+  std::string TramaInviata;
+  std::string RispostaInArrivo;
+  double ScadenzaTransazione = 0;
+  double ScadenzaRisposta = 0;
+  int ContaReinvii = 0;
+  bool ErroreHardware = false;
+  bool Disallineato = false;
+  int ContaDisallineamenti = 0;
+  uint32_t ByteInCoda = 0;
+
+  // The client's request stream.
+  RequestReader Lettore;
+  bool IngressoChiuso = false;     // end of file on standard input
+  bool RichiestaTrattenuta = false;  // a request read during a poll waits for the loop
+  double InizioIncompleta = -1;    // when the held incomplete bytes came
+
+ private:
+  void Scrivi(const std::string& etichetta, const std::string& testo);
+  void LeggiPipe();  // appends what waits on standard input
+  double ProssimaScadenza();  // microseconds until the next due job; <0 none
+  void LogErroreSerie(const std::string& chiamata);
+  void LogErroreUsb(const std::string& chiamata);
+
+  PortProvider& porte_;
+  int ingresso_;
+  int uscita_;
+};
+
+// The identification check: a boot-loader answer, or fields 1 and 2 (after
+// the first 12 characters, split at blanks) equal to those of an accepted
+// entry ("//"-separated).
+bool ControlloIdentificazione(const std::string& risposta, const std::string& attesa);
+bool RispostaBoot(const std::string& risposta);
+// The answer checks on their own (fuzzed): complete frame, and the four
+// tests in order; `motivo` gets the failing test's log text.
+bool RispostaCompletaDi(const std::string& risposta);
+bool VerificaEsitoDi(const std::string& risposta, const std::string& richiesta, std::string& motivo);
+
+}  // namespace bridge

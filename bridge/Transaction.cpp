@@ -1,0 +1,190 @@
+// The ECU transaction: one request frame out, a complete and checked answer
+// back, resent until the tries are used up; giving up loses the link.
+#include "bridge/Bridge.h"
+#include "bridge/Hex.h"
+#include "ecu/ModBlck.h"
+
+namespace bridge {
+
+namespace {
+constexpr double kPausaDisallineamentoUsb = 300000;
+constexpr double kPausaLettura = 5000;
+constexpr int kMaxDisallineamenti = 10;
+
+unsigned Byte(const std::string& s, size_t pos1) { return pos1 <= s.size() ? static_cast<unsigned char>(s[pos1 - 1]) : 0; }
+}  // namespace
+
+bool RispostaCompletaDi(const std::string& r) {
+  unsigned inizio = Byte(r, 1);
+  return (inizio == 0x42 || inizio == 0x44) && Byte(r, 2) == 0x01 && r.size() >= 3 && r.size() >= Byte(r, 3) + 2u;
+}
+
+bool VerificaEsitoDi(const std::string& r, const std::string& richiesta, std::string& motivo) {
+  if (ModBlck::CalcolaXor(r) != 0) motivo = "RX ESITO_CKSUM";
+  else if (!(r.size() >= 4 && richiesta.size() >= 4 && r[3] == richiesta[3])) motivo = "ECO COMANDO";
+  else if (Byte(r, 5) == 0xFE) motivo = "ESITO_EXE_ERR";
+  else if (Byte(r, 5) == 0xFF) motivo = "TX ESITO_CKSUM";
+  else return true;
+  return false;
+}
+
+bool Bridge::RispostaCompleta() const { return RispostaCompletaDi(RispostaInArrivo); }
+
+bool Bridge::VerificaEsito() {
+  std::string motivo;
+  if (VerificaEsitoDi(RispostaInArrivo, TramaInviata, motivo)) return true;
+  Scrivi("COMUNICATION ERROR:", motivo);
+  return false;
+}
+
+void Bridge::LogErroreSerie(const std::string& chiamata) {
+  long e = Porta ? Porta->stato() : 9;  // EBADF when no port is open
+  Scrivi(chiamata, "");
+  Scrivi("lpErrors ", "0");
+  Scrivi("GetLastError ", NumeroInHex(static_cast<unsigned long>(e)));
+  Scrivi("LastDllError ", NumeroInHex(static_cast<unsigned long>(e)));
+}
+
+void Bridge::LogErroreUsb(const std::string& chiamata) {
+  long s = Porta ? Porta->stato() : 1;  // FT_INVALID_HANDLE when no port is open
+  Scrivi(chiamata, "");
+  Scrivi("FtStatus ", NumeroInHex(static_cast<unsigned long>(s)));
+  Scrivi("LastDllError ", "0");
+}
+
+void Bridge::InviaTrama(const std::string& trama) {
+  TramaInviata = trama;
+  RispostaInArrivo.clear();
+  int esito = 0;
+  bool usb = PortaAttiva == 0;
+  for (size_t i = 0; i < trama.size(); ++i) {
+    uint8_t b = static_cast<uint8_t>(trama[i]);
+    bool ultimo = i + 1 == trama.size();
+    uint32_t inCoda = 0;
+    bool ok = Porta && Porta->byteInCoda(inCoda);
+    if (!ok) {
+      LogErroreSerie(usb ? "FT_GetQueueStatus Send" : "ClearCommError Send");
+      ErroreHardware = true;
+    } else {
+      ByteInCoda = inCoda;
+      // Answer bytes arriving while we send mean the line is out of step.
+      // The USB chip gets the benefit of the doubt on the last byte.
+      if (inCoda > 0 && (!usb || !ultimo)) {
+        if (usb) Attendi(kPausaDisallineamentoUsb);
+        if (Porta) Porta->svuotaIngresso();
+        esito = 1;
+        break;
+      }
+    }
+    bool scritto = Porta && Porta->scriviByte(Tabelle.Tx[b]);
+    if (!scritto) {
+      if (usb) LogErroreUsb("FT_Write Send");
+      else LogErroreSerie("WriteFile Send");
+      ErroreHardware = true;
+    }
+    Attendi(Imp.AttesaByteTxUsec);
+    if (!scritto) {
+      esito = 2;
+      break;
+    }
+  }
+  if (esito == 0) {
+    Scrivi("T ", StringaInHex(trama));
+  } else if (esito == 1) {
+    Scrivi("ERR_DISAL ", " # " + std::to_string(ContaDisallineamenti) + " " + StringaInHex(trama));
+    Disallineato = true;
+  } else {
+    Scrivi("ERR_H ", std::to_string(Porta ? Porta->stato() : 0) + StringaInHex(trama));
+  }
+}
+
+void Bridge::RiceviRisposta() {
+  bool usb = PortaAttiva == 0;
+  uint32_t n = 0;
+  if (!Porta || !Porta->byteInCoda(n)) {
+    if (usb) LogErroreUsb("FT_GetQueueStatus Recive");
+    else LogErroreSerie("ClearCommError Recive");
+    ErroreHardware = true;
+    return;
+  }
+  ByteInCoda = n;
+  if (n == 0) return;
+  std::string letti;
+  bool ok = Porta->leggi(n, letti);
+  for (unsigned char c : letti) RispostaInArrivo.push_back(static_cast<char>(Tabelle.Rx[c]));
+  if (!ok) {
+    if (usb) LogErroreUsb("FT_Read Recive");
+    else LogErroreSerie("ReadFile Recive");
+    Scrivi("R ", StringaInHex(RispostaInArrivo));
+    ErroreHardware = true;
+  }
+}
+
+bool Bridge::EseguiTransazione(const std::string& trama, std::string& risposta, bool ciclica) {
+  ContaReinvii = 0;
+  risposta.clear();
+  ContaDisallineamenti = 0;
+  ScadenzaTransazione = Ora() + Imp.AttesaPipeUsec;
+  for (;;) {
+    Disallineato = false;
+    ErroreHardware = false;
+    InviaTrama(trama);
+    if (Ora() > ScadenzaTransazione) {
+      ScadenzaRisposta = 0;
+      ContaReinvii = Imp.NumResend;
+    } else {
+      ScadenzaRisposta = Ora() + AttesaRispostaUsec + Imp.IdleUsec;
+    }
+    // The pause after the send and the pauses between read passes wake as
+    // soon as answer bytes arrive, so a quick ECU is read at once; a
+    // background poll also wakes for the client's requests.
+    bool attesaIniziale = !ciclica;
+    for (;;) {
+      if (Ora() > ScadenzaRisposta) break;
+      if (!ErroreHardware) RiceviRisposta();
+      if (!ErroreHardware) {
+        if (RispostaCompleta()) {
+          Scrivi("R ", StringaInHex(RispostaInArrivo));
+          if (VerificaEsito()) {
+            risposta = RispostaInArrivo;
+            return true;
+          }
+          break;
+        }
+      }
+      if (ErroreHardware || Disallineato) break;
+      double resto = ScadenzaRisposta - Ora();
+      double pausa = attesaIniziale ? Imp.IdleUsec : kPausaLettura;
+      attesaIniziale = false;
+      bool pipe = ciclica && !RichiestaTrattenuta && !IngressoChiuso;
+      Attendi(std::min(pausa, std::max(0.0, resto)), true, pipe);
+      if (pipe) ControllaRispondiPipe();
+    }
+    // The try failed.
+    if (Porta) {
+      if (!Porta->svuotaIngresso()) Scrivi(PortaAttiva == 0 ? "FT_Purge Error#" : "ClearCommError Error#", std::to_string(Porta->stato()));
+      if (!Porta->purga()) Scrivi(PortaAttiva == 0 ? "FT_Purge Error#" : "PurgeComm Error#", std::to_string(Porta->stato()));
+    }
+    RispostaInArrivo.clear();
+    TramaInviata.clear();
+    if (ErroreHardware || Disallineato) {
+      ErroreHardware = false;
+      ContaReinvii = Imp.NumResend;
+      if (Disallineato) {
+        ContaReinvii = 0;
+        Disallineato = false;
+        ++ContaDisallineamenti;
+      }
+    }
+    ++ContaReinvii;
+    if (ContaReinvii > Imp.NumResend || ContaDisallineamenti > kMaxDisallineamenti) {
+      ContaDisallineamenti = 0;
+      risposta.clear();
+      StatoLinea = 0;
+      ChiudiPorta();
+      return false;
+    }
+  }
+}
+
+}  // namespace bridge

@@ -1,0 +1,300 @@
+#include "platform/Ftdi.h"
+
+#include <cstdlib>
+#include <ftdi.h>
+#include <libusb.h>
+
+namespace platform {
+
+// ---------------------------------------------------------------- fake ----
+
+namespace {
+
+class FakeDeviceHandle : public FtdiDevice {
+ public:
+  explicit FakeDeviceHandle(FakeFtdiDevice& dev) : dev_(dev) {}
+  FtStatus setBaudRate(long baud) override { return baud > 0 ? kFtOk : kFtInvalidParameter; }
+  FtStatus setDataCharacteristics(int, int, int) override { return check(); }
+  FtStatus setFlowControl(int, uint8_t, uint8_t) override { return check(); }
+  FtStatus setTimeouts(int, int) override { return check(); }
+  FtStatus setChars(uint8_t, bool, uint8_t, bool) override { return check(); }
+  FtStatus getQueueStatus(uint32_t& waiting) override {
+    if (closed_) return kFtInvalidHandle;
+    waiting = static_cast<uint32_t>(rx_.size());
+    return kFtOk;
+  }
+  FtStatus write(const std::string& bytes, uint32_t& written) override {
+    written = 0;
+    if (closed_) return kFtInvalidHandle;
+    for (char c : bytes) {
+      if (dev_.responder) rx_ += dev_.responder(static_cast<uint8_t>(c));
+      ++written;
+    }
+    return kFtOk;
+  }
+  FtStatus read(uint32_t count, std::string& out) override {
+    if (closed_) return kFtInvalidHandle;
+    size_t n = count < rx_.size() ? count : rx_.size();
+    out.append(rx_, 0, n);
+    rx_.erase(0, n);
+    return kFtOk;
+  }
+  FtStatus purge(unsigned mask) override {
+    if (closed_) return kFtInvalidHandle;
+    if (mask & kFtPurgeRx) rx_.clear();
+    return kFtOk;
+  }
+  FtStatus readDescription(std::string& description) override {
+    if (closed_ || dev_.failEepromRead) return kFtEepromReadFailed;
+    description = dev_.description;
+    return kFtOk;
+  }
+  FtStatus programDescription(const std::string& description) override {
+    if (closed_ || dev_.failEepromWrite) return kFtEepromWriteFailed;
+    dev_.description = description;
+    return kFtOk;
+  }
+  FtStatus close() override {
+    if (closed_) return kFtInvalidHandle;
+    closed_ = true;
+    return kFtOk;
+  }
+
+ private:
+  FtStatus check() const { return closed_ ? kFtInvalidHandle : kFtOk; }
+  FakeFtdiDevice& dev_;
+  std::string rx_;
+  bool closed_ = false;
+};
+
+}  // namespace
+
+FakeFtdiBackend FakeFtdiBackend::fromDescription(const std::string& text) {
+  FakeFtdiBackend backend;
+  size_t start = 0;
+  while (start <= text.size() && backend.devices.size() < 16) {
+    size_t end = text.find(';', start);
+    if (end == std::string::npos) end = text.size();
+    std::string item = text.substr(start, end - start);
+    if (!item.empty()) {
+      FakeFtdiDevice dev;
+      size_t bar = item.find('|');
+      dev.serial = item.substr(0, bar).substr(0, 63);
+      if (bar != std::string::npos) dev.description = item.substr(bar + 1).substr(0, 63);
+      backend.devices.push_back(dev);
+    }
+    start = end + 1;
+  }
+  return backend;
+}
+
+FtStatus FakeFtdiBackend::deviceCount(int& count) {
+  if (failCount) return kFtIoError;
+  count = static_cast<int>(devices.size());
+  return kFtOk;
+}
+
+FtStatus FakeFtdiBackend::deviceTexts(int index, std::string& serial, std::string& description) {
+  if (index < 0 || index >= static_cast<int>(devices.size())) return kFtDeviceNotFound;
+  serial = devices[static_cast<size_t>(index)].serial;
+  description = devices[static_cast<size_t>(index)].description;
+  return kFtOk;
+}
+
+FtStatus FakeFtdiBackend::open(int index, std::unique_ptr<FtdiDevice>& device) {
+  if (index < 0 || index >= static_cast<int>(devices.size())) return kFtDeviceNotFound;
+  if (devices[static_cast<size_t>(index)].failOpen) return kFtDeviceNotOpened;
+  device = std::make_unique<FakeDeviceHandle>(devices[static_cast<size_t>(index)]);
+  return kFtOk;
+}
+
+// ------------------------------------------------------------- libftdi ----
+
+namespace {
+
+constexpr int kVendor = 0x0403;
+
+class LibFtdiDevice : public FtdiDevice {
+ public:
+  explicit LibFtdiDevice(ftdi_context* ctx) : ctx_(ctx) {}
+  ~LibFtdiDevice() override { close(); }
+
+  FtStatus setBaudRate(long baud) override {
+    return ftdi_set_baudrate(ctx_, static_cast<int>(baud)) == 0 ? kFtOk : kFtIoError;
+  }
+  FtStatus setDataCharacteristics(int dataBits, int stopBits, int parity) override {
+    ftdi_bits_type bits = dataBits == 7 ? BITS_7 : BITS_8;
+    ftdi_stopbits_type stop = stopBits == 0 ? STOP_BIT_1 : (stopBits == 1 ? STOP_BIT_15 : STOP_BIT_2);
+    ftdi_parity_type par = NONE;
+    switch (parity) {
+      case 1: par = ODD; break;
+      case 2: par = EVEN; break;
+      case 3: par = MARK; break;
+      case 4: par = SPACE; break;
+      default: par = NONE; break;
+    }
+    return ftdi_set_line_property(ctx_, bits, stop, par) == 0 ? kFtOk : kFtIoError;
+  }
+  FtStatus setFlowControl(int mode, uint8_t, uint8_t) override {
+    return ftdi_setflowctrl(ctx_, mode == 0 ? SIO_DISABLE_FLOW_CTRL : mode) == 0 ? kFtOk : kFtIoError;
+  }
+  FtStatus setTimeouts(int readMs, int writeMs) override {
+    // Reads poll the chip (read-ahead), so they use a short USB timeout of
+    // their own; the write timeout is the one asked for.
+    (void)readMs;
+    ctx_->usb_read_timeout = 5;
+    ctx_->usb_write_timeout = writeMs;
+    return kFtOk;
+  }
+  FtStatus setChars(uint8_t event, bool eventOn, uint8_t error, bool errorOn) override {
+    if (ftdi_set_event_char(ctx_, event, eventOn ? 1 : 0) != 0) return kFtIoError;
+    if (ftdi_set_error_char(ctx_, error, errorOn ? 1 : 0) != 0) return kFtIoError;
+    return kFtOk;
+  }
+  FtStatus getQueueStatus(uint32_t& waiting) override {
+    FtStatus st = fill();
+    waiting = static_cast<uint32_t>(ahead_.size());
+    return st;
+  }
+  FtStatus write(const std::string& bytes, uint32_t& written) override {
+    int n = ftdi_write_data(ctx_, reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int>(bytes.size()));
+    if (n < 0) {
+      written = 0;
+      return kFtIoError;
+    }
+    written = static_cast<uint32_t>(n);
+    return kFtOk;
+  }
+  FtStatus read(uint32_t count, std::string& out) override {
+    FtStatus st = ahead_.empty() ? fill() : kFtOk;
+    size_t n = count < ahead_.size() ? count : ahead_.size();
+    out.append(ahead_, 0, n);
+    ahead_.erase(0, n);
+    return st;
+  }
+  FtStatus purge(unsigned mask) override {
+    int rc = 0;
+    if (mask & kFtPurgeRx) {
+      ahead_.clear();
+      rc |= ftdi_tciflush(ctx_);
+    }
+    if (mask & kFtPurgeTx) rc |= ftdi_tcoflush(ctx_);
+    return rc == 0 ? kFtOk : kFtIoError;
+  }
+  FtStatus readDescription(std::string& description) override {
+    if (ftdi_read_eeprom(ctx_) != 0 || ftdi_eeprom_decode(ctx_, 0) != 0) return kFtEepromReadFailed;
+    char manufacturer[128] = {}, product[128] = {}, serial[128] = {};
+    if (ftdi_eeprom_get_strings(ctx_, manufacturer, sizeof manufacturer, product, sizeof product, serial, sizeof serial) != 0)
+      return kFtEepromReadFailed;
+    description = product;
+    return kFtOk;
+  }
+  FtStatus programDescription(const std::string& description) override {
+    char manufacturer[128] = {}, product[128] = {}, serial[128] = {};
+    ftdi_eeprom_get_strings(ctx_, manufacturer, sizeof manufacturer, product, sizeof product, serial, sizeof serial);
+    std::string text = description.substr(0, description.find('\0'));
+    if (ftdi_eeprom_initdefaults(ctx_, manufacturer, const_cast<char*>(text.c_str()), serial) != 0) return kFtEepromWriteFailed;
+    if (ftdi_eeprom_build(ctx_) < 0 || ftdi_write_eeprom(ctx_) != 0) return kFtEepromWriteFailed;
+    return kFtOk;
+  }
+  FtStatus close() override {
+    if (!ctx_) return kFtInvalidHandle;
+    int rc = ftdi_usb_close(ctx_);
+    ftdi_free(ctx_);
+    ctx_ = nullptr;
+    return rc == 0 ? kFtOk : kFtIoError;
+  }
+
+ private:
+  FtStatus fill() {
+    if (!ctx_) return kFtInvalidHandle;
+    unsigned char buf[4096];
+    int n = ftdi_read_data(ctx_, buf, sizeof buf);
+    if (n < 0) return kFtIoError;
+    ahead_.append(reinterpret_cast<char*>(buf), static_cast<size_t>(n));
+    return kFtOk;
+  }
+  ftdi_context* ctx_;
+  std::string ahead_;  // read ahead of the caller: the queue status
+};
+
+class LibFtdiBackend : public FtdiBackend {
+ public:
+  FtStatus deviceCount(int& count) override {
+    count = 0;
+    ftdi_context* ctx = ftdi_new();
+    if (!ctx) return kFtOtherError;
+    ftdi_device_list* list = nullptr;
+    int n = ftdi_usb_find_all(ctx, &list, kVendor, 0);
+    if (list) ftdi_list_free(&list);
+    ftdi_free(ctx);
+    if (n < 0) return kFtIoError;
+    count = n;
+    return kFtOk;
+  }
+  FtStatus deviceTexts(int index, std::string& serial, std::string& description) override {
+    ftdi_context* ctx = ftdi_new();
+    if (!ctx) return kFtOtherError;
+    ftdi_device_list* list = nullptr;
+    int n = ftdi_usb_find_all(ctx, &list, kVendor, 0);
+    FtStatus st = kFtDeviceNotFound;
+    int i = 0;
+    for (ftdi_device_list* p = list; p && n > 0; p = p->next, ++i) {
+      if (i != index) continue;
+      char manufacturer[128] = {}, product[128] = {}, serialText[128] = {};
+      if (ftdi_usb_get_strings(ctx, p->dev, manufacturer, sizeof manufacturer, product, sizeof product, serialText,
+                               sizeof serialText) == 0) {
+        serial = serialText;
+        description = product;
+        st = kFtOk;
+      } else {
+        st = kFtIoError;
+      }
+      break;
+    }
+    if (list) ftdi_list_free(&list);
+    ftdi_free(ctx);
+    return st;
+  }
+  FtStatus open(int index, std::unique_ptr<FtdiDevice>& device) override {
+    ftdi_context* ctx = ftdi_new();
+    if (!ctx) return kFtOtherError;
+    ftdi_device_list* list = nullptr;
+    int n = ftdi_usb_find_all(ctx, &list, kVendor, 0);
+    libusb_device* dev = nullptr;
+    int i = 0;
+    for (ftdi_device_list* p = list; p && n > 0; p = p->next, ++i)
+      if (i == index) dev = p->dev;
+    int rc = dev ? ftdi_usb_open_dev(ctx, dev) : -1;
+    if (list) ftdi_list_free(&list);
+    if (!dev || rc != 0) {
+      ftdi_free(ctx);
+      return dev ? kFtDeviceNotOpened : kFtDeviceNotFound;
+    }
+    device = std::make_unique<LibFtdiDevice>(ctx);
+    return kFtOk;
+  }
+};
+
+std::unique_ptr<FtdiBackend>& backendSlot() {
+  static std::unique_ptr<FtdiBackend> slot;
+  return slot;
+}
+
+}  // namespace
+
+std::unique_ptr<FtdiBackend> makeLibFtdiBackend() { return std::make_unique<LibFtdiBackend>(); }
+
+FtdiBackend& ftdiBackend() {
+  auto& slot = backendSlot();
+  if (!slot) {
+    const char* fake = std::getenv("KVR_FAKE_FTDI");
+    if (fake) slot = std::make_unique<FakeFtdiBackend>(FakeFtdiBackend::fromDescription(fake));
+    else slot = makeLibFtdiBackend();
+  }
+  return *slot;
+}
+
+void setFtdiBackend(std::unique_ptr<FtdiBackend> backend) { backendSlot() = std::move(backend); }
+
+}  // namespace platform
