@@ -20,11 +20,17 @@ struct PortEntry {
 // The port table of `binFolder`/PortMap.ini merged with the serial devices
 // present now (/dev/ttyUSB*, /dev/ttyACM*, /dev/rfcomm*, /dev/ttyS* backed by
 // a real UART), sorted by number. New devices are appended to the file (when
-// it can be written). A missing or unreadable file is not an error.
-std::vector<PortEntry> portTable(const std::string& binFolder);
+// it can be written; a file that exists but cannot be read is left alone).
+// A missing, unreadable or garbled file is not an error. Numbers run from 1
+// to 255 (the bridge carries the port in one byte). `devRoot` and
+// `sysTtyRoot` are where the device nodes and the kernel's tty facts are
+// looked for (tests point them at folders of their own).
+std::vector<PortEntry> portTable(const std::string& binFolder, const std::string& devRoot = "/dev",
+                                 const std::string& sysTtyRoot = "/sys/class/tty");
 
 // The device of COMn; empty when the number is not in the table.
-std::string portDevice(const std::string& binFolder, int number);
+std::string portDevice(const std::string& binFolder, int number, const std::string& devRoot = "/dev",
+                       const std::string& sysTtyRoot = "/sys/class/tty");
 
 // Text shown in port lists: "COMn (device)".
 std::string portLabel(const PortEntry& entry);

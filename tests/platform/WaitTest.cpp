@@ -66,13 +66,18 @@ class Waits : public testing::TestWithParam<bool> {
     }
   }
   void TearDown() override { app_.reset(); }
-  bool withApp() const { return GetParam(); }
 
  private:
   int argc_ = 1;
   char name_[8] = "waits";
   char* argv_[2] = {name_, nullptr};
   std::unique_ptr<QCoreApplication> app_;
+};
+
+// Timers and re-entrancy need the application's event loop.
+class WaitsInApplication : public Waits {
+ protected:
+  WaitsInApplication() = default;
 };
 
 }  // namespace
@@ -139,8 +144,7 @@ TEST_P(Waits, AConditionAlreadyTrueEndsAtOnceAndBadTimesDoNotHang) {
   EXPECT_LT(monotonicMicros() - before, 10e6);
 }
 
-TEST_P(Waits, ServeTimersWhileWaiting) {
-  if (!withApp()) GTEST_SKIP() << "events need an application";
+TEST_P(WaitsInApplication, ServeTimersWhileWaiting) {
   int fired = 0;
   QTimer::singleShot(0, [&] { ++fired; });
   waitMicros(0);  // at least one pass of the event pump, even for no time
@@ -159,8 +163,7 @@ TEST_P(Waits, ServeTimersWhileWaiting) {
   EXPECT_LT(monotonicMicros() - before, 20e6);
 }
 
-TEST_P(Waits, ReEntrantWaitsInsideATimerHandler) {
-  if (!withApp()) GTEST_SKIP() << "events need an application";
+TEST_P(WaitsInApplication, ReEntrantWaitsInsideATimerHandler) {
   Pipe pipe;
   // The outer wait takes only 'B'; the inner wait, run by a timer during the
   // outer one, takes the 'A' that comes first. Were the outer one to look at
@@ -191,8 +194,7 @@ TEST_P(Waits, ReEntrantWaitsInsideATimerHandler) {
   EXPECT_EQ(outerSaw, "B");
 }
 
-TEST_P(Waits, OuterDeadlinePassingDuringAnInnerWait) {
-  if (!withApp()) GTEST_SKIP() << "events need an application";
+TEST_P(WaitsInApplication, OuterDeadlinePassingDuringAnInnerWait) {
   double innerWaited = 0;
   QTimer::singleShot(0, [&] {
     const double start = monotonicMicros();
@@ -206,8 +208,11 @@ TEST_P(Waits, OuterDeadlinePassingDuringAnInnerWait) {
   EXPECT_LT(monotonicMicros() - before, 20e6);
 }
 
-INSTANTIATE_TEST_SUITE_P(Platform, Waits, testing::Values(true, false),
-                         [](const testing::TestParamInfo<bool>& info) {
-                           return info.param ? std::string("WithApplication")
-                                             : std::string("WithoutApplication");
-                         });
+namespace {
+std::string appName(const testing::TestParamInfo<bool>& info) {
+  return info.param ? "WithApplication" : "WithoutApplication";
+}
+}  // namespace
+
+INSTANTIATE_TEST_SUITE_P(Platform, Waits, testing::Values(true, false), appName);
+INSTANTIATE_TEST_SUITE_P(Platform, WaitsInApplication, testing::Values(true), appName);
