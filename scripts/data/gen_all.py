@@ -6,6 +6,7 @@ import gen_bin
 import gen_config
 import gen_dict
 import gen_templates
+import gen_firmware
 
 
 def main():
@@ -13,6 +14,7 @@ def main():
     gen_config.main()
     gen_dict.main()
     gen_templates.main()
+    gen_firmware.main()
 
 
 if __name__ == '__main__':
