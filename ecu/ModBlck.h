@@ -84,6 +84,9 @@ struct BlockDefinitions {
 // line does not set them). Never fails: bad lines are skipped.
 void parseBlockDefinitions(const std::vector<std::string>& righe, BlockDefinitions& defs);
 
+// The same from the file's bytes, plain or in the encoded line form.
+void parseBlockDefinitionBytes(const std::string& bytes, BlockDefinitions& defs);
+
 // Reads a plain or encoded block-definition file; a missing file leaves the
 // reset table (one empty entry). Fills BlocchiEcu and the globals above.
 void CaricaDefinizioniBlocchi(const std::string& percorso);

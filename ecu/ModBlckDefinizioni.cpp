@@ -1,6 +1,6 @@
 // The block table and the block-definition file.
 #include "ecu/EcuText.h"
-#include "ecu/LineFiles.h"
+#include "core/FileCodificati.h"
 #include "ecu/ModBlck.h"
 
 namespace ModBlck {
@@ -138,6 +138,11 @@ void parseBlockDefinitions(const std::vector<std::string>& righe, BlockDefinitio
     }
 }
 
+void parseBlockDefinitionBytes(const std::string& bytes, BlockDefinitions& defs)
+{
+    parseBlockDefinitions(RigheTesto(bytes), defs);
+}
+
 void CaricaDefinizioniBlocchiDaRighe(const std::vector<std::string>& righe)
 {
     BlockDefinitions d;
@@ -167,9 +172,7 @@ void CaricaDefinizioniBlocchiDaRighe(const std::vector<std::string>& righe)
 void CaricaDefinizioniBlocchi(const std::string& percorso)
 {
     // Without the file the table is still reset to its single entry.
-    std::vector<std::string> righe;
-    ecufiles::leggiRighe(percorso, righe);
-    CaricaDefinizioniBlocchiDaRighe(righe);
+    CaricaDefinizioniBlocchiDaRighe(LeggiFileTesto(percorso));
 }
 
 float CalcolaFattoreRpm(int32_t a, int32_t b)

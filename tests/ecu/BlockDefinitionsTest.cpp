@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "EcuTestUtil.h"
+#include "core/FileCodificati.h"
 
 using namespace ecutest;
 
@@ -162,6 +163,27 @@ TEST_F(BlockDefinitions, ReadsTheFileFromDisk)
     ModBlck::CaricaDefinizioniBlocchi(path);
     EXPECT_EQ(ModBlck::BlocchiEcu.size(), 3u);
     EXPECT_EQ(ModBlck::BlocchiEcu[1].Posizioni, (std::vector<int32_t>{6, 7, 9}));
+    std::filesystem::remove_all(dir);
+}
+
+TEST_F(BlockDefinitions, ReadsTheEncodedForm)
+{
+    std::string bytes = ModCript::CriptaRiga(ModCript::kParolaChiave) + "\r\n";
+    for (const auto& r : fixture())
+        bytes += ModCript::CriptaRiga(r) + "\r\n";
+    ModBlck::BlockDefinitions d;
+    ModBlck::parseBlockDefinitionBytes(bytes, d);
+    ASSERT_EQ(d.Blocchi.size(), 3u);
+    EXPECT_EQ(d.Blocchi[1].Posizioni, (std::vector<int32_t>{6, 7, 9}));
+    EXPECT_EQ(d.TipoPorta, 1);
+
+    const auto dir = std::filesystem::temp_directory_path() / "kvr_ecu_defs_enc_test";
+    std::filesystem::create_directories(dir);
+    const auto path = (dir / "SetObd.ini").string();
+    std::ofstream(path, std::ios::binary) << bytes;
+    ModBlck::CaricaDefinizioniBlocchi(path);
+    EXPECT_EQ(ModBlck::BlocchiEcu.size(), 3u);
+    EXPECT_EQ(ModBlck::TabellaFirmwareHw, (std::vector<int32_t>{0, 1}));
     std::filesystem::remove_all(dir);
 }
 
