@@ -7,6 +7,8 @@ import gen_config
 import gen_dict
 import gen_templates
 import gen_firmware
+import gen_scan
+import gen_misc
 
 
 def main():
@@ -15,6 +17,8 @@ def main():
     gen_dict.main()
     gen_templates.main()
     gen_firmware.main()
+    gen_scan.main()
+    gen_misc.main()
 
 
 if __name__ == '__main__':
