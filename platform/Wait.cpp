@@ -39,6 +39,34 @@ int timerMs(double micros) {
   return static_cast<int>(std::min(std::ceil(micros / 1000.0), 86400000.0));
 }
 
+// Without an event loop (or once the application is quitting, when nested
+// loops no longer run): sleeps and poll() on the descriptor, in slices
+// between which pending events are served when `pump` is set.
+bool plainWait(const std::function<bool()>& done, double deadline, int fd, bool pump) {
+  const double slice = pump ? 5000.0 : 86400e6;
+  for (;;) {
+    if (pump) pumpEvents();
+    if (done && done()) return true;
+    const double left = deadline - monotonicMicros();
+    if (left <= 0) return false;
+    const double step = std::min(left, slice);
+    if (!done) {
+      sleepMicros(step);
+    } else if (fd >= 0) {
+      pollfd p {fd, POLLIN, 0};
+      // poll takes whole milliseconds, rounded up.
+      if (::poll(&p, 1, timerMs(step)) > 0) {
+        if (done()) return true;
+        // Readable but not what done() waits for (or left unread): do not
+        // come straight back to a descriptor that stays readable.
+        if (fdReadable(fd)) sleepMicros(std::min(1000.0, std::max(0.0, deadline - monotonicMicros())));
+      }
+    } else {
+      sleepMicros(std::min(1000.0, step));
+    }
+  }
+}
+
 // The descriptor notifier of the innermost wait. An inner wait pauses the
 // outer one's, so two waits on one descriptor never both listen (and an
 // outer notifier cannot fire over and over while the inner wait runs).
@@ -129,6 +157,13 @@ bool eventLoopWait(const std::function<bool()>& done, double timeoutMicros, int 
   loop.processEvents(QEventLoop::AllEvents);
   check();
   if (!finished) loop.exec();
+  if (!finished) {
+    // The loop was ended from outside: the application is quitting, and
+    // from now on every event loop returns at once. The wait still lasts
+    // its time, serving events by hand.
+    finished = true;
+    result = plainWait(done, deadline, fd, true);
+  }
   // The deadline may have cut the wait short while an inner wait ran.
   if (!result && done && done()) result = true;
 
@@ -137,32 +172,6 @@ bool eventLoopWait(const std::function<bool()>& done, double timeoutMicros, int 
   if (outerNotifier != nullptr) outerNotifier->setEnabled(true);
   --waitDepth;
   return result;
-}
-
-// Without an event loop: plain sleeps, and poll() on the descriptor.
-bool plainWait(const std::function<bool()>& done, double timeoutMicros, int fd) {
-  const double deadline = monotonicMicros() + std::max(timeoutMicros, 0.0);
-  for (;;) {
-    if (done && done()) return true;
-    double left = deadline - monotonicMicros();
-    if (left <= 0) return false;
-    if (!done) {
-      sleepMicros(left);
-      continue;
-    }
-    if (fd >= 0) {
-      pollfd p {fd, POLLIN, 0};
-      // Up to the deadline; poll takes whole milliseconds, rounded up.
-      if (::poll(&p, 1, timerMs(left)) > 0) {
-        if (done()) return true;
-        // Readable but not what done() waits for (or left unread): do not
-        // come straight back to a descriptor that stays readable.
-        if (fdReadable(fd)) sleepMicros(std::min(1000.0, std::max(0.0, deadline - monotonicMicros())));
-      }
-    } else {
-      sleepMicros(std::min(1000.0, left));
-    }
-  }
 }
 
 }  // namespace
@@ -176,7 +185,7 @@ void waitMicros(double micros) {
   if (haveEventLoop()) {
     eventLoopWait({}, micros, -1);
   } else {
-    plainWait({}, micros, -1);
+    plainWait({}, monotonicMicros() + std::max(micros, 0.0), -1, false);
   }
 }
 
@@ -187,7 +196,7 @@ bool waitUntil(const std::function<bool()>& done, double timeoutMicros, int fd) 
     return false;
   }
   if (haveEventLoop()) return eventLoopWait(done, timeoutMicros, fd);
-  return plainWait(done, timeoutMicros, fd);
+  return plainWait(done, monotonicMicros() + std::max(timeoutMicros, 0.0), fd, false);
 }
 
 }  // namespace platform

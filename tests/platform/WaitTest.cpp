@@ -216,3 +216,32 @@ std::string appName(const testing::TestParamInfo<bool>& info) {
 
 INSTANTIATE_TEST_SUITE_P(Platform, Waits, testing::Values(true, false), appName);
 INSTANTIATE_TEST_SUITE_P(Platform, WaitsInApplication, testing::Values(true), appName);
+
+TEST(WaitsWhileQuitting, WaitsKeepTheirTimeOnceTheApplicationQuits) {
+  // Once quit() is called every event loop returns at once; code that runs
+  // on its way out (closing the bridge) still needs its waits to wait.
+  int argc = 1;
+  char name[] = "quitting";
+  char* argv[] = {name, nullptr};
+  QCoreApplication app(argc, argv);
+  Pipe pipe;
+  double waited = -1;
+  bool gotData = false;
+  int timerFired = 0;
+  std::unique_ptr<LateWriter> writer;
+  QTimer::singleShot(0, [&] {
+    QCoreApplication::quit();
+    QTimer::singleShot(0, [&] { ++timerFired; });
+    const double start = monotonicMicros();
+    waitMicros(200e3);
+    waited = monotonicMicros() - start;
+    writer = std::make_unique<LateWriter>(pipe, 'Q', 50);
+    gotData = waitUntil([&] { return pipe.take() == 'Q'; }, 30e6, pipe.readFd());
+  });
+  // Guard: the test must end even if quit() were lost.
+  QTimer::singleShot(60000, [&] { QCoreApplication::exit(1); });
+  EXPECT_EQ(app.exec(), 0);
+  EXPECT_GE(waited, 200e3);
+  EXPECT_TRUE(gotData);
+  EXPECT_EQ(timerFired, 1);  // events were still served
+}
