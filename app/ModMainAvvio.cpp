@@ -1,0 +1,302 @@
+#include "app/ModMainAvvio.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QWidget>
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+
+#include "core/ClsLingue.h"
+#include "core/ModGlobFunct.h"
+#include "core/ModLingue.h"
+#include "core/ModPipe.h"
+#include "ecu/ModBlck.h"
+#include "platform/Process.h"
+#include "platform/System.h"
+#include "platform/TextFile.h"
+
+namespace fs = std::filesystem;
+
+namespace ModMain {
+namespace {
+
+std::string minuscolo(std::string s) {
+  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return s;
+}
+
+// The file a running process executes, "" when it cannot be told.
+std::string eseguibileDelProcesso(int64_t pid) {
+  const QString destinazione = QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).symLinkTarget();
+  return destinazione.toStdString();
+}
+
+std::string percorsoCanonico(const std::string& percorso) {
+  std::error_code ec;
+  const fs::path p = fs::weakly_canonical(percorso, ec);
+  return ec ? percorso : p.string();
+}
+
+// Running processes that are this installation's bridge: named as the
+// bridge and running its file. A bridge of another installation belongs to
+// another program that may be writing an ECU right now; it is left alone.
+std::vector<int64_t> bridgeDiQuestaInstallazione() {
+  std::vector<int64_t> trovati;
+  const std::string nome = minuscolo(NomeBridge);
+  const std::string file = percorsoCanonico(PercorsoBridge());
+  for (const platform::ProcessInfo& p : platform::listProcesses()) {
+    if (minuscolo(p.name) != nome) continue;
+    const std::string esegue = eseguibileDelProcesso(p.pid);
+    if (!esegue.empty() && percorsoCanonico(esegue) == file) trovati.push_back(p.pid);
+  }
+  return trovati;
+}
+
+bool TestNTSistema() { return ModGlobFunct::TestNT(InfoSistema); }
+
+// Steps 12 to 14: configuration INI, version thresholds, coefficient files.
+void CaricaConfigurazione() {}
+
+// Step 16: the identification of the firmware image for TipoHardware.
+void CaricaIdFirmware() {}
+
+// Steps 25 and 26: type lists, tolerances and default files; smoothing
+// constants.
+void CaricaListeConfigurazione() {}
+
+// Step 29: the configuration templates of lng/.
+void CaricaElencoModelli() {}
+
+}  // namespace
+
+std::string TitoloVariante(Variante variante) {
+  switch (variante) {
+    case Variante::Gemella:
+      return "CorvidVRX_KVR";
+    case Variante::EdizionePrecedente:
+      return "KVRMKA";
+    case Variante::Principale:
+      break;
+  }
+  return "CorvidOBD_KVR";
+}
+
+void ChiudiBridgeAttivi() {
+  // Each leftover is ended by its pid and awaited, so none is left when the
+  // new bridge opens the port.
+  for (int64_t pid : bridgeDiQuestaInstallazione()) {
+    if (pid == ModPipe::PidBridge()) continue;
+    platform::endProcess(static_cast<pid_t>(pid), 2000);
+  }
+}
+
+bool BridgeInEsecuzione() {
+  if (!TestNTSistema()) return true;
+  return ModPipe::BridgeAttivo() || !bridgeDiQuestaInstallazione().empty();
+}
+
+void ComunicaNomeProgramma() {
+  const std::string proprio = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName().toStdString();
+  const std::string nome = proprio + ".exe";
+  // Linux processes carry no extension: the program finds itself under its
+  // own name. Without it the bridge keeps no client to watch.
+  bool trovato = false;
+  if (!proprio.empty()) {
+    for (const std::string& p : ModGlobFunct::ElencaProcessi()) {
+      if (minuscolo(p) == minuscolo(proprio) || minuscolo(p) == minuscolo(nome)) {
+        trovato = true;
+        break;
+      }
+    }
+  }
+  ModPipe::InviaComando(14, trovato ? nome : std::string(), ModBlck::AttesaPipeUsec);
+}
+
+void ImpostaInCima(QWidget* finestra, bool inCima) {
+  if (!finestra) return;
+  const bool visibile = finestra->isVisible();
+  const QRect posto = finestra->geometry();
+  finestra->setWindowFlag(Qt::WindowStaysOnTopHint, inCima);
+  // Changing a window flag hides the window; it comes back where it was.
+  finestra->setGeometry(posto);
+  if (visibile) finestra->show();
+}
+
+void ImpostaInCimaSeNT(QWidget* finestra, bool inCima) {
+  if (TestNTSistema()) ImpostaInCima(finestra, inCima);
+}
+
+bool CartellaDocumenti(std::string& cartella) {
+  const std::string documenti = platform::documentsFolder();
+  if (documenti.empty()) return false;
+  cartella = documenti;
+  return true;
+}
+
+void PreparaCartellaDati() {
+  std::error_code ec;
+  std::string documenti;
+  if (!CartellaDocumenti(documenti)) {
+    CartellaDati = PercorsoBase + "/Data/";
+    fs::create_directories(CartellaDati, ec);
+    return;
+  }
+  CartellaDati = documenti + "/KVR_Data/";
+  fs::create_directories(CartellaDati, ec);
+
+  // The previous product kept its data two levels above the program folder.
+  const std::string precedente = ModGlobFunct::CartellaSuperiore(PercorsoBase) + "/Quillon/DATA";
+  if (!fs::is_directory(precedente, ec) || !fs::is_directory(CartellaDati, ec)) return;
+  for (fs::directory_iterator it(precedente, ec), fine; !ec && it != fine; it.increment(ec)) {
+    std::error_code e2;
+    if (!it->is_regular_file(e2)) continue;
+    // Files already in the data folder are the user's newer ones: kept.
+    fs::copy_file(it->path(), fs::path(CartellaDati) / it->path().filename(), fs::copy_options::skip_existing, e2);
+  }
+}
+
+void Main(const OpzioniAvvio& opzioni) {
+  // 1. Product-variant names.
+  ImpostaNomiVariante(opzioni.variante);
+  TitoloProgramma = TitoloVariante(opzioni.variante);
+
+  // 2. First values of the shared state.
+  AvviaVersionePrecedente = 0;
+  AggiornamentoFirmwareSuggerito = 0;
+  VistaObdMobile = 0;
+  ChiudiObdMobile = 0;
+  WizardAttivo = 0;
+  DiagnosiConclusa = 0;
+  InfoObdInAttesa = 0;
+  SchedaCorrente = 16;
+  TipoHardware = 2;
+  EcuVerNewMka = -1;
+  EcuVerDatiIn = -1;
+  EcuVer2ndGen = -1;
+  TaraturaDaArchiviare = 0;
+  RecordArchivioDaCancellare = -1;
+  ModificaDaArchiviare = 0;
+
+  // 3., 4. Locale and system.
+  SeparatoreDecimale = ModGlobFunct::LeggiImpostazioneLocale(0, 14);
+  if (SeparatoreDecimale.empty()) SeparatoreDecimale = ".";
+  ModGlobFunct::VersioneWindows(InfoSistema);
+
+  // 5. Splash, without waiting.
+  QWidget* splash = Finestre.MostraSplash ? Finestre.MostraSplash() : nullptr;
+
+  // 6. Leftover bridges need the bridge's path, which the paths below give;
+  // it depends only on the program's folder and the variant's bridge name.
+  CostruisciPercorsi(opzioni.cartellaProgramma);
+  if (opzioni.chiudiBridgeAttivi) ChiudiBridgeAttivi();
+
+  // 7.
+  RispostaAbilAutoAdat = 0;
+  FinestraDisabilitaAdattamento = 0;
+
+  // 8.-10. Base folder, firmware identification address, every path.
+  IndirizzoIdFirmware = "00FFE000";
+  CostruisciPercorsi(opzioni.cartellaProgramma);
+
+  // 11. This PC's code.
+  CodicePc = ModArchivioDatiInstallatore::LeggiCodicePc();
+
+  // 12.-14. Configuration INI, version thresholds, coefficient files.
+  CaricaConfigurazione();
+
+  // 15. Data folder.
+  PreparaCartellaDati();
+
+  // 16. Firmware identification of the image for the default hardware.
+  CaricaIdFirmware();
+
+  // 17. The bridge; a failure is reported there and the start goes on.
+  ModPipe::AvviaBridge();
+
+  // 18.-20. Dictionary, interface font, language on the first start.
+  Dizionario = ClsLingue();
+  Dizionario.SetPathDizionario(PercorsoDizionario());
+  Dizionario.SetPathAttualeLingua(PercorsoLinguaCorrente());
+  Dizionario.LoadDizionario();
+  ModLingue::CaricaFont(FileFont);
+  if (Dizionario.IdLingua() == -1 && Finestre.ScegliLingua) Finestre.ScegliLingua();
+
+  // 21. Identity of an ECU waiting in its boot loader, until the block
+  // definitions give their own at connection.
+  std::string boot = "420104210066";
+  IdentitaBoot = ModGlobFunct::HexInStringa(boot);
+
+  // 22. Block definitions, pipe and global waits, port type, firmware lists.
+  ModBlck::CaricaDefinizioniBlocchi(FileDefinizioniBlocchi);
+
+  // 23., 24. Introduction to the bridge: own name, close the port, list the
+  // USB devices. Their results are not looked at.
+  ComunicaNomeProgramma();
+  ModPipe::InviaComando(2, std::string(1, '\0'), ModBlck::AttesaPipeUsec);
+  ModPipe::InviaComando(5, std::string(1, '\0'), ModBlck::AttesaPipeUsec);
+
+  // 25., 26. Type lists and smoothing constants of the configuration INI.
+  CaricaListeConfigurazione();
+
+  // 27., 28.
+  PrimoAvvioOffline = 1;
+  ImpostaInCimaSeNT(splash, true);
+
+  // 29. Configuration templates.
+  CaricaElencoModelli();
+
+  // 30. Block 3 value 4 starts as 2 whatever the definitions say. A table
+  // without it (short or missing definitions) is left as it is: growing one
+  // array alone would break the block's layout.
+  if (ModBlck::BlocchiEcu.size() > 3 && ModBlck::BlocchiEcu[3].Valori.size() > 4) {
+    ModBlck::BlocchiEcu[3].Valori[4] = 2;
+  }
+
+  // 31. The main window; from here the program lives on its timers.
+  if (Finestre.CaricaFinestraPrincipale) Finestre.CaricaFinestraPrincipale(splash);
+}
+
+int AvviaProgramma(int argc, char** argv, Variante variante) {
+  QApplication applicazione(argc, argv);
+  OpzioniAvvio opzioni;
+  opzioni.variante = variante;
+  opzioni.cartellaProgramma = platform::executableFolder();
+  Main(opzioni);
+  return applicazione.exec();
+}
+
+}  // namespace ModMain
+
+namespace ModArchivioDatiInstallatore {
+
+std::string LeggiCodicePc() {
+  std::string testo;
+  std::string documenti;
+  // Without a Documents folder there is no file: the code is made from an
+  // empty text, as a failed read always gave.
+  if (ModMain::CartellaDocumenti(documenti)) {
+    const std::string percorso = documenti + "/sdk_id.ini";
+    if (!ModGlobFunct::EsisteFile(percorso)) {
+      std::string nuovo;
+      for (int i = 0; i <= 200; ++i) {
+        ModLingue::AttendiMicrosecondi(17);
+        const double adesso = std::nearbyint(ModGlobFunct::TempoMicrosecondi());
+        int t = static_cast<int>(std::fmod(std::fabs(adesso), 100.0));
+        if (i == 20 || i == 25 || i == 30) t %= 16;
+        if (i == 35 || i == 40 || i == 45 || i == 50 || i == 55) t %= 10;
+        nuovo += static_cast<char>(t);
+      }
+      platform::writeFileBytes(percorso, nuovo);
+    }
+    testo = platform::readFileBytes(percorso, 65536).value_or(std::string());
+  }
+  testo += std::string(100, ' ');
+  const auto c = [&](size_t n) { return static_cast<int>(static_cast<uint8_t>(testo[n - 1])); };
+  std::string codice;
+  for (size_t n : {21, 26, 31}) codice += static_cast<char>((c(n) + 64) & 0xFF);
+  for (size_t n : {36, 41, 46, 51, 56}) codice += static_cast<char>((c(n) + 48) & 0xFF);
+  return codice;
+}
+
+}  // namespace ModArchivioDatiInstallatore

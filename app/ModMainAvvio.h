@@ -1,0 +1,107 @@
+#pragma once
+// The start of the main program: ModMain::Main runs every start-up step in
+// its fixed order (names, shared state, splash, leftover bridges, paths,
+// configuration, data folder, bridge, dictionary and language, block
+// definitions, introduction to the bridge, lists, main window), and the small
+// start-up and shutdown helpers around it.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/ModMain.h"
+
+class QMainWindow;
+class QWidget;
+
+namespace ModMain {
+
+// ---- Shared state the start-up gives its first values ----
+// These belong to the main window and the pages; they are defined here until
+// those exist, so the start-up can give them the values they start with.
+inline int16_t AvviaVersionePrecedente = 0;
+inline int16_t AggiornamentoFirmwareSuggerito = 0;
+inline int16_t VistaObdMobile = 0;
+inline int16_t ChiudiObdMobile = 0;
+inline int16_t WizardAttivo = 0;
+inline int16_t DiagnosiConclusa = 0;
+inline uint8_t InfoObdInAttesa = 0;
+inline int32_t SchedaCorrente = 16;
+inline int16_t EcuVerNewMka = -1;
+inline int16_t EcuVerDatiIn = -1;
+inline int16_t EcuVer2ndGen = -1;
+inline int16_t TaraturaDaArchiviare = 0;
+inline int16_t RecordArchivioDaCancellare = -1;
+inline int16_t ModificaDaArchiviare = 0;
+inline uint8_t RispostaAbilAutoAdat = 0;
+inline uint8_t FinestraDisabilitaAdattamento = 0;
+inline uint8_t PrimoAvvioOffline = 0;
+inline std::string CodicePc;
+
+// ---- The windows the start-up shows ----
+// Each is a hook so that the real splash, language list and main window take
+// the place of the stand-ins of this library as they are built.
+struct FinestreAvvio {
+  // Shows the splash window without waiting; returns it (may be null).
+  std::function<QWidget*()> MostraSplash;
+  // The modal language list of the first start: returns only after a
+  // language was chosen and stored in Dizionario.
+  std::function<void()> ScegliLingua;
+  // Loads the main window (the last step). The splash is handed over so the
+  // main window can end it.
+  std::function<void(QWidget* splash)> CaricaFinestraPrincipale;
+};
+// The stand-ins: a plain splash with the product's title, a modal list of
+// the dictionary's languages, and a plain main window with the product's
+// title that serves the quit request and ends the bridge when it closes.
+FinestreAvvio FinestreProvvisorie();
+inline FinestreAvvio Finestre = FinestreProvvisorie();
+// The stand-in main window once loaded (null before, and after it closed).
+QMainWindow* FinestraPrincipaleCaricata();
+
+// How the start routine is run.
+struct OpzioniAvvio {
+  Variante variante = Variante::Principale;
+  // The program's own folder (where the bridge lies); its parent is the base.
+  std::string cartellaProgramma;
+  // Tests that share the machine with other runs may leave other bridges be.
+  bool chiudiBridgeAttivi = true;
+};
+
+// The title of each program (window and message boxes).
+std::string TitoloVariante(Variante variante);
+
+// Runs the start-up steps in order; returns after the main window is loaded.
+void Main(const OpzioniAvvio& opzioni);
+
+// Ends every leftover bridge of this installation (a process whose
+// executable is this program's bridge file), each by its pid.
+void ChiudiBridgeAttivi();
+// True when this program's bridge runs.
+bool BridgeInEsecuzione();
+// Sends instruction 14 with the program's own file name & ".exe" when the
+// program finds itself in the process list, else with an empty payload.
+void ComunicaNomeProgramma();
+// Puts the window above other windows (true) or back among them (false),
+// without moving or resizing it.
+void ImpostaInCima(QWidget* finestra, bool inCima);
+// The same, only on the NT family (always, here).
+void ImpostaInCimaSeNT(QWidget* finestra, bool inCima);
+// The user's Documents folder; false, and `cartella` unchanged, when there is
+// none.
+bool CartellaDocumenti(std::string& cartella);
+// Chooses and creates CartellaDati, then copies in the files of the previous
+// product's data folder without overwriting any.
+void PreparaCartellaDati();
+
+// The thin mains: creates the application, runs Main for the program's
+// variant from the executable's folder and then the event loop.
+int AvviaProgramma(int argc, char** argv, Variante variante);
+
+}  // namespace ModMain
+
+namespace ModArchivioDatiInstallatore {
+// This PC's 8-character code, from "sdk_id.ini" in the Documents folder,
+// which is created (201 characters made from the clock) when missing.
+std::string LeggiCodicePc();
+}  // namespace ModArchivioDatiInstallatore

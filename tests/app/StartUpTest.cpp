@@ -1,0 +1,279 @@
+// The start routine on a private copy of the runtime tree, with a copy of the
+// test program standing in as the bridge (it logs every request it gets).
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDialog>
+#include <QMainWindow>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QWidget>
+#include <filesystem>
+#include <fstream>
+
+#include "FakeBridge.h"
+#include "TestSupport.h"
+#include "app/ModMainAvvio.h"
+#include "core/ClsLingue.h"
+#include "core/ModPipe.h"
+#include "ecu/ModBlck.h"
+#include "platform/Process.h"
+#include "platform/TextFile.h"
+#include "platform/Wait.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string dataFolder() {
+  if (const char* stage = std::getenv("KVR_STAGE"); stage && fs::exists(fs::path(stage) / "lng")) return stage;
+  if (const char* src = std::getenv("KVR_SOURCE_DIR")) return std::string(src) + "/data";
+  return "data";
+}
+
+std::string readText(const fs::path& p) { return platform::readFileBytes(p.string()).value_or(""); }
+
+std::vector<std::string> lines(const fs::path& p) {
+  return platform::readLines(p.string()).value_or(std::vector<std::string>{});
+}
+
+// Installs the product's files under root/inst (bin, lng) with a copy of
+// the test program as the bridge, and a home with a Documents folder.
+class StartUpTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    testsupport::ensureApplication();
+    ASSERT_TRUE(tmp.isValid());
+    root = tmp.path().toStdString();
+    base = root / "inst";
+    bin = base / "bin";
+    fs::create_directories(bin);
+    fs::create_directories(base / "lng");
+    const fs::path data = dataFolder();
+    for (const char* f : {"SetObd.ini", "SetCom.ini"}) fs::copy_file(data / "bin" / f, bin / f);
+    for (const char* f : {"dqn.diz", "ConfigScObd.ini"}) fs::copy_file(data / "lng" / f, base / "lng" / f);
+    fs::copy_file(fakebridge::selfPath(), bin / "LinkhopQ");
+    home = root / "home";
+    fs::create_directories(home / "Documents");
+    qputenv("HOME", QByteArray::fromStdString(home.string()));
+    qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString((home / ".config").string()));
+    // The current language is stored: no list on this start.
+    platform::writeLines((base / "lng" / "dqn.con").string(), {"1"});
+    saved = ModMain::Finestre;
+    ModMain::Finestre.ScegliLingua = [this] { ++languageLists; };
+  }
+
+  void TearDown() override {
+    ModMain::RichiestaUscita = 1;
+    platform::waitUntil([] { return ModMain::FinestraPrincipaleCaricata() == nullptr; }, 5e6);
+    ModPipe::TerminaBridge();
+    ModMain::Finestre = saved;
+    ModMain::RichiestaUscita = 0;
+  }
+
+  void runMain(bool endLeftovers = true) {
+    ModMain::OpzioniAvvio o;
+    o.variante = ModMain::Variante::Principale;
+    o.cartellaProgramma = bin.string();
+    o.chiudiBridgeAttivi = endLeftovers;
+    ModMain::Main(o);
+  }
+
+  // Instructions (and payloads) the stand-in bridge received, in order.
+  std::vector<std::pair<int, std::string>> requests() {
+    std::vector<std::pair<int, std::string>> out;
+    for (const std::string& hex : lines(bin / "requests.log")) {
+      std::string h = hex;
+      const std::string bytes = ModGlobFunct::HexInStringa(h);
+      if (bytes.size() >= 8) out.emplace_back(static_cast<uint8_t>(bytes[2]), bytes.substr(8));
+    }
+    return out;
+  }
+
+  QTemporaryDir tmp;
+  fs::path root, base, bin, home;
+  ModMain::FinestreAvvio saved;
+  int languageLists = 0;
+  testsupport::CapturedBoxes boxes;
+};
+
+TEST_F(StartUpTest, RunsTheStepsAndIntroducesItselfToTheBridge) {
+  ModMain::SchedaCorrente = 3;
+  ModMain::EcuVerNewMka = 0;
+  ModMain::RecordArchivioDaCancellare = 5;
+  runMain();
+
+  // Names and paths of the main product under the installation's base.
+  EXPECT_EQ(ModMain::NomeBridge, "LinkhopQ");
+  EXPECT_EQ(ModMain::PercorsoBase, base.string());
+  EXPECT_EQ(ModMain::FileDefinizioniBlocchi, (bin / "SetObd.ini").string());
+  EXPECT_EQ(ModMain::IndirizzoIdFirmware, "00FFE000");
+  EXPECT_EQ(ModMain::IdentitaBoot, std::string("\x42\x01\x04\x21\x00\x66", 6));
+  EXPECT_EQ(ModMain::SchedaCorrente, 16);
+  EXPECT_EQ(ModMain::EcuVerNewMka, -1);
+  EXPECT_EQ(ModMain::RecordArchivioDaCancellare, -1);
+  EXPECT_EQ(ModMain::PrimoAvvioOffline, 1);
+  EXPECT_EQ(languageLists, 0);
+
+  // The bridge runs from the program's folder and got, in order: the
+  // program's name, close the port, list the USB devices.
+  ASSERT_TRUE(ModPipe::BridgeAttivo());
+  const auto got = requests();
+  ASSERT_EQ(got.size(), 3u);
+  EXPECT_EQ(got[0].first, 14);
+  EXPECT_EQ(got[0].second, "kvr_app_tests.exe");
+  EXPECT_EQ(got[1], std::make_pair(2, std::string(1, '\0')));
+  EXPECT_EQ(got[2], std::make_pair(5, std::string(1, '\0')));
+
+  // Block definitions loaded, then block 3 value 4 forced to 2.
+  EXPECT_GT(ModBlck::AttesaPipeUsec, 0);
+  ASSERT_GT(ModBlck::BlocchiEcu.size(), 3u);
+  ASSERT_GT(ModBlck::BlocchiEcu[3].Valori.size(), 4u);
+  EXPECT_EQ(ModBlck::BlocchiEcu[3].Valori[4], 2);
+
+  // Data folder in Documents; this PC's code file made once.
+  EXPECT_EQ(ModMain::CartellaDati, (home / "Documents" / "KVR_Data").string() + "/");
+  EXPECT_TRUE(fs::is_directory(ModMain::CartellaDati));
+  EXPECT_EQ(readText(home / "Documents" / "sdk_id.ini").size(), 201u);
+  ASSERT_EQ(ModMain::CodicePc.size(), 8u);
+  for (int i = 0; i < 3; ++i) EXPECT_TRUE(ModMain::CodicePc[i] >= 64 && ModMain::CodicePc[i] <= 79);
+  for (int i = 3; i < 8; ++i) EXPECT_TRUE(ModMain::CodicePc[i] >= '0' && ModMain::CodicePc[i] <= '9');
+  EXPECT_EQ(ModArchivioDatiInstallatore::LeggiCodicePc(), ModMain::CodicePc);
+
+  // The main window holds the program; closing it ends the bridge with
+  // instruction 1.
+  QMainWindow* w = ModMain::FinestraPrincipaleCaricata();
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(w->windowTitle().toStdString(), "CorvidOBD_KVR");
+  EXPECT_EQ(ModMain::RichiestaConnessione, 1);
+  EXPECT_TRUE(boxes.boxes().empty()) << boxes.texts().front();
+  ModMain::RichiestaUscita = 1;
+  ASSERT_TRUE(platform::waitUntil([] { return ModMain::FinestraPrincipaleCaricata() == nullptr; }, 10e6));
+  EXPECT_EQ(requests().back().first, 1);
+  EXPECT_TRUE(platform::waitUntil([] { return !ModPipe::BridgeAttivo(); }, 10e6));
+}
+
+TEST_F(StartUpTest, FirstStartAsksForTheLanguageBetweenDictionaryAndBlockDefinitions) {
+  fs::remove(base / "lng" / "dqn.con");
+  ModBlck::AttesaPipeUsec = -7;
+  bool dictionaryLoaded = false, definitionsLoaded = true, bridgeRunning = false;
+  ModMain::Finestre.ScegliLingua = [&] {
+    ++languageLists;
+    dictionaryLoaded = ModMain::Dizionario.UboundLingue() >= 1;
+    definitionsLoaded = ModBlck::AttesaPipeUsec != -7;
+    bridgeRunning = ModPipe::BridgeAttivo();
+    ModMain::Dizionario.SetIdLingua(1);
+  };
+  runMain();
+  EXPECT_EQ(languageLists, 1);
+  EXPECT_TRUE(dictionaryLoaded);
+  EXPECT_FALSE(definitionsLoaded);
+  EXPECT_TRUE(bridgeRunning);
+  EXPECT_EQ(ModMain::Dizionario.IdLingua(), 1);
+
+  // The next start finds the language stored.
+  ModMain::RichiestaUscita = 1;
+  platform::waitUntil([] { return ModMain::FinestraPrincipaleCaricata() == nullptr; }, 10e6);
+  ModPipe::TerminaBridge();
+  runMain();
+  EXPECT_EQ(languageLists, 1);
+}
+
+TEST_F(StartUpTest, LanguageListEndsOnlyWithAChoice) {
+  ModMain::Dizionario = ClsLingue();
+  ModMain::Dizionario.SetPathDizionario((base / "lng" / "dqn.diz").string());
+  ModMain::Dizionario.SetPathAttualeLingua((base / "lng" / "dqn.con").string());
+  fs::remove(base / "lng" / "dqn.con");
+  ModMain::Dizionario.LoadDizionario();
+  ASSERT_EQ(ModMain::Dizionario.IdLingua(), -1);
+
+  int closeTries = 0;
+  QTimer driver;
+  QObject::connect(&driver, &QTimer::timeout, [&] {
+    auto* list = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    if (!list) return;
+    if (closeTries < 2) {
+      ++closeTries;
+      list->close();   // refused
+      list->reject();  // refused (Esc)
+      return;
+    }
+    if (auto* italian = list->findChild<QRadioButton*>("Lingua1")) italian->click();
+  });
+  driver.start(20);
+  ModMain::FinestreProvvisorie().ScegliLingua();
+  EXPECT_EQ(closeTries, 2);
+  EXPECT_EQ(ModMain::Dizionario.IdLingua(), 1);
+}
+
+TEST_F(StartUpTest, LeftoverBridgesOfThisInstallationAreEndedOthersLeftAlone) {
+  fs::create_directories(root / "other" / "bin");
+  fs::copy_file(bin / "LinkhopQ", root / "other" / "bin" / "LinkhopQ");
+  platform::ChildProcess leftover, foreign;
+  ASSERT_TRUE(leftover.start((bin / "LinkhopQ").string()));
+  ASSERT_TRUE(foreign.start((root / "other" / "bin" / "LinkhopQ").string()));
+  runMain();
+  EXPECT_FALSE(leftover.running());
+  EXPECT_TRUE(foreign.running());
+  EXPECT_TRUE(ModPipe::BridgeAttivo());
+  EXPECT_NE(ModPipe::PidBridge(), leftover.pid());
+  foreign.kill();
+}
+
+TEST_F(StartUpTest, MissingBridgeIsReportedAndTheStartGoesOn) {
+  fs::remove(bin / "LinkhopQ");
+  runMain();
+  EXPECT_TRUE(boxes.shown("Error 005 - Can't create process"));
+  // Every request of the introduction ends with the time-out, which asks to
+  // go offline and quit; the main window is loaded all the same.
+  EXPECT_TRUE(boxes.shown("Error 007 - Time Out"));
+  EXPECT_EQ(ModMain::RichiestaOffline, 1);
+  EXPECT_NE(ModMain::FinestraPrincipaleCaricata(), nullptr);
+  // Its first tick serves the quit request.
+  EXPECT_TRUE(platform::waitUntil([] { return ModMain::FinestraPrincipaleCaricata() == nullptr; }, 10e6));
+}
+
+TEST_F(StartUpTest, DataFolderAndThePreviousProductsFiles) {
+  ModMain::PercorsoBase = base.string();
+  const fs::path old = root / "Quillon" / "DATA";
+  fs::create_directories(old);
+  platform::writeFileBytes((old / "a.cqn").string(), "old a");
+  platform::writeFileBytes((old / "b.cqn").string(), "old b");
+  const fs::path data = home / "Documents" / "KVR_Data";
+  fs::create_directories(data);
+  platform::writeFileBytes((data / "b.cqn").string(), "user's b");
+
+  ModMain::PreparaCartellaDati();
+  EXPECT_EQ(ModMain::CartellaDati, data.string() + "/");
+  EXPECT_EQ(readText(data / "a.cqn"), "old a");
+  EXPECT_EQ(readText(data / "b.cqn"), "user's b");
+
+  // Without a Documents folder the data stay under the base; nothing copied.
+  fs::remove_all(home / "Documents");
+  ModMain::PreparaCartellaDati();
+  EXPECT_EQ(ModMain::CartellaDati, (base / "Data").string() + "/");
+  EXPECT_TRUE(fs::is_directory(base / "Data"));
+  EXPECT_FALSE(fs::exists(base / "Data" / "a.cqn"));
+  // And this PC's code is made from an empty file, nothing written.
+  EXPECT_EQ(ModArchivioDatiInstallatore::LeggiCodicePc(), "```PPPPP");
+}
+
+TEST_F(StartUpTest, EachProgramStartsItsOwnProduct) {
+  struct Case {
+    ModMain::Variante v;
+    const char* title;
+    const char* bridge;
+    const char* dictionary;
+  };
+  for (const Case& c : {Case{ModMain::Variante::Principale, "CorvidOBD_KVR", "LinkhopQ", "dqn.diz"},
+                        Case{ModMain::Variante::Gemella, "CorvidVRX_KVR", "LinkhopV", "dvr.diz"},
+                        Case{ModMain::Variante::EdizionePrecedente, "KVRMKA", "Linkhop", "diz.diz"}}) {
+    ModMain::ImpostaNomiVariante(c.v);
+    EXPECT_EQ(ModMain::TitoloVariante(c.v), c.title);
+    EXPECT_EQ(ModMain::NomeBridge, c.bridge);
+    EXPECT_EQ(ModMain::NomeDizionario, c.dictionary);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,36 @@
+#include "TestSupport.h"
+
+#include <QApplication>
+#include <algorithm>
+
+namespace testsupport {
+
+void ensureApplication() {
+  if (QCoreApplication::instance()) return;
+  if (qgetenv("QT_QPA_PLATFORM").isEmpty()) qputenv("QT_QPA_PLATFORM", "offscreen");
+  static int argc = 1;
+  static char name[] = "kvr_app_tests";
+  static char* argv[] = {name, nullptr};
+  static QApplication app(argc, argv);
+}
+
+CapturedBoxes::CapturedBoxes() {
+  msgbox::setSink([this](const msgbox::Request& r) {
+    boxes_.push_back(r);
+    return msgbox::defaultAnswer(r.buttons);
+  });
+}
+
+CapturedBoxes::~CapturedBoxes() { msgbox::setSink({}); }
+
+std::vector<std::string> CapturedBoxes::texts() const {
+  std::vector<std::string> t;
+  for (const auto& b : boxes_) t.push_back(b.text);
+  return t;
+}
+
+bool CapturedBoxes::shown(const std::string& text) const {
+  return std::any_of(boxes_.begin(), boxes_.end(), [&](const msgbox::Request& r) { return r.text == text; });
+}
+
+}  // namespace testsupport

@@ -1,0 +1,28 @@
+#pragma once
+// What the app tests share: one widget application for the whole test
+// program, and a message-box sink that records every box instead of
+// showing it.
+#include <string>
+#include <vector>
+
+#include "core/MessageBoxSink.h"
+
+namespace testsupport {
+
+// Creates the application on first use (offscreen under ctest).
+void ensureApplication();
+
+// Records the boxes shown while it lives; restores the default sink after.
+class CapturedBoxes {
+ public:
+  CapturedBoxes();
+  ~CapturedBoxes();
+  const std::vector<msgbox::Request>& boxes() const { return boxes_; }
+  std::vector<std::string> texts() const;
+  bool shown(const std::string& text) const;
+
+ private:
+  std::vector<msgbox::Request> boxes_;
+};
+
+}  // namespace testsupport
