@@ -1,6 +1,7 @@
 // Type lists of the configuration INI.
 #include "ecu/ModBlckTipi.h"
 
+#include "core/ConfigIni.h"
 #include "core/MessageBoxSink.h"
 #include "core/ModMain.h"
 #include "ecu/EcuText.h"
@@ -297,6 +298,16 @@ int32_t LeggiIndiciConfigurazione(const std::vector<std::string>& righe, int32_t
         if (r[0] == valore)
             return r[1];
     return valore;
+}
+
+int32_t LeggiCorrezioniIniettori(int32_t valore, int16_t metano)
+{
+    return LeggiCorrezioniIniettori(RigheConfigSc, valore, metano);
+}
+
+int32_t LeggiIndiciConfigurazione(int32_t valore)
+{
+    return LeggiIndiciConfigurazione(RigheConfigSc, valore);
 }
 
 }  // namespace ModMain

@@ -80,7 +80,12 @@ void RiempiElencoCombo(const std::string& nomi, const std::string& valori);
 namespace ModMain {
 
 // The value translated by the "[CorrInjSTART]" table of the configuration
-// INI's lines (fuel flag -1: the CNG column), or the value itself.
+// INI (RigheConfigSc; fuel flag -1: the CNG column), or the value itself.
+int32_t LeggiCorrezioniIniettori(int32_t valore, int16_t metano);
+// The value translated by its "[CfgIndexSTART]" table, or the value itself.
+int32_t LeggiIndiciConfigurazione(int32_t valore);
+
+// The same on a given line list.
 int32_t LeggiCorrezioniIniettori(const std::vector<std::string>& righe, int32_t valore, int16_t metano);
 // The value translated by the "[CfgIndexSTART]" table, or the value itself.
 int32_t LeggiIndiciConfigurazione(const std::vector<std::string>& righe, int32_t valore);

@@ -4,6 +4,7 @@
 #include <QComboBox>
 
 #include "EcuTestUtil.h"
+#include "QtApp.h"
 #include "core/MessageBoxSink.h"
 #include "ecu/ModBlckTipi.h"
 #include "ecu/ModMainEcu.h"
@@ -118,13 +119,7 @@ TEST_F(EcuState, InjectionStepAndUpdateCheck)
 
 TEST(EcuCombo, NamedRecordsAtTheirPositions)
 {
-    int argc = 0;
-    QApplication* app = qobject_cast<QApplication*>(QCoreApplication::instance());
-    std::unique_ptr<QApplication> own;
-    if (!app) {
-        own = std::make_unique<QApplication>(argc, nullptr);
-        app = own.get();
-    }
+    ecuTestApp();
     QComboBox combo;
     combo.addItem("old");
     std::vector<ModelloSensoreLivello> righe(3);
