@@ -1,0 +1,121 @@
+#pragma once
+// The simulated gas ECU: takes complete request frames and gives the answer
+// frames, keeping the image, the engine model, the firmware state and the
+// fault switches. No I/O here: the line (framing, timing, answer faults) is
+// LineSession, the pseudo-terminal and options are the ecusim front end.
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "ecu/ModBlck.h"
+#include "sim/SimEngine.h"
+#include "sim/SimFaults.h"
+#include "sim/SimImage.h"
+#include "sim/SimSettings.h"
+
+namespace sim {
+
+// Statuses of an answer.
+inline constexpr uint8_t kStatusOk = 0x00;
+inline constexpr uint8_t kStatusNotDone = 0xFE;
+inline constexpr uint8_t kStatusBadXor = 0xFF;
+
+// `42 01 L cmd status data XOR`.
+std::string answerFrame(uint8_t cmd, uint8_t status, const std::string& data = {});
+
+// Version thresholds (firmware numbers as hex values) for the feature gates.
+struct VersionThresholds {
+  int newMka = 0x103;
+  int datiIn = 0x104;
+  int secondGenMka = 0x105;
+  int secondGenMkb = 0x300;
+};
+
+class SimulatedEcu {
+ public:
+  enum class Mode { Run, Prog, Erased, Writing, Boot };
+
+  SimulatedEcu(const Settings& settings, const ModBlck::BlockDefinitions& defs,
+               const VersionThresholds& thresholds = {});
+
+  struct Reply {
+    bool silent = false;  // no answer at all
+    std::string frame;
+    double delayMs = 0;   // execution time before the answer goes out
+  };
+  // Executes one complete request frame whose XOR is right, at `nowUs` on
+  // the sim clock.
+  Reply execute(const std::string& frame, int64_t nowUs);
+
+  // Moves the engine and the timed events to `nowUs`.
+  void advanceTo(int64_t nowUs);
+  // True while the ECU restarts and answers nothing.
+  bool restarting(int64_t nowUs) const { return nowUs < silentUntilUs_; }
+
+  // One control-channel command; answers "OK ..." or "ERR ...".
+  std::string control(const std::string& line, int64_t nowUs);
+
+  // Applies a fault switch line (answer switches are kept for LineSession).
+  bool addFault(const std::string& spec, std::string* error = nullptr);
+
+  EcuImage& image() { return image_; }
+  EngineModel& engine() { return engine_; }
+  FaultSwitches& faults() { return faults_; }
+  const Settings& settings() const { return settings_; }
+  Mode mode() const { return mode_; }
+  const std::string& identification() const { return ident_; }  // 38 bytes
+  std::string bootIdentity() const;                               // 6 bytes
+  // The firmware flash written so far: address -> byte.
+  const std::map<uint32_t, uint8_t>& firmwareFlash() const { return firmware_; }
+
+  // Save to flash, power cycle (RAM reloaded from the flash copy).
+  void saveToFlash();
+  void powerCycle();
+
+  // Events for the log ("fault fired", "state", ...).
+  std::function<void(const std::string&)> onEvent;
+
+  // Seeding from a configuration file's lines (sections of answer frames).
+  void seedFromConfigLines(const std::vector<std::string>& lines);
+  // The current flash copy in configuration-file form plus the sim's own
+  // sections; and loading it back.
+  std::vector<std::string> stateLines() const;
+  bool loadStateLines(const std::vector<std::string>& lines);
+
+ private:
+  Reply handle(uint8_t cmd, const std::string& frame, const std::string& payload, int64_t nowUs);
+  Reply readBlock(int b, uint8_t cmd);
+  Reply writeBlock(int b, uint8_t cmd, const std::string& payload);
+  Reply diagnosis(uint8_t cmd, const std::string& payload, int64_t nowUs);
+  Reply firmwareCommand(uint8_t cmd, const std::string& payload, int64_t nowUs);
+  bool featureAllowed(uint8_t cmd, int block) const;
+  int blockForRead(const std::string& frame, uint8_t cmd) const;
+  void applyHolds();
+  void applyStateSwitch(const FaultSwitch& f);
+  void event(const std::string& text);
+  double longDelay(double ms) const { return settings_.fast ? ms / 10 : ms; }
+  void persistentCopy(const Memory& from, Memory& to) const;
+  int firmwareVersion() const;
+  void restartAfterUpdate();
+
+  Settings settings_;
+  ModBlck::BlockDefinitions defs_;
+  VersionThresholds thresholds_;
+  EcuImage image_;
+  EngineModel engine_;
+  FaultSwitches faults_;
+  Mode mode_ = Mode::Run;
+  std::string ident_;
+  std::string bootIdentOverride_;
+  Memory seed_;  // the seeded configuration, restored after a firmware update
+  std::map<uint32_t, uint8_t> firmware_;
+  int64_t silentUntilUs_ = 0;
+  bool restartPending_ = false;
+  int64_t nowUs_ = 0;
+  int selftestRequests_ = 0;
+  int64_t milClearAtUs_ = -1;
+};
+
+}  // namespace sim

@@ -1,0 +1,95 @@
+// The real ecusim program: its announcement, an identification exchange on
+// its pseudo-terminal, the control channel, and the symlink's lifetime.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
+
+#include "SimTestDefs.h"
+#include "platform/Process.h"
+#include "platform/Pty.h"
+#include "platform/TextFile.h"
+
+using namespace simtest;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string stageBin() {
+  const char* stage = std::getenv("KVR_STAGE");
+  return std::string(stage ? stage : "build/stage") + "/bin";
+}
+
+// Reads one line of the child's standard output, waiting up to `ms`.
+std::string readLine(platform::ChildProcess& child, std::string& buffer, int ms) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  for (;;) {
+    size_t nl = buffer.find('\n');
+    if (nl != std::string::npos) {
+      std::string line = buffer.substr(0, nl);
+      buffer.erase(0, nl + 1);
+      return line;
+    }
+    if (std::chrono::steady_clock::now() > deadline) return {};
+    platform::waitReadable({child.readFd()}, 100);
+    buffer += child.read(4096);
+  }
+}
+
+struct TempDir {
+  TempDir() {
+    path = fs::temp_directory_path() / ("ecusim-test-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+                                        "-" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
+    fs::create_directories(path);
+  }
+  ~TempDir() {
+    std::error_code ec;
+    fs::remove_all(path, ec);
+  }
+  fs::path path;
+};
+
+}  // namespace
+
+TEST(SimProgram, AnnouncesItsPtyAndAnswersIdentification) {
+  TempDir dir;
+  std::string defsPath = (dir.path / "SetObd.ini").string();
+  ASSERT_TRUE(platform::writeLines(defsPath, defsLines()));
+  std::string link = (dir.path / "ecu").string();
+  std::string control = (dir.path / "ctl").string();
+
+  platform::ChildProcess child;
+  ASSERT_TRUE(child.start(stageBin() + "/ecusim", {"--defs", defsPath, "--link", link, "--control", control, "--fast",
+                                                   "--set", "seed_random=1"}));
+  std::string out;
+  std::string first = readLine(child, out, 20000);
+  ASSERT_EQ(first.rfind("ECUSIM PTY /dev/", 0), 0u) << first;
+  std::string path = first.substr(11);
+  EXPECT_EQ(readLine(child, out, 20000), "ECUSIM READY");
+  EXPECT_EQ(fs::read_symlink(link).string(), path);
+
+  platform::RawDevice port;
+  ASSERT_TRUE(port.open(link));
+  ASSERT_TRUE(port.write(request(0x21, std::string(54, '\0'))));
+  std::string answer = port.readExactly(44, 10000);
+  EXPECT_EQ(answer, identFrame(2)) << hexOf(answer);
+
+  // Closing and reopening the port, as the bridge does at every connection.
+  port.close();
+  ASSERT_TRUE(port.open(path));
+  ASSERT_TRUE(port.write(request(0x0C)));
+  EXPECT_EQ(port.readExactly(101, 10000).size(), 101u);
+
+  platform::LineSocketClient ctl;
+  ASSERT_TRUE(ctl.connect(control));
+  EXPECT_EQ(ctl.request("fault silent").rfind("OK", 0), 0u);
+  ASSERT_TRUE(port.write(request(0x0C)));
+  EXPECT_EQ(port.readExactly(1, 500), "") << "silenced through the control channel";
+  EXPECT_EQ(ctl.request("status").rfind("OK RUN key=on", 0), 0u);
+
+  child.kill(5000);
+  EXPECT_FALSE(child.running());
+  EXPECT_FALSE(fs::exists(fs::symlink_status(link))) << "the link goes with the simulator";
+}
