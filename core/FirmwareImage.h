@@ -1,0 +1,77 @@
+#pragma once
+// The firmware image the ECU should run, for each hardware generation: an
+// S-record file (plain or encoded) in bin, or else an image embedded in the
+// program. It becomes the flash image DatiFlash (255 where no record writes)
+// over the flash zones of the generation's zone file, and gives the
+// firmware's 38-byte identification, which the program compares with the
+// ECU's own.
+//
+// A record whose byte count or checksum is wrong makes the whole image
+// invalid (identification of 36 "0"), so a corrupted file is never offered
+// for flashing.
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace ModMain {
+
+inline constexpr int kNumeroZoneFlash = 14;
+using TabellaZone = std::array<std::array<int32_t, 2>, kNumeroZoneFlash>;
+
+// Zone k: start ZoneFlash[k][0] and end ZoneFlash[k][1], both included; a
+// zone whose start or end is 0 is empty. Zone 0's start is the address of
+// DatiFlash[0].
+inline TabellaZone ZoneFlash{};
+inline int32_t DimensioneDatiFlash = 0;
+// Indexes 0..DimensioneDatiFlash.
+inline std::vector<uint8_t> DatiFlash;
+
+// S2 addresses are 24-bit: no image can be larger than that space.
+inline constexpr int32_t kMassimaDimensioneDatiFlash = 0x1000000;
+
+// The identification when the image cannot give one.
+inline const std::string kIdFirmwareNonValido(36, '0');
+
+// Rebuilds the zones, DatiFlash and possibly IndirizzoIdFirmware for the
+// generation (0 MKA, 1 MKB, 2 MKC); returns the 38-byte identification, or 36
+// "0" when the image cannot be read.
+std::string LeggiIdFirmware(int32_t tipoHardware);
+
+// The loader's steps 3 to 6 on image lines already read, over the zones and
+// size already set.
+std::string IdFirmwareDaRighe(const std::vector<std::string>& righe);
+
+// Reads the zone file. Nothing changes when it cannot be read (true). A file
+// that lists more than 14 zones or holds a malformed line gives false. A
+// file that is read replaces the whole table: zones it does not list become
+// empty, so zones of another generation's file never linger.
+bool LeggiZoneFlash(const std::string& percorso, TabellaZone& zone, int32_t& dimensione);
+bool ZoneFlashDaRighe(const std::vector<std::string>& righe, TabellaZone& zone, int32_t& dimensione);
+
+// Sizes DatiFlash to 0..dimensione (nothing for a negative size), keeping its
+// bytes when asked, else filling with 255. False (and nothing done) for a
+// size beyond the 24-bit address space.
+bool DimensionaDatiFlash(int32_t dimensione, bool mantieni);
+
+// True when the address lies in a non-empty zone, both ends included.
+bool IndirizzoInZona(int32_t indirizzo, const TabellaZone& zone);
+
+// Checks an "S2" line: byte count matching the line, hex digits only, and
+// the checksum (ones' complement of the byte sum); gives the load address and
+// the data bytes. Trailing blanks are allowed.
+bool LeggiRecordS2(const std::string& riga, int32_t& indirizzo, std::string& dati);
+
+}  // namespace ModMain
+
+namespace ModCript {
+
+// The decoded lines of an embedded firmware image (Qt resource
+// ":/FW/<id>"); false when the program carries none with that id.
+bool CaricaRisorsaFirmware(std::vector<std::string>& righe, const std::string& id, const std::string& tipo = "FW");
+// The lines of such a resource from its bytes: every line ended by CR LF is
+// decoded (a line that does not decode becomes empty); bytes after the last
+// CR LF are dropped.
+std::vector<std::string> RigheRisorsa(const std::string& bytes);
+
+}  // namespace ModCript

@@ -1,0 +1,42 @@
+// Firmware images from arbitrary bytes, plain or encoded, over a zone file
+// also taken from the input: the loader must never crash, never allocate
+// past the 24-bit address space, and answer 38 bytes or the 36 "0".
+//
+// Input: zone file bytes, a line "====", then the image bytes; without the
+// separator the whole input is the image over one fixed zone.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "core/FileCodificati.h"
+#include "core/FirmwareImage.h"
+#include "core/MessageBoxSink.h"
+#include "core/ModMain.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static const bool quiet = [] {
+    msgbox::setSink([](const msgbox::Request&) { return msgbox::Ok; });
+    return true;
+  }();
+  (void)quiet;
+  const std::string bytes(reinterpret_cast<const char*>(data), size);
+  std::string zones = "H00FC0000 H00FFFFFF";
+  std::string image = bytes;
+  const size_t sep = bytes.find("\r\n====\r\n");
+  if (sep != std::string::npos) {
+    zones = bytes.substr(0, sep);
+    image = bytes.substr(sep + 8);
+  }
+  ModMain::ZoneFlash = {};
+  ModMain::DimensioneDatiFlash = 0;
+  ModMain::IndirizzoIdFirmware = "00FFE000";
+  if (!ModMain::ZoneFlashDaRighe(ModBlck::RigheTesto(zones), ModMain::ZoneFlash, ModMain::DimensioneDatiFlash)) {
+    return 0;
+  }
+  const std::string id = ModMain::IdFirmwareDaRighe(ModBlck::RigheTesto(image));
+  if (id.size() != 38 && id != ModMain::kIdFirmwareNonValido) std::abort();
+  if (ModMain::DatiFlash.size() > static_cast<size_t>(ModMain::kMassimaDimensioneDatiFlash)) std::abort();
+  ModMain::IdFirmwareDaRighe(ModCript::RigheRisorsa(image));
+  return 0;
+}
