@@ -90,7 +90,7 @@ class Bridge {
   // ---- state (public: the tests look at it) ----
   std::string Cartella;
   ImpostazioniLinea Imp;
-  std::vector<MessaggioCiclico> MessaggiCiclici;
+  std::vector<MessaggioCiclico> MessaggiCiclici{MessaggioCiclico{}};
   ModCript::Tabelle Tabelle;
   TrafficLog Log;
 

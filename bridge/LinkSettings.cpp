@@ -5,7 +5,8 @@
 #include <cstdlib>
 
 #include "bridge/Hex.h"
-#include "ecu/LineFiles.h"
+#include "core/FileCodificati.h"
+#include "core/ModGlobFunct.h"
 
 namespace bridge {
 
@@ -121,8 +122,9 @@ void LeggiConfigurazioneDaRighe(const std::vector<std::string>& righe, Impostazi
 }
 
 bool LeggiConfigurazione(const std::string& percorso, ImpostazioniLinea& imp, std::vector<MessaggioCiclico>& messaggi) {
+  bool trovato = ModGlobFunct::EsisteFile(percorso);
   std::vector<std::string> righe;
-  bool trovato = ecufiles::leggiRighe(percorso, righe);
+  if (trovato) righe = ModBlck::LeggiFileTesto(percorso);
   LeggiConfigurazioneDaRighe(righe, imp, messaggi);
   return trovato;
 }
