@@ -163,6 +163,10 @@ bool eventLoopWait(const std::function<bool()>& done, double timeoutMicros, int 
     // its time, serving events by hand.
     finished = true;
     result = plainWait(done, deadline, fd, true);
+    // Serving events by hand clears the dispatcher's note that the loops
+    // are to end; without it put back, the application's own loop would go
+    // to sleep once more instead of returning.
+    if (auto* dispatcher = QAbstractEventDispatcher::instance()) dispatcher->interrupt();
   }
   // The deadline may have cut the wait short while an inner wait ran.
   if (!result && done && done()) result = true;
