@@ -32,7 +32,7 @@ std::string ComponiRisposta(uint8_t istruzione, uint8_t statoLinea, uint8_t modo
                             const std::string& payload);
 
 // A request packet as the client writes it (tests and tools).
-std::string ComponiRichiesta(uint8_t istruzione, const std::string& payload);
+std::string ComponiRichiesta(uint8_t istruzione, const std::string& payload = {});
 
 // Cuts the bytes read from standard input into requests by their length
 // field, so a request split across reads is completed and two requests read

@@ -1,0 +1,188 @@
+#pragma once
+// The real Linkhop as a child on pipes, in a fresh folder of its own, and
+// the real ecusim on a pseudo-terminal that the folder's PortMap.ini names
+// as COM1.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "bridge/Packets.h"
+#include "core/FileCodificati.h"
+#include "ecu/ModBlck.h"
+#include "platform/Process.h"
+#include "platform/Pty.h"
+
+namespace rig {
+
+namespace fs = std::filesystem;
+
+inline fs::path Stage() {
+  const char* s = std::getenv("KVR_STAGE");
+  return s ? fs::path(s) : fs::current_path() / "stage";
+}
+
+inline std::string LeggiFile(const fs::path& p) {
+  std::ifstream f(p, std::ios::binary);
+  std::stringstream ss;
+  ss << f.rdbuf();
+  return ss.str();
+}
+
+inline std::string PrimaRiga(const fs::path& p) {
+  std::string s = LeggiFile(p);
+  return s.substr(0, s.find("\r\n"));
+}
+
+inline void ScriviRighe(const fs::path& p, const std::vector<std::string>& righe) {
+  std::ofstream f(p, std::ios::binary);
+  for (const auto& r : righe) f << r << "\r\n";
+}
+
+inline uint8_t Xor(const std::string& s) { return ModBlck::CalcolaXor(s); }
+inline std::string Richiesta(uint8_t cmd, const std::string& payload = {}) {
+  return ModBlck::ComponiPacchetto(0x41, 0x02, cmd, payload);
+}
+
+// The accepted identifications as the main program sends them: the
+// [FIRMWARE] entries of the block-definition file joined by "//".
+inline std::string IdentificazioniAccettate() {
+  ModBlck::BlockDefinitions defs;
+  ModBlck::parseBlockDefinitions(ModBlck::LeggiFileTesto((Stage() / "bin" / "SetObd.ini").string()), defs);
+  std::string testo;
+  for (const auto& id : defs.TabellaFirmware) {
+    if (id.empty()) continue;
+    if (!testo.empty()) testo += "//";
+    testo += id;
+  }
+  return testo;
+}
+
+// Waits until `fd` has data or `ms` passed.
+inline bool Attendi(int fd, int ms) {
+  auto r = platform::waitReadable({fd}, ms);
+  return !r.empty() && r[0];
+}
+
+struct Cartella {
+  fs::path p;
+  Cartella() {
+    std::random_device rd;
+    p = fs::temp_directory_path() / ("kvr_linkhop_" + std::to_string(rd()) + std::to_string(rd()));
+    fs::create_directories(p);
+  }
+  ~Cartella() {
+    std::error_code ec;
+    fs::remove_all(p, ec);
+  }
+};
+
+class Ecusim {
+ public:
+  bool avvia(const std::vector<std::string>& extra = {}) {
+    std::vector<std::string> args = {"--defs", (Stage() / "bin" / "SetObd.ini").string()};
+    args.insert(args.end(), extra.begin(), extra.end());
+    if (!p_.start((Stage() / "bin" / "ecusim").string(), args)) return false;
+    std::string out;
+    auto fine = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (out.find("ECUSIM READY") == std::string::npos && std::chrono::steady_clock::now() < fine) {
+      if (p_.bytesAvailable() == 0) Attendi(p_.readFd(), 100);
+      out += p_.read(4096);
+      if (!p_.running() && p_.bytesAvailable() == 0) break;
+    }
+    size_t a = out.find("ECUSIM PTY ");
+    if (a == std::string::npos || out.find("ECUSIM READY") == std::string::npos) return false;
+    size_t e = out.find('\n', a);
+    pty = out.substr(a + 11, e - a - 11);
+    return true;
+  }
+  ~Ecusim() {
+    if (p_.pid() > 0) p_.kill(2000);
+  }
+  std::string pty;
+
+ private:
+  platform::ChildProcess p_;
+};
+
+class Linkhop {
+ public:
+  Cartella dir;
+
+  // Settings lines on top of logging on; `comPty` becomes COM1.
+  void configura(const std::vector<std::string>& impostazioni, const std::string& comPty = {}) {
+    std::vector<std::string> righe = {"[LOG]", "1"};
+    righe.insert(righe.end(), impostazioni.begin(), impostazioni.end());
+    ScriviRighe(dir.p / "SetCom.ini", righe);
+    if (!comPty.empty()) ScriviRighe(dir.p / "PortMap.ini", {"[COM1]", comPty});
+  }
+  bool avvia() {
+    fs::copy_file(Stage() / "bin" / "Linkhop", dir.p / "Linkhop", fs::copy_options::overwrite_existing);
+    buffer_.clear();
+    return p_.start((dir.p / "Linkhop").string(), {}, dir.p.string());
+  }
+  ~Linkhop() {
+    if (p_.pid() > 0 && p_.running()) p_.kill(2000);
+  }
+  void invia(const std::string& bytes) { ASSERT_TRUE(p_.write(bytes)); }
+  // One answer packet (length high byte first); empty when none came in time.
+  std::string risposta(int ms = 60000) {
+    auto fine = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    for (;;) {
+      if (buffer_.size() >= 2) {
+        size_t n = static_cast<unsigned char>(buffer_[0]) * 256u + static_cast<unsigned char>(buffer_[1]);
+        if (n >= 8 && buffer_.size() >= n) {
+          std::string a = buffer_.substr(0, n);
+          buffer_.erase(0, n);
+          return a;
+        }
+      }
+      if (std::chrono::steady_clock::now() >= fine) return {};
+      if (p_.bytesAvailable() == 0) {
+        if (!p_.running() && p_.bytesAvailable() == 0) return {};
+        Attendi(p_.readFd(), 50);
+      }
+      buffer_ += p_.read(65536);
+    }
+  }
+  std::string chiedi(uint8_t istruzione, const std::string& payload = {}, int ms = 60000) {
+    invia(bridge::ComponiRichiesta(istruzione, payload));
+    return risposta(ms);
+  }
+  // Connects on COM1 after giving the accepted identifications.
+  std::string connetti(uint8_t porta = 1) {
+    chiedi(10, IdentificazioniAccettate());
+    return chiedi(3, std::string(1, static_cast<char>(porta)));
+  }
+  bool terminato(int ms) {
+    auto fine = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (p_.running()) {
+      if (std::chrono::steady_clock::now() >= fine) return false;
+      Attendi(p_.readFd(), 50);
+      p_.read(65536);
+    }
+    return true;
+  }
+  int codiceUscita() const { return p_.exitCode(); }
+  void chiudiIngresso() { p_.closeInput(); }
+  std::string log() const { return LeggiFile(dir.p / "RxTx.TXT"); }
+
+ private:
+  platform::ChildProcess p_;
+  std::string buffer_;
+};
+
+inline int Stato(const std::string& a) { return a.size() >= 8 ? static_cast<unsigned char>(a[3]) : -1; }
+inline int Modo(const std::string& a) { return a.size() >= 8 ? static_cast<unsigned char>(a[5]) : -1; }
+inline int Porta(const std::string& a) { return a.size() >= 8 ? static_cast<unsigned char>(a[6]) : -1; }
+inline int Risultato(const std::string& a) { return a.size() >= 8 ? static_cast<unsigned char>(a[7]) : -1; }
+inline int Istruzione(const std::string& a) { return a.size() >= 8 ? static_cast<unsigned char>(a[2]) : -1; }
+inline std::string Payload(const std::string& a) { return a.size() > 8 ? a.substr(8) : std::string(); }
+
+}  // namespace rig
