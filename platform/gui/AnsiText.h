@@ -1,0 +1,25 @@
+#pragma once
+// The bridge between the product's 8-bit Windows-1252 texts and the widgets.
+// Texts stay bytes everywhere else; they become QString only here, and they
+// are always shown as plain text: a dictionary, file or ECU text must never
+// turn into markup, a link or a mnemonic.
+#include <QString>
+#include <string>
+
+namespace gui {
+
+// Windows-1252 bytes to a QString; CR LF (and a lone CR) become "\n".
+QString fromAnsi(const std::string& bytes);
+
+// Back to Windows-1252 bytes; characters outside the code page become "?".
+// "\n" stays "\n" (files add their own CR LF).
+std::string toAnsi(const QString& text);
+
+// A tooltip text: Qt guesses markup in tooltips, so escape it.
+QString plainToolTip(const QString& text);
+
+// A caption for a Qt button or check box, where "&" marks a mnemonic: the
+// runtime showed "&" as written, so double it.
+QString withoutMnemonic(const QString& text);
+
+}  // namespace gui

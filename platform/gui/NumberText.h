@@ -1,0 +1,23 @@
+#pragma once
+// Numbers shown to the user and typed by the user: the locale's decimal
+// separator, no group separators, no exponent, no trailing zeros. Files use
+// their own forms and never go through here.
+#include <QString>
+#include <optional>
+
+namespace gui {
+
+enum class Precision { Single, Double };  // 7 or 15 significant digits
+
+// The runtime's Str/CStr of a number with the separator put in place of ".".
+QString numberToText(double value, const QString& separator, Precision p = Precision::Double);
+
+// A number typed by the user: an optional sign, digits and at most one
+// separator (the locale's one). Group separators, blanks inside, exponents
+// and anything else are refused.
+std::optional<double> parseUserNumber(const QString& text, const QString& separator);
+
+// A number read from a list file: "." and also "," taken as the separator.
+std::optional<double> parseListNumber(const QString& text);
+
+}  // namespace gui

@@ -1,0 +1,113 @@
+// Dictionary texts as the forms find them: marker search, offsets after it,
+// absolute entries, the missing-marker rule, and the text load of a form.
+#include "GuiTestSupport.h"
+#include "platform/gui/AnsiText.h"
+#include "platform/gui/KqButton.h"
+#include "platform/gui/Label.h"
+#include "platform/gui/Page.h"
+
+using namespace gui;
+using guitest::TableDictionary;
+
+namespace {
+
+TableDictionary sampleDictionary() {
+  TableDictionary d;
+  d.languages = {
+      {"Title", "[Frm_A]", "Open", "Close", "[Frm_B]", "Read", "[Frm_B]", "Write"},
+      {"Titolo", "[Frm_A]", "Apri", "Chiudi", "[Frm_B]", "Leggi", "[Frm_B]"},
+  };
+  return d;
+}
+
+}  // namespace
+
+TEST(DictionaryTexts, MarkerSearchFindsFirstOrLastAndMissingGivesEmptyTexts) {
+  const TableDictionary d = sampleDictionary();
+  EXPECT_EQ(findMarker(d, "[Frm_A]"), 1);
+  EXPECT_EQ(findMarker(d, "[Frm_B]"), 4);
+  EXPECT_EQ(findMarker(d, "[Frm_B]", 0, MarkerMatch::Last), 6);
+  // Missing: one past the last entry, so every offset reads "".
+  EXPECT_EQ(findMarker(d, "[Frm_None]"), 8);
+  EXPECT_EQ(findMarker(d, "[frm_a]"), 8);  // case-sensitive, whole text
+  SectionTexts missing(&d, "[Frm_None]");
+  missing.locate();
+  EXPECT_EQ(missing.text(1), "");
+}
+
+TEST(DictionaryTexts, OffsetsReadTheCurrentLanguage) {
+  TableDictionary d = sampleDictionary();
+  SectionTexts t(&d, "[Frm_A]");
+  t.locate();
+  EXPECT_EQ(t.text(1), "Open");
+  d.current = 1;
+  EXPECT_EQ(t.text(2), "Chiudi");
+  // An entry that the shorter language lacks, and a negative language.
+  EXPECT_EQ(t.text(6), "");
+  d.current = -1;
+  EXPECT_EQ(t.text(1), "");
+  EXPECT_EQ(dictText(d, 0), "");
+}
+
+TEST(DictionaryTexts, EntriesAreWindows1252WithCrLfLines) {
+  EXPECT_EQ(fromAnsi("\x80 5\r\nnext\rlast"), QString::fromUtf8("€ 5\nnext\nlast"));
+  EXPECT_EQ(fromAnsi("caf\xE9"), QString::fromUtf8("café"));
+  EXPECT_EQ(toAnsi(QString::fromUtf8("€ café ✓")), std::string("\x80 caf\xE9 ?"));
+}
+
+TEST(DictionaryTexts, TextLoadFillsCaptionsAndTooltipsFromTheTable) {
+  TableDictionary d = sampleDictionary();
+  FormsEnvironment env;
+  env.dictionary = &d;
+  env.font = {"DejaVu Sans", 0};
+  Page page(env, kPageSize);
+  page.setMarker("[Frm_A]");
+  ControlSpec s;
+  s.kind = ControlKind::KqButton;
+  s.name = "CmdOpen";
+  s.box = {0, 0, 1200, 400};
+  s.font = {"Arial", 9, true};
+  s.caption = CaptionSource::offset(1);
+  s.toolTip = CaptionSource::offset(2);
+  auto* open = page.add<KqButton>(s);
+  s.kind = ControlKind::Label;
+  s.name = "LblTitle";
+  s.caption = CaptionSource::absolute(0);
+  s.toolTip = {};
+  auto* title = page.add<Label>(s);
+  s.name = "LblUnit";
+  s.caption = CaptionSource::fixed(" V");
+  auto* unit = page.add<Label>(s);
+
+  d.current = 1;
+  page.CaricaLingua();
+  EXPECT_EQ(open->Caption(), "Apri");
+  EXPECT_TRUE(open->toolTip().contains("Chiudi"));
+  EXPECT_EQ(title->Caption(), "Titolo");
+  EXPECT_EQ(unit->Caption(), " V");
+  EXPECT_EQ(page.T(2), "Chiudi");
+  // The interface font went on every control, keeping size and bold.
+  EXPECT_EQ(open->FontName(), "DejaVu Sans");
+  EXPECT_EQ(open->FontSize(), 9);
+  EXPECT_TRUE(open->FontBold());
+}
+
+TEST(DictionaryTexts, ApplicaFontRefusesEmptyNamesBadCharsetsAndOwnFonts) {
+  FormsEnvironment env;
+  Page page(env, kPageSize);
+  ControlSpec s;
+  s.kind = ControlKind::Label;
+  s.name = "Lbl";
+  s.font = {"Arial", 9, false};
+  auto* plain = page.add<Label>(s);
+  s.name = "Gauge";
+  auto* gauge = page.add<Label>(s);
+  gauge->setOwnFontProperties(true);
+  page.ApplicaFont(0, "");
+  page.ApplicaFont(300, "Tahoma");
+  page.ApplicaFont(-1, "Tahoma");
+  EXPECT_EQ(plain->FontName(), "Arial");
+  page.ApplicaFont(0, "Tahoma");
+  EXPECT_EQ(plain->FontName(), "Tahoma");
+  EXPECT_EQ(gauge->FontName(), "Arial");
+}

@@ -1,0 +1,170 @@
+// The grid's selection model and events: Row/Col the anchor, RowSel/ColSel
+// the moving end; code moves raise LeaveCell, EnterCell and SelChange like
+// the user's; cell properties act on the current cell.
+#include <QSignalSpy>
+#include <QTest>
+
+#include "GuiTestSupport.h"
+#include "platform/gui/FlexGrid.h"
+
+using namespace gui;
+
+namespace {
+
+struct GridFixture {
+  FlexGrid grid;
+  std::vector<std::string> log;
+  GridFixture() {
+    grid.setRows(6);
+    grid.setCols(5);
+    grid.setFixedRows(1);
+    grid.setFixedCols(1);
+    QObject::connect(&grid, &FlexGrid::LeaveCell, [this] { log.push_back("leave " + cell()); });
+    QObject::connect(&grid, &FlexGrid::EnterCell, [this] { log.push_back("enter " + cell()); });
+    QObject::connect(&grid, &FlexGrid::SelChange, [this] { log.push_back("sel " + cell()); });
+  }
+  std::string cell() const { return std::to_string(grid.Row()) + "," + std::to_string(grid.Col()); }
+};
+
+}  // namespace
+
+TEST(FlexGrid, CodeMovesRaiseLeaveEnterAndSelChangeInOrder) {
+  GridFixture f;
+  f.grid.setRow(3);
+  EXPECT_EQ(f.log, (std::vector<std::string>{"leave 1,1", "enter 3,1", "sel 3,1"}));
+  f.log.clear();
+  f.grid.setRow(3);  // no change, no event
+  EXPECT_TRUE(f.log.empty());
+  f.grid.setRowSel(5);
+  EXPECT_EQ(f.log, (std::vector<std::string>{"sel 3,1"}));
+}
+
+TEST(FlexGrid, SettingRowOrColCollapsesTheSelectionSoRangesAreRestoredLast) {
+  GridFixture f;
+  f.grid.setCol(2);
+  f.grid.setRow(4);
+  f.grid.setColSel(4);
+  f.grid.setRowSel(2);  // either direction
+  EXPECT_EQ(f.grid.RowSel(), 2);
+  EXPECT_EQ(f.grid.ColSel(), 4);
+  f.grid.setCol(3);
+  EXPECT_EQ(f.grid.RowSel(), 4);
+  EXPECT_EQ(f.grid.ColSel(), 3);
+  f.grid.setRow(1);
+  EXPECT_EQ(f.grid.RowSel(), 1);
+}
+
+TEST(FlexGrid, AHandlerMayMoveTheCellAgainInsideEnterCell) {
+  // The axis editor's spare cell: entering the last row moves one row up.
+  GridFixture f;
+  QObject::connect(&f.grid, &FlexGrid::EnterCell, [&f] {
+    if (f.grid.Row() == 5) f.grid.setRow(4);
+  });
+  f.grid.setRow(5);
+  EXPECT_EQ(f.grid.Row(), 4);
+  EXPECT_EQ(f.log, (std::vector<std::string>{"leave 1,1", "enter 5,1", "leave 5,1", "enter 4,1", "sel 4,1",
+                                             "sel 4,1"}));
+}
+
+TEST(FlexGrid, OutOfRangeMovesAreIgnored) {
+  GridFixture f;
+  f.grid.setRow(6);
+  f.grid.setCol(-1);
+  EXPECT_EQ(f.cell(), "1,1");
+  EXPECT_TRUE(f.log.empty());
+}
+
+TEST(FlexGrid, CellPropertiesActOnTheCurrentCellOrTheRange) {
+  GridFixture f;
+  f.grid.setRow(2);
+  f.grid.setCol(3);
+  f.grid.setCellBackColor(RGB(255, 255, 0));
+  f.grid.setCellFontBold(true);
+  f.grid.setCellAlignment(flexAlignCenterCenter);
+  f.grid.setRow(1);
+  EXPECT_EQ(f.grid.CellBackColor(), kNoColor);
+  f.grid.setRow(2);
+  EXPECT_EQ(f.grid.CellBackColor(), RGB(255, 255, 0));
+  EXPECT_TRUE(f.grid.CellFontBold());
+  EXPECT_EQ(f.grid.CellAlignment(), 4);
+  f.grid.setRowSel(4);
+  f.grid.setFillStyle(1);
+  f.grid.setCellForeColor(RGB(255, 0, 0));
+  f.grid.setFillStyle(0);
+  f.grid.setRow(4);
+  EXPECT_EQ(f.grid.CellForeColor(), RGB(255, 0, 0));
+  f.grid.Clear();
+  f.grid.setRow(2);
+  EXPECT_EQ(f.grid.CellBackColor(), kNoColor);
+}
+
+TEST(FlexGrid, TextMatrixSurvivesResizingTheGrid) {
+  FlexGrid g;
+  g.setRows(3);
+  g.setCols(3);
+  g.setTextMatrix(2, 2, "x");
+  g.setRows(5);
+  g.setCols(4);
+  EXPECT_EQ(g.TextMatrix(2, 2), "x");
+  EXPECT_EQ(g.TextMatrix(9, 9), "");
+  g.setRows(2);
+  EXPECT_EQ(g.Row(), 1);
+}
+
+TEST(FlexGrid, ClipboardTextHasTheExactLayout) {
+  FlexGrid g;
+  g.setRows(4);
+  g.setCols(4);
+  for (int r = 0; r < 4; ++r)
+    for (int c = 0; c < 4; ++c) g.setTextMatrix(r, c, QString("%1%2").arg(r).arg(c));
+  g.setRow(3);
+  g.setCol(3);
+  g.setRowSel(2);
+  g.setColSel(2);
+  EXPECT_EQ(GrigliaInTesto(g), "\t02\t03\r\n20\t22\t23\r\n30\t32\t33\t");
+  const auto cells = splitPastedCells("1\t2\n3\t4\r\n");
+  ASSERT_EQ(cells.size(), 2u);
+  EXPECT_EQ(cells[1][1], "4");
+}
+
+TEST(FlexGrid, UserClicksAndKeysMoveTheSelectionWithEvents) {
+  GridFixture f;
+  f.grid.resize(600, 300);
+  f.grid.show();
+  QSignalSpy clicks(&f.grid, &FlexGrid::Click);
+  const QRect target = f.grid.cellRect(2, 3);
+  QTest::mouseClick(f.grid.viewport(), Qt::LeftButton, {}, target.center());
+  EXPECT_EQ(f.cell(), "2,3");
+  EXPECT_EQ(clicks.count(), 1);
+  QTest::mouseClick(f.grid.viewport(), Qt::LeftButton, Qt::ShiftModifier, f.grid.cellRect(4, 1).center());
+  EXPECT_EQ(f.cell(), "2,3");
+  EXPECT_EQ(f.grid.RowSel(), 4);
+  EXPECT_EQ(f.grid.ColSel(), 1);
+  // Fixed cells report the mouse cell but do not move the selection.
+  QTest::mouseClick(f.grid.viewport(), Qt::LeftButton, {}, f.grid.cellRect(0, 2).center());
+  EXPECT_EQ(f.grid.MouseRow(), 0);
+  EXPECT_EQ(f.grid.MouseCol(), 2);
+  EXPECT_EQ(f.cell(), "2,3");
+  f.log.clear();
+  QTest::keyClick(&f.grid, Qt::Key_Down);
+  EXPECT_EQ(f.cell(), "3,3");
+  EXPECT_EQ(f.log.front(), "leave 2,3");
+  int seen = 0;
+  QObject::connect(&f.grid, &FlexGrid::KeyDown, [&seen](int& code, int) {
+    seen = code;
+    code = 0;  // the page handled it: no move
+  });
+  QTest::keyClick(&f.grid, Qt::Key_Up);
+  EXPECT_EQ(seen, 38);
+  EXPECT_EQ(f.cell(), "3,3");
+}
+
+TEST(FlexGrid, HiddenColumnsAndRowsTakeNoSpace) {
+  FlexGrid g;
+  g.setRows(3);
+  g.setCols(4);
+  g.setColWidth(1, 0);
+  g.setRowHeight(1, 0);
+  EXPECT_EQ(g.cellRect(0, 2).left(), g.cellRect(0, 0).width());
+  EXPECT_EQ(g.cellRect(2, 0).top(), g.cellRect(0, 0).height());
+}
