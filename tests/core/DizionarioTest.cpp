@@ -234,12 +234,13 @@ TEST_F(DictFiles, FontFile) {
     EXPECT_EQ(ModLingue::CharsetFont, c.charset) << c.content;
   }
 
-  // No file and no name: the system font (none without a GUI) is written.
+  // No file and no name: the system font is taken and written (an empty
+  // name and 0 when there is no GUI to ask).
   const std::string font = dir + "/font.con";
   ModLingue::NomeFont.clear();
   ModLingue::CharsetFont = 0;
   ModLingue::CaricaFont(font);
-  EXPECT_EQ(read(font), "\r\n0\r\n");
+  EXPECT_EQ(read(font), ModLingue::NomeFont + "\r\n" + std::to_string(ModLingue::CharsetFont) + "\r\n");
   fs::remove(font);
   // No file but a name already set: nothing changes, nothing is written.
   ModLingue::NomeFont = "Kept";
