@@ -59,6 +59,11 @@ void pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms));
     const size_t total = static_cast<unsigned char>(header[0]) + 256u * static_cast<unsigned char>(header[1]);
     const std::string payload = total > 8 ? readExactly(total - 8) : std::string();
     const int instruction = static_cast<unsigned char>(header[2]);
+    if (count == 0 && instruction == 0 && payload == "ping") {
+      // The test's handshake: the fake is up and reading. Not counted.
+      send(answer(0, 1, 0, payload));
+      continue;
+    }
     ++count;
     const std::string good = answer(instruction, 1, 0, payload, 2, 3);
 

@@ -2,7 +2,9 @@
 // A stand-in bridge for the link client's tests: the test program itself,
 // started again with "--fake-bridge=MODE", serves bridge packets on its
 // standard input and output the way MODE says (well, split, garbage, silent,
-// dying, ...). It runs before main() and never returns to the tests.
+// dying, ...). It runs before main() and never returns to the tests. A first
+// instruction 0 with the payload "ping" is always answered, so a test can
+// wait until the fake is up before its timing counts.
 #include <string>
 #include <vector>
 

@@ -12,7 +12,8 @@
 
 namespace {
 
-constexpr int64_t kWindow = 200000;  // 0.2 s answer window
+constexpr int64_t kWindow = 200000;  // 0.2 s: for waits that must run out
+constexpr int64_t kLong = 5000000;   // 5 s: for answers that come (a loaded machine)
 
 class ModPipeTest : public ::testing::Test {
  protected:
@@ -29,6 +30,9 @@ class ModPipeTest : public ::testing::Test {
   void startFake(const std::string& mode) {
     ModPipe::AvviaBridgeDa(fakebridge::selfPath(), fakebridge::args(mode));
     ASSERT_TRUE(ModPipe::BridgeAttivo());
+    // Wait until the fake reads, so that the windows below time only it.
+    ASSERT_EQ(ModPipe::InviaComando(0, "ping", 20 * kLong), 0);
+    ASSERT_EQ(ModPipe::UltimaRisposta, "ping");
   }
 
   testsupport::CapturedBoxes boxes;
@@ -38,7 +42,7 @@ TEST_F(ModPipeTest, RequestPacketLayout) {
   startFake("record");
   std::string raw;
   // 300 payload bytes: length 308 low byte first.
-  ASSERT_EQ(ModPipe::InviaComando(6, std::string(300, '\x7F'), kWindow * 10, raw), 0);
+  ASSERT_EQ(ModPipe::InviaComando(6, std::string(300, '\x7F'), kLong, raw), 0);
   const std::string& req = ModPipe::UltimaRisposta;
   ASSERT_EQ(req.size(), 308u);
   EXPECT_EQ(static_cast<uint8_t>(req[0]), 0x34);
@@ -46,9 +50,9 @@ TEST_F(ModPipeTest, RequestPacketLayout) {
   EXPECT_EQ(static_cast<uint8_t>(req[2]), 6);
   EXPECT_EQ(req.substr(3, 5), std::string(5, '\0'));
   // Empty payload: an 8-byte packet; bytes 128..255 travel unchanged.
-  ASSERT_EQ(ModPipe::InviaComando(2, "", kWindow * 10, raw), 0);
+  ASSERT_EQ(ModPipe::InviaComando(2, "", kLong, raw), 0);
   EXPECT_EQ(ModPipe::UltimaRisposta, std::string("\x08\x00\x02\x00\x00\x00\x00\x00", 8));
-  ASSERT_EQ(ModPipe::InviaComando(0, std::string("\x00\xFF\x80", 3), kWindow * 10, raw), 0);
+  ASSERT_EQ(ModPipe::InviaComando(0, std::string("\x00\xFF\x80", 3), kLong, raw), 0);
   EXPECT_EQ(ModPipe::UltimaRisposta.substr(8), std::string("\x00\xFF\x80", 3));
   EXPECT_TRUE(boxes.boxes().empty());
 }
@@ -107,12 +111,12 @@ TEST_F(ModPipeTest, FailedLengthCheckKeepsTheHeaderGlobals) {
 TEST_F(ModPipeTest, SplitAnswerIsReadWholeAndLaterAnswersStayInStep) {
   startFake("split");
   std::string raw;
-  ASSERT_EQ(ModPipe::InviaComando(6, "frame-one", kWindow * 10, raw), 0);
+  ASSERT_EQ(ModPipe::InviaComando(6, "frame-one", kLong, raw), 0);
   EXPECT_EQ(ModPipe::UltimaRisposta, "frame-one");
   EXPECT_EQ(raw, fakebridge::answer(6, 1, 0, "frame-one", 2, 3));
   EXPECT_EQ(ModPipe::BancoCorrente, 2);
   EXPECT_EQ(ModPipe::PortaCorrente, 3);
-  ASSERT_EQ(ModPipe::InviaComando(0, "second", kWindow * 10, raw), 0);
+  ASSERT_EQ(ModPipe::InviaComando(0, "second", kLong, raw), 0);
   EXPECT_EQ(ModPipe::UltimaRisposta, "second");
   EXPECT_TRUE(boxes.boxes().empty());
 }
@@ -120,7 +124,7 @@ TEST_F(ModPipeTest, SplitAnswerIsReadWholeAndLaterAnswersStayInStep) {
 TEST_F(ModPipeTest, StaleBytesAreDroppedBeforeARequest) {
   startFake("duplicate");
   for (const std::string payload : {"one", "two", "three"}) {
-    ASSERT_EQ(ModPipe::InviaComando(0, payload, kWindow * 10), 0);
+    ASSERT_EQ(ModPipe::InviaComando(0, payload, kLong), 0);
     EXPECT_EQ(ModPipe::UltimaRisposta, payload);
     // Let the duplicate arrive before the next request goes out.
     platform::sleepMicros(50000);
@@ -132,11 +136,11 @@ TEST_F(ModPipeTest, GarbageGivesTheCommunicationErrorAndTheNextAnswerIsRight) {
     SCOPED_TRACE(mode);
     startFake(mode);
     std::string raw;
-    EXPECT_EQ(ModPipe::InviaComando(6, "abc", kWindow), 1);
+    EXPECT_EQ(ModPipe::InviaComando(6, "abc", kLong / 5), 1);
     EXPECT_TRUE(boxes.shown("Error 006 - Comunication error"));
     EXPECT_EQ(boxes.boxes().back().title, "Comunication  error");
     EXPECT_TRUE(ModPipe::UltimaRisposta.empty());
-    EXPECT_EQ(ModPipe::InviaComando(0, "after", kWindow * 10, raw), 0);
+    EXPECT_EQ(ModPipe::InviaComando(0, "after", kLong, raw), 0);
     EXPECT_EQ(ModPipe::UltimaRisposta, "after");
     EXPECT_EQ(ModMain::RichiestaUscita, 0);
     ModPipe::TerminaBridge();
@@ -174,11 +178,11 @@ TEST_F(ModPipeTest, ARequestFromInsideTheWaitIsRefused) {
   startFake("split");
   int nested = -1;
   QTimer::singleShot(10, [&] { nested = ModPipe::InviaComando(0, "nested", kWindow); });
-  EXPECT_EQ(ModPipe::InviaComando(0, "outer", kWindow * 10), 0);
+  EXPECT_EQ(ModPipe::InviaComando(0, "outer", kLong), 0);
   EXPECT_EQ(ModPipe::UltimaRisposta, "outer");
   EXPECT_EQ(nested, 4);
   // Nothing of the refused request reached the bridge.
-  EXPECT_EQ(ModPipe::InviaComando(0, "next", kWindow * 10), 0);
+  EXPECT_EQ(ModPipe::InviaComando(0, "next", kLong), 0);
   EXPECT_EQ(ModPipe::UltimaRisposta, "next");
 }
 
@@ -189,7 +193,7 @@ TEST_F(ModPipeTest, DeadBridgeEndsWithTheTimeOutAndNoHang) {
     testsupport::CapturedBoxes local;
     ModMain::RichiestaOffline = 0;
     ModMain::RichiestaUscita = 0;
-    const int first = ModPipe::InviaComando(6, "abc", kWindow);
+    const int first = ModPipe::InviaComando(6, "abc", kLong);
     if (mode == "die") {
       EXPECT_EQ(first, 4);
       EXPECT_TRUE(local.shown("Error 007 - Time Out"));
@@ -233,7 +237,7 @@ TEST_F(ModPipeTest, LostLinkRaisesTheConnectRequestOnlyWhereItCanReconnect) {
   for (auto [state, raised] : cases) {
     ModMain::StatoConnessione = state;
     ModMain::RichiestaConnessione = 0;
-    EXPECT_EQ(ModPipe::InviaComando(6, "f", kWindow * 10), 0);
+    EXPECT_EQ(ModPipe::InviaComando(6, "f", kLong), 0);
     EXPECT_EQ(ModMain::RichiestaConnessione, raised) << "state " << state;
   }
   EXPECT_TRUE(boxes.boxes().empty());
@@ -244,7 +248,7 @@ TEST_F(ModPipeTest, OversizedPayloadIsRefusedNotWrapped) {
   EXPECT_EQ(ModPipe::InviaComando(0, std::string(ModPipe::kMaxDatiIstruzione + 1, 'a'), kWindow), 4);
   EXPECT_TRUE(boxes.shown("Error 008 - Pipe send error "));
   // The link is still in step.
-  EXPECT_EQ(ModPipe::InviaComando(0, "ok", kWindow * 10), 0);
+  EXPECT_EQ(ModPipe::InviaComando(0, "ok", kLong), 0);
 }
 
 }  // namespace

@@ -11,7 +11,10 @@ void ensureApplication() {
   static int argc = 1;
   static char name[] = "kvr_app_tests";
   static char* argv[] = {name, nullptr};
-  static QApplication app(argc, argv);
+  // Never destroyed: tearing the platform down in the exit handlers, after
+  // the plugin's own statics, crashes; the process ends right after anyway.
+  static QApplication* app = new QApplication(argc, argv);
+  (void)app;
 }
 
 CapturedBoxes::CapturedBoxes() {
