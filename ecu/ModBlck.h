@@ -146,6 +146,15 @@ std::string NomeComando(int32_t codice);
 // page through AggiornaPaginaDopoModifiche. The list is not changed.
 void ApplicaModifiche(BloccoEcu& blocco, std::vector<ParametroScrittura>& lista);
 
+// The offline branch of an edit: applies the list to the block, resets the
+// list to the empty list and rebuilds the block's RispostaGrezza as the ECU
+// would answer the given read command.
+void ApplicaModificheOffline(BloccoEcu& blocco, std::vector<ParametroScrittura>& lista, int32_t comando);
+
+// The command byte of the block's request frame (its Richiesta), which the
+// ECU echoes in the answer; -1 when the request is no frame.
+int32_t ComandoLettura(const BloccoEcu& blocco);
+
 // The empty list: one entry whose Indice is -1.
 std::vector<ParametroScrittura> ListaVuota();
 

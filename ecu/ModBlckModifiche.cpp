@@ -1,4 +1,5 @@
 // Pending edits: the rule by which a list changes a block's values.
+#include "ecu/EcuText.h"
 #include "ecu/ModBlck.h"
 
 namespace ModBlck {
@@ -25,6 +26,21 @@ void ApplicaModifiche(BloccoEcu& blocco, std::vector<ParametroScrittura>& lista)
     // The visible page shows the result even when nothing changed.
     if (AggiornaPaginaDopoModifiche)
         AggiornaPaginaDopoModifiche();
+}
+
+void ApplicaModificheOffline(BloccoEcu& blocco, std::vector<ParametroScrittura>& lista, int32_t comando)
+{
+    ApplicaModifiche(blocco, lista);
+    lista = ListaVuota();
+    blocco.RispostaGrezza = ComponiRispostaBlocco(blocco, comando);
+}
+
+int32_t ComandoLettura(const BloccoEcu& blocco)
+{
+    const std::string frame = ecutext::hexToBytes(ecutext::trim(blocco.Richiesta));
+    if (frame.size() < 5)
+        return -1;
+    return static_cast<uint8_t>(frame[3]);
 }
 
 void LimitaMascheraIniettori()

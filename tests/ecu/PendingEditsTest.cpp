@@ -82,14 +82,27 @@ TEST_F(PendingEdits, AppliedOfflineAndRebuiltTheAnswerFollows)
     ASSERT_EQ(b3.Valori, (std::vector<int32_t>{2, 4, 10000, -5, 1}));
 
     ModBlck::ModificheBlocco3 = {{3, 1, 0}, {0, 4, 1}, {-7, 3, 0}};
-    ModBlck::ApplicaModifiche(b3, ModBlck::ModificheBlocco3);
-    ModBlck::ModificheBlocco3 = ModBlck::ListaVuota();
-    b3.RispostaGrezza = ModBlck::ComponiRispostaBlocco(b3, 0x0E);
+    b3.Richiesta = "4102030E4E";
+    ASSERT_EQ(ModBlck::ComandoLettura(b3), 0x0E);
+    ModBlck::ApplicaModificheOffline(b3, ModBlck::ModificheBlocco3, ModBlck::ComandoLettura(b3));
+    ASSERT_EQ(ModBlck::ModificheBlocco3.size(), 1u);
+    EXPECT_EQ(ModBlck::ModificheBlocco3[0].Indice, -1);
+    EXPECT_EQ(refreshes, 1);
 
     BloccoEcu letto = b3;
     ModBlck::DecodificaBlocco(letto.RispostaGrezza, letto);
     EXPECT_EQ(letto.Valori, (std::vector<int32_t>{2, 3, 10000, -7, 0}));
     EXPECT_EQ(toHex(b3.RispostaGrezza.substr(0, 5)), "42 01 0A 0E 00");
+}
+
+TEST(ReadCommand, FromTheRequestFrame)
+{
+    BloccoEcu b;
+    for (auto [richiesta, comando] : std::vector<std::pair<std::string, int>>{
+             {"4102030D4D", 0x0D}, {" 4102039292 ", 0x92}, {"", -1}, {"410203", -1}, {"41020X0D4D", -1}}) {
+        b.Richiesta = richiesta;
+        EXPECT_EQ(ModBlck::ComandoLettura(b), comando) << richiesta;
+    }
 }
 
 TEST_F(PendingEdits, InjectorMaskFollowsTheCylinderCount)
