@@ -72,6 +72,13 @@ TEST(BlockCodec, ShortAnswerLeavesMissingValuesUnchanged)
 
     ModBlck::DecodificaBlocco("", b);
     EXPECT_EQ(b.Valori, (std::vector<int32_t>{9, 22, 33, 44, 55}));
+
+    // Positions at the ends of the 32-bit range neither wrap nor read.
+    const int32_t lo = std::numeric_limits<int32_t>::min(), hi = std::numeric_limits<int32_t>::max();
+    BloccoEcu estremi = blocco(7, {"SL", "UW", "SL", "UB"}, {hi, hi, lo, lo}, {1, 1, 1, 1}, {1, 2, 3, 4});
+    ModBlck::DecodificaBlocco(std::string(300, '\x11'), estremi);
+    EXPECT_EQ(estremi.Valori, (std::vector<int32_t>{1, 2, 3, 4}));
+    EXPECT_EQ(ModBlck::ComponiRispostaBlocco(estremi, 0x0D).size(), 6u);
 }
 
 TEST(BlockCodec, DecodeClearsTimeAndLeavesTheRawAnswer)
