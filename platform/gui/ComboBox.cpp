@@ -1,13 +1,11 @@
 #include "platform/gui/ComboBox.h"
 
+#include <QAbstractItemModel>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QSignalBlocker>
-#include <algorithm>
 
-#include "platform/gui/AnsiText.h"
 #include "platform/gui/Keyboard.h"
-#include "platform/gui/NumberText.h"
 
 namespace gui {
 
@@ -16,6 +14,33 @@ ComboBox::ComboBox(QWidget* parent) : QComboBox(parent), Control(ControlKind::Co
   setInsertPolicy(QComboBox::NoInsert);
   setMaxVisibleItems(16);
   connect(this, qOverload<int>(&QComboBox::activated), this, &ComboBox::userActivated);
+  // The combo's own handlers of these model signals were connected first, so
+  // ours run after Qt moved its current item, and put ours back.
+  connect(model(), &QAbstractItemModel::rowsInserted, this,
+          [this](const QModelIndex&, int first, int last) { rowsInserted(first, last); });
+  connect(model(), &QAbstractItemModel::rowsRemoved, this,
+          [this](const QModelIndex&, int first, int last) { rowsRemoved(first, last); });
+  connect(model(), &QAbstractItemModel::modelReset, this, [this] {
+    listIndex_ = -1;
+    showListIndex();
+  });
+}
+
+void ComboBox::showListIndex() {
+  if (currentIndex() == listIndex_) return;
+  const QSignalBlocker block(this);
+  setCurrentIndex(listIndex_);
+}
+
+void ComboBox::rowsInserted(int first, int last) {
+  if (listIndex_ >= first) listIndex_ += last - first + 1;
+  showListIndex();
+}
+
+void ComboBox::rowsRemoved(int first, int last) {
+  if (listIndex_ >= first && listIndex_ <= last) listIndex_ = -1;
+  else if (listIndex_ > last) listIndex_ -= last - first + 1;
+  showListIndex();
 }
 
 void ComboBox::setStyle(int style) {
@@ -30,9 +55,8 @@ void ComboBox::setStyle(int style) {
 void ComboBox::Clear() {
   const QSignalBlocker block(this);
   clear();
-  data_.clear();
   listIndex_ = -1;
-  setCurrentIndex(-1);
+  showListIndex();
 }
 
 void ComboBox::AddItem(const QString& text, int index) {
@@ -43,19 +67,12 @@ void ComboBox::AddItem(const QString& text, int index) {
   }
   if (index < 0 || index > count()) index = count();
   insertItem(index, text);
-  data_.insert(data_.begin() + index, 0.0);
-  if (listIndex_ >= index) ++listIndex_;
-  setCurrentIndex(listIndex_);
 }
 
 void ComboBox::RemoveItem(int index) {
   if (index < 0 || index >= count()) return;
   const QSignalBlocker block(this);
   removeItem(index);
-  data_.erase(data_.begin() + index);
-  if (listIndex_ == index) listIndex_ = -1;
-  else if (listIndex_ > index) --listIndex_;
-  setCurrentIndex(listIndex_);
 }
 
 QString ComboBox::List(int index) const { return index >= 0 && index < count() ? itemText(index) : QString(); }
@@ -67,42 +84,37 @@ void ComboBox::setList(int index, const QString& text) {
 }
 
 double ComboBox::ItemData(int index) const {
-  return index >= 0 && index < static_cast<int>(data_.size()) ? data_[index] : 0.0;
+  return index >= 0 && index < count() ? itemData(index).toDouble() : 0.0;
 }
 
 void ComboBox::setItemData(int index, double value) {
-  if (index >= 0 && index < static_cast<int>(data_.size())) data_[index] = value;
+  if (index >= 0 && index < count()) QComboBox::setItemData(index, value);
 }
 
 void ComboBox::setListIndex(int index) {
   if (index < -1 || index >= count()) return;  // the runtime refused it too
   if (index == listIndex_) return;
   listIndex_ = index;
-  {
-    const QSignalBlocker block(this);
-    setCurrentIndex(index);
-  }
+  showListIndex();
   emit Click();
 }
 
 void ComboBox::setText(const QString& text) {
-  const QSignalBlocker block(this);
   const int found = findText(text, Qt::MatchFixedString | Qt::MatchCaseSensitive);
-  if (isEditable()) {
-    if (found != listIndex_ && found >= 0) {
-      listIndex_ = found;
-      setCurrentIndex(found);
-      emit Click();
-      return;
-    }
-    if (found < 0) {
-      listIndex_ = -1;
-      setCurrentIndex(-1);
-      setEditText(text);
-    }
+  if (found >= 0) {
+    setListIndex(found);
     return;
   }
-  if (found >= 0) setListIndex(found);
+  if (!isEditable()) return;
+  // A converted value that matches no item: shown, with no item selected.
+  const bool changed = listIndex_ != -1;
+  listIndex_ = -1;
+  showListIndex();
+  {
+    const QSignalBlocker block(this);
+    setEditText(text);
+  }
+  if (changed) emit Click();
 }
 
 void ComboBox::userActivated(int index) {
@@ -131,23 +143,6 @@ void ComboBox::focusInEvent(QFocusEvent* e) {
 void ComboBox::focusOutEvent(QFocusEvent* e) {
   QComboBox::focusOutEvent(e);
   emit LostFocus();
-}
-
-void RiempiComboDaLista(const std::string& list, ComboBox& combo, double divisor, const QString& separator) {
-  combo.Clear();
-  const QString all = fromAnsi(list);
-  const QStringList items = all.split('|');
-  for (int i = 0; i < items.size(); ++i) {
-    const QString& item = items[i];
-    const auto value = parseListNumber(item);
-    if (divisor != 0 && value) {
-      combo.AddItem(numberToText(*value / divisor, separator), i);
-      combo.setItemData(i, *value / divisor);
-    } else {
-      combo.AddItem(item, i);
-      if (value) combo.setItemData(i, *value);
-    }
-  }
 }
 
 }  // namespace gui

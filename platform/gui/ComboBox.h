@@ -1,11 +1,12 @@
 #pragma once
 // Combo boxes filled from lists. Click follows every change of ListIndex,
 // from the user or from code; Clear and AddItem select nothing and raise
-// nothing (Qt would select item 0 and signal, so the fills block its own
-// signals). Each item can keep a value beside its text, so a shown number is
-// never parsed back.
+// nothing. Qt selects item 0 on the first insert and signals on clear(), so
+// the combo follows its model and puts the selection back, also when a list
+// is filled through the plain QComboBox interface (the core's
+// ModGlobFunct::RiempiComboDaLista). Each item keeps a value beside its text
+// (Qt's user data), so a shown number is never parsed back.
 #include <QComboBox>
-#include <vector>
 
 #include "platform/gui/Control.h"
 
@@ -55,15 +56,12 @@ class ComboBox : public QComboBox, public Control {
 
  private:
   void userActivated(int index);
+  void rowsInserted(int first, int last);
+  void rowsRemoved(int first, int last);
+  void showListIndex();
 
-  std::vector<double> data_;
   int listIndex_ = -1;
   bool sorted_ = false;
 };
-
-// Fills a combo from a "|"-separated list: numeric elements divided by the
-// divisor (when not 0) and shown with the decimal separator, others as
-// written; each item keeps its numeric value.
-void RiempiComboDaLista(const std::string& list, ComboBox& combo, double divisor, const QString& separator);
 
 }  // namespace gui

@@ -1,5 +1,6 @@
 #include "platform/gui/Control.h"
 
+#include <QEvent>
 #include <QFont>
 #include <QWidget>
 #include <algorithm>
@@ -10,6 +11,23 @@
 #include "platform/gui/Fonts.h"
 
 namespace gui {
+
+namespace {
+
+// Tells the control when its widget's font changed from outside.
+class FontWatch : public QObject {
+ public:
+  FontWatch(QWidget* w, Control* c) : QObject(w), control_(c) { w->installEventFilter(this); }
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::FontChange) control_->adoptWidgetFamily();
+    return false;
+  }
+
+ private:
+  Control* control_;
+};
+
+}  // namespace
 
 bool isGraphical(ControlKind kind) {
   switch (kind) {
@@ -69,6 +87,19 @@ void Control::setFont(const FontSpec& font) {
   applyFont();
 }
 
+void Control::setOwnFontProperties(bool own) {
+  ownFont_ = own;
+  // The core's ApplicaFont skips widgets marked so.
+  if (QWidget* w = widget()) w->setProperty("kvrOwnFont", own);
+}
+
+void Control::adoptWidgetFamily() {
+  const QWidget* w = widget();
+  if (applyingFont_ || !w || !hasFont()) return;
+  const std::string family = w->font().family().toStdString();
+  if (family != faceName(font_.family).toStdString()) font_.family = family;
+}
+
 void Control::setForeColor(BgrColor c) {
   if (c == fore_) return;
   fore_ = c;
@@ -118,6 +149,9 @@ void Control::applySpec(const ControlSpec& spec) {
   box_ = spec.box;
   if (spec.caption.from == CaptionSource::From::Fixed) setCaptionText(fromAnsi(spec.caption.text));
   applyFlags(spec.visible, spec.enabled);
+  if (QWidget* w = widget(); w && !fontWatch_) {
+    fontWatch_ = new FontWatch(w, this);
+  }
   applyFont();
   applyColors();
   applyBox();
@@ -153,7 +187,9 @@ QFont Control::qtFont() const {
 void Control::applyFont() {
   QWidget* w = widget();
   if (!w || !hasFont()) return;
+  applyingFont_ = true;
   w->setFont(qtFont());
+  applyingFont_ = false;
 }
 
 void Control::applyColors() {

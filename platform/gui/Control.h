@@ -9,6 +9,7 @@
 #include "platform/gui/Colors.h"
 #include "platform/gui/Twips.h"
 
+class QObject;
 class QWidget;
 class QFont;
 
@@ -110,7 +111,7 @@ class Control {
   void setFont(const FontSpec& font);
   // Controls that keep a font of their own (the gauges) refuse ApplicaFont.
   bool ownFontProperties() const { return ownFont_; }
-  void setOwnFontProperties(bool own) { ownFont_ = own; }
+  void setOwnFontProperties(bool own);
   // A control whose font the page fits itself (the resize leaves it).
   bool keepsFontOnResize() const { return keepFontOnResize_; }
   void setKeepsFontOnResize(bool keep) { keepFontOnResize_ = keep; }
@@ -131,6 +132,10 @@ class Control {
   // The caption and tooltip as a form's text load sets them.
   virtual void setCaptionText(const QString& text) { (void)text; }
   virtual void setToolTipText(const QString& text);
+
+  // A face set on the widget from outside (the core's ApplicaFont walks the
+  // widgets of a form) becomes the control's own, so a later resize keeps it.
+  void adoptWidgetFamily();
 
   // ZOrder 0 brings the control in front within its layer, 1 sends it back.
   void ZOrder(int position = 0);
@@ -160,6 +165,8 @@ class Control {
   FontSpec font_;
   bool ownFont_ = false;
   bool keepFontOnResize_ = false;
+  bool applyingFont_ = false;
+  QObject* fontWatch_ = nullptr;
   BgrColor fore_ = kNoColor;
   BgrColor back_ = kNoColor;
   long zSerial_ = 0;

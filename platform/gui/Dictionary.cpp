@@ -1,8 +1,13 @@
 #include "platform/gui/Dictionary.h"
 
+#include "core/ClsLingue.h"
 #include "platform/gui/AnsiText.h"
 
 namespace gui {
+
+int DizionarioTexts::IdLingua() const { return d_.IdLingua(); }
+std::string DizionarioTexts::VoceDizionario(int lang, int entry) const { return d_.VoceDizionario(lang, entry); }
+int DizionarioTexts::UboundVoci() const { return d_.UboundVoci(); }
 
 int findMarker(const TextSource& dict, const std::string& marker, int lang, MarkerMatch match) {
   const int last = dict.UboundVoci();

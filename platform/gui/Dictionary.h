@@ -6,6 +6,8 @@
 #include <QString>
 #include <string>
 
+class ClsLingue;
+
 namespace gui {
 
 class TextSource {
@@ -17,6 +19,18 @@ class TextSource {
   virtual std::string VoceDizionario(int lang, int entry) const = 0;
   // Index of the last entry of language 0 (the bound of marker searches).
   virtual int UboundVoci() const = 0;
+};
+
+// The program's dictionary (the core's ClsLingue) seen through the interface.
+class DizionarioTexts : public TextSource {
+ public:
+  explicit DizionarioTexts(const ::ClsLingue& dizionario) : d_(dizionario) {}
+  int IdLingua() const override;
+  std::string VoceDizionario(int lang, int entry) const override;
+  int UboundVoci() const override;
+
+ private:
+  const ::ClsLingue& d_;
 };
 
 enum class MarkerMatch { First, Last };

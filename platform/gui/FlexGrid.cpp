@@ -5,6 +5,7 @@
 #include <QScrollBar>
 #include <algorithm>
 
+#include "platform/gui/AnsiText.h"
 #include "platform/gui/Keyboard.h"
 #include "platform/gui/MouseArgs.h"
 
@@ -527,16 +528,14 @@ void FlexGrid::focusOutEvent(QFocusEvent* e) {
 
 // ---- clipboard text ----------------------------------------------------------
 
-QString GrigliaInTesto(const FlexGrid& g) {
-  const int r0 = std::min(g.Row(), g.RowSel()), r1 = std::max(g.Row(), g.RowSel());
-  const int c0 = std::min(g.Col(), g.ColSel()), c1 = std::max(g.Col(), g.ColSel());
-  QString out = "\t";
-  for (int c = c0; c <= c1; ++c) out += g.TextMatrix(0, c) + (c == c1 ? "\r\n" : "\t");
-  for (int r = r0; r <= r1; ++r) {
-    out += g.TextMatrix(r, 0) + "\t";
-    for (int c = c0; c <= c1; ++c) out += g.TextMatrix(r, c) + (c == c1 && r != r1 ? "\r\n" : "\t");
-  }
-  return out;
+ModGlobFunct::SelezioneGriglia selezioneGriglia(const FlexGrid& g) {
+  ModGlobFunct::SelezioneGriglia s;
+  s.Row = g.Row();
+  s.Col = g.Col();
+  s.RowSel = g.RowSel();
+  s.ColSel = g.ColSel();
+  s.TextMatrix = [&g](int32_t r, int32_t c) { return toAnsi(g.TextMatrix(r, c)); };
+  return s;
 }
 
 std::vector<std::vector<QString>> splitPastedCells(const QString& text) {

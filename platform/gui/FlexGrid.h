@@ -10,6 +10,7 @@
 #include <QPixmap>
 #include <vector>
 
+#include "core/ModGlobFunct.h"
 #include "platform/gui/Control.h"
 
 namespace gui {
@@ -193,11 +194,9 @@ class FlexGrid : public QAbstractScrollArea, public Control {
   bool syncingScroll_ = false;
 };
 
-// The selected block as the map pages put it on the clipboard: a tab, the
-// column headers (row 0), then each row's header (column 0) and its cells,
-// every field followed by a tab but the last of a line by CR LF, and the
-// last field of all by a tab.
-QString GrigliaInTesto(const FlexGrid& grid);
+// The grid's selection for the core's GrigliaInTesto (the clipboard text of
+// the map pages); cell texts go back to product bytes.
+ModGlobFunct::SelezioneGriglia selezioneGriglia(const FlexGrid& grid);
 
 // Rows of tab-separated fields from pasted text (CR LF or a bare LF).
 std::vector<std::vector<QString>> splitPastedCells(const QString& text);

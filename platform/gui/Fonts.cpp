@@ -1,6 +1,5 @@
 #include "platform/gui/Fonts.h"
 
-#include <QFontDatabase>
 #include <QStringList>
 
 namespace gui {
@@ -27,12 +26,6 @@ void registerFontSubstitutes() {
 QString faceName(const std::string& family) {
   if (family == "MS Comic Sans") return QStringLiteral("Comic Sans MS");
   return QString::fromLatin1(family.c_str());
-}
-
-InterfaceFont systemInterfaceFont() {
-  InterfaceFont f;
-  f.NomeFont = QFontDatabase::systemFont(QFontDatabase::GeneralFont).family().toStdString();
-  return f;
 }
 
 }  // namespace gui

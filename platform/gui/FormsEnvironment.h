@@ -1,20 +1,16 @@
 #pragma once
-// What every form needs from the program around it: the dictionary, the
-// message-box sink and the interface font. The program owns one and hands
-// it to each form; tests build their own, so no form reaches for a global.
-#include "platform/gui/Fonts.h"
-
+// What every form needs from the program around it. The dictionary defaults
+// to the program's own (the core's Dizionario); tests hand in a table. The
+// interface font, the decimal separator and the message boxes are the
+// core's (ModLingue::NomeFont and CharsetFont, ModMain::SeparatoreDecimale,
+// the replaceable msgbox sink).
 namespace gui {
 
 class TextSource;
-class MessageSink;
 
 struct FormsEnvironment {
+  // nullptr: the program's dictionary.
   const TextSource* dictionary = nullptr;
-  MessageSink* messages = nullptr;
-  InterfaceFont font;
-  // Title of the program's boxes (dictionary entry 0 once loaded).
-  QString programTitle;
 };
 
 }  // namespace gui

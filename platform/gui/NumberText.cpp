@@ -1,5 +1,7 @@
 #include "platform/gui/NumberText.h"
 
+#include "core/ModMain.h"
+
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -66,6 +68,14 @@ QString numberToText(double value, const QString& separator, Precision p) {
 
 std::optional<double> parseUserNumber(const QString& text, const QString& separator) {
   return parseWith(text, separator.isEmpty() ? QString(".") : separator.left(1));
+}
+
+QString numberToText(double value, Precision p) {
+  return numberToText(value, QString::fromStdString(ModMain::SeparatoreDecimale), p);
+}
+
+std::optional<double> parseUserNumber(const QString& text) {
+  return parseUserNumber(text, QString::fromStdString(ModMain::SeparatoreDecimale));
 }
 
 std::optional<double> parseListNumber(const QString& text) { return parseWith(text, ".,"); }

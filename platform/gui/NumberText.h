@@ -11,11 +11,14 @@ enum class Precision { Single, Double };  // 7 or 15 significant digits
 
 // The runtime's Str/CStr of a number with the separator put in place of ".".
 QString numberToText(double value, const QString& separator, Precision p = Precision::Double);
+// The same with the user's separator (ModMain::SeparatoreDecimale).
+QString numberToText(double value, Precision p = Precision::Double);
 
 // A number typed by the user: an optional sign, digits and at most one
 // separator (the locale's one). Group separators, blanks inside, exponents
 // and anything else are refused.
 std::optional<double> parseUserNumber(const QString& text, const QString& separator);
+std::optional<double> parseUserNumber(const QString& text);
 
 // A number read from a list file: "." and also "," taken as the separator.
 std::optional<double> parseListNumber(const QString& text);

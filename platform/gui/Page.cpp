@@ -3,6 +3,9 @@
 #include <QCloseEvent>
 #include <QResizeEvent>
 
+#include "core/ClsLingue.h"
+#include "core/CodePage.h"
+#include "core/ModLingue.h"
 #include "platform/gui/AnsiText.h"
 #include "platform/gui/Rounding.h"
 
@@ -10,7 +13,9 @@ namespace gui {
 
 Page::Page(const FormsEnvironment& env, DesignSize design, QWidget* parent)
     : QWidget(parent), env_(env), design_(design), size_(design), previous_(design),
-      texts_(env.dictionary, {}) {
+      programDictionary_(ModMain::Dizionario),
+      dictionary_(env.dictionary ? env.dictionary : &programDictionary_),
+      texts_(dictionary_, {}) {
   const double dpi = logicalDpi(this);
   lastPixelSize_ = QSize(twipsToPixels(design.Width, dpi), twipsToPixels(design.Height, dpi));
   resize(lastPixelSize_);
@@ -88,16 +93,16 @@ void Page::scaleControl(Control& c, float rx, float ry) {
   c.Move(b.Left * rx, b.Top * ry, b.Width * rx, h);
 }
 
-void Page::setMarker(const std::string& marker) { texts_ = SectionTexts(env_.dictionary, marker); }
+void Page::setMarker(const std::string& marker) { texts_ = SectionTexts(dictionary_, marker); }
 
-QString Page::entry(int n) const { return env_.dictionary ? dictText(*env_.dictionary, n) : QString(); }
+QString Page::entry(int n) const { return dictText(*dictionary_, n); }
 
 QString Page::captionFor(const CaptionSource& src, int lang) const {
   switch (src.from) {
     case CaptionSource::From::Marker:
-      return env_.dictionary ? dictText(*env_.dictionary, lang, texts_.base() + src.entry) : QString();
+      return dictText(*dictionary_, lang, texts_.base() + src.entry);
     case CaptionSource::From::Absolute:
-      return env_.dictionary ? dictText(*env_.dictionary, lang, src.entry) : QString();
+      return dictText(*dictionary_, lang, src.entry);
     case CaptionSource::From::Fixed:
       return fromAnsi(src.text);
     case CaptionSource::From::None:
@@ -109,20 +114,22 @@ QString Page::captionFor(const CaptionSource& src, int lang) const {
 void Page::CaricaLingua() {
   if (!texts_.marker().empty()) texts_.locate();
   // The current language is read once for the whole form.
-  const int lang = env_.dictionary ? env_.dictionary->IdLingua() : -1;
+  const int lang = dictionary_->IdLingua();
   for (Control* c : controls_) {
     const ControlSpec& s = c->spec();
     if (s.caption.from != CaptionSource::From::None) c->setCaptionText(captionFor(s.caption, lang));
     if (s.toolTip.from != CaptionSource::From::None) c->setToolTipText(captionFor(s.toolTip, lang));
   }
-  ApplicaFont(env_.font.CharsetFont, env_.font.NomeFont);
+  ApplicaFont(ModLingue::CharsetFont, ModLingue::NomeFont);
 }
 
 void Page::ApplicaFont(int charset, const std::string& name) {
   if (name.empty() || charset < 0 || charset > 255) return;
+  // The face name is 8-bit text of the font file, in the set's code page.
+  const std::string family = codepage::toUnicode(name, charset).toStdString();
   for (Control* c : controls_) {
     if (!c->hasFont() || c->ownFontProperties()) continue;
-    c->setFontName(name);
+    c->setFontName(family);
   }
 }
 

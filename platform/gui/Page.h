@@ -105,12 +105,14 @@ class Page : public QWidget {
   // The form's section marker; texts are found after it.
   void setMarker(const std::string& marker);
   SectionTexts& texts() { return texts_; }
+  const TextSource& dictionary() const { return *dictionary_; }
   // Text n after the marker in the current language.
   QString T(int offset) const { return texts_.text(offset); }
   // Absolute entry of the current language.
   QString entry(int n) const;
   // Fills captions and tooltips from the table's caption column, then applies
-  // the interface font. Forms extend it with their lists and extra texts.
+  // the interface font (ModLingue::NomeFont and CharsetFont). Forms extend it
+  // with their lists and extra texts.
   virtual void CaricaLingua();
   // Sets the family of every control in table order, keeping size and bold;
   // nothing for an empty name or a character set outside 0..255.
@@ -160,6 +162,8 @@ class Page : public QWidget {
   bool keyPreview_ = false;
   int closingMode_ = 0;
   std::vector<Control*> controls_;
+  DizionarioTexts programDictionary_;
+  const TextSource* dictionary_;
   SectionTexts texts_;
 };
 

@@ -1,18 +1,11 @@
 #pragma once
-// Small window services of the forms: centring on a reference form, stay on
-// top, owned tool windows, the hourglass, and the re-entrancy flag guard.
-#include <QPointF>
+// Small window services of the forms: stay on top, owned tool windows, the
+// hourglass, and the re-entrancy flag guard (centring is the core's
+// ModGlobFunct::CentraForm).
 
 class QWidget;
 
 namespace gui {
-
-// Left and top (twips) that centre a form of size w x h on a reference of
-// size rw x rh, 450 twips higher, never above or left of 0.
-QPointF centredPlace(double w, double h, double rw, double rh);
-
-// Centres `form` on `reference` (twips through the screen's dpi).
-void CentraForm(QWidget* form, const QWidget* reference);
 
 // Stay-on-top on or off, keeping the window shown if it was (Qt recreates
 // the native window when flags change). Wayland may ignore it.

@@ -5,6 +5,8 @@
 #include <QTest>
 
 #include "GuiTestSupport.h"
+#include "core/ModGlobFunct.h"
+#include "core/ModMain.h"
 #include "platform/gui/CheckBox.h"
 #include "platform/gui/ComboBox.h"
 #include "platform/gui/ListBox.h"
@@ -55,8 +57,17 @@ TEST(CodeSetEvents, AGuardedComboHandlerRunsOnEveryRefresh) {
 
 TEST(CodeSetEvents, ComboUserChoiceRaisesClickAndKeepsItemValues) {
   ComboBox c;
-  RiempiComboDaLista("10|25|n.a.", c, 10, ",");
+  const std::string separator = ModMain::SeparatoreDecimale;
+  ModMain::SeparatoreDecimale = ",";
+  QSignalSpy early(&c, &ComboBox::Click);
+  // The core's fill goes through the plain QComboBox interface; the combo
+  // still selects nothing and raises nothing.
+  ModGlobFunct::RiempiComboDaLista("10|25|n.a.", &c, 10);
+  ModMain::SeparatoreDecimale = separator;
   ASSERT_EQ(c.ListCount(), 3);
+  EXPECT_EQ(c.ListIndex(), -1);
+  EXPECT_EQ(c.currentIndex(), -1);
+  EXPECT_EQ(early.count(), 0);
   EXPECT_EQ(c.List(1), "2,5");
   EXPECT_DOUBLE_EQ(c.ItemData(1), 2.5);
   EXPECT_EQ(c.List(2), "n.a.");
@@ -80,6 +91,21 @@ TEST(CodeSetEvents, EditableComboShowsAConvertedValueWithNoItem) {
   c.setText("1,75");
   EXPECT_EQ(c.ListIndex(), -1);
   EXPECT_EQ(c.Text(), "1,75");
+}
+
+TEST(CodeSetEvents, InsertsAndRemovesKeepTheSelectedItem) {
+  ComboBox c;
+  c.AddItem("b");
+  c.AddItem("c");
+  c.setListIndex(1);
+  c.AddItem("a", 0);
+  EXPECT_EQ(c.ListIndex(), 2);
+  EXPECT_EQ(c.Text(), "c");
+  c.RemoveItem(0);
+  EXPECT_EQ(c.ListIndex(), 1);
+  c.RemoveItem(1);
+  EXPECT_EQ(c.ListIndex(), -1);
+  EXPECT_EQ(c.currentIndex(), -1);
 }
 
 TEST(CodeSetEvents, ListBoxClickFollowsListIndex) {

@@ -1,6 +1,8 @@
 // Dictionary texts as the forms find them: marker search, offsets after it,
 // absolute entries, the missing-marker rule, and the text load of a form.
 #include "GuiTestSupport.h"
+#include "core/ClsLingue.h"
+#include "core/ModLingue.h"
 #include "platform/gui/AnsiText.h"
 #include "platform/gui/KqButton.h"
 #include "platform/gui/Label.h"
@@ -59,7 +61,8 @@ TEST(DictionaryTexts, TextLoadFillsCaptionsAndTooltipsFromTheTable) {
   TableDictionary d = sampleDictionary();
   FormsEnvironment env;
   env.dictionary = &d;
-  env.font = {"DejaVu Sans", 0};
+  const std::string savedFont = ModLingue::NomeFont;
+  ModLingue::NomeFont = "DejaVu Sans";
   Page page(env, kPageSize);
   page.setMarker("[Frm_A]");
   ControlSpec s;
@@ -90,6 +93,7 @@ TEST(DictionaryTexts, TextLoadFillsCaptionsAndTooltipsFromTheTable) {
   EXPECT_EQ(open->FontName(), "DejaVu Sans");
   EXPECT_EQ(open->FontSize(), 9);
   EXPECT_TRUE(open->FontBold());
+  ModLingue::NomeFont = savedFont;
 }
 
 TEST(DictionaryTexts, ApplicaFontRefusesEmptyNamesBadCharsetsAndOwnFonts) {
@@ -110,4 +114,35 @@ TEST(DictionaryTexts, ApplicaFontRefusesEmptyNamesBadCharsetsAndOwnFonts) {
   page.ApplicaFont(0, "Tahoma");
   EXPECT_EQ(plain->FontName(), "Tahoma");
   EXPECT_EQ(gauge->FontName(), "Arial");
+}
+
+TEST(DictionaryTexts, TheCoreFontWalkIsKeptByLaterResizes) {
+  FormsEnvironment env;
+  Page page(env, kPageSize);
+  ControlSpec s;
+  s.kind = ControlKind::Label;
+  s.name = "Lbl";
+  s.box = {0, 0, 1000, 300};
+  s.font = {"Arial", 10, false};
+  auto* label = page.add<Label>(s);
+  ModMain::ApplicaFont(&page, 0, "DejaVu Serif");
+  EXPECT_EQ(label->FontName(), "DejaVu Serif");
+  page.resizeTo(6000, 7005);
+  EXPECT_EQ(label->font().family(), "DejaVu Serif");
+  EXPECT_EQ(label->FontSize(), 5);
+}
+
+TEST(DictionaryTexts, PagesReadTheProgramDictionaryByDefault) {
+  ClsLingue saved = ModMain::Dizionario;
+  ModMain::Dizionario = ClsLingue();
+  ModMain::Dizionario.CaricaDaByte("###\r\n#English&1&EN\r\nTitle\r\n[Frm_X]\r\nHello\r\n");
+  FormsEnvironment env;
+  Page page(env, kPageSize);
+  page.setMarker("[Frm_X]");
+  page.texts().locate();
+  EXPECT_EQ(page.texts().base(), 1);
+  // No current-language file: the language is -1 and every text is "".
+  EXPECT_EQ(page.T(1), "");
+  EXPECT_EQ(page.dictionary().VoceDizionario(0, 2), "Hello");
+  ModMain::Dizionario = saved;
 }

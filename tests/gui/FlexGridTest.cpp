@@ -121,7 +121,7 @@ TEST(FlexGrid, ClipboardTextHasTheExactLayout) {
   g.setCol(3);
   g.setRowSel(2);
   g.setColSel(2);
-  EXPECT_EQ(GrigliaInTesto(g), "\t02\t03\r\n20\t22\t23\r\n30\t32\t33\t");
+  EXPECT_EQ(ModGlobFunct::GrigliaInTesto(selezioneGriglia(g)), "\t02\t03\r\n20\t22\t23\r\n30\t32\t33\t");
   const auto cells = splitPastedCells("1\t2\n3\t4\r\n");
   ASSERT_EQ(cells.size(), 2u);
   EXPECT_EQ(cells[1][1], "4");

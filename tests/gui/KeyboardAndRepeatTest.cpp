@@ -141,10 +141,7 @@ TEST(Repeat, TheLineEditorScheduleSpeedsUpToItsFloor) {
   r.stop();
 }
 
-TEST(WindowHelpers, CentringAndReentryFlags) {
-  const QPointF p = centredPlace(4000, 3000, 12000, 9000);
-  EXPECT_EQ(p, QPointF(4000, 2550));
-  EXPECT_EQ(centredPlace(13000, 9000, 12000, 9000), QPointF(0, 0));
+TEST(WindowHelpers, ReentryFlags) {
   int flag = 0;
   {
     ReentryGuard outer(flag);

@@ -1,7 +1,6 @@
 // Texts from the dictionary, files and the ECU are shown as written: never
 // markup, links or mnemonics. Boxes go through the sink, so a box opened in
 // a timer tick is answered at once in tests and is modal and plain for real.
-#include <QMessageBox>
 #include <QTest>
 #include <QTimer>
 
@@ -31,48 +30,44 @@ TEST(PlainText, TooltipsAndQtCaptionsAreEscaped) {
 }
 
 TEST(MessageBoxes, TheSinkAnswersBoxesOpenedInsideATimerTick) {
-  RecordingMessageSink sink;
-  sink.answer = [](const MessageRequest&) { return vbNo; };
-  QWidget owner;
+  std::vector<msgbox::Request> shown;
+  msgbox::setSink([&](const msgbox::Request& r) {
+    shown.push_back(r);
+    return msgbox::No;
+  });
   int answer = 0;
   QTimer tick;
   tick.setSingleShot(true);
-  QObject::connect(&tick, &QTimer::timeout, [&] {
-    answer = MsgBox(sink, &owner, "Replace?", vbYesNo | vbQuestion, "KVR");
-  });
+  QObject::connect(&tick, &QTimer::timeout, [&] { answer = MsgBox("Replace?", vbYesNo | vbQuestion, "KVR"); });
   tick.start(0);
   EXPECT_TRUE(QTest::qWaitFor([&] { return answer == vbNo; }, 5000));
-  ASSERT_EQ(sink.shown.size(), 1u);
-  EXPECT_EQ(sink.shown[0].parent, &owner);
-  EXPECT_EQ(sink.shown[0].buttons, vbYesNo);
-  EXPECT_EQ(sink.shown[0].icon, vbQuestion);
+  msgbox::setSink({});
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].buttons, msgbox::Buttons::YesNo);
+  EXPECT_EQ(shown[0].icon, msgbox::Icon::Question);
+  EXPECT_EQ(shown[0].title, "KVR");
 }
 
-TEST(MessageBoxes, ErrorBoxHasTheProgramTitleAndWarningIcon) {
-  RecordingMessageSink sink;
-  showErrorBox(sink, nullptr, "Error 007 - Time Out", "KVR");
-  ASSERT_EQ(sink.shown.size(), 1u);
-  EXPECT_EQ(sink.shown[0].title, "KVR: Error");
-  EXPECT_EQ(sink.shown[0].icon, vbExclamation);
+TEST(MessageBoxes, StylesMapToButtonsAndIcons) {
+  const struct {
+    int style;
+    msgbox::Buttons buttons;
+    msgbox::Icon icon;
+  } cases[] = {
+      {vbOKOnly, msgbox::Buttons::Ok, msgbox::Icon::None},
+      {vbOKCancel | vbExclamation, msgbox::Buttons::OkCancel, msgbox::Icon::Warning},
+      {vbYesNo | vbCritical, msgbox::Buttons::YesNo, msgbox::Icon::Critical},
+      {vbInformation, msgbox::Buttons::Ok, msgbox::Icon::Information},
+  };
+  for (const auto& c : cases) {
+    const msgbox::Request r = messageRequest("t", c.style, "T");
+    EXPECT_EQ(r.buttons, c.buttons) << c.style;
+    EXPECT_EQ(r.icon, c.icon) << c.style;
+  }
 }
 
-TEST(MessageBoxes, RealBoxesArePlainTextAndModal) {
-  QtMessageSink sink;
-  QWidget owner;
-  Qt::TextFormat format = Qt::AutoText;
-  QString text;
-  // Answer the modal box from inside its own event loop.
-  QTimer::singleShot(50, [&] {
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-      if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
-        format = box->textFormat();
-        text = box->text();
-        box->button(QMessageBox::Cancel)->click();
-      }
-    }
-  });
-  const int answer = MsgBox(sink, &owner, "<b>5 < 6</b>", vbOKCancel, "KVR");
-  EXPECT_EQ(answer, vbCancel);
-  EXPECT_EQ(format, Qt::PlainText);
-  EXPECT_EQ(text, "<b>5 < 6</b>");
+TEST(MessageBoxes, HeadlessBoxesNeverBlock) {
+  // The offscreen platform: the default sink answers with the first button.
+  EXPECT_EQ(MsgBox("<b>5 < 6</b>", vbYesNo), vbYes);
+  EXPECT_EQ(MsgBox("x", vbOKCancel), vbOK);
 }

@@ -5,6 +5,7 @@
 #include <QPainter>
 
 #include "GuiTestSupport.h"
+#include "core/ModGlobFunct.h"
 #include "platform/gui/CheckBox.h"
 #include "platform/gui/ComboBox.h"
 #include "platform/gui/FlexGrid.h"
@@ -76,7 +77,7 @@ TEST(SamplePage, RendersEveryControlKindCleanly) {
   auto* rpmLabel = page.add<Label>(line(ControlKind::Label, "LblRpm", {300, 1700, 2000, 300}, 9, CaptionSource::offset(4)));
   rpmLabel->setBackStyle(0);
   auto* combo = page.add<ComboBox>(line(ControlKind::ComboBox, "CmbRpm", {2400, 1650, 1500, 315}, 9));
-  RiempiComboDaLista("1500|1800|2100|2400", *combo, 1, ",");
+  ModGlobFunct::RiempiComboDaLista("1500|1800|2100|2400", combo, 1);
   combo->setListIndex(1);
   page.add<CheckBox>(line(ControlKind::CheckBox, "ChkOn", {4100, 1650, 1300, 315}, 9, CaptionSource::offset(5)))
       ->setValue(1);
