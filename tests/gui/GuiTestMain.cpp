@@ -8,6 +8,8 @@ class QtEnvironment : public ::testing::Environment {
  public:
   void SetUp() override {
     if (QApplication::instance()) return;
+    // Never a real display: the tests must run the same on a headless CI.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     static int argc = 1;
     static char name[] = "kvr_gui_tests";
     static char* argv[] = {name, nullptr};
