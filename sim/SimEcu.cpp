@@ -104,7 +104,12 @@ std::string answerFrame(uint8_t cmd, uint8_t status, const std::string& data) {
 
 SimulatedEcu::SimulatedEcu(const Settings& settings, const ModBlck::BlockDefinitions& defs,
                            const VersionThresholds& thresholds)
-    : settings_(settings), defs_(defs), thresholds_(thresholds), image_(), engine_(image_, settings_) {
+    : settings_(settings),
+      defs_(defs),
+      thresholds_(thresholds),
+      image_(),
+      engine_(image_, settings_),
+      car_(settings_, engine_) {
   image_.build(defs_.Blocchi);
   image_.applyDefaults();
   seed_ = image_.ram;
@@ -189,6 +194,15 @@ void SimulatedEcu::applyStateSwitch(const FaultSwitch& f) {
     engine_.stopEngine();
     return;
   }
+  if (f.name == "car") car_.setBehaviour(f.arg);
+  if (f.name == "car.no-pid06") {
+    long long k = 0;
+    if (parseNumber(f.arg, k)) car_.setNoPid06(static_cast<int>(k));
+  }
+  if (f.name == "car.protocol") {
+    long long k = 0;
+    if (parseNumber(f.arg, k)) car_.setProtocol(static_cast<int>(k));
+  }
   if (f.name == "refuse-changeover") engine_.setRefuseChangeover(true);
   if (f.name == "injector-stuck") engine_.setInjectorStuck(true);
   faults_.add(f);  // kept: read by the commands that honour it
@@ -215,11 +229,19 @@ void SimulatedEcu::advanceTo(int64_t nowUs) {
   nowUs_ = nowUs;
   if (restartPending_ && nowUs >= silentUntilUs_) restartAfterUpdate();
   engine_.advanceTo(nowUs);
-  if (engine_.takeKeyOffEdge() && settings_.saveAtKeyOff) saveToFlash();
-  engine_.takeKeyOnEdge();
+  if (engine_.takeKeyOffEdge()) onKeyEdge(false);
+  if (engine_.takeKeyOnEdge()) onKeyEdge(true);
   if (milClearAtUs_ >= 0 && nowUs >= milClearAtUs_) {
+    // The MIL switch-off request: the car's codes go, then the bit.
     milClearAtUs_ = -1;
+    car_.clearAll();
     image_.setBit(2, 2, 0x40, false);
+  }
+  if (lastObdUs_ < 0) lastObdUs_ = nowUs;
+  while (nowUs - lastObdUs_ >= 100000) {
+    lastObdUs_ += 100000;
+    car_.step(0.1 * settings_.timeScale);
+    stepObdLink();
   }
   applyHolds();
 }
@@ -371,9 +393,67 @@ SimulatedEcu::Reply SimulatedEcu::handle(uint8_t cmd, const std::string& frame, 
       return ack();
     }
     case 0x5C: return diagnosis(cmd, payload, nowUs);
+    case 0x0B: {
+      CarModel::Answer a = car_.request(payload);
+      return Reply{false, answerFrame(cmd, kStatusOk, a.data), longDelay(std::min(3000.0, a.delayMs))};
+    }
     default: break;
   }
   return notDone();
+}
+
+void SimulatedEcu::onKeyEdge(bool on) {
+  if (!on && settings_.saveAtKeyOff) saveToFlash();
+  // Selective erase of the car's codes listed in block 20 at a key edge.
+  int64_t flags = image_.value(20, 0);
+  if ((on && (flags & 0x10)) || (!on && (flags & 0x02))) {
+    for (int v = 2; v <= 26; ++v)
+      if (int64_t code = image_.value(20, v)) car_.clearCode(static_cast<uint16_t>(code));
+  }
+}
+
+void SimulatedEcu::stepObdLink() {
+  if (mode_ != Mode::Run) return;
+  std::string header;
+  for (int v = 14; v <= 17; ++v) header.push_back(static_cast<char>(image_.value(12, v)));
+  const int proto = static_cast<int>(image_.value(12, 1));
+  const bool link = engine_.keyOn() && image_.bit(2, 2, 0x04) && (proto == car_.protocol() || proto == 11) &&
+                    car_.answers(header);
+  if (!link) {
+    image_.setValue(12, 0, 0);
+  } else {
+    uint8_t v[4];
+    image_.setValue(12, 0, static_cast<double>(car_.headers().size()));
+    car_.pidValue(0x03, v);
+    image_.setValue(12, 26, v[0]);
+    image_.setValue(12, 27, v[1]);
+    const int trimValues[4] = {30, 34, 38, 42};
+    for (int i = 0; i < 4; ++i) image_.setValue(12, trimValues[i], car_.pidValue(0x06 + i, v) ? v[0] : 128);
+    const int s = image_.bit(3, 33, 0x40) ? 128 : 64;
+    int row = std::clamp(static_cast<int>(image_.value(1, 48)) / s - 1, 0, 14);
+    int col = std::clamp(static_cast<int>(engine_.rpm()) / 512 - 1, 0, 7);
+    image_.setRaw(12, 32, image_.ram.obd[TRisult][static_cast<size_t>(row * 8 + col)]);
+    for (int bank = 0; bank < 2; ++bank) {
+      bool ok = car_.pidValue(bank == 0 ? 0x14 : 0x18, v) || (bank == 1 && car_.pidValue(0x15, v));
+      image_.setValue(12, 46 + 4 * bank, ok ? v[0] : 0);
+      image_.setValue(12, 48 + 4 * bank, ok ? v[1] : 0);
+    }
+    // The scan tool's monitored PIDs, every other tick.
+    if (++obdTicks_ % 2 == 0) {
+      int answered = 0;
+      for (int slot = 0; slot < 16; ++slot) {
+        int pid = static_cast<int>(image_.value(19, slot));
+        if (pid <= 0 || !car_.pidValue(pid, v)) continue;
+        ++answered;
+        for (int i = 0; i < 4; ++i) image_.setValue(18, 4 * slot + 3 + i, v[i]);
+      }
+      image_.setValue(18, 0, answered);
+    }
+  }
+  const auto& codes = car_.stored();
+  image_.setValue(21, 0, 0x08 | (codes.empty() ? 0 : 0x01) | (engine_.keyOn() ? 0x02 : 0));
+  image_.setValue(21, 1, static_cast<double>(std::min<size_t>(codes.size(), 14)));
+  for (int i = 0; i < 14; ++i) image_.setValue(21, 2 + i, i < static_cast<int>(codes.size()) ? codes[static_cast<size_t>(i)] : 0);
 }
 
 SimulatedEcu::Reply SimulatedEcu::readBlock(int b, uint8_t cmd) {
@@ -791,6 +871,8 @@ std::string SimulatedEcu::control(const std::string& line, int64_t nowUs) {
       faults_.clear();
       engine_.setRefuseChangeover(false);
       engine_.setInjectorStuck(false);
+      car_.setBehaviour("");
+      car_.setNoPid06(-1);
       return "OK fault clear";
     }
     std::string spec = line.substr(line.find("fault") + 5);
@@ -805,11 +887,18 @@ std::string SimulatedEcu::control(const std::string& line, int64_t nowUs) {
     engine_.publish();
     return "OK ecu-fault";
   }
-  if (c == "car" && w.size() >= 3) {
-    // The car behind the OBD command keeps its settings here until the car
-    // model reads them.
-    settings_.car[w[1]] = line.substr(line.find(w[1]) + w[1].size() + 1);
-    return "OK car";
+  if (c == "car" && w.size() >= 3 && w[1] == "dtc") {
+    uint16_t code = 0;
+    if (w[2] == "clear" && w.size() == 3) return car_.clearAll(), "OK car dtc clear";
+    if (w.size() < 4 || !CarModel::parseCode(w[3], code)) return "ERR car dtc add|clear CODE [pending]";
+    if (w[2] == "add") car_.addCode(code, w.size() > 4 && w[4] == "pending");
+    else if (w[2] == "clear") car_.clearCode(code);
+    else return "ERR car dtc add|clear CODE [pending]";
+    return "OK car dtc";
+  }
+  if (c == "car" && w.size() == 3 && w[1] == "protocol" && num(2, x)) {
+    car_.setProtocol(static_cast<int>(x));
+    return "OK car protocol";
   }
   if (c == "boot") {
     mode_ = Mode::Boot;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ecu/ModBlck.h"
+#include "sim/SimCar.h"
 #include "sim/SimEngine.h"
 #include "sim/SimFaults.h"
 #include "sim/SimImage.h"
@@ -62,6 +63,7 @@ class SimulatedEcu {
 
   EcuImage& image() { return image_; }
   EngineModel& engine() { return engine_; }
+  CarModel& car() { return car_; }
   FaultSwitches& faults() { return faults_; }
   const Settings& settings() const { return settings_; }
   Mode mode() const { return mode_; }
@@ -99,12 +101,15 @@ class SimulatedEcu {
   void persistentCopy(const Memory& from, Memory& to) const;
   int firmwareVersion() const;
   void restartAfterUpdate();
+  void stepObdLink();
+  void onKeyEdge(bool on);
 
   Settings settings_;
   ModBlck::BlockDefinitions defs_;
   VersionThresholds thresholds_;
   EcuImage image_;
   EngineModel engine_;
+  CarModel car_;
   FaultSwitches faults_;
   Mode mode_ = Mode::Run;
   std::string ident_;
@@ -116,6 +121,8 @@ class SimulatedEcu {
   int64_t nowUs_ = 0;
   int selftestRequests_ = 0;
   int64_t milClearAtUs_ = -1;
+  int64_t lastObdUs_ = -1;
+  int obdTicks_ = 0;
 };
 
 }  // namespace sim

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "bridge/ModCript.h"
 #include "core/ModGlobFunct.h"
 
 namespace sim {
@@ -52,15 +53,28 @@ void LineSession::replug() {
 }
 
 void LineSession::receive(const std::string& bytes, int64_t nowUs) {
+  static constexpr ModCript::Tabella kRx = ModCript::TabellaRxSostituita();
+  static constexpr ModCript::Tabella kTx = ModCript::TabellaTxSostituita();
   const int64_t gapUs = static_cast<int64_t>(ecu_.settings().rxGapMs * 1000);
-  for (char c : bytes) {
-    const auto b = static_cast<uint8_t>(c);
+  const std::string& form = ecu_.settings().line;
+  for (char raw : bytes) {
+    auto b = static_cast<uint8_t>(raw);
+    if (!partial_.empty() && lastByteUs_ >= 0 && nowUs - lastByteUs_ > gapUs) partial_.clear();
+    // The bridge's substituted line: what it sent through its send table is
+    // read back through the inverse. "either" takes the form of each frame
+    // from its first byte.
+    if (partial_.empty() || partial_.size() == 1) {
+      if (form == "substituted") substituted_ = true;
+      else if (form == "either") substituted_ = partial_.empty() ? (b == kTx[kRequestStart]) : substituted_;
+      else substituted_ = false;
+    }
+    if (substituted_) b = kRx[b];
+    const char c = static_cast<char>(b);
     // A busy ECU (executing, restarting) or a dead link drops what comes.
     if (dead_ || nowUs < busyUntilUs_ || ecu_.restarting(nowUs)) {
       partial_.clear();
       continue;
     }
-    if (!partial_.empty() && lastByteUs_ >= 0 && nowUs - lastByteUs_ > gapUs) partial_.clear();
     lastByteUs_ = nowUs;
     if (partial_.size() == 1 && b != kRequestAddress) partial_.clear();  // hunt again, this byte included
     if (partial_.empty()) {
@@ -151,6 +165,16 @@ void LineSession::completeFrame(int64_t nowUs) {
 
 void LineSession::schedule(const std::string& bytes, int64_t atUs, bool busy) {
   if (bytes.empty()) return;
+  if (substituted_) {
+    static constexpr ModCript::Tabella kTx = ModCript::TabellaTxSostituita();
+    std::string line = bytes;
+    for (char& c : line) c = static_cast<char>(kTx[static_cast<uint8_t>(c)]);
+    return scheduleLine(line, atUs, busy);
+  }
+  scheduleLine(bytes, atUs, busy);
+}
+
+void LineSession::scheduleLine(const std::string& bytes, int64_t atUs, bool busy) {
   const int baud = ecu_.settings().paceBaud;
   int64_t last = atUs;
   if (baud > 0) {

@@ -46,10 +46,12 @@ class LineSession {
   };
   void completeFrame(int64_t nowUs);
   void schedule(const std::string& bytes, int64_t atUs, bool busy);
+  void scheduleLine(const std::string& bytes, int64_t atUs, bool busy);
   void log(const std::string& label, const std::string& text);
 
   SimulatedEcu& ecu_;
   std::string partial_;
+  bool substituted_ = false;  // the form of the frame being received
   int64_t lastByteUs_ = -1;
   int64_t busyUntilUs_ = -1;
   std::deque<Pending> out_;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "SimTestDefs.h"
+#include "bridge/ModCript.h"
 
 using namespace simtest;
 
@@ -223,4 +224,30 @@ TEST(SimFaults, UnknownSwitchIsRejected) {
   EXPECT_FALSE(bench.ecu.addFault("explode", &why));
   EXPECT_FALSE(why.empty());
   EXPECT_FALSE(bench.ecu.addFault("silent count=zero", &why));
+}
+
+TEST(SimLine, SubstitutedLineUsesTheBridgeTables) {
+  constexpr auto tx = ModCript::TabellaTxSostituita();
+  auto through = [&](std::string s) {
+    for (char& c : s) c = static_cast<char>(tx[static_cast<uint8_t>(c)]);
+    return s;
+  };
+  {
+    sim::Settings s = testSettings();
+    s.line = "substituted";
+    Bench bench(s);
+    EXPECT_EQ(bench.exchange(through(kIdReq)), through(identFrame(2)));
+    EXPECT_EQ(bench.exchange(kIdReq), "") << "a plain request is garbage here";
+  }
+  {
+    Bench plain;
+    EXPECT_EQ(plain.exchange(through(kIdReq)), "") << "a substituted request is garbage on a plain line";
+  }
+  {
+    sim::Settings s = testSettings();
+    s.line = "either";
+    Bench bench(s);
+    EXPECT_EQ(bench.exchange(kIdReq), identFrame(2));
+    EXPECT_EQ(bench.exchange(through(kIdReq)), through(identFrame(2)));
+  }
 }
