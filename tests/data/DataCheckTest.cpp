@@ -18,6 +18,7 @@
 #include "core/ConfigIni.h"
 #include "core/FileCodificati.h"
 #include "core/MessageBoxSink.h"
+#include "core/ModMain.h"
 #include "ecu/ModBlck.h"
 #include "ecu/ModBlckTipi.h"
 #include "platform/TextFile.h"
@@ -279,7 +280,13 @@ TEST_P(ConfigIni, LoadsEveryCatalogue) {
   EXPECT_EQ(ModMain::DefaultAdattamentoObd, ModMain::kDefaultAdattamentoObd);
   EXPECT_EQ(ModMain::DefaultAdattamentoMappa, ModMain::kDefaultAdattamentoMappa);
 
+  ModMain::PercorsoBase = dataDir();
+  ModMain::FileDefaultGpl.clear();
+  ModMain::FileDefaultMetano.clear();
   ModBlck::LeggiTipo_Inj_SensLevel_Lambda(righe);
+  // The default files it names are there.
+  EXPECT_TRUE(fs::exists(ModMain::FileDefaultGpl)) << ModMain::FileDefaultGpl;
+  EXPECT_TRUE(fs::exists(ModMain::FileDefaultMetano)) << ModMain::FileDefaultMetano;
   ASSERT_EQ(ModBlck::TabellaIniettori.size(), 6u);
   bool model2 = false;
   for (const auto& inj : ModBlck::TabellaIniettori) {
