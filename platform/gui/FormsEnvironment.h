@@ -7,10 +7,13 @@
 namespace gui {
 
 class TextSource;
+class PictureStore;
 
 struct FormsEnvironment {
   // nullptr: the program's dictionary.
   const TextSource* dictionary = nullptr;
+  // The shared pictures (nullptr until the program loads them).
+  const PictureStore* pictures = nullptr;
 };
 
 }  // namespace gui

@@ -1,5 +1,7 @@
 #include "platform/gui/MessageBoxes.h"
 
+#include <QApplication>
+
 namespace gui {
 
 msgbox::Request messageRequest(const std::string& text, int style, const std::string& title) {
@@ -23,6 +25,18 @@ msgbox::Request messageRequest(const std::string& text, int style, const std::st
 
 int MsgBox(const std::string& text, int style, const std::string& title) {
   return msgbox::show(messageRequest(text, style, title));
+}
+
+msgbox::Answer withDefaultPointer(const msgbox::Request& request, const msgbox::Sink& inner) {
+  const bool busy = QApplication::overrideCursor() != nullptr;
+  if (busy) QApplication::setOverrideCursor(Qt::ArrowCursor);
+  const msgbox::Answer answer = inner ? inner(request) : msgbox::defaultSink(request);
+  if (busy) QApplication::restoreOverrideCursor();
+  return answer;
+}
+
+msgbox::Answer widgetSink(const msgbox::Request& request) {
+  return withDefaultPointer(request, msgbox::defaultSink);
 }
 
 }  // namespace gui

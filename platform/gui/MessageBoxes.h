@@ -20,4 +20,12 @@ msgbox::Request messageRequest(const std::string& text, int style, const std::st
 // MsgBox(text, buttons + icon, title) through the sink; the runtime's answer.
 int MsgBox(const std::string& text, int style = vbOKOnly, const std::string& title = {});
 
+// The program's sink: the core's boxes, with the default pointer while a box
+// is open even when a busy hourglass is up (restored after), as the common
+// error box always did.
+msgbox::Answer widgetSink(const msgbox::Request& request);
+// The pointer rule around any sink.
+msgbox::Answer withDefaultPointer(const msgbox::Request& request, const msgbox::Sink& inner);
+inline void installWidgetSink() { msgbox::setSink(widgetSink); }
+
 }  // namespace gui
