@@ -1,5 +1,7 @@
 // The ECU transaction: one request frame out, a complete and checked answer
 // back, resent until the tries are used up; giving up loses the link.
+#include <algorithm>
+
 #include "bridge/Bridge.h"
 #include "bridge/Hex.h"
 #include "ecu/ModBlck.h"
@@ -12,6 +14,13 @@ constexpr double kPausaLettura = 5000;
 constexpr int kMaxDisallineamenti = 10;
 
 unsigned Byte(const std::string& s, size_t pos1) { return pos1 <= s.size() ? static_cast<unsigned char>(s[pos1 - 1]) : 0; }
+// Bytes of a begun answer frame that have not come yet; 0 when the frame has
+// not begun (or is not one).
+double ByteMancanti(const std::string& r) {
+  if (r.size() < 3 || (Byte(r, 1) != 0x42 && Byte(r, 1) != 0x44) || Byte(r, 2) != 0x01) return 0;
+  size_t totale = Byte(r, 3) + 2u;
+  return totale > r.size() ? static_cast<double>(totale - r.size()) : 0;
+}
 }  // namespace
 
 bool RispostaCompletaDi(const std::string& r) {
@@ -153,11 +162,19 @@ bool Bridge::EseguiTransazione(const std::string& trama, std::string& risposta, 
         }
       }
       if (ErroreHardware || Disallineato) break;
-      double resto = ScadenzaRisposta - Ora();
+      double resto = std::max(0.0, ScadenzaRisposta - Ora());
       double pausa = attesaIniziale ? Imp.IdleUsec : kPausaLettura;
       attesaIniziale = false;
       bool pipe = ciclica && !RichiestaTrattenuta && !IngressoChiuso;
-      Attendi(std::min(pausa, std::max(0.0, resto)), true, pipe);
+      double mancanti = ByteMancanti(RispostaInArrivo);
+      if (mancanti > 2 && Imp.BaudRate > 0) {
+        // The answer has begun and its length is known: sleep through the
+        // bytes still on the wire instead of waking for each of them, and
+        // wake on the data again for the last two.
+        Attendi(std::min({(mancanti - 2) * 10e6 / Imp.BaudRate, pausa, resto}), false, pipe);
+      } else {
+        Attendi(std::min(pausa, resto), true, pipe);
+      }
       if (pipe) ControllaRispondiPipe();
     }
     // The try failed.

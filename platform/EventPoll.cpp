@@ -5,6 +5,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <poll.h>
+#include <ctime>
 #include <thread>
 #include <unistd.h>
 
@@ -38,9 +39,19 @@ bool pollReadable(std::vector<PollEntry>& entries, double timeoutMicros) {
     if (timeoutMicros > 0) std::this_thread::sleep_for(std::chrono::microseconds(static_cast<long long>(timeoutMicros)));
     return false;
   }
+  // ppoll keeps the microseconds of the wait: the link layer sleeps through
+  // answer bytes still on the wire, a few hundred microseconds each.
+  timespec ts{};
+  timespec* limit = nullptr;
+  if (timeoutMicros >= 0) {
+    double us = timeoutMicros > 2e15 ? 2e15 : timeoutMicros;
+    ts.tv_sec = static_cast<time_t>(us / 1e6);
+    ts.tv_nsec = static_cast<long>((us - static_cast<double>(ts.tv_sec) * 1e6) * 1000.0);
+    limit = &ts;
+  }
   int rc;
   do {
-    rc = ::poll(fds.data(), fds.size(), toPollMillis(timeoutMicros));
+    rc = ::ppoll(fds.data(), fds.size(), limit, nullptr);
   } while (rc < 0 && errno == EINTR);
   if (rc <= 0) return false;
   bool any = false;
