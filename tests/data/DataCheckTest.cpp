@@ -28,9 +28,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The data set of the source tree (the staged copy also holds programs and
+// files the programs write). The test runner does not always pass the
+// source folder on, so this file's own place stands in for it.
 std::string dataDir() {
-  const char* src = std::getenv("KVR_SOURCE_DIR");
-  return std::string(src ? src : ".") + "/data";
+  if (const char* src = std::getenv("KVR_SOURCE_DIR")) return std::string(src) + "/data";
+  return (fs::path(__FILE__).parent_path().parent_path().parent_path() / "data").string();
 }
 
 std::string file(const std::string& rel) { return dataDir() + "/" + rel; }
@@ -331,14 +334,17 @@ struct Template {
 
 void PrintTo(const Template& t, std::ostream* os) { *os << t.rel; }
 
+// Fixed here rather than listed from the folder: the test list is built
+// when the program starts, also where the data folder is not at hand.
+const char* const kTemplateStems[] = {"02 CNG_ZR200", "06 LPG_ZR100-MAPPA", "06 LPG_ZR100-RETTA",
+                                      "07 LPG_ZR100 TURBO-MAPPA"};
+
 std::vector<Template> templates() {
   std::vector<Template> out;
-  for (const auto& e : fs::directory_iterator(dataDir() + "/lng")) {
-    std::string ext = e.path().extension().string();
-    if (ext == ".xqn") out.push_back({"lng/" + e.path().filename().string(), "bin/SetObd.ini"});
-    if (ext == ".xvx") out.push_back({"lng/" + e.path().filename().string(), "bin/SetVrx.ini"});
+  for (const char* stem : kTemplateStems) {
+    out.push_back({std::string("lng/") + stem + ".xqn", "bin/SetObd.ini"});
+    out.push_back({std::string("lng/") + stem + ".xvx", "bin/SetVrx.ini"});
   }
-  std::sort(out.begin(), out.end(), [](const Template& a, const Template& b) { return a.rel < b.rel; });
   return out;
 }
 
@@ -357,6 +363,16 @@ const std::map<std::string, int> kBlockSections = {
     {"[OBD_DATA_DAT2]", 14}, {"[ERROR_ECU]", 4},     {"[FREEZE_FRAME]", 10},  {"[BLK_DINST]", 17},
     {"[COM_MULTIAIR]", 16}, {"[OBD_DATA_VAR]", 18},  {"[OBD_DATA_DAT3]", 19}, {"[OBD_ERR]", 20},
     {"[OBD_INFO_ERR]", 21}};
+
+TEST(Templates, TheListedTemplatesAreAllThereAre) {
+  std::set<std::string> listed, found;
+  for (const auto& t : templates()) listed.insert(t.rel);
+  for (const auto& e : fs::directory_iterator(dataDir() + "/lng")) {
+    std::string ext = e.path().extension().string();
+    if (ext == ".xqn" || ext == ".xvx") found.insert("lng/" + e.path().filename().string());
+  }
+  EXPECT_EQ(found, listed);
+}
 
 TEST(Templates, EveryProductHasItsDefaultsAndLinePartners) {
   for (const char* f : {"06 LPG_ZR100-MAPPA", "06 LPG_ZR100-RETTA", "02 CNG_ZR200"})
