@@ -215,7 +215,11 @@ SECTIONS = [
     ('[FrmSeqInj]', 21, {}),
     ('[Frm_ConfLambda]', 16, {}),
     ('[FrmLevel]', 7, {}),
-    ('[Frm_EnterValue]', 3, {}),
+    ('[Frm_EnterValue]', 3, {
+        1: ('Add', 'Somma'),
+        2: ('Percent', 'Percentuale'),
+        3: ('Absolute', 'Assoluto'),
+    }),
     ('[Frm_Assi]', 16, {}),
     ('[Frm_SelAlim]', 3, {
         3: ('Restore the compensations of the chosen fuel feed?',
@@ -224,8 +228,22 @@ SECTIONS = [
     # +53: the auto-tuning's "gas requested, still on petrol" (moved off entry 16);
     # also at +1, the first offset the page leaves free.
     ('[Frm_AutoTuning]', 53, {1: D1, 53: D1}),
-    ('[FrmErrEcu]', 8, {}),
-    ('[FrmService]', 6, {}),
+    ('[FrmErrEcu]', 8, {
+        1: ('Description', 'Descrizione'),
+        2: ('State', 'Stato'),
+        3: ('Stored', 'Memorizzato'),
+        4: ('Clear errors', 'Cancella errori'),
+        7: ('Check', 'Controllo'),
+        8: ('Lamp', 'Spia'),
+    }),
+    ('[FrmService]', 6, {
+        1: ('Operating hours and service', 'Ore di funzionamento e tagliando'),
+        2: ('Hours on gas', 'Ore a gas'),
+        3: ('Hours on petrol', 'Ore a benzina'),
+        4: ('Service interval (h)', 'Intervallo tagliando (h)'),
+        5: ('Hours to the service', 'Ore al tagliando'),
+        6: ('Reset', 'Azzera'),
+    }),
     ('[Start_KVR_Diagnosis]', 23, {}),
     ('[Frm_Wizard]', 82, {}),
     ('[KVR_Err2]', 12, {
@@ -252,7 +270,18 @@ SECTIONS = [
         27: ('Firmware update mode entered.', 'Modalità di aggiornamento firmware attiva.'),
         28: ('Press OK to write the firmware into the ECU.', 'Premere OK per scrivere il firmware nella centralina.'),
     }),
-    ('[FrmDatiInst]', 10, {}),
+    ('[FrmDatiInst]', 10, {
+        1: ('Auto tuning', 'Autotaratura'),
+        2: ('ECU write', 'Scrittura centralina'),
+        3: ('Empty', 'Vuoto'),
+        4: ('Other', 'Altro'),
+        5: ('#', '#'),
+        6: ('PC code', 'Codice PC'),
+        7: ('Date', 'Data'),
+        8: ('Time', 'Ora'),
+        9: ('Type', 'Tipo'),
+        10: ('Installer data archive', 'Archivio dati installatore'),
+    }),
     ('[FrmSalvaAprifile]', 20, {
         1: ('Enter the vehicle maker.', 'Inserire il costruttore del veicolo.'),
         2: ('Enter the vehicle model.', 'Inserire il modello del veicolo.'),
