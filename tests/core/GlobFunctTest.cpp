@@ -3,9 +3,12 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QTimer>
+#include <cmath>
 
 #include "core/MessageBoxSink.h"
 #include "core/ModGlobFunct.h"
+#include "core/ModLingue.h"
 #include "core/ModMain.h"
 #include "QtApp.h"
 
@@ -208,4 +211,34 @@ TEST(Forms, CentredPlaceClampsAtZero) {
   PosizioneCentrata(14000, 7000, 12000, 7005, l, t);
   EXPECT_EQ(l, 0);
   EXPECT_EQ(t, 0);
+}
+
+TEST(Waits, ServeEventsAndLastTheTimeAsked) {
+  testApp();
+  bool fired = false;
+  QTimer::singleShot(5, [&] { fired = true; });
+  const double start = TempoMicrosecondi();
+  ModLingue::AttendiMicrosecondi(50000);
+  EXPECT_GE(TempoMicrosecondi() - start, 50000);
+  EXPECT_TRUE(fired);
+  fired = false;
+  QTimer::singleShot(0, [&] { fired = true; });
+  ModLingue::AttendiMicrosecondi(0);  // a zero wait still serves events once
+  ModLingue::AttendiMicrosecondi(0);
+  EXPECT_TRUE(fired);
+  const double s2 = TempoMicrosecondi();
+  AttendiSecondi(0.02);
+  EXPECT_GE(TempoMicrosecondi() - s2, 20000);
+}
+
+TEST(Forms, CentreAChildOnItsReference) {
+  testApp();
+  QWidget reference;
+  reference.resize(800, 467);  // 12000 x 7005 twips at 96 dpi
+  QWidget child(&reference);
+  child.resize(200, 100);
+  CentraForm(&child, &reference);
+  const double perPixel = 1440.0 / child.logicalDpiX();
+  EXPECT_EQ(child.x(), 300);
+  EXPECT_EQ(child.y(), static_cast<int>(std::lround((467 - 100) / 2.0 - 450 / perPixel)));
 }
