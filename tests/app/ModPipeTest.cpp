@@ -2,13 +2,16 @@
 // pieces, twice, with garbage, never, or dies.
 #include <gtest/gtest.h>
 
+#include <QTemporaryDir>
 #include <QTimer>
+#include <filesystem>
 
 #include "FakeBridge.h"
 #include "TestSupport.h"
 #include "core/ModMain.h"
 #include "core/ModPipe.h"
 #include "platform/Clock.h"
+#include "platform/Wait.h"
 
 namespace {
 
@@ -249,6 +252,45 @@ TEST_F(ModPipeTest, OversizedPayloadIsRefusedNotWrapped) {
   EXPECT_TRUE(boxes.shown("Error 008 - Pipe send error "));
   // The link is still in step.
   EXPECT_EQ(ModPipe::InviaComando(0, "ok", kLong), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The client against the real bridge: a copy of the staged Linkhop in a
+// folder of its own (its settings and log stay there).
+TEST_F(ModPipeTest, RealBridgeAnswersInStepAndEndsOnInstructionOne) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const char* stageEnv = std::getenv("KVR_STAGE");
+  const std::filesystem::path stage = stageEnv ? stageEnv : "stage";
+  const std::filesystem::path bridge = std::filesystem::path(dir.path().toStdString()) / "LinkhopQ";
+  std::filesystem::copy_file(stage / "bin" / "Linkhop", bridge);
+  ModPipe::AvviaBridgeDa(bridge.string());
+  ASSERT_TRUE(ModPipe::BridgeAttivo());
+
+  std::string raw;
+  ASSERT_EQ(ModPipe::InviaComando(0, std::string("\x00\x01\xFE\xFF", 4), 4 * kLong, raw), 0);
+  EXPECT_EQ(ModPipe::UltimaRisposta, std::string("\x00\x01\xFE\xFF", 4));
+  EXPECT_EQ(ModPipe::StatoRisposta, 0);  // no port open
+  ASSERT_EQ(ModPipe::InviaComando(15, std::string(1, '\0'), kLong), 0);
+  ASSERT_EQ(ModPipe::InviaComando(17, std::string(1, '\0'), kLong), 0);
+  EXPECT_EQ(ModPipe::UltimaRisposta, std::string(1, '\x01'));
+  ASSERT_EQ(ModPipe::InviaComando(4, std::string("\x02\x07\x07", 3), kLong), 0);
+  EXPECT_EQ(ModPipe::UltimaRisposta, std::string(1, '\x02'));
+  EXPECT_EQ(ModPipe::BancoCorrente, 2);
+  // A code the bridge refuses comes back as such, and the link stays in step.
+  EXPECT_EQ(ModPipe::InviaComando(18, "", kLong), 2);
+  EXPECT_TRUE(boxes.shown("Error 006 - Comunication error"));
+  ASSERT_EQ(ModPipe::InviaComando(0, "again", kLong), 0);
+  EXPECT_EQ(ModPipe::UltimaRisposta, "again");
+  // Close the port, list the USB devices: the start-up's two requests.
+  EXPECT_EQ(ModPipe::InviaComando(2, std::string(1, '\0'), kLong), 0);
+  EXPECT_EQ(ModPipe::InviaComando(5, std::string(1, '\0'), kLong), 0);
+  EXPECT_EQ(ModPipe::UltimaRisposta, "");
+  EXPECT_EQ(ModPipe::InviaComando(1, "", kLong), 0);
+  EXPECT_TRUE(platform::waitUntil([] { return !ModPipe::BridgeAttivo(); }, 20e6));
 }
 
 }  // namespace
