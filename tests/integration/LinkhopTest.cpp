@@ -86,6 +86,23 @@ TEST(Linkhop, ResendsBadAnswersAndLosesTheLinkWhenTheEcuFallsSilent) {
   EXPECT_EQ(Stato(l.chiedi(0)), 0);
 }
 
+TEST(Linkhop, APortThatVanishesLosesTheLinkAndTheBridgeGoesOn) {
+  Linkhop l;
+  {
+    Ecusim sim;
+    ASSERT_TRUE(sim.avvia());
+    l.configura({"[NumResend]", "2"}, sim.pty);
+    ASSERT_TRUE(l.avvia());
+    ASSERT_EQ(Stato(l.connetti()), 1);
+    l.chiedi(4, "\x02");
+  }  // the simulated ECU ends: its pseudo-terminal hangs up
+  std::string a = l.chiedi(6, Richiesta(0x0D));
+  EXPECT_EQ(Stato(a), 0);
+  EXPECT_TRUE(Payload(a).empty());
+  EXPECT_EQ(Payload(l.chiedi(0, "alive")), "alive");
+  EXPECT_EQ(Stato(l.chiedi(3, "\x01")), 0);  // the device is gone
+}
+
 TEST(Linkhop, BootLoaderIsAcceptedAndSwitchesToDirectMode) {
   Ecusim sim;
   ASSERT_TRUE(sim.avvia({"--boot"}));
