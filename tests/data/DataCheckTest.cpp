@@ -488,6 +488,42 @@ INSTANTIATE_TEST_SUITE_P(Files, TemplateLoad, ::testing::ValuesIn(templates()),
 // ---- Firmware images and zone lists (the loader is still to come: the
 // records are checked here as the loader will take them) ----
 
+// The 38 bytes an image holds at the identification address (0xFF where no
+// record writes).
+std::string imageIdentification(const std::string& path) {
+  std::map<long, uint8_t> flash;
+  for (const auto& l : ModBlck::LeggiFileTesto(path)) {
+    if (l.size() < 12 || l.compare(0, 2, "S2") != 0) continue;
+    long a = std::stol(l.substr(4, 6), nullptr, 16);
+    std::string d = fromHex(l.substr(10, l.size() - 12));
+    for (size_t k = 0; k < d.size(); ++k) flash[a + static_cast<long>(k)] = static_cast<uint8_t>(d[k]);
+  }
+  std::string id;
+  for (long k = 0; k < 38; ++k) id += static_cast<char>(flash.count(0xFFE000 + k) ? flash[0xFFE000 + k] : 0xFF);
+  return id;
+}
+
+// Test images of other versions, beside this test: older, the same version
+// of another build date, and newer than the shipped one.
+TEST(Firmware, TestImagesAreOlderEqualAndNewer) {
+  const fs::path dir = fs::path(__FILE__).parent_path() / "firmware";
+  const std::map<std::string, std::string> shippedImage = {
+      {"MKA", "bin/KvrQuillon_Mka.frh"}, {"MKB", "bin/KvrQuillon_Mkb.frh"}, {"MKC", "bin/KvrQuillon_MKC.frh"}};
+  for (const char* gen : {"MKA", "MKB", "MKC"}) {
+    const std::string shipped = imageIdentification(file(shippedImage.at(gen)));
+    auto version = [](const std::string& id) { return static_cast<uint8_t>(id[0]) * 256 + static_cast<uint8_t>(id[1]); };
+    const std::string older = imageIdentification((dir / (std::string(gen) + "_older.frh")).string());
+    const std::string equal = imageIdentification((dir / (std::string(gen) + "_equal.frh")).string());
+    const std::string newer = imageIdentification((dir / (std::string(gen) + "_newer.frh")).string());
+    EXPECT_LT(version(older), version(shipped)) << gen;
+    EXPECT_EQ(version(equal), version(shipped)) << gen;
+    EXPECT_NE(equal.substr(2, 4), shipped.substr(2, 4)) << gen;
+    EXPECT_GT(version(newer), version(shipped)) << gen;
+    // Same product and generation words: the bridge accepts all of them.
+    for (const std::string* id : {&older, &equal, &newer}) EXPECT_EQ(id->substr(6), shipped.substr(6)) << gen;
+  }
+}
+
 TEST(Firmware, ImagesCarryTheAcceptedIdentificationInsideTheZones) {
   struct Img {
     const char* rel;
