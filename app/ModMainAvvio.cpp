@@ -8,10 +8,13 @@
 #include <filesystem>
 
 #include "core/ClsLingue.h"
+#include "core/ConfigIni.h"
+#include "core/FirmwareImage.h"
 #include "core/ModGlobFunct.h"
 #include "core/ModLingue.h"
 #include "core/ModPipe.h"
 #include "ecu/ModBlck.h"
+#include "ecu/ModBlckTipi.h"
 #include "platform/Process.h"
 #include "platform/System.h"
 #include "platform/TextFile.h"
@@ -56,14 +59,21 @@ std::vector<int64_t> bridgeDiQuestaInstallazione() {
 bool TestNTSistema() { return ModGlobFunct::TestNT(InfoSistema); }
 
 // Steps 12 to 14: configuration INI, version thresholds, coefficient files.
-void CaricaConfigurazione() {}
+void CaricaConfigurazione() {
+  LeggiFileConfig(FileConfigurazioneIni, RigheConfigSc);
+  ImpostaVersioniEDefault(RigheConfigSc);
+  CaricaCoefficienti(CartellaLingue(), TabellaCoefficienti);
+}
 
 // Step 16: the identification of the firmware image for TipoHardware.
-void CaricaIdFirmware() {}
+void CaricaIdFirmware() { FirmwareAtteso = LeggiIdFirmware(TipoHardware); }
 
 // Steps 25 and 26: type lists, tolerances and default files; smoothing
 // constants.
-void CaricaListeConfigurazione() {}
+void CaricaListeConfigurazione() {
+  ModBlck::LeggiTipo_Inj_SensLevel_Lambda(RigheConfigSc);
+  LeggiCostantiK(RigheConfigSc);
+}
 
 // Step 29: the configuration templates of lng/.
 void CaricaElencoModelli() {}
@@ -193,7 +203,7 @@ void Main(const OpzioniAvvio& opzioni) {
 
   // 7.
   RispostaAbilAutoAdat = 0;
-  FinestraDisabilitaAdattamento = 0;
+  ModBlck::FinestraDisabilitaAdattamento = 0;
 
   // 8.-10. Base folder, firmware identification address, every path.
   IndirizzoIdFirmware = "00FFE000";

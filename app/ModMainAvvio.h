@@ -34,7 +34,6 @@ inline int16_t TaraturaDaArchiviare = 0;
 inline int16_t RecordArchivioDaCancellare = -1;
 inline int16_t ModificaDaArchiviare = 0;
 inline uint8_t RispostaAbilAutoAdat = 0;
-inline uint8_t FinestraDisabilitaAdattamento = 0;
 inline uint8_t PrimoAvvioOffline = 0;
 inline std::string CodicePc;
 
