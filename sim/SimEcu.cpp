@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <sstream>
 
+#include "core/FirmwareImage.h"
 #include "core/ModGlobFunct.h"
 
 namespace sim {
@@ -603,8 +605,59 @@ SimulatedEcu::Reply SimulatedEcu::firmwareCommand(uint8_t cmd, const std::string
   return notDone();
 }
 
+std::map<uint32_t, uint8_t> SimulatedEcu::readImage(const std::vector<std::string>& lines, long& idAddress) {
+  std::map<uint32_t, uint8_t> image;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (lines[i] == "[AdrFrmwarEcu]" && i + 1 < lines.size()) {
+      long long a = 0;
+      std::string v = lines[i + 1];
+      v.erase(v.find_last_not_of(' ') + 1);
+      if (parseNumber("0x" + v, a) && a >= 0 && a < 0x1000000) idAddress = static_cast<long>(a);
+      continue;
+    }
+    int32_t addr = 0;
+    std::string data;
+    if (lines[i].rfind("S2", 0) != 0 || !ModMain::LeggiRecordS2(lines[i], addr, data)) continue;
+    for (size_t k = 0; k < data.size(); ++k) image[static_cast<uint32_t>(addr) + static_cast<uint32_t>(k)] = static_cast<uint8_t>(data[k]);
+  }
+  return image;
+}
+
+bool SimulatedEcu::identityFromImage(const std::vector<std::string>& lines) {
+  long at = settings_.idAddress;
+  auto image = readImage(lines, at);
+  std::string id;
+  for (uint32_t i = 0; i < 38; ++i) {
+    auto it = image.find(static_cast<uint32_t>(at) + i);
+    if (it == image.end()) return false;
+    id.push_back(static_cast<char>(it->second));
+  }
+  settings_.idAddress = at;
+  ident_ = id;
+  return true;
+}
+
+void SimulatedEcu::expectImage(const std::vector<std::string>& lines) {
+  long at = settings_.idAddress;
+  expected_ = readImage(lines, at);
+}
+
 void SimulatedEcu::restartAfterUpdate() {
   restartPending_ = false;
+  if (!expected_.empty()) {
+    int differences = 0;
+    for (const auto& [addr, want] : expected_) {
+      auto it = firmware_.find(addr);
+      uint8_t got = it == firmware_.end() ? 0xFF : it->second;
+      if (got == want) continue;
+      if (++differences <= 20) {
+        char buf[64];
+        std::snprintf(buf, sizeof buf, "image differs at %06X: %02X written, %02X expected", addr, got, want);
+        event(buf);
+      }
+    }
+    event("image check: " + std::to_string(differences) + " differences");
+  }
   std::string id;
   bool blank = true;
   for (uint32_t i = 0; i < 38; ++i) {

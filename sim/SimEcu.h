@@ -69,6 +69,15 @@ class SimulatedEcu {
   Mode mode() const { return mode_; }
   const std::string& identification() const { return ident_; }  // 38 bytes
   std::string bootIdentity() const;                               // 6 bytes
+  // Reads an S-record image (plain or encoded lines): address -> byte, and
+  // the identification address its [AdrFrmwarEcu] gives (else `idAddress`).
+  static std::map<uint32_t, uint8_t> readImage(const std::vector<std::string>& lines, long& idAddress);
+  // Takes the identity from an image's lines (the firmware_image setting).
+  bool identityFromImage(const std::vector<std::string>& lines);
+  // The image the next update must write (expect_image); differences are
+  // reported as events when the update ends.
+  void expectImage(const std::vector<std::string>& lines);
+
   // The firmware flash written so far: address -> byte.
   const std::map<uint32_t, uint8_t>& firmwareFlash() const { return firmware_; }
 
@@ -116,6 +125,7 @@ class SimulatedEcu {
   std::string bootIdentOverride_;
   Memory seed_;  // the seeded configuration, restored after a firmware update
   std::map<uint32_t, uint8_t> firmware_;
+  std::map<uint32_t, uint8_t> expected_;
   int64_t silentUntilUs_ = 0;
   bool restartPending_ = false;
   int64_t nowUs_ = 0;

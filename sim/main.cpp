@@ -163,6 +163,16 @@ int main(int argc, char** argv) {
     if (!readTextLines(opt.seed, lines)) return std::cerr << "ecusim: cannot read the seed " << opt.seed << "\n", 2;
     ecu.seedFromConfigLines(lines);
   }
+  if (!settings.firmwareImage.empty()) {
+    std::vector<std::string> img;
+    if (!readTextLines(settings.firmwareImage, img) || (settings.ident.empty() && !ecu.identityFromImage(img)))
+      return std::cerr << "ecusim: no identification in " << settings.firmwareImage << "\n", 2;
+  }
+  if (!settings.expectImage.empty()) {
+    std::vector<std::string> img;
+    if (!readTextLines(settings.expectImage, img)) return std::cerr << "ecusim: cannot read " << settings.expectImage << "\n", 2;
+    ecu.expectImage(img);
+  }
   for (const auto& f : opt.faults)
     if (!ecu.addFault(f, &error)) return std::cerr << "ecusim: " << error << "\n", 2;
 

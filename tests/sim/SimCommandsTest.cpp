@@ -2,7 +2,12 @@
 // a fake clock.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+
 #include "SimTestDefs.h"
+#include "core/FileCodificati.h"
+#include "platform/TextFile.h"
 
 using namespace simtest;
 
@@ -246,4 +251,45 @@ TEST(SimDiagnosis, SequenceAcquisitionFillsTheFiringOrder) {
   EXPECT_EQ(img.value(15, 79), 2);
   EXPECT_EQ(img.value(15, 80), 3);
   EXPECT_EQ(img.value(15, 81), 1);
+}
+
+TEST(SimFirmware, IdentityFromAShippedImageAndTheImageCheck) {
+  const char* src = std::getenv("KVR_SOURCE_DIR");
+  auto bytes = platform::readFileBytes(std::string(src ? src : ".") + "/data/bin/KvrQuillon_MKC.frh");
+  if (!bytes) GTEST_SKIP() << "image not in the data set";
+  auto lines = ModBlck::RigheTesto(*bytes);
+  sim::Settings s = testSettings();
+  s.fast = true;
+  Bench bench(s);
+  ASSERT_TRUE(bench.ecu.identityFromImage(lines));
+  const std::string id = bench.ecu.identification();
+  ASSERT_EQ(id.size(), 38u);
+  EXPECT_EQ(id[6], ' ');
+  EXPECT_NE(id.find("MKC"), std::string::npos);
+
+  // Flash the same image back, chunk by chunk, and let the sim compare.
+  std::vector<std::string> events;
+  bench.ecu.onEvent = [&](const std::string& e) { events.push_back(e); };
+  bench.ecu.expectImage(lines);
+  long at = 0;
+  auto image = sim::SimulatedEcu::readImage(lines, at);
+  bench.ask(0x06, {}, 100);
+  bench.ask(0x07, {}, 400);
+  uint32_t base = image.begin()->first & ~0x7Fu, end = image.rbegin()->first;
+  for (uint32_t a = base; a <= end; a += 128) {
+    std::string chunk(128, '\xFF');
+    bool any = false;
+    for (uint32_t k = 0; k < 128; ++k)
+      if (auto it = image.find(a + k); it != image.end()) chunk[k] = static_cast<char>(it->second), any = true;
+    if (!any) continue;
+    std::string p = std::string(1, '\0') + static_cast<char>(a >> 16) + static_cast<char>(a >> 8) + static_cast<char>(a) + chunk;
+    ASSERT_EQ(bench.line.takeDue(bench.now), "");
+    bench.ecu.execute(request(0x08, p), bench.now);
+  }
+  bench.ask(0x0A, {}, 50);
+  bench.wait(0.2);
+  EXPECT_EQ(dataOf(bench.ask(0x21)), id);
+  ASSERT_FALSE(events.empty());
+  EXPECT_EQ(events.back().rfind("state RUN", 0), 0u);
+  EXPECT_NE(std::find(events.begin(), events.end(), "image check: 0 differences"), events.end());
 }
