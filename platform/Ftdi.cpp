@@ -141,8 +141,11 @@ class LibFtdiDevice : public FtdiDevice {
   FtStatus setTimeouts(int readMs, int writeMs) override {
     // Reads poll the chip (read-ahead), so they use a short USB timeout of
     // their own; the write timeout is the one asked for.
+    // The chip answers a bulk read at once only when it holds data; the
+    // latency timer bounds how long it keeps a few bytes back.
     (void)readMs;
     ctx_->usb_read_timeout = 5;
+    ftdi_set_latency_timer(ctx_, 2);
     ctx_->usb_write_timeout = writeMs;
     return kFtOk;
   }

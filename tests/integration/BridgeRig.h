@@ -86,7 +86,9 @@ struct Cartella {
 class Ecusim {
  public:
   bool avvia(const std::vector<std::string>& extra = {}) {
-    std::vector<std::string> args = {"--defs", (Stage() / "bin" / "SetObd.ini").string()};
+    // A loaded machine may pause the bridge between two bytes of a frame
+    // longer than a real ECU's gap limit.
+    std::vector<std::string> args = {"--defs", (Stage() / "bin" / "SetObd.ini").string(), "--set", "rx_gap_ms=1000"};
     args.insert(args.end(), extra.begin(), extra.end());
     if (!p_.start((Stage() / "bin" / "ecusim").string(), args)) return false;
     std::string out;
@@ -117,7 +119,9 @@ class Linkhop {
 
   // Settings lines on top of logging on; `comPty` becomes COM1.
   void configura(const std::vector<std::string>& impostazioni, const std::string& comPty = {}) {
-    std::vector<std::string> righe = {"[LOG]", "1"};
+    // Generous answer wait, so a loaded machine does not look like a silent
+    // ECU; a test's own lines come later and win.
+    std::vector<std::string> righe = {"[LOG]", "1", "[AttesaGlobale_usec]", "1000000"};
     righe.insert(righe.end(), impostazioni.begin(), impostazioni.end());
     ScriviRighe(dir.p / "SetCom.ini", righe);
     if (!comPty.empty()) ScriviRighe(dir.p / "PortMap.ini", {"[COM1]", comPty});

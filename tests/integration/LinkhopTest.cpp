@@ -110,7 +110,7 @@ TEST(Linkhop, BootLoaderIsAcceptedAndSwitchesToDirectMode) {
   l.configura({}, sim.pty);
   ASSERT_TRUE(l.avvia());
   std::string a = l.chiedi(3, "\x01");  // no accepted identifications given
-  EXPECT_EQ(Stato(a), 1);
+  EXPECT_EQ(Stato(a), 1) << l.log();
   EXPECT_EQ(Modo(a), 2);
   std::string p = Payload(a);
   ASSERT_EQ(p.size(), 8u);
