@@ -63,9 +63,11 @@ void Page::resizeEvent(QResizeEvent* event) {
 }
 
 void Page::resizeTo(double width, double height) {
+  // The size is the form's whatever the walk does; a nested resize (a layout
+  // setting the form's own height) is not walked again.
+  size_ = {width, height};
   if (!rule_.enabled || inResize_) return;
   if (rule_.skipWhenMinimised && window()->isMinimized()) return;
-  size_ = {width, height};
   // A zero previous size would divide by zero and a zero new size would make
   // the next one do so; the runtime raised an error there, we keep the boxes.
   if (previous_.Width <= 0 || previous_.Height <= 0 || width <= 0 || height <= 0) return;

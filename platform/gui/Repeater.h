@@ -4,6 +4,9 @@
 // the key or button is released, the widget loses the focus or its window is
 // deactivated. The shift state of the press holds for the whole loop, and
 // the end action runs once, at the stop. No nested event loop is needed.
+// Stopping on focus loss and deactivation is ours: the original loops ended
+// only on a key-up, so a release that went to another window (a box popping
+// up, a click elsewhere) left them stepping for ever.
 #include <QObject>
 #include <QTimer>
 #include <functional>

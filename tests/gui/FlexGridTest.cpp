@@ -168,3 +168,22 @@ TEST(FlexGrid, HiddenColumnsAndRowsTakeNoSpace) {
   EXPECT_EQ(g.cellRect(0, 2).left(), g.cellRect(0, 0).width());
   EXPECT_EQ(g.cellRect(2, 0).top(), g.cellRect(0, 0).height());
 }
+
+TEST(FlexGrid, KeyboardMovesScrollTheCurrentCellIntoView) {
+  FlexGrid g;
+  g.setRows(60);
+  g.setCols(3);
+  g.resize(300, 200);
+  g.show();
+  g.setFocus();
+  for (int i = 0; i < 40; ++i) QTest::keyClick(&g, Qt::Key_Down);
+  EXPECT_EQ(g.Row(), 41);
+  EXPECT_GT(g.TopRow(), 1);
+  const QRect r = g.cellRect(41, 1);
+  EXPECT_FALSE(r.isEmpty());
+  EXPECT_LE(r.bottom(), g.viewport()->height());
+  // Code moves do not scroll; TopRow is the page's to set.
+  g.setTopRow(1);
+  EXPECT_EQ(g.TopRow(), 1);
+  EXPECT_GT(g.cellRect(41, 1).top(), g.viewport()->height());
+}

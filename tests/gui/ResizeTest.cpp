@@ -173,3 +173,33 @@ TEST(Resize, ControlArraysLoadedAtRunTimeTakeElementZeroLook) {
   EXPECT_EQ(page.Load<KqButton>("Cmd", 1), nullptr);
   EXPECT_EQ(page.array<KqButton>("Cmd").size(), 2u);
 }
+
+namespace {
+
+// A form whose own layout sets its height, as the pop-ups with a fitted
+// grid do: the nested resize is not walked again.
+class FittingPage : public Page {
+ public:
+  using Page::Page;
+  int layouts = 0;
+
+ protected:
+  void layoutHook() override {
+    ++layouts;
+    setGeometryTwips(0, 0, ScaleWidth(), 5000);
+  }
+};
+
+}  // namespace
+
+TEST(Resize, ALayoutThatSetsTheFormsHeightIsNotWalkedAgain) {
+  FormsEnvironment env;
+  FittingPage page(env, kPageSize);
+  ControlSpec s = spec(ControlKind::Label, "Lbl", {0, 1000, 1000, 1000}, 9);
+  auto* label = page.add<Label>(s);
+  page.resizeTo(12000, 14010);
+  EXPECT_EQ(page.layouts, 1);
+  EXPECT_EQ(label->Top(), 2000);
+  EXPECT_EQ(page.ScaleHeight(), 5000);
+  EXPECT_EQ(page.previousSize().Height, 14010);
+}
