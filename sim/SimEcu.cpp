@@ -111,7 +111,8 @@ SimulatedEcu::SimulatedEcu(const Settings& settings, const ModBlck::BlockDefinit
       thresholds_(thresholds),
       image_(),
       engine_(image_, settings_),
-      car_(settings_, engine_) {
+      car_(settings_, engine_),
+      learning_(image_, engine_) {
   image_.build(defs_.Blocchi);
   image_.applyDefaults();
   seed_ = image_.ram;
@@ -230,21 +231,19 @@ void SimulatedEcu::applyHolds() {
 void SimulatedEcu::advanceTo(int64_t nowUs) {
   nowUs_ = nowUs;
   if (restartPending_ && nowUs >= silentUntilUs_) restartAfterUpdate();
-  engine_.advanceTo(nowUs);
-  if (engine_.takeKeyOffEdge()) onKeyEdge(false);
-  if (engine_.takeKeyOnEdge()) onKeyEdge(true);
-  if (milClearAtUs_ >= 0 && nowUs >= milClearAtUs_) {
-    // The MIL switch-off request: the car's codes go, then the bit.
-    milClearAtUs_ = -1;
-    car_.clearAll();
-    image_.setBit(2, 2, 0x40, false);
-  }
+  // The engine and the 100 ms jobs (car, OBD link, learning) move together,
+  // so a long step of the clock still lets each job see the engine move.
   if (lastObdUs_ < 0) lastObdUs_ = nowUs;
   while (nowUs - lastObdUs_ >= 100000) {
     lastObdUs_ += 100000;
+    engine_.advanceTo(lastObdUs_);
+    timedEvents(lastObdUs_);
     car_.step(0.1 * settings_.timeScale);
-    stepObdLink();
+    bool link = stepObdLink();
+    if (mode_ == Mode::Run) learning_.step(0.1, link);
   }
+  engine_.advanceTo(nowUs);
+  timedEvents(nowUs);
   applyHolds();
 }
 
@@ -404,6 +403,17 @@ SimulatedEcu::Reply SimulatedEcu::handle(uint8_t cmd, const std::string& frame, 
   return notDone();
 }
 
+void SimulatedEcu::timedEvents(int64_t nowUs) {
+  if (engine_.takeKeyOffEdge()) onKeyEdge(false);
+  if (engine_.takeKeyOnEdge()) onKeyEdge(true);
+  if (milClearAtUs_ >= 0 && nowUs >= milClearAtUs_) {
+    // The MIL switch-off request: the car's codes go, then the bit.
+    milClearAtUs_ = -1;
+    car_.clearAll();
+    image_.setBit(2, 2, 0x40, false);
+  }
+}
+
 void SimulatedEcu::onKeyEdge(bool on) {
   if (!on && settings_.saveAtKeyOff) saveToFlash();
   // Selective erase of the car's codes listed in block 20 at a key edge.
@@ -414,8 +424,8 @@ void SimulatedEcu::onKeyEdge(bool on) {
   }
 }
 
-void SimulatedEcu::stepObdLink() {
-  if (mode_ != Mode::Run) return;
+bool SimulatedEcu::stepObdLink() {
+  if (mode_ != Mode::Run) return false;
   std::string header;
   for (int v = 14; v <= 17; ++v) header.push_back(static_cast<char>(image_.value(12, v)));
   const int proto = static_cast<int>(image_.value(12, 1));
@@ -456,6 +466,7 @@ void SimulatedEcu::stepObdLink() {
   image_.setValue(21, 0, 0x08 | (codes.empty() ? 0 : 0x01) | (engine_.keyOn() ? 0x02 : 0));
   image_.setValue(21, 1, static_cast<double>(std::min<size_t>(codes.size(), 14)));
   for (int i = 0; i < 14; ++i) image_.setValue(21, 2 + i, i < static_cast<int>(codes.size()) ? codes[static_cast<size_t>(i)] : 0);
+  return link;
 }
 
 SimulatedEcu::Reply SimulatedEcu::readBlock(int b, uint8_t cmd) {

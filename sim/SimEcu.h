@@ -14,6 +14,7 @@
 #include "sim/SimEngine.h"
 #include "sim/SimFaults.h"
 #include "sim/SimImage.h"
+#include "sim/SimLearning.h"
 #include "sim/SimSettings.h"
 
 namespace sim {
@@ -110,8 +111,9 @@ class SimulatedEcu {
   void persistentCopy(const Memory& from, Memory& to) const;
   int firmwareVersion() const;
   void restartAfterUpdate();
-  void stepObdLink();
+  bool stepObdLink();  // true while the OBD link runs
   void onKeyEdge(bool on);
+  void timedEvents(int64_t nowUs);
 
   Settings settings_;
   ModBlck::BlockDefinitions defs_;
@@ -119,6 +121,7 @@ class SimulatedEcu {
   EcuImage image_;
   EngineModel engine_;
   CarModel car_;
+  LearningModel learning_;
   FaultSwitches faults_;
   Mode mode_ = Mode::Run;
   std::string ident_;

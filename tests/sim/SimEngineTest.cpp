@@ -130,3 +130,63 @@ TEST(SimEngine, StateLinesCarryTheFlashCopyAcrossARestart) {
   EXPECT_EQ(again.ecu.image().ram.map[5], 99);
   EXPECT_EQ(again.ecu.identification(), bench.ecu.identification());
 }
+
+TEST(SimEngine, ObdAdaptationBringsTheGasTrimsToThePetrolTrims) {
+  sim::Settings s = testSettings();
+  s.coolantC = 85;
+  Bench bench(s);
+  auto& img = bench.ecu.image();
+  // The OBD link to the CAN car, adaptation on.
+  img.setValue(12, 1, 6);
+  const uint8_t header[4] = {0x00, 0x00, 0x07, 0xE8};
+  for (int i = 0; i < 4; ++i) img.setValue(12, 14 + i, header[i]);
+  img.setValue(2, 2, 0x04 | 0x08);
+  img.setValue(9, 31, 40);   // adaptation temperature
+  img.setValue(3, 49, 30);   // largest correction
+  img.setValue(3, 51, 1);    // dead band
+  img.ram.cb[12] = 2;        // seconds in a cell per sample
+  bench.wait(10);
+  const size_t cell = 4 * 8 + 0;  // idle: load row 4, rpm column 0
+  EXPECT_NEAR(static_cast<int8_t>(img.ram.obd[sim::TBenz][cell]), 2, 1) << "petrol sample = petrol bias";
+  bench.ecu.control("set 2:0=3", bench.now);
+  bench.wait(60);
+  // An uncalibrated car runs about 15 % lean on gas: the correction makes up
+  // most of it.
+  EXPECT_GT(static_cast<int8_t>(img.ram.obd[sim::TRisult][cell]), 8);
+  EXPECT_NEAR(bench.ecu.engine().stft() + bench.ecu.engine().ltft(), 2, 3) << "gas trims back near the petrol trims";
+  EXPECT_GT(img.ram.obd[sim::TIsto][cell], 10);
+  EXPECT_EQ(bench.ask(0x20).size(), 127u);
+}
+
+TEST(SimEngine, AdaptiveMapSamplesAndCorrectsUnlockedCellsOnly) {
+  sim::Settings s = testSettings();
+  s.coolantC = 85;
+  Bench bench(s);
+  auto& img = bench.ecu.image();
+  img.setValue(2, 5, 0x04);  // map adaptation on
+  img.setValue(9, 31, 40);
+  img.setValue(3, 49, 30);
+  img.setValue(3, 51, 1);
+  for (int r = 0; r < 15; ++r) img.setValue(14, 30 + r, 2);  // at most 2 % a step
+  img.ram.cb[12] = 1;
+  bench.ecu.control("set 2:0=3", bench.now);
+  bench.wait(2);
+  // Idle: load row 4, column 800 / 256 - 2 = 1.
+  const size_t cell = 4 * 16 + 1;
+  bench.wait(6);
+  EXPECT_EQ(img.value(1, 52) & 0x0F, 0x0F) << "warm, steady, same cell, closed loop";
+  int8_t first = static_cast<int8_t>(img.ram.ext[sim::TRisultExt][cell]);
+  EXPECT_EQ(first, 0) << "no petrol sample yet: nothing to compare";
+  EXPECT_NE(img.ram.ext[sim::TGasExt][cell], 0);
+
+  img.ram.ext[sim::TBenzExt][cell] = 2;
+  bench.wait(3);
+  int8_t corrected = static_cast<int8_t>(img.ram.ext[sim::TRisultExt][cell]);
+  EXPECT_GT(corrected, 0);
+  EXPECT_LE(corrected, 6) << "steps of at most 2 %, one a second";
+  EXPECT_EQ(corrected % 2, 0) << "each step cut to the row's limit";
+
+  img.ram.lockMask[cell / 8] |= static_cast<uint8_t>(1 << (cell % 8));
+  bench.wait(5);
+  EXPECT_EQ(static_cast<int8_t>(img.ram.ext[sim::TRisultExt][cell]), corrected) << "a locked cell keeps its value";
+}
