@@ -1,4 +1,5 @@
 #include "bridge/Bridge.h"
+#include "bridge/Hex.h"
 
 #include <algorithm>
 #include <cctype>
@@ -99,8 +100,13 @@ void Bridge::LeggiPipe() {
 void Bridge::ServiRichiesta(const std::string& richiesta) {
   ScadenzaCliente = Ora() + Imp.AutoSpegnimentoUsec;
   Richiesta r = ScomponiRichiesta(richiesta);
-  if (r.risultato != kFatto) ScriviRisposta(r.risultato == kLunghezzaErrata ? 0 : r.istruzione, r.risultato, {});
-  else EseguiIstruzione(r.istruzione, r.payload);
+  if (r.risultato == kFatto) {
+    EseguiIstruzione(r.istruzione, r.payload);
+    return;
+  }
+  // A refused request leaves a trace of its first bytes in the log.
+  Scrivi("PIPE ERR#" + std::to_string(r.risultato) + " ", StringaInHex(richiesta.substr(0, 64)));
+  ScriviRisposta(r.risultato == kLunghezzaErrata ? 0 : r.istruzione, r.risultato, {});
 }
 
 double Bridge::ProssimaScadenza() {

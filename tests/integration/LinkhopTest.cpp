@@ -306,6 +306,7 @@ TEST(Linkhop, BadRequestsAndBadSettingsNeverStopIt) {
     EXPECT_EQ(a.size(), 8u) << i;
   }
   EXPECT_EQ(Payload(l.chiedi(0, "still here")), "still here");
+  EXPECT_NE(l.log().find("PIPE ERR#1 0500010203"), std::string::npos);
   // A request split across writes is completed, two in one write are both served.
   std::string r = bridge::ComponiRichiesta(0, "split");
   l.invia(r.substr(0, 4));
