@@ -198,10 +198,13 @@ TEST(Linkhop, TrafficLogIsKeptAtEachStart) {
   ASSERT_TRUE(l.avvia());
   l.chiedi(0, "one");
   l.chiedi(3, "\x09");  // COM9 is not in the table: logs the failed open
+  l.invia(std::string("\x05\x00\x01\x02\x03", 5));
+  EXPECT_EQ(Risultato(l.risposta()), 1);
   l.chiedi(1);
   ASSERT_TRUE(l.terminato(10000));
   std::string primo = l.log();
   EXPECT_NE(primo.find("CreateFile Error#-1"), std::string::npos) << primo;
+  EXPECT_NE(primo.find("PIPE ERR#1 0500010203"), std::string::npos);
 
   ASSERT_TRUE(l.avvia());
   l.chiedi(0);
@@ -306,7 +309,6 @@ TEST(Linkhop, BadRequestsAndBadSettingsNeverStopIt) {
     EXPECT_EQ(a.size(), 8u) << i;
   }
   EXPECT_EQ(Payload(l.chiedi(0, "still here")), "still here");
-  EXPECT_NE(l.log().find("PIPE ERR#1 0500010203"), std::string::npos);
   // A request split across writes is completed, two in one write are both served.
   std::string r = bridge::ComponiRichiesta(0, "split");
   l.invia(r.substr(0, 4));
