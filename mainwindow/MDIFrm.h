@@ -1,0 +1,144 @@
+#pragma once
+// The main window: creates every page form once, lays out its frame of
+// header bar, page area and bottom strip, switches pages by page id, and
+// drives the program with two timers: Timer1 (50 ms) serves the request
+// flags and acts on the link state, Timer2 (100 ms) redraws the visible page
+// and the strips from the in-memory ECU image.
+#include <QMainWindow>
+#include <QPixmap>
+#include <QTimer>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "mainwindow/GlobaliFinestra.h"
+#include "mainwindow/PaginaMDI.h"
+#include "platform/gui/Dictionary.h"
+
+namespace mainwindow {
+
+struct OpzioniMDIFrm {
+  // Factories of the page forms by name; a form without one gets its stand-in.
+  RegistroPagine pagine;
+  // Side windows created at their first use (expert window, floating OBD
+  // window, mini-map, wizard, scan tool, replay, adaptation dialog, ...).
+  RegistroPagine finestreLaterali;
+  // The program icon of the build, which the splash holds.
+  std::function<QPixmap()> IconaProgramma;
+  // Tells the splash to fade out (the end of the load).
+  std::function<void()> AvviaDissolvenzaSplash;
+  // The dictionary; null = the program's own.
+  const gui::TextSource* dizionario = nullptr;
+  // False: the timers keep their Enabled state but never fire (tests call
+  // the ticks themselves).
+  bool timerReali = true;
+};
+
+class MDIFrm : public QMainWindow {
+  Q_OBJECT
+
+ public:
+  explicit MDIFrm(OpzioniMDIFrm opzioni = {});
+  ~MDIFrm() override;
+
+  // The loaded main window; null before the load and after the unload.
+  static MDIFrm* Istanza();
+
+  // ---- Life cycle and layout ----
+  void MDIForm_Load();
+  // Cancel: set to 1 to refuse. UnloadMode: 0 the user's close (close box,
+  // home menu's exit button), 1 from code, 2 logout, 3 terminated.
+  void MDIForm_QueryUnload(int& Cancel, int UnloadMode);
+  void MDIForm_Resize();
+  void ResizaFormPese();
+  void AbilitaDisabilitaForm(int16_t Stato);
+  void AbilitaTastiNautici();
+  // Unloads the window from code (the quit request's path).
+  void ScaricaDaCodice();
+  bool Scaricato() const { return scaricato_; }
+
+  // ---- Page switching ----
+  void SelezioneScheda(int32_t id);
+  // The map page of the current mode: 2 line, 19 small map, 12 full map.
+  static int32_t PaginaMappaDelModo();
+
+  // ---- Timers ----
+  void Timer1_Timer();
+  void Timer2_Timer();
+  void AggiornaIconaConnessione();
+  bool Timer1Abilitato() const { return timer1Abilitato_; }
+  bool Timer2Abilitato() const { return timer2Abilitato_; }
+  void AbilitaTimer1(bool on);
+  void AbilitaTimer2(bool on);
+  // The frame the corner panel shows (0..4 searching, 5 offline, 6 connected).
+  int FotogrammaMostrato() const { return fotogrammaMostrato_; }
+
+  // ---- Image procedures ----
+  void AzzeraDatiRealTime();
+  void AggiornaCilindriAbilitati();
+  void RipristinaByteConfigurazione();
+  void CaricaFileConfigurazione(int32_t& CodiceOperazione, std::string& NomeFile);
+
+  // ---- The link (port search, identification, full read, live poll,
+  // operation executor). They do the least until the link lands: the port
+  // search gives up at once and asks to work offline, as if the user
+  // stopped it; the executor drops the code; the others leave the image and
+  // the state as they are (the auto-tuning ends at once in state 2).
+  virtual void CercaPortaEConnetti();
+  virtual void VerificaVersioneFirmware(const std::string& atteso, const std::string& identificazione);
+  virtual void EseguiOperazione();
+  virtual void LeggiDatiCiclici();
+  virtual void RinviaRisultatiTuning();
+  virtual void EseguiAutoTuning();
+
+  // ---- The forms ----
+  // A page form by name; null for a name the window does not hold.
+  PaginaMDI* Form(const std::string& nome) const;
+  // A side window, created at its first use; null without a factory.
+  PaginaMDI* Finestra(const std::string& nome);
+  // The side window when it exists; never creates it.
+  PaginaMDI* FinestraCaricata(const std::string& nome) const;
+  // The area the pages live in.
+  QWidget* AreaPagine() const { return area_; }
+  const gui::TextSource& Dizionario() const { return *dizionario_; }
+
+  // The names of the page forms in the order of their creation.
+  static const std::vector<std::string>& OrdineCreazione();
+
+ protected:
+  void closeEvent(QCloseEvent* e) override;
+  void resizeEvent(QResizeEvent* e) override;
+
+ private:
+  void azioneOffline(int32_t codice);
+  void ricostruisciDaTrama(int blocco, std::string& trama, size_t minimo, uint8_t L, uint8_t C);
+  void impostaTitolo(const QString& titolo);
+  QString voce(int entry) const;
+  void mostra(const std::string& nome, bool visibile);
+  double larghezzaTwips() const;
+  double altezzaTwips() const;
+
+  OpzioniMDIFrm opzioni_;
+  std::unique_ptr<gui::TextSource> dizionarioProprio_;
+  const gui::TextSource* dizionario_ = nullptr;
+  QWidget* area_ = nullptr;
+  std::map<std::string, PaginaMDI*> forms_;
+  std::map<std::string, PaginaMDI*> laterali_;
+  QTimer timer1_;
+  QTimer timer2_;
+  bool timer1Abilitato_ = false;
+  bool timer2Abilitato_ = false;
+  int Timer1InCorso = 0;
+  int Timer2InCorso = 0;
+  uint8_t ContatoreLetture = 0;
+  int32_t ContatoreIcona = 0;
+  uint8_t FotogrammaIcona = 0;
+  int fotogrammaMostrato_ = -1;
+  bool caricato_ = false;
+  bool scaricato_ = false;
+  bool chiusuraDaCodice_ = false;
+};
+
+}  // namespace mainwindow

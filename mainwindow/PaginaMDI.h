@@ -1,0 +1,153 @@
+#pragma once
+// The one interface through which the main window drives its pages, strips,
+// panels and side windows: every public method that the page switch, the
+// display refresh and the offline operations call. A form overrides the
+// methods it has; the others do nothing, so a page that does not exist yet
+// is a stand-in with a title and nothing else.
+//
+// Controls that the page switch shows, hides or enables are found by name in
+// the form's control table; a form without them is simply left alone.
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+
+#include "platform/gui/Page.h"
+
+class QWidget;
+
+namespace mainwindow {
+
+class PaginaMDI : public gui::Page {
+  Q_OBJECT
+
+ public:
+  PaginaMDI(const std::string& nome, gui::DesignSize design, QWidget* parent = nullptr,
+            const gui::FormsEnvironment& env = {});
+
+  // The form's name as the program knows it ("FrmLogger").
+  const std::string& NomeForm() const { return nome_; }
+
+  // ---- Texts and lists ----
+  virtual void CaricaLingua_Gen() {}
+  virtual void ElencaSelezionaLingue() {}
+  virtual void RiempiComboCommutazione() {}
+  // Dictionary position of the first text after the parameter strip's marker.
+  virtual int PosLingua() const;
+
+  // ---- Preparation by the page switch ----
+  virtual void AggiornaScalaSonda() {}
+  virtual void VisualizzaIlGiusto() {}
+  virtual void AggiornaSelezioni(bool Tutte = true) { (void)Tutte; }
+  virtual void AggiornaStato() {}
+  virtual void CaricaSoglieLivello() {}
+  virtual void SettaPortaDiComunicazione(int32_t porta) { (void)porta; }
+  virtual void VisualizzaDatiCentralina(const std::string& firmware, const std::string& firmwareFile) {
+    (void)firmware; (void)firmwareFile;
+  }
+  virtual void CaricaVersioneCentralina(const std::string& firmware, const std::string& firmwareFile) {
+    (void)firmware; (void)firmwareFile;
+  }
+  virtual void AggiornaAbilitazioni() {}
+  virtual void CaricaAssiInMatrice() {}
+  virtual void CambiaTipoGriglia(int32_t tipo) { (void)tipo; }
+  virtual void AggiornaTabelledaVettori() {}
+  virtual void RidisegnaCompensazioni() {}
+  virtual void PresettaLaFinestra() {}
+  virtual void AzzeraRiferimenti() {}
+  virtual void AggiornaSelezioniObd() {}
+  virtual void AggiornaSelezioniCicliche() {}
+  virtual void AggiornaSelezioniUnaTantum() {}
+  virtual void ImpostaAssiMappetta() {}
+  virtual void VisualizzaExperz(bool mostra) { (void)mostra; }
+  virtual void VisualizzaTarget(bool mostra) { (void)mostra; }
+  virtual bool AdattamentoAttivoPagina() const { return false; }
+
+  // ---- Periodic refresh (display tick) ----
+  virtual void VisualizzazioneBarreTempoInj() {}
+  virtual void AggiornaStatoEcu() {}
+  virtual void AggiornaParametriObd() {}
+  virtual void AggiornaCorrezioniVarie() {}
+  virtual void AggiornaRealTime() {}
+  virtual void AggiornaIniettorame() {}
+  virtual void RichiediAggiornamentoBlocco3() {}
+  virtual void AggiornaTempiInj() {}
+  virtual void VisualizzaDatiTune() {}
+  virtual void GestioneMAP() {}
+  virtual void AggiornaVisualizzazione() {}
+  virtual void AggiornaVisualizzazioni(bool Tutto) { (void)Tutto; }
+  virtual void VisualizzaPuntoTabella() {}
+  virtual void VisualizzaErrori() {}
+  virtual void RichiediAggiornamentoErrori() {}
+  virtual void AggiornaVisualizzazioniLambda() {}
+  virtual void AggiornaIcone() {}
+  virtual void MonitorRiscInj() {}
+  virtual void CaricaLivelliAttuale() {}
+  virtual void AggiornaStatoEcu_FrmParam() {}
+  virtual void VisulizzaBarraVariabili() {}
+  virtual void VisualizzaStatoCommutatore() {}
+  virtual void AggiornaXY() {}
+  virtual void AggiornaCursMappa() {}
+  virtual void AggiornaCursMappaSmall() {}
+  virtual void VisualizzaPuntoMatrice(int32_t x, int32_t y) { (void)x; (void)y; }
+  virtual void VisualizzaPuntoInjTimeMod() {}
+
+  // ---- After offline operations ----
+  virtual void CalcolaPuntiDaTabellaCorrezioni() {}
+  virtual void Ridisponi_TabMod() {}
+  virtual void DeselezionaPuntiMod() {}
+  virtual void AbilitaTasti() {}
+  virtual void ApriFileLogger() {}
+  virtual void DisponiRegioniCarico() {}
+  virtual void CmdInfoMinDiff_Click() {}
+  virtual void CmdInfoTarget_Click() {}
+
+  // ---- Side windows ----
+  virtual void AggiornaOBDMobile() {}
+  virtual void AggiornaValori() {}
+  virtual void AggiornaVariabiliMappettaSatellite() {}
+  virtual void TMR_Wizard_Proc() {}
+  virtual void Lampeggio() {}
+  virtual void GestioneRichieste() {}
+
+  // ---- Corner panel: shows frame n (0..4 searching, 5 offline, 6 connected) ----
+  virtual void MostraFotogramma(int n) { (void)n; }
+
+  // ---- Compensation tables: the page id they were opened from ----
+  int32_t Parito = 0;
+
+  // ---- Controls found by name (missing controls are skipped) ----
+  void MostraControllo(const std::string& nome, int indice, bool visibile);
+  void AbilitaControllo(const std::string& nome, int indice, bool abilitato);
+  void BarraControllo(const std::string& nome, int indice, bool barrato);
+  void SelezionaOpzione(const std::string& nome, int indice);
+  void DidascaliaControllo(const std::string& nome, int indice, const QString& testo);
+
+ private:
+  std::string nome_;
+};
+
+// A page whose own issue has not landed yet: its title centred on the page.
+class PaginaProvvisoria : public PaginaMDI {
+  Q_OBJECT
+
+ public:
+  PaginaProvvisoria(const std::string& nome, gui::DesignSize design, const std::string& titolo,
+                    QWidget* parent = nullptr, const gui::FormsEnvironment& env = {});
+
+ protected:
+  // A thin outline, so neighbouring stand-ins stay apart on screen.
+  void paintEvent(QPaintEvent* e) override;
+};
+
+// Creates a form as a child of the main window's page area.
+using FabbricaPagina = std::function<PaginaMDI*(QWidget* areaPagine)>;
+
+// Factories by form name; a name without one gets its stand-in.
+using RegistroPagine = std::map<std::string, FabbricaPagina>;
+
+// The stand-in of a form (its design size and title).
+PaginaMDI* CreaProvvisoria(const std::string& nome, QWidget* areaPagine);
+
+}  // namespace mainwindow

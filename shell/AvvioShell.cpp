@@ -1,0 +1,47 @@
+#include "shell/AvvioShell.h"
+
+#include <QPointer>
+
+#include "core/ClsLingue.h"
+#include "shell/FrmLingua.h"
+#include "shell/FrmPrima.h"
+#include "shell/FrmUpdate.h"
+
+namespace shell {
+
+QWidget* MostraSplash() {
+  auto* splash = new FrmPrima();
+  splash->show();
+  return splash;
+}
+
+void ScegliLingua() {
+  if (ModMain::Dizionario.Lingue().empty()) {
+    ModMain::Dizionario.SetIdLingua(0);
+    return;
+  }
+  FrmLingua::Mostra();
+}
+
+mainwindow::OpzioniMDIFrm OpzioniFinestraPrincipale(QWidget* splash) {
+  mainwindow::OpzioniMDIFrm o;
+  o.pagine["FrmUpdate"] = [](QWidget* area) -> mainwindow::PaginaMDI* { return new FrmUpdate(area); };
+  o.IconaProgramma = [] { return FrmPrima::IconaProgramma(); };
+  // The splash may be gone already (a click closes it at once): only the
+  // one still alive is told to fade.
+  QPointer<FrmPrima> prima = splash && splash == FrmPrima::Attiva() ? FrmPrima::Attiva() : nullptr;
+  o.AvviaDissolvenzaSplash = [prima] {
+    if (prima) prima->FADEME = -1;
+  };
+  return o;
+}
+
+mainwindow::MDIFrm* CaricaFinestraPrincipale(QWidget* splash) {
+  auto* finestra = new mainwindow::MDIFrm(OpzioniFinestraPrincipale(splash));
+  finestra->setAttribute(Qt::WA_DeleteOnClose);
+  finestra->MDIForm_Load();
+  finestra->showMaximized();
+  return finestra;
+}
+
+}  // namespace shell
