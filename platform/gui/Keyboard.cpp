@@ -24,6 +24,10 @@ int vbKeyCode(const QKeyEvent* e) {
       default: break;
     }
   }
+  // The digit row gives its digit's code whatever the layout and Shift make
+  // of it (X key codes 10..19 are that row on every Linux keyboard).
+  const quint32 scan = e->nativeScanCode();
+  if (!keypad && scan >= 10 && scan <= 19) return scan == 19 ? 48 : 48 + static_cast<int>(scan - 9);
   if (k >= Qt::Key_A && k <= Qt::Key_Z) return 65 + (k - Qt::Key_A);
   if (k >= Qt::Key_0 && k <= Qt::Key_9) return 48 + (k - Qt::Key_0);
   if (k >= Qt::Key_F1 && k <= Qt::Key_F24) return vbKeyF1 + (k - Qt::Key_F1);
@@ -47,8 +51,9 @@ int vbKeyCode(const QKeyEvent* e) {
     case Qt::Key_Insert: return vbKeyInsert;
     case Qt::Key_Delete: return vbKeyDelete;
     // The main keyboard's "+" and "-" keys, by what they give with or
-    // without Shift on the common layouts (US "=", "+"; Italian "+").
-    case Qt::Key_Plus: case Qt::Key_Equal: return vbKeyPlusMain;
+    // without Shift on the common layouts: US "=" and "+"; Italian and
+    // German "+" and, shifted, "*" (a "*" of the digit row was taken above).
+    case Qt::Key_Plus: case Qt::Key_Equal: case Qt::Key_Asterisk: return vbKeyPlusMain;
     case Qt::Key_Minus: case Qt::Key_Underscore: return vbKeyMinusMain;
     case Qt::Key_Comma: case Qt::Key_Less: return vbKeyComma;
     case Qt::Key_Period: case Qt::Key_Greater: return vbKeyPeriod;

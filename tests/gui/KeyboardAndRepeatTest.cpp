@@ -33,6 +33,14 @@ TEST(Keyboard, KeyCodesFollowTheRuntime) {
     QKeyEvent e(QEvent::KeyPress, c.key, c.mods);
     EXPECT_EQ(vbKeyCode(&e), c.code) << c.key;
   }
+  // Shift on the Italian "+" key gives "*"; Shift+8 on a US keyboard too,
+  // told apart by the key's place (X key code 17 is the "8" of the digit row).
+  QKeyEvent italianPlus(QEvent::KeyPress, Qt::Key_Asterisk, Qt::ShiftModifier, 35, 0, 0, "*");
+  EXPECT_EQ(vbKeyCode(&italianPlus), 187);
+  QKeyEvent usEight(QEvent::KeyPress, Qt::Key_Asterisk, Qt::ShiftModifier, 17, 0, 0, "*");
+  EXPECT_EQ(vbKeyCode(&usEight), 56);
+  QKeyEvent keypadStar(QEvent::KeyPress, Qt::Key_Asterisk, Qt::KeypadModifier, 63, 0, 0, "*");
+  EXPECT_EQ(vbKeyCode(&keypadStar), 106);
   QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r");
   EXPECT_EQ(keyAscii(&enter), 13);
   QKeyEvent euro(QEvent::KeyPress, 0, Qt::NoModifier, QString::fromUtf8("€"));
