@@ -216,3 +216,29 @@ TEST(MainWindowPicture, HomeStandInRendersInTheFrame) {
   EXPECT_TRUE(mdi.Form("FRM_KVRMenu")->isVisible());
   mdi.hide();
 }
+
+// ---- The main window on its own timers ----
+
+TEST(MainWindowRun, GoesOfflineLoadsTheDefaultFileAndClosesThroughTheQuitRequest) {
+  AzzeraStato();
+  msgbox::setSink([](const msgbox::Request& r) { return msgbox::defaultAnswer(r.buttons); });
+  ModMain::PrimoAvvioOffline = 1;
+  ModMain::FileDefaultGpl = CartellaStage() + "/lng/06 LPG_ZR100-MAPPA.xqn";
+  ModBlck::BlocchiEcu[2].RispostaGrezza.clear();
+  auto o = shell::OpzioniFinestraPrincipale(nullptr);
+  QPointer<mainwindow::MDIFrm> mdi = new mainwindow::MDIFrm(o);
+  mdi->setAttribute(Qt::WA_DeleteOnClose);
+  mdi->resize(1024, 700);
+  mdi->MDIForm_Load();
+  mdi->show();
+  // Without a port search the first link tick works on the image.
+  QTRY_COMPARE_WITH_TIMEOUT(ModMain::StatoConnessione, 4, 20000);
+  QTRY_COMPARE_WITH_TIMEOUT(ModMain::OperazioneRichiesta, 0, 20000);
+  EXPECT_FALSE(ModBlck::BlocchiEcu[2].RispostaGrezza.empty());
+  QTRY_COMPARE_WITH_TIMEOUT(mdi->FotogrammaMostrato(), 5, 20000);
+  mdi->close();  // the close box: a quit request, served by the next link tick
+  EXPECT_EQ(ModMain::RichiestaUscita, 1);
+  QTRY_VERIFY_WITH_TIMEOUT(mdi.isNull(), 20000);
+  EXPECT_EQ(ModMain::StatoConnessione, 5);
+  msgbox::setSink({});
+}
