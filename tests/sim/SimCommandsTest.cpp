@@ -293,3 +293,48 @@ TEST(SimFirmware, IdentityFromAShippedImageAndTheImageCheck) {
   EXPECT_EQ(events.back().rfind("state RUN", 0), 0u);
   EXPECT_NE(std::find(events.begin(), events.end(), "image check: 0 differences"), events.end());
 }
+
+// The product's own block-definition files: every block answers, and what
+// the programs' codec writes comes back.
+TEST(SimBlocks, ProductDefinitionFilesServeEveryBlock) {
+  const char* src = std::getenv("KVR_SOURCE_DIR");
+  for (const char* name : {"SetObd.ini", "SetVrx.ini"}) {
+    SCOPED_TRACE(name);
+    auto bytes = platform::readFileBytes(std::string(src ? src : ".") + "/data/bin/" + name);
+    if (!bytes) GTEST_SKIP() << "definition file not in the data set";
+    ModBlck::BlockDefinitions d;
+    ModBlck::parseBlockDefinitions(ModBlck::RigheTesto(*bytes), d);
+    ASSERT_GE(d.Blocchi.size(), 22u);
+    Bench bench(testSettings(), d);
+
+    // Identification: the generation's [FIRMWARE] entry.
+    for (size_t i = 0; i < d.TabellaFirmware.size(); ++i)
+      if (d.TabellaFirmwareHw[i] == 2) {
+        EXPECT_EQ(bench.ask(0x21, std::string(54, '\0')), d.TabellaFirmware[i]);
+        break;
+      }
+    for (size_t b = 1; b < 22; ++b) {
+      SCOPED_TRACE("block " + std::to_string(b));
+      std::string req = sim::hexToBytes(d.Blocchi[b].Richiesta);
+      ASSERT_GE(req.size(), 5u);
+      std::string a = bench.exchange(req);
+      ASSERT_GE(a.size(), 6u);
+      EXPECT_EQ(static_cast<uint8_t>(a[2]), a.size() - 2);
+      EXPECT_EQ(xorAll(a), 0);
+      // The programs' decoder reads every value of the layout from it.
+      for (size_t v = 0; v < d.Blocchi[b].Posizioni.size(); ++v)
+        EXPECT_LE(static_cast<size_t>(d.Blocchi[b].Posizioni[v]), a.size() - 1) << "value " << v;
+    }
+    // Block 3 written with the programs' codec reads back the same.
+    BloccoEcu blk = d.Blocchi[3];
+    blk.Id = 99;
+    blk.Valori.assign(blk.TipiVariabili.size(), 0);
+    for (size_t v = 0; v < blk.Valori.size(); ++v) blk.Valori[v] = static_cast<int32_t>(v % 7 + 1) * blk.Moltiplicatori[v];
+    std::string payload;
+    ModBlck::CodificaBlocco(payload, blk);
+    EXPECT_EQ(bench.ask(0x11, payload), sim::answerFrame(0x11, 0));
+    BloccoEcu back = blk;
+    ModBlck::DecodificaBlocco(bench.ask(0x0E), back);
+    EXPECT_EQ(back.Valori, blk.Valori);
+  }
+}

@@ -2,6 +2,7 @@
 // its pseudo-terminal, the control channel, and the symlink's lifetime.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -92,4 +93,61 @@ TEST(SimProgram, AnnouncesItsPtyAndAnswersIdentification) {
   child.kill(5000);
   EXPECT_FALSE(child.running());
   EXPECT_FALSE(fs::exists(fs::symlink_status(link))) << "the link goes with the simulator";
+}
+
+TEST(SimProgram, ScriptStateFileAndTrafficLog) {
+  TempDir dir;
+  std::string defsPath = (dir.path / "SetObd.ini").string();
+  ASSERT_TRUE(platform::writeLines(defsPath, defsLines()));
+  std::string state = (dir.path / "state.cqn").string();
+  std::string script = (dir.path / "script.txt").string();
+  std::string log = (dir.path / "RxTx.TXT").string();
+  ASSERT_TRUE(platform::writeLines(script, {"# a comment", "at 0 set 3:2=33"}));
+
+  auto start = [&](platform::ChildProcess& child, std::string& out) {
+    EXPECT_TRUE(child.start(stageBin() + "/ecusim", {"--defs", defsPath, "--state", state, "--script", script, "--log",
+                                                     log, "--profile", std::string(std::getenv("KVR_SOURCE_DIR") ? std::getenv("KVR_SOURCE_DIR") : ".") + "/sim/profiles/tests"}));
+    std::string first = readLine(child, out, 20000);
+    EXPECT_EQ(readLine(child, out, 20000), "ECUSIM READY");
+    return first.size() > 11 ? first.substr(11) : std::string();
+  };
+  {
+    platform::ChildProcess child;
+    std::string out;
+    std::string path = start(child, out);
+    platform::RawDevice port;
+    ASSERT_TRUE(port.open(path));
+    // Wait for the script's line, then save to flash.
+    std::string blk3;
+    for (int i = 0; i < 100; ++i) {
+      port.write(request(0x0E));
+      blk3 = port.readExactly(81, 5000);
+      if (blk3.size() == 81 && blk3[7] == 33) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ASSERT_EQ(static_cast<int>(blk3.at(7)), 33);
+    ASSERT_TRUE(port.write(request(0x15)));
+    EXPECT_EQ(port.readExactly(6, 10000), sim::answerFrame(0x15, 0));
+    child.kill(5000);
+  }
+  auto saved = platform::readLines(state);
+  ASSERT_TRUE(saved.has_value());
+  EXPECT_NE(std::find(saved->begin(), saved->end(), "[SIM_STATE]"), saved->end());
+  auto logLines = platform::readLines(log);
+  ASSERT_TRUE(logLines.has_value());
+  EXPECT_NE(std::find(logLines->begin(), logLines->end(), "CMD_SAVE_FLASH"), logLines->end());
+
+  // A new run with the state file starts from the saved flash copy, the
+  // script's value included even before the script runs again.
+  ASSERT_TRUE(platform::writeLines(script, {}));
+  platform::ChildProcess child;
+  std::string out;
+  std::string path = start(child, out);
+  platform::RawDevice port;
+  ASSERT_TRUE(port.open(path));
+  ASSERT_TRUE(port.write(request(0x0E)));
+  std::string blk3 = port.readExactly(81, 10000);
+  ASSERT_EQ(blk3.size(), 81u);
+  EXPECT_EQ(blk3[7], 33);
+  child.kill(5000);
 }

@@ -162,7 +162,10 @@ inline sim::Settings testSettings() {
 
 // An ECU and its line driven by a fake clock.
 struct Bench {
-  explicit Bench(const sim::Settings& s = testSettings()) : ecu(s, defs()), line(ecu) { ecu.advanceTo(now); }
+  explicit Bench(const sim::Settings& s = testSettings(), const ModBlck::BlockDefinitions& d = defs())
+      : ecu(s, d), line(ecu) {
+    ecu.advanceTo(now);
+  }
   sim::SimulatedEcu ecu;
   sim::LineSession line;
   int64_t now = 1000000;
