@@ -1,5 +1,6 @@
 #include "platform/Ftdi.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <ftdi.h>
 #include <libusb.h>
@@ -155,7 +156,15 @@ class LibFtdiDevice : public FtdiDevice {
     return kFtOk;
   }
   FtStatus getQueueStatus(uint32_t& waiting) override {
-    FtStatus st = fill();
+    // Every look at the queue would be a USB transfer; the bridge looks
+    // before each byte it sends, so the chip is asked at most once a
+    // millisecond while nothing is held.
+    FtStatus st = kFtOk;
+    auto now = std::chrono::steady_clock::now();
+    if (ahead_.empty() && now - lastFill_ >= std::chrono::milliseconds(1)) {
+      lastFill_ = now;
+      st = fill();
+    }
     waiting = static_cast<uint32_t>(ahead_.size());
     return st;
   }
@@ -219,6 +228,7 @@ class LibFtdiDevice : public FtdiDevice {
   }
   ftdi_context* ctx_;
   std::string ahead_;  // read ahead of the caller: the queue status
+  std::chrono::steady_clock::time_point lastFill_{};
 };
 
 class LibFtdiBackend : public FtdiBackend {
