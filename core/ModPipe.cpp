@@ -74,6 +74,16 @@ bool rispostaCompleta(std::string& letto) {
   return letto.size() >= attesi;
 }
 
+// A whole, well-formed answer to another instruction. The bridge echoes
+// the instruction of each request (0 when it refused the request for its
+// length), so such an answer belongs to a request whose wait had already
+// given up.
+bool rispostaAltrui(const std::string& r, int32_t istruzione) {
+  if (r.size() < 8 || lunghezzaAnnunciata(r) != r.size()) return false;
+  const int32_t codice = static_cast<uint8_t>(r[2]);
+  return codice != 0 && codice != (istruzione & 0xFF);
+}
+
 void fineAttesaSenzaRisposta() {
   messaggio("Error 007 - Time Out", msgbox::Icon::Information);
   ModMain::RichiestaOffline = 1;
@@ -201,6 +211,13 @@ int InviaComando(int32_t Istruzione, const std::string& DatiIstruzione, int64_t 
     ~Fine() { richiestaInCorso = false; }
   } fine;
 
+  if (SostitutoBridge) {
+    std::string letto = SostitutoBridge(Istruzione, DatiIstruzione);
+    if (letto.empty()) return kNessunaRisposta;
+    Risposta = letto;
+    return InterpretaRisposta(letto, IstruzioneRisposta, UltimaRisposta);
+  }
+
   scartaResidui();
   if (ScriviPipe(Istruzione, 0, 0, 0, 0, 0, DatiIstruzione) != kRispostaOk) {
     messaggio("Error 008 - Pipe send error ", msgbox::Icon::Critical, "Comunication error");
@@ -213,7 +230,14 @@ int InviaComando(int32_t Istruzione, const std::string& DatiIstruzione, int64_t 
   std::string letto;
   bool arrivato = false;
   for (;;) {
-    if (bridge && rispostaCompleta(letto)) break;
+    if (bridge && rispostaCompleta(letto)) {
+      if (!rispostaAltrui(letto, Istruzione)) break;
+      // The answer to an earlier request that came too late: this request's
+      // own answer is still to come.
+      letto.clear();
+      arrivato = false;
+      continue;
+    }
     if (!letto.empty() && !arrivato) {
       // The answer has begun: its rest gets a whole window from here.
       arrivato = true;

@@ -8,6 +8,7 @@
 // instruction, link status, reserved, bridge mode, port, result, payload.
 // Packets and payloads are byte strings (one raw byte per char).
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -71,6 +72,14 @@ int ScriviPipe(int32_t Istruzione, uint8_t b3, uint8_t b4, uint8_t b5, uint8_t b
 int InterpretaRisposta(const std::string& Risposta, int32_t& Istruzione, std::string& Ultima);
 
 // ---- Linux-side helpers ----
+
+// Test seam: while set, InviaComando hands every instruction and payload to
+// this function instead of the bridge process and treats what it returns as
+// the bridge's raw answer packet (checked and stored as any answer; an empty
+// text is a request that got no answer, result 4, without the time-out box).
+// Lets the ECU procedures be tested frame by frame without a child process.
+using BridgeSostitutivo = std::function<std::string(int32_t Istruzione, const std::string& DatiIstruzione)>;
+inline BridgeSostitutivo SostitutoBridge;
 
 // True while the bridge started by this module runs.
 bool BridgeAttivo();

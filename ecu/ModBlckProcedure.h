@@ -1,0 +1,215 @@
+#pragma once
+// The ECU request procedures: every fixed command the program sends through
+// the bridge (clears, prepared frames, sample and adaptive tables, gas map,
+// axes, configuration bytes, lock mask, changeover, injector test, sequence
+// acquisition), the configuration files that save and restore the whole
+// image, and their section readers. The main window's operation executor
+// calls them one operation per tick; they show no message of their own
+// except where noted.
+//
+// Direct-mode procedures switch the bridge to direct mode and give it back
+// its saved mode on every way out, failures included (unless the bridge
+// itself stopped answering, when a restore could not reach it either).
+//
+// Result conventions: Boolean procedures return true on success; result-code
+// procedures return 0 on success and 1 to 4 otherwise. A request counts as
+// failed when the link client reports an error, the bridge reports the ECU
+// unreachable, or the answer is no well-formed ECU answer frame: a failed
+// transaction must never be stored as data.
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "ecu/ModBlck.h"
+
+namespace ModBlck {
+
+using MappaGas = std::array<std::array<uint8_t, 24>, 23>;
+using Configurazione16 = std::array<uint8_t, 16>;
+
+// ---- Building blocks shared by every procedure ----
+
+// Sends one ECU request frame (bridge instruction 6) and checks the answer.
+// 0 when the ECU answered with a well-formed frame (left in
+// ModPipe::UltimaRisposta), else a non-zero code.
+int InviaTramaEcu(const std::string& trama);
+// Builds the request 0x41 0x02 comando payload and sends it.
+int InviaComandoSemplice(int32_t comando, const std::string& payload = {});
+// Sends the block's own request frame; on success stores the answer as its
+// RispostaGrezza and decodes it. A block that does not exist is a failure.
+int LeggiBloccoDaEcu(size_t indice);
+// Sets the bridge's answer wait (instruction 8) in milliseconds.
+int ImpostaAttesaBridge(int64_t millisecondi);
+// The long answer wait of slow ECU operations and the normal one, in ms.
+int64_t AttesaLungaMs();
+int64_t AttesaNormaleMs();
+
+// The bridge's direct mode for the life of the object: the saved mode goes
+// back at destruction (or at Ripristina) on every path.
+class ModoDiretto {
+public:
+    ModoDiretto();
+    ~ModoDiretto();
+    ModoDiretto(const ModoDiretto&) = delete;
+    ModoDiretto& operator=(const ModoDiretto&) = delete;
+    // The result of the switch to direct mode (0 = switched).
+    int Esito() const { return esito_; }
+    // Restores now; later calls do nothing and return the first result.
+    int Ripristina();
+
+private:
+    int32_t salvato_ = 0;
+    int esito_ = 0;
+    bool fatto_ = false;
+    int esitoRipristino_ = 0;
+};
+
+// The pauses between ECU steps, in microseconds. Empty: the wait that serves
+// GUI events meanwhile. Tests record the pauses instead of sitting them out.
+inline std::function<void(double)> PausaProcedura;
+void Pausa(double microsecondi);
+
+// ---- Simple commands ----
+bool CancellaErroriEcu();
+bool ScriviBlocco6();
+bool ScriviBlocchiCompensazione();
+int InviaComandoEcu3F();
+int InviaComandoEcu1D();
+int InviaComandoEcu1E();
+int InviaComandoEcu40();
+int InviaComandoEcu87();
+int InviaComandoEcu86();
+int InviaComandoEcu88();
+int LeggiTabelleCampioni(std::string& tBenz, std::string& tGas, std::string& tRisult, std::string& tIsto);
+
+// Blanks the floating OBD window's bars after the petrol samples were
+// cleared; installed by that window.
+inline std::function<void()> SbiancaObdMobile;
+
+// ---- Gas map ----
+
+// The five pieces of the 552-byte map area (column order): offset, count.
+inline constexpr std::array<std::array<int, 2>, 5> kPezziMappa{{{0, 110}, {110, 110}, {220, 110}, {330, 110}, {440, 112}}};
+
+// The map in the ECU's column order (byte 23 x column + row) and back.
+std::string MappaInTesto(const MappaGas& mappa);
+void TestoInMappa(const std::string& testo, MappaGas& mappa);
+
+int LeggiMappa(MappaGas& mappa, Configurazione16& configurazione);
+// Sends the pieces, and the configuration bytes, that differ from what the
+// ECU last confirmed (MappaConfermata), or all of them with forza. The
+// reference copies are the editor's undo copies: they are never changed and
+// do not decide what is sent, so an edit whose write failed is sent again.
+bool ScriviMappa(MappaGas& mappa, MappaGas& riferimento, Configurazione16& configurazione,
+                 Configurazione16& configurazioneRiferimento, bool forza);
+void DuplicaMappa(const MappaGas& sorgente, MappaGas& destinazione);
+
+// What the ECU last confirmed of each map piece and of the configuration
+// bytes (by a read or a read-back); a piece not known is always sent.
+inline MappaGas MappaConfermata{};
+inline Configurazione16 ConfigurazioneConfermata{};
+inline std::array<bool, 5> PezzoConfermato{};
+inline bool ConfigurazioneNota = false;
+// Forgets the confirmation (after anything else wrote the map).
+void DimenticaMappaConfermata();
+
+// ---- Axes ----
+int LeggiScriviTabelleAssi(std::array<uint8_t, 128>& vettoreRpm, std::array<uint8_t, 180>& vettoreTInj, bool scrivi);
+
+// ---- Configuration tables ----
+bool ScriviTabella16(Configurazione16& sorgente, Configurazione16& destinazione);
+int LeggiTabella64(std::string& tabella);
+int LeggiTabella66(std::string& tabella);
+int LeggiScriviTabella65(std::string& tabella, bool scrivi, bool cancella);
+int LeggiScriviTabella67(std::string& tabella, bool scrivi, bool cancella);
+int LeggiScriviTabella84(std::string& maschera, bool scrivi);
+
+// ---- Changeover and injector test ----
+inline uint8_t ComandoIniettori = 0;   // 0 nothing, 1 one injector, 2 cylinder-count change
+inline uint8_t IniettoreScelto = 0;    // cylinder index, or the new cylinder count
+inline int16_t ValoreIniettore = -1;   // wanted state 0, 3 or 4
+bool InvertiComandoCommutazione();
+bool EseguiTestIniettore();
+
+// ---- Injection sequence ----
+// Shows that a sequence cannot be prepared (the pop-up's own text); installed
+// by the sequence pop-up.
+inline std::function<void()> MostraSequenzaImpossibile;
+bool AcquisisciSequenza(uint8_t comando, uint8_t sottoCodice, std::string& risposta);
+// Fills ModificheBlocco15; false (list empty, nothing to write) when the ECU
+// says the sequence cannot be prepared.
+bool PreparaSequenza();
+void OrdinaSequenza(std::vector<uint8_t>& mappa, const std::vector<uint8_t>& sequenza, bool successore, uint8_t ultimo);
+
+}  // namespace ModBlck
+
+namespace ModMain {
+
+// ---- Image helpers ----
+void LeggiBlocco4();
+void PreparaScritturaBlocco9(int32_t ultimoValore);
+int32_t ColonnaObdCorrente();
+// The product word of an identification text: the first word after its six
+// BCD version and date bytes.
+std::string ParolaProdotto(const std::string& identificazione);
+// The feature check of the block-definition file's identification lists.
+bool VersioneFirmwareMinima(const std::string& identificazione, const std::string& chiave);
+bool VersioneFirmwareMinimaDaRighe(const std::vector<std::string>& righe, const std::string& identificazione,
+                                   const std::string& chiave);
+// The default configuration file for the ECU's fuel (bit 0x20 of block 3
+// value 33: CNG).
+std::string FileDefaultCarburante();
+
+// ---- Configuration files ----
+
+// The note written under "[NOTE]"; set by the configuration-files page.
+inline std::string NotaConfigurazione;
+// Copies the map editor's grid into MappaIniezione; installed by the editor
+// (the offline save calls it while the editor is the visible page).
+inline std::function<void()> CopiaGrigliaInMappa;
+
+// The sections of a configuration file's text: every section line mapped to
+// its data line, the last occurrence winning. A section's data line is never
+// itself taken as a section, and neither is the note.
+std::map<std::string, std::string> LeggiSezioni(const std::vector<std::string>& righe);
+// The note as it is written: on one line, and never mistakable for a section.
+std::string NotaSuUnaRiga(const std::string& nota);
+
+bool SalvaEcuSuFile(const std::string& percorso);
+void SalvaMemoriaSuFile(const std::string& percorso);
+// The lines the offline save writes (for the writer and the tests).
+std::vector<std::string> RigheMemoria();
+
+// One request of a load, prepared before anything is sent.
+struct VoceCaricamento {
+    enum class Tipo { Trama, Cancella87, Cancella86e88 } tipo = Tipo::Trama;
+    std::string trama;   // the complete request frame (Tipo::Trama)
+    std::vector<int32_t> operazioni;  // operation codes that send it
+};
+struct PianoCaricamento {
+    bool valido = false;
+    std::string motivo;          // why a file was refused
+    std::vector<VoceCaricamento> voci;
+    bool flagObd = false;        // the file's OBD flag of block 2
+    bool modello = false;        // the file is a template
+};
+// Reads and checks the file's text and prepares every request of the load
+// against the current image; nothing is sent. Refuses (valido false) a file
+// whose sections are unsound rather than send a malformed frame.
+PianoCaricamento PreparaCaricamento(const std::vector<std::string>& righe, const std::string& percorso, bool archivio);
+bool ScriviFileSuEcu(const std::string& percorso, bool archivio);
+
+bool LeggiValoreSezione(const std::string& percorso, const std::string& sezione, std::string& riga);
+bool LeggiSezioneInBlocco(int32_t indiceBlocco, const std::string& percorso, const std::string& sezione,
+                          int32_t indiceValore, int32_t& valore);
+// Fills the map from the five map sections, each piece at its own place; a
+// piece missing or unsound leaves its cells unchanged and makes the result
+// false. The line vector is unpacked from the map as the line mode packs it.
+bool LeggiMappeDaFile(const std::string& percorso, ModBlck::MappaGas& mappa, std::vector<int32_t>& vettoreRetta);
+void LeggiRettaDaMatrice(const ModBlck::MappaGas& mappa, std::vector<int32_t>& vettoreRetta);
+bool ScriviAssiSuEcu(const std::string& percorso);
+
+}  // namespace ModMain

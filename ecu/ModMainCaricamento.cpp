@@ -1,0 +1,431 @@
+// Loading a configuration file into the ECU: the file is read and checked
+// and every request prepared first, so a file that is unsound anywhere is
+// refused before the first write and no malformed frame ever leaves.
+#include <algorithm>
+
+#include "core/ConfigIni.h"
+#include "core/FileCodificati.h"
+#include "core/ModGlobFunct.h"
+#include "core/ModMain.h"
+#include "core/ModPipe.h"
+#include "ecu/EcuText.h"
+#include "ecu/GlobaliProcedure.h"
+#include "ecu/ModBlckImmagine.h"
+#include "ecu/ModBlckProcedure.h"
+#include "ecu/ModBlckTipi.h"
+
+namespace ModMain {
+
+using ModBlck::BlocchiEcu;
+
+namespace {
+
+int32_t valore(const BloccoEcu& b, size_t i) { return i < b.Valori.size() ? b.Valori[i] : 0; }
+void imposta(BloccoEcu& b, size_t i, int32_t v)
+{
+    if (i < b.Valori.size())
+        b.Valori[i] = v;
+}
+
+std::string ricostruita(int32_t comando, const std::string& dati)
+{
+    std::string f;
+    f += static_cast<char>(ModBlck::kStartRisposta);
+    f += static_cast<char>(ModBlck::kIndirizzoPc);
+    f += static_cast<char>((dati.size() + 4) & 0xFF);
+    f += static_cast<char>(comando & 0xFF);
+    f += '\0';
+    f += dati;
+    f += static_cast<char>(ModBlck::CalcolaXor(f));
+    return f;
+}
+
+class Lettore {
+public:
+    Lettore(const std::vector<std::string>& righe) : sezioni_(LeggiSezioni(righe)) {}
+
+    std::string linea(const std::string& nome) const
+    {
+        const auto it = sezioni_.find(nome);
+        return it == sezioni_.end() ? std::string() : ecutext::trim(it->second);
+    }
+    void sostituisci(const std::string& nome, const std::string& frame) { sezioni_[nome] = ecutext::bytesToHex(frame); }
+
+    // The frame of a section: false when the section is absent or empty;
+    // an unsound frame (bad hex, too short, length byte not matching) makes
+    // the whole file unsound.
+    bool frame(const std::string& nome, std::string& f)
+    {
+        f.clear();
+        const std::string l = linea(nome);
+        if (l.empty())
+            return false;
+        f = ecutext::hexToBytes(l);
+        if (f.size() < 6 || static_cast<size_t>(static_cast<uint8_t>(f[2])) + 2 != f.size()) {
+            rifiuta(nome);
+            f.clear();
+            return false;
+        }
+        return true;
+    }
+    bool dati(const std::string& nome, std::string& d)
+    {
+        std::string f;
+        if (!frame(nome, f)) {
+            d.clear();
+            return false;
+        }
+        d = f.substr(5, f.size() - 6);
+        return true;
+    }
+    // Table data without a frame, of exactly the size the ECU takes.
+    bool tabella(const std::string& nome, size_t n, std::string& d)
+    {
+        const std::string l = linea(nome);
+        d.clear();
+        if (l.empty())
+            return false;
+        d = ecutext::hexToBytes(l);
+        if (d.size() != n) {
+            rifiuta(nome);
+            d.clear();
+            return false;
+        }
+        return true;
+    }
+    void rifiuta(const std::string& nome)
+    {
+        if (motivo.empty())
+            motivo = "section " + nome + " is not sound";
+    }
+
+    std::string motivo;
+
+private:
+    std::map<std::string, std::string> sezioni_;
+};
+
+// The number of payload bytes a block's write takes (its values packed).
+bool lunghezzaBlocco(size_t indice, size_t n)
+{
+    if (indice >= BlocchiEcu.size())
+        return true;  // no layout to hold it against
+    std::string enc;
+    ModBlck::CodificaBlocco(enc, BlocchiEcu[indice]);
+    return enc.empty() || enc.size() == n;
+}
+
+}  // namespace
+
+PianoCaricamento PreparaCaricamento(const std::vector<std::string>& righe, const std::string& percorso, bool archivio)
+{
+    PianoCaricamento piano;
+    Lettore file(righe);
+    const bool backup = !FileBackupConfigurazione.empty() && percorso == FileBackupConfigurazione;
+    const bool modello = !SuffissoModelloConfigurazione.empty() && percorso.size() >= SuffissoModelloConfigurazione.size() &&
+                         percorso.compare(percorso.size() - SuffissoModelloConfigurazione.size(), std::string::npos,
+                                          SuffissoModelloConfigurazione) == 0;
+    piano.modello = modello;
+    auto rifiutato = [&](const std::string& m) {
+        piano.valido = false;
+        piano.motivo = m;
+        return piano;
+    };
+    if (BlocchiEcu.size() < 16)
+        return rifiutato("block table too short");
+
+    // Is the file current for this ECU?
+    bool attuale = false;
+    std::string fw;
+    if (file.frame("[FW]", fw)) {
+        const std::string idFile = fw.size() >= 35 ? fw.substr(11, 24) : fw.substr(std::min<size_t>(11, fw.size()));
+        const std::string& grezzo0 = BlocchiEcu[0].RispostaGrezza;
+        const std::string idEcu = grezzo0.size() > 6 ? grezzo0.substr(6, 24) : std::string();
+        const int32_t numero = (static_cast<uint8_t>(fw[5]) << 8) | static_cast<uint8_t>(fw[6]);
+        const bool uguali = idFile == idEcu;
+        attuale = (TipoHardware == 0 ? !uguali : uguali) || numero >= SogliaVerNewMka;
+    }
+    if (!file.motivo.empty())
+        return rifiutato(file.motivo);
+
+    std::string f2, f3, f6;
+    if (!file.frame("[BLK_2]", f2) || !file.frame("[BLK_3]", f3) || !file.frame("[BLK_6]", f6))
+        return rifiutato(file.motivo.empty() ? "block sections missing" : file.motivo);
+
+    const std::string def = FileDefaultCarburante();
+    // Conversion of a file saved by another firmware.
+    if (!attuale && (backup || EcuVerNewMka != 0)) {
+        BloccoEcu b15 = BlocchiEcu[15];
+        ModBlck::DecodificaBlocco(f6, b15);
+        int32_t d = 0;
+        const int32_t v5 = valore(b15, 5);
+        if (LeggiSezioneInBlocco(15, def, "[BLK_6]", 5, d))
+            imposta(b15, 5, (v5 & ~0xFF) | (v5 & 0x37) | (d & 0xC8));
+        for (size_t i = 70; i <= 73; ++i)
+            if (LeggiSezioneInBlocco(15, def, "[BLK_6]", static_cast<int32_t>(i), d))
+                imposta(b15, i, d);
+        imposta(b15, 47, LeggiIndiciConfigurazione(valore(b15, 47)));
+        std::string enc;
+        ModBlck::CodificaBlocco(enc, b15);
+        f6 = ricostruita(0x6E, enc);
+
+        BloccoEcu b3 = BlocchiEcu[3];
+        ModBlck::DecodificaBlocco(f3, b3);
+        if (LeggiSezioneInBlocco(3, def, "[BLK_3]", 50, d))
+            imposta(b3, 50, (valore(b3, 50) & ~0x08) | (d & 0x08));
+        imposta(b3, 4, LeggiCorrezioniIniettori(valore(b3, 4), (valore(b3, 33) & 0x20) ? -1 : 0));
+        enc.clear();
+        ModBlck::CodificaBlocco(enc, b3);
+        f3 = ricostruita(0x0E, enc);
+
+        std::string multiair;
+        LeggiValoreSezione(def, "[COM_MULTIAIR]", multiair);
+        file.sostituisci("[COM_MULTIAIR]", ecutext::hexToBytes(ecutext::trim(multiair)));
+    }
+    // Templates and the backup mark the sequence status as not acquired.
+    if (modello || backup) {
+        BloccoEcu b15 = BlocchiEcu[15];
+        ModBlck::DecodificaBlocco(f6, b15);
+        for (size_t i = 77; i <= 85; ++i)
+            imposta(b15, i, valore(b15, i) | 0x80);
+        std::string enc;
+        ModBlck::CodificaBlocco(enc, b15);
+        f6 = ricostruita(0x6E, enc);
+    }
+    {
+        // The ECU keeps its own values 60..65, 68, 69 of block 15.
+        BloccoEcu b15 = BlocchiEcu[15];
+        ModBlck::DecodificaBlocco(f6, b15);
+        for (size_t i : {60, 61, 62, 63, 64, 65, 68, 69})
+            imposta(b15, i, valore(BlocchiEcu[15], i));
+        std::string enc;
+        ModBlck::CodificaBlocco(enc, b15);
+        f6 = ricostruita(0x6E, enc);
+    }
+
+    std::string d2 = f2.substr(5, f2.size() - 6);
+    if (d2.size() < 8)
+        return rifiutato("section [BLK_2] too short");
+    d2[0] = 0;
+    d2[1] = 0;
+    piano.flagObd = (d2[2] & 0x04) != 0;
+    d2[2] = static_cast<char>(d2[2] & ~0x04);
+    const bool bit20 = (d2[7] & 0x20) != 0;
+    std::string d3 = f3.substr(5, f3.size() - 6);
+    std::string d6 = f6.substr(5, f6.size() - 6);
+    if (modello) {
+        if (d3.size() < 22 || d6.size() < 28)
+            return rifiutato("template block sections too short");
+        const int32_t cilindri = ModBlck::ValoreBlocco(5, 6);
+        if (cilindri >= 2 && cilindri <= 8)
+            d3[0] = d3[1] = static_cast<char>(cilindri);
+        d3[21] = 1;
+        for (int k = 1; k <= 7; ++k)
+            d3[static_cast<size_t>(21 - k)] = static_cast<uint8_t>(d3[0]) > k ? 1 : 0;
+        for (int k = 0; k <= 7; ++k) {
+            char& c = d6[static_cast<size_t>(20 + k)];
+            c = cilindri > k ? 3 : 0;
+            if (bit20)
+                c = static_cast<char>(c & ~0x02);
+        }
+    }
+    if (!lunghezzaBlocco(2, d2.size()) || !lunghezzaBlocco(3, d3.size()))
+        return rifiutato("block sections of the wrong length");
+
+    auto voce = [&](int32_t cmd, const std::string& payload, std::vector<int32_t> ops) {
+        VoceCaricamento v;
+        v.trama = ModBlck::ComponiPacchetto(ModBlck::kStartRichiesta, ModBlck::kIndirizzoEcu, cmd, payload);
+        if (v.trama.empty())
+            file.rifiuta("frame of command " + std::to_string(cmd));
+        v.operazioni = std::move(ops);
+        piano.voci.push_back(std::move(v));
+    };
+    auto speciale = [&](VoceCaricamento::Tipo t) {
+        VoceCaricamento v;
+        v.tipo = t;
+        v.operazioni = {18};
+        piano.voci.push_back(std::move(v));
+    };
+    // A block section whose data does not fit the block's layout would be
+    // refused by the ECU half way through the load.
+    auto bloccoVoce = [&](const std::string& nome, size_t indice, int32_t cmd, std::vector<int32_t> ops) {
+        std::string d;
+        if (!file.dati(nome, d))
+            return;
+        if (!lunghezzaBlocco(indice, d.size())) {
+            file.rifiuta(nome);
+            return;
+        }
+        voce(cmd, d, std::move(ops));
+    };
+
+    voce(0x10, d2, {18});
+    voce(0x11, d3, {18});
+    voce(0x6F, d6, {18});
+    if (archivio)
+        bloccoVoce("[BLK_DINST]", 17, 0x52, {18});
+    std::string t;
+    if (file.tabella("[TRisultExt]", 240, t)) {
+        voce(0x68, std::string(1, '\0') + t.substr(0, 120), {18});
+        voce(0x68, std::string(1, '\1') + t.substr(120), {18});
+    }
+    if (backup) {
+        if (file.tabella("[TBenzExt]", 240, t)) {
+            voce(0x89, std::string(1, '\0') + t.substr(0, 120), {18});
+            voce(0x89, std::string(1, '\1') + t.substr(120), {18});
+        }
+    } else {
+        speciale(VoceCaricamento::Tipo::Cancella87);
+    }
+    if (file.tabella("[BitBloccaMappa]", 30, t))
+        voce(0x84, t, {18});
+    speciale(VoceCaricamento::Tipo::Cancella86e88);
+    std::string d;
+    if (file.dati("[BLK_5]", d)) {
+        if (d.size() != 16)
+            file.rifiuta("[BLK_5]");
+        else
+            voce(0x32, d, {18});
+    }
+    for (size_t k = 0; k < ModBlck::kPezziMappa.size(); ++k) {
+        const std::string nome = "[MAP_" + std::to_string(k) + "]";
+        const auto& p = ModBlck::kPezziMappa[k];
+        if (!file.dati(nome, d))
+            continue;
+        if (d.size() != static_cast<size_t>(p[1])) {
+            file.rifiuta(nome);
+            continue;
+        }
+        voce(0x13, std::string{static_cast<char>(p[0] & 0xFF), static_cast<char>(p[0] >> 8), static_cast<char>(p[1])} + d, {17, 18});
+    }
+    bloccoVoce("[RIT_COM]", 6, 0x3D, {18});
+    bloccoVoce("[COM_GAS]", 8, 0x3A, {18, 53});
+    bloccoVoce("[COM_RID]", 7, 0x39, {18, 53});
+    bloccoVoce("[COM_PRESS]", 9, 0x3B, {18, 53});
+    bloccoVoce("[COM_SMAG]", 13, 0x5E, {18, 53});
+    if (EcuVerNewMka != 0 || (backup && !attuale))
+        bloccoVoce("[COM_MULTIAIR]", 16, 0x77, {18, 53});
+    bloccoVoce("[EMULA_LAMBDA]", 11, 0x42, {18});
+    if (file.dati("[OBD_DATA]", d)) {
+        if (d.size() > 24)
+            d[24] = 0;
+        if (!lunghezzaBlocco(12, d.size()))
+            file.rifiuta("[OBD_DATA]");
+        else
+            voce(0x45, d, {18});
+    }
+    bloccoVoce("[OBD_DATA_DAT2]", 14, 0x63, {18});
+    const char* vet[4] = {"[VET_RPM_0]", "[VET_RPM_1]", "[VET_TINJ_0]", "[VET_TINJ_1]"};
+    const int vOff[4] = {0, 64, 0, 90}, vN[4] = {64, 64, 90, 90};
+    for (size_t k = 0; k < 4; ++k) {
+        if (!file.dati(vet[k], d))
+            continue;
+        if (d.size() != static_cast<size_t>(vN[k])) {
+            file.rifiuta(vet[k]);
+            continue;
+        }
+        voce(k < 2 ? 0x4C : 0x4F, std::string{static_cast<char>(vOff[k]), '\0', static_cast<char>(vN[k])} + d, {17, 18});
+    }
+    const std::string& id = BlocchiEcu[0].RispostaGrezza;
+    auto daGpl = [&](const std::string& nome) {
+        if (!file.linea(nome).empty())
+            return;
+        std::string l;
+        LeggiValoreSezione(FileDefaultGpl, nome, l);
+        file.sostituisci(nome, ecutext::hexToBytes(ecutext::trim(l)));
+    };
+    if (VersioneFirmwareMinima(id, "[TESTER]")) {
+        daGpl("[OBD_DATA_DAT3]");
+        bloccoVoce("[OBD_DATA_DAT3]", 19, 0x93, {18});
+    }
+    if (VersioneFirmwareMinima(id, "[CANC_ERR_SEL]")) {
+        daGpl("[OBD_ERR]");
+        bloccoVoce("[OBD_ERR]", 20, 0x9C, {18});
+    }
+    if (!file.motivo.empty())
+        return rifiutato(file.motivo);
+    piano.valido = true;
+    return piano;
+}
+
+namespace {
+
+bool inviaPiano(const PianoCaricamento& piano)
+{
+    ModBlck::ModoDiretto modo;
+    if (modo.Esito() != 0)
+        return false;
+    auto perOperazione = [](const VoceCaricamento& v) {
+        return std::find(v.operazioni.begin(), v.operazioni.end(), OperazioneRichiesta) != v.operazioni.end();
+    };
+    for (const VoceCaricamento& v : piano.voci) {
+        if (!perOperazione(v))
+            continue;
+        int r = 0;
+        switch (v.tipo) {
+        case VoceCaricamento::Tipo::Trama: r = ModBlck::InviaTramaEcu(v.trama); break;
+        case VoceCaricamento::Tipo::Cancella87: r = ModBlck::InviaComandoEcu87(); break;
+        case VoceCaricamento::Tipo::Cancella86e88:
+            r = ModBlck::InviaComandoEcu86();
+            if (r == 0)
+                r = ModBlck::InviaComandoEcu88();
+            break;
+        }
+        if (r != 0)
+            return false;
+    }
+    if (OperazioneRichiesta == 18) {
+        if (ModBlck::InviaComandoEcu1E() != 0 || (piano.modello && ModBlck::InviaComandoEcu1D() != 0) ||
+            ModBlck::InviaComandoEcu3F() != 0 || ModBlck::InviaComandoEcu40() != 0 ||
+            ModBlck::InviaComandoSemplice(0x14) != 0)
+            return false;
+        ModBlck::Pausa(250000);
+        if (ModBlck::LeggiBloccoDaEcu(4) != 0)
+            return false;
+    }
+    if (ModBlck::ImpostaAttesaBridge(ModBlck::AttesaLungaMs()) != 0)
+        return false;
+    const bool salvato = ModBlck::InviaComandoSemplice(0x15) == 0;
+    // The long wait must not outlive the save, whatever became of it.
+    if (ModBlck::ImpostaAttesaBridge(ModBlck::AttesaNormaleMs()) != 0 || !salvato)
+        return false;
+    if (piano.flagObd) {
+        if (ModBlck::LeggiBloccoDaEcu(2) != 0)
+            return false;
+        BloccoEcu& b2 = BlocchiEcu[2];
+        imposta(b2, 2, valore(b2, 2) | 0x04);
+        std::string enc;
+        ModBlck::CodificaBlocco(enc, b2);
+        if (ModBlck::InviaComandoSemplice(0x10, enc) != 0)
+            return false;
+    }
+    return modo.Ripristina() == 0;
+}
+
+}  // namespace
+
+bool ScriviFileSuEcu(const std::string& percorso, bool archivio)
+{
+    if (!ModGlobFunct::EsisteFile(percorso))
+        return false;
+    const PianoCaricamento piano = PreparaCaricamento(ModBlck::LeggiFileTesto(percorso), percorso, archivio);
+    // Checked before the engine is moved off gas: a refused file changes
+    // nothing at all.
+    if (!piano.valido)
+        return false;
+    bool commutato = false;
+    if (ModBlck::ValoreBlocco(2, 1) != 0) {
+        if (!ModBlck::InvertiComandoCommutazione())
+            return false;
+        commutato = true;
+    }
+    ModBlck::DimenticaMappaConfermata();
+    const bool ok = inviaPiano(piano);
+    // Back to gas whether the load went through or not: the car must not be
+    // left on petrol by a failed load.
+    if (commutato)
+        ModBlck::InvertiComandoCommutazione();
+    return ok;
+}
+
+}  // namespace ModMain
