@@ -114,6 +114,9 @@ void pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms));
       } else {
         send(good);
       }
+    } else if (mode == "late-answer-first") {
+      // An answer to another request (one whose wait gave up) comes first.
+      send(answer((instruction + 1) & 0xFF, 1, 0, "late") + good);
     } else if (mode == "status0") {
       send(answer(instruction, 0, 0, payload));
     } else if (mode == "silent") {

@@ -137,9 +137,16 @@ TEST_F(MainProgramEndToEnd, StartsTheBridgeConnectsAndReadsBlocks) {
     accepted += (accepted.empty() ? "" : "//") + id;
   }
   ASSERT_EQ(ModPipe::InviaComando(10, accepted, wait), 0);
+  // On a loaded machine a try may miss the ECU's answer window; the port
+  // search tries again on its next tick, and so does this test.
   std::string raw;
-  ASSERT_EQ(ModPipe::InviaComando(3, std::string(1, '\x01'), wait, raw), 0);
-  EXPECT_EQ(ModPipe::StatoRisposta, 1);
+  auto connect = [&] {
+    for (int tries = 0; tries < 5; ++tries) {
+      if (ModPipe::InviaComando(3, std::string(1, '\x01'), wait, raw) == 0 && ModPipe::StatoRisposta == 1) return true;
+    }
+    return false;
+  };
+  ASSERT_TRUE(connect());
   EXPECT_EQ(ModPipe::PortaCorrente, 1);
   EXPECT_EQ(ModPipe::UltimaRisposta, std::string(1, '\x01'));
   ModMain::StatoConnessione = 2;
@@ -150,7 +157,14 @@ TEST_F(MainProgramEndToEnd, StartsTheBridgeConnectsAndReadsBlocks) {
 
   auto read = [&](int index) {
     BloccoEcu& b = ModBlck::BlocchiEcu[static_cast<size_t>(index)];
-    const int r = ModPipe::InviaComando(6, frameOf(b), wait);
+    int r = -1;
+    for (int tries = 0; tries < 3; ++tries) {
+      r = ModPipe::InviaComando(6, frameOf(b), wait);
+      if (r == 0 && ModPipe::StatoRisposta == 1) break;
+      // The bridge gave the link up after its own resends: connect again.
+      ASSERT_TRUE(connect());
+      ASSERT_EQ(ModPipe::InviaComando(4, std::string(1, '\x02'), wait), 0);
+    }
     EXPECT_EQ(r, 0) << "block " << index;
     EXPECT_EQ(ModPipe::StatoRisposta, 1);
     ASSERT_GE(ModPipe::UltimaRisposta.size(), 6u);

@@ -134,6 +134,17 @@ TEST_F(ModPipeTest, StaleBytesAreDroppedBeforeARequest) {
   }
 }
 
+TEST_F(ModPipeTest, ALateAnswerToAnotherRequestIsPassedOver) {
+  startFake("late-answer-first");
+  for (const std::string payload : {"one", "two"}) {
+    std::string raw;
+    ASSERT_EQ(ModPipe::InviaComando(6, payload, kLong, raw), 0);
+    EXPECT_EQ(ModPipe::UltimaRisposta, payload);
+    EXPECT_EQ(ModPipe::IstruzioneRisposta, 6);
+  }
+  EXPECT_TRUE(boxes.boxes().empty());
+}
+
 TEST_F(ModPipeTest, GarbageGivesTheCommunicationErrorAndTheNextAnswerIsRight) {
   for (const std::string mode : {"garbage-then-echo", "huge-then-echo"}) {
     SCOPED_TRACE(mode);
