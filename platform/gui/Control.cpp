@@ -82,7 +82,7 @@ void Control::setFontStrikethru(bool on) {
   applyFont();
 }
 
-void Control::setFont(const FontSpec& font) {
+void Control::setFontSpec(const FontSpec& font) {
   font_ = font;
   applyFont();
 }

@@ -108,7 +108,7 @@ class Control {
   bool FontBold() const { return font_.bold; }
   void setFontBold(bool bold);
   void setFontStrikethru(bool on);
-  void setFont(const FontSpec& font);
+  void setFontSpec(const FontSpec& font);
   // Controls that keep a font of their own (the gauges) refuse ApplicaFont.
   bool ownFontProperties() const { return ownFont_; }
   void setOwnFontProperties(bool own);

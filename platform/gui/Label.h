@@ -23,8 +23,11 @@ class Label : public QLabel, public Control {
   void setBackStyle(int style);
   // 0 none, 1 single.
   void setBorderStyle(int style);
-  // 0 left, 1 right, 2 centre.
+  // 0 left, 1 right, 2 centre. Qt's own alignments are refused here so a
+  // Qt flag can never pass silently for one of these numbers.
   void setAlignment(int alignment);
+  void setAlignment(Qt::AlignmentFlag) = delete;
+  void setAlignment(Qt::Alignment) = delete;
   bool AutoSize() const { return autoSize_; }
   void setAutoSize(bool on);
 
