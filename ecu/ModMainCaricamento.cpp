@@ -60,8 +60,11 @@ public:
         const std::string l = linea(nome);
         if (l.empty())
             return false;
-        f = ecutext::hexToBytes(l);
-        if (f.size() < 6 || static_cast<size_t>(static_cast<uint8_t>(f[2])) + 2 != f.size()) {
+        // An odd digit count would be read shifted by half a byte.
+        f = l.size() % 2 == 0 ? ecutext::hexToBytes(l) : std::string();
+        const auto start = f.empty() ? 0 : static_cast<uint8_t>(f[0]);
+        if (f.size() < 6 || (start != ModBlck::kStartRisposta && start != 0x44) ||
+            static_cast<size_t>(static_cast<uint8_t>(f[2])) + 2 != f.size()) {
             rifiuta(nome);
             f.clear();
             return false;
@@ -85,7 +88,7 @@ public:
         d.clear();
         if (l.empty())
             return false;
-        d = ecutext::hexToBytes(l);
+        d = l.size() % 2 == 0 ? ecutext::hexToBytes(l) : std::string();
         if (d.size() != n) {
             rifiuta(nome);
             d.clear();

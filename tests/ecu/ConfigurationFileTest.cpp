@@ -1,0 +1,374 @@
+// Configuration files: the writers, the load into the ECU through the
+// recording fake bridge, the section readers, and files of bad content.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "EcuTestUtil.h"
+#include "FintoBridge.h"
+#include "QtApp.h"
+#include "core/ConfigIni.h"
+#include "core/FileCodificati.h"
+#include "core/MessageBoxSink.h"
+#include "core/ModMain.h"
+#include "ecu/GlobaliProcedure.h"
+#include "platform/TextFile.h"
+
+using namespace ecutest;
+using fintobridge::Bridge;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string sorgente()
+{
+    const char* s = std::getenv("KVR_SOURCE_DIR");
+    return s ? s : ".";
+}
+
+class FileConfigurazione : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ecuTestApp();
+        fintobridge::caricaDefinizioni();
+        msgbox::setSink([](const msgbox::Request&) { return msgbox::Ok; });
+        cartella = fs::temp_directory_path() / ("kvr_cfg_" + std::to_string(::getpid()));
+        fs::create_directories(cartella);
+        ModMain::FileDefinizioniBlocchi = sorgente() + "/data/bin/SetObd.ini";
+        ModMain::FileDefaultGpl = sorgente() + "/data/lng/06 LPG_ZR100-MAPPA.xqn";
+        ModMain::FileDefaultMetano = sorgente() + "/data/lng/02 CNG_ZR200.xqn";
+        ModMain::SuffissoModelloConfigurazione = ".xqn";
+        ModMain::FileBackupConfigurazione = (cartella / "qn.tmp").string();
+        ModMain::EcuVerNewMka = -1;
+        ModMain::EcuVerDatiIn = -1;
+        ModMain::TipoHardware = 2;
+        ModMain::OperazioneRichiesta = 18;
+        ModMain::NotaConfigurazione.clear();
+        ModBlck::DimenticaMappaConfermata();
+    }
+    void TearDown() override
+    {
+        msgbox::setSink(nullptr);
+        ModMain::OperazioneRichiesta = 0;
+        fs::remove_all(cartella);
+        resetImage();
+    }
+    std::string percorso(const std::string& nome) const { return (cartella / nome).string(); }
+    static std::vector<std::string> righe(const std::string& p) { return platform::readLines(p).value_or(std::vector<std::string>{}); }
+    // The image read from the fake ECU as the connection would.
+    static void leggiTutto(Bridge& b)
+    {
+        for (size_t i = 1; i < ModBlck::BlocchiEcu.size(); ++i)
+            ModBlck::LeggiBloccoDaEcu(i);
+        ModBlck::BlocchiEcu[0].RispostaGrezza = b.ecu.identificazione;
+        b.registro.clear();
+    }
+    fs::path cartella;
+};
+
+TEST_F(FileConfigurazione, OfflineSaveLayoutAndNote)
+{
+    ModMain::NotaConfigurazione = "first line\r\nsecond\n[BLK_2]";
+    ModBlck::ByteConfigurazione[0] = 0xAB;
+    const auto r = ModMain::RigheMemoria();
+    ASSERT_GE(r.size(), 4u + 36u * 2u);
+    EXPECT_EQ(r[0], "[INFO]");
+    EXPECT_EQ(r[2], "[NOTE]");
+    EXPECT_EQ(r[3], "first line second [BLK_2]");
+    EXPECT_EQ(r.size(), 4u + 36u * 2u);
+    // Rebuilt frames carry their own length byte.
+    const auto s = ModMain::LeggiSezioni(r);
+    EXPECT_EQ(s.at("[FW]"), "4201042100" "66");  // block 0 never read: no data
+    EXPECT_EQ(s.at("[BLK_5]").substr(0, 12), "420114310" "0AB");
+    EXPECT_EQ(s.at("[MAP_0]").substr(0, 6), "420172");
+    EXPECT_EQ(s.at("[MAP_4]").substr(0, 6), "420174");
+    EXPECT_EQ(s.at("[VET_RPM_1]").substr(0, 6), "420144");
+    EXPECT_EQ(s.at("[VET_TINJ_0]").substr(0, 6), "42015E");
+    EXPECT_EQ(s.count("[TGasExt]"), 0u);
+
+    // A note that looks like a section is never read as one.
+    ModMain::NotaConfigurazione = "[BLK_2]";
+    const auto r2 = ModMain::RigheMemoria();
+    EXPECT_EQ(r2[3], " [BLK_2]");
+}
+
+TEST_F(FileConfigurazione, OnlineSaveAdjustsCylindersAndWritesNothingOnFailure)
+{
+    Bridge b;
+    leggiTutto(b);
+    std::string& d3 = b.ecu.blocchi[0x0E];
+    d3[16] = 2;  // frame position 22
+    d3[17] = 0;  // frame position 23
+    d3[21] = 0;  // frame position 27
+    const std::string p = percorso("a.cqn");
+    ASSERT_TRUE(ModMain::SalvaEcuSuFile(p));
+    const auto r = righe(p);
+    EXPECT_EQ(r.size(), 4u + 41u * 2u);
+    const std::string f3 = ecutext::hexToBytes(ModMain::LeggiSezioni(r).at("[BLK_3]"));
+    EXPECT_EQ(f3[21], 1);
+    EXPECT_EQ(f3[22], 0);
+    EXPECT_EQ(f3[26], 1);
+    EXPECT_EQ(b.registro.back().istruzione, 4);
+
+    // A failure half way leaves the old file as it was.
+    const std::string prima = *platform::readFileBytes(p);
+    b.fallisciComando = 0x4E;
+    EXPECT_FALSE(ModMain::SalvaEcuSuFile(p));
+    EXPECT_EQ(*platform::readFileBytes(p), prima);
+    EXPECT_EQ(b.registro.back().istruzione, 4);
+    // No temporary file left beside it.
+    EXPECT_EQ(std::distance(fs::directory_iterator(cartella), fs::directory_iterator()), 1);
+}
+
+TEST_F(FileConfigurazione, OldFirmwareGetsAnEmptyMultiAirLine)
+{
+    Bridge b;
+    leggiTutto(b);
+    ModMain::EcuVerNewMka = 0;
+    const std::string p = percorso("old.cqn");
+    ASSERT_TRUE(ModMain::SalvaEcuSuFile(p));
+    EXPECT_EQ(ModMain::LeggiSezioni(righe(p)).at("[COM_MULTIAIR]"), "");
+    EXPECT_TRUE(b.con(0x76).empty());
+}
+
+// Save from one ECU, load into another with different contents: the second
+// ends up with the first one's map, vectors, tables and settings.
+TEST_F(FileConfigurazione, SaveThenLoadCopiesTheImage)
+{
+    const std::string p = percorso("copy.cqn");
+
+    {
+        Bridge a;
+        for (size_t i = 0; i < 552; ++i)
+            a.ecu.mappa[i] = static_cast<char>(i * 7);
+        a.ecu.cfg = std::string(16, '\x11');
+        a.ecu.ext[0x67] = std::string(240, '\x05');
+        leggiTutto(a);
+        ModBlck::TabellaTRisultExt = a.ecu.ext[0x67];
+        ModBlck::MascheraCelleBloccate = std::string(30, '\x0F');
+        ASSERT_TRUE(ModMain::SalvaEcuSuFile(p));
+        Bridge b;
+        leggiTutto(b);  // the image now shows the second ECU
+        ASSERT_NE(b.ecu.mappa, a.ecu.mappa);
+        ASSERT_TRUE(ModMain::ScriviFileSuEcu(p, false));
+        EXPECT_EQ(b.ecu.mappa, a.ecu.mappa);
+        EXPECT_EQ(b.ecu.cfg, a.ecu.cfg);
+        EXPECT_EQ(b.ecu.rpm, a.ecu.rpm);
+        EXPECT_EQ(b.ecu.tinj, a.ecu.tinj);
+        EXPECT_EQ(b.ecu.ext[0x67], a.ecu.ext[0x67]);
+        EXPECT_EQ(b.ecu.maschera, std::string(30, '\x0F'));
+        for (int cmd : {0x3C, 0x36, 0x37, 0x38, 0x5D, 0x41, 0x62})
+            EXPECT_EQ(b.ecu.blocchi[cmd], a.ecu.blocchi[cmd]) << cmd;
+        // Ordinary file: the adaptive petrol samples are cleared, not loaded;
+        // the flash save closes the load and the mode goes back.
+        EXPECT_EQ(b.con(0x87).size(), 1u);
+        EXPECT_TRUE(b.con(0x1D).empty());
+        EXPECT_EQ(b.con(0x15).size(), 1u);
+        EXPECT_EQ(b.registro.back().istruzione, 4);
+    }
+}
+
+TEST_F(FileConfigurazione, MapResetWritesOnlyMapAndVectors)
+{
+    Bridge b;
+    leggiTutto(b);
+    const std::string p = percorso("m.cqn");
+    ASSERT_TRUE(ModMain::SalvaEcuSuFile(p));
+    b.registro.clear();
+    ModMain::OperazioneRichiesta = 17;
+    ASSERT_TRUE(ModMain::ScriviFileSuEcu(p, false));
+    std::vector<int> c = b.comandi();
+    EXPECT_EQ(c, (std::vector<int>{0x13, 0x13, 0x13, 0x13, 0x13, 0x4C, 0x4C, 0x4F, 0x4F, 0x15}));
+
+    ModMain::OperazioneRichiesta = 53;
+    b.registro.clear();
+    ASSERT_TRUE(ModMain::ScriviFileSuEcu(p, false));
+    EXPECT_EQ(b.comandi(), (std::vector<int>{0x3A, 0x39, 0x3B, 0x5E, 0x77, 0x15}));
+}
+
+TEST_F(FileConfigurazione, ObdFlagIsClearedForTheSaveAndSetAfter)
+{
+    Bridge b;
+    b.ecu.blocchi[0x0D][2] = 0x04;
+    leggiTutto(b);
+    const std::string p = percorso("obd.cqn");
+    ASSERT_TRUE(ModMain::SalvaEcuSuFile(p));
+    b.registro.clear();
+    ASSERT_TRUE(ModMain::ScriviFileSuEcu(p, false));
+    const auto w = b.con(0x10);
+    ASSERT_EQ(w.size(), 2u);
+    EXPECT_EQ(w[0].payload()[2] & 0x04, 0);
+    EXPECT_EQ(w[0].payload()[0], 0);
+    EXPECT_EQ(w[1].payload()[2] & 0x04, 0x04);
+}
+
+TEST_F(FileConfigurazione, FailedLoadTogglesTheChangeoverBack)
+{
+    Bridge b;
+    leggiTutto(b);
+    const std::string p = percorso("g.cqn");
+    ASSERT_TRUE(ModMain::SalvaEcuSuFile(p));
+    ModBlck::BlocchiEcu[2].Valori[1] = 3;  // engine on gas
+    b.registro.clear();
+    b.fallisciComando = 0x13;
+    EXPECT_FALSE(ModMain::ScriviFileSuEcu(p, false));
+    // Two changeovers (each opens with a read of blocks 2 and 3), the last
+    // after the failed write; no flash save.
+    int aperture = 0;
+    const auto c = b.comandi();
+    for (size_t i = 0; i + 1 < c.size(); ++i)
+        aperture += (c[i] == 0x0D && c[i + 1] == 0x0E) ? 1 : 0;
+    EXPECT_EQ(aperture, 4);
+    EXPECT_TRUE(b.con(0x15).empty());
+    EXPECT_EQ(b.registro.back().istruzione, 4);
+}
+
+TEST_F(FileConfigurazione, EveryTemplateIsSoundAndAdaptedToTheCylinders)
+{
+    ModBlck::BlocchiEcu[5].Valori[6] = 6;
+    int n = 0;
+    for (const auto& e : fs::directory_iterator(sorgente() + "/data/lng")) {
+        if (e.path().extension() != ".xqn")
+            continue;
+        SCOPED_TRACE(e.path().string());
+        ++n;
+        const auto piano = ModMain::PreparaCaricamento(ModBlck::LeggiFileTesto(e.path().string()), e.path().string(), false);
+        ASSERT_TRUE(piano.valido) << piano.motivo;
+        EXPECT_TRUE(piano.modello);
+        const std::string& d3 = piano.voci[1].trama;
+        ASSERT_GT(d3.size(), 26u);
+        EXPECT_EQ(d3[4], 6);
+        EXPECT_EQ(d3[5], 6);
+        for (int k = 16; k <= 21; ++k)
+            EXPECT_EQ(d3[static_cast<size_t>(4 + k)], 1) << k;
+        EXPECT_EQ(d3[4 + 14], 0);
+        EXPECT_EQ(d3[4 + 15], 0);
+    }
+    EXPECT_GT(n, 0);
+}
+
+TEST_F(FileConfigurazione, UnsoundFilesAreRefusedBeforeAnyWrite)
+{
+    Bridge b;
+    leggiTutto(b);
+    const std::string buono = percorso("good.cqn");
+    ASSERT_TRUE(ModMain::SalvaEcuSuFile(buono));
+    const auto base = righe(buono);
+    auto con = [&](const std::string& sezione, const std::string& dati) {
+        auto r = base;
+        for (size_t i = 0; i + 1 < r.size(); ++i)
+            if (r[i] == sezione)
+                r[i + 1] = dati;
+        return r;
+    };
+    auto senza = [&](const std::string& sezione) {
+        std::vector<std::string> r;
+        for (size_t i = 0; i < base.size(); ++i) {
+            if (base[i] == sezione) {
+                ++i;
+                continue;
+            }
+            r.push_back(base[i]);
+        }
+        return r;
+    };
+    const std::string map0 = ModMain::LeggiSezioni(base).at("[MAP_0]");
+    struct Caso {
+        const char* nome;
+        std::vector<std::string> righe;
+    };
+    const std::vector<Caso> casi = {
+        {"odd hex", con("[MAP_0]", map0.substr(1))},
+        {"not hex", con("[BLK_2]", "42ZZ")},
+        {"truncated piece", con("[MAP_0]", map0.substr(0, 100))},
+        {"length byte lies", con("[MAP_2]", "4201FF120000")},
+        {"wrong table size", con("[TRisultExt]", "0102")},
+        {"missing block 2", senza("[BLK_2]")},
+        {"truncated file", std::vector<std::string>(base.begin(), base.begin() + 9)},
+        {"binary", {std::string("\x00\xFF[BLK_2]\x01", 11), "\x80\x81", "[BLK_3]"}},
+        {"empty", {}},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        const std::string p = percorso("bad.cqn");
+        ASSERT_TRUE(platform::writeLines(p, c.righe));
+        b.registro.clear();
+        EXPECT_FALSE(ModMain::ScriviFileSuEcu(p, false));
+        EXPECT_TRUE(b.registro.empty());
+    }
+    // Unknown sections are passed over.
+    auto extra = base;
+    extra.push_back("[SOMETHING_NEW]");
+    extra.push_back("0102");
+    EXPECT_TRUE(ModMain::PreparaCaricamento(extra, buono, false).valido);
+}
+
+TEST_F(FileConfigurazione, MapPiecesKeepTheirPlace)
+{
+    Bridge b;
+    leggiTutto(b);
+    const std::string p = percorso("map.cqn");
+    ASSERT_TRUE(ModMain::SalvaEcuSuFile(p));
+    auto r = righe(p);
+    for (size_t i = 0; i + 1 < r.size(); ++i)
+        if (r[i] == "[MAP_2]")
+            r.erase(r.begin() + static_cast<long>(i), r.begin() + static_cast<long>(i) + 2);
+    ASSERT_TRUE(platform::writeLines(p, r));
+    ModBlck::MappaGas m{};
+    for (auto& riga : m)
+        riga.fill(0xEE);
+    std::vector<int32_t> retta;
+    EXPECT_FALSE(ModMain::LeggiMappeDaFile(p, m, retta));
+    const std::string t = ModBlck::MappaInTesto(m);
+    EXPECT_EQ(t.substr(0, 220), b.ecu.mappa.substr(0, 220));
+    EXPECT_EQ(t.substr(220, 110), std::string(110, '\xEE'));
+    EXPECT_EQ(t.substr(330), b.ecu.mappa.substr(330));
+    EXPECT_EQ(retta.size(), 176u);
+    EXPECT_EQ(retta[0], static_cast<uint8_t>(t[0]));
+    EXPECT_EQ(retta[175], static_cast<uint8_t>(t[350]) + 256 * static_cast<uint8_t>(t[351]));
+}
+
+TEST_F(FileConfigurazione, SectionReaders)
+{
+    const std::string p = percorso("s.cqn");
+    ASSERT_TRUE(platform::writeLines(p, {"[INFO]", "x", "[NOTE]", "[BLK_6]", "[BLK_6]", "4201056E0000", "[BLK_6]", "second", "[blk_6]", "case"}));
+    std::string l;
+    EXPECT_TRUE(ModMain::LeggiValoreSezione(p, "[BLK_6]", l));
+    EXPECT_EQ(l, "4201056E0000");
+    EXPECT_FALSE(ModMain::LeggiValoreSezione(p, "[BLK_6] ", l));
+    EXPECT_EQ(l, "");
+    EXPECT_FALSE(ModMain::LeggiValoreSezione(percorso("none"), "[BLK_6]", l));
+    EXPECT_EQ(ModMain::LeggiSezioni(ModBlck::LeggiFileTesto(p)).at("[BLK_6]"), "second");
+
+    const std::string modello = sorgente() + "/data/lng/02 CNG_ZR200.xqn";
+    int32_t id = -1;
+    const auto prima = ModBlck::BlocchiEcu[15].Valori;
+    EXPECT_TRUE(ModMain::LeggiSezioneInBlocco(15, modello, "[BLK_6]", 47, id));
+    EXPECT_EQ(ModBlck::BlocchiEcu[15].Valori, prima);
+    EXPECT_FALSE(ModMain::LeggiSezioneInBlocco(99, modello, "[BLK_6]", 47, id));
+}
+
+TEST_F(FileConfigurazione, AxesFromAFile)
+{
+    Bridge b;
+    leggiTutto(b);
+    const std::string p = percorso("ax.cqn");
+    ASSERT_TRUE(ModMain::SalvaEcuSuFile(p));
+    b.registro.clear();
+    ASSERT_TRUE(ModMain::ScriviAssiSuEcu(p));
+    EXPECT_EQ(b.comandi(), (std::vector<int>{0x4C, 0x4C, 0x4F, 0x4F, 0x4B, 0x4B, 0x4E, 0x4E}));
+    EXPECT_EQ(ModBlck::AsseRpm[1], 5);
+
+    // A write that fails makes the result false even though the read-back works.
+    b.fallisciComando = 0x4F;
+    b.fallisciVolte = 1;
+    EXPECT_FALSE(ModMain::ScriviAssiSuEcu(p));
+    // Without vector sections: nothing written, the vectors still read back.
+    ASSERT_TRUE(platform::writeLines(p, {"[INFO]", "x"}));
+    b.registro.clear();
+    EXPECT_TRUE(ModMain::ScriviAssiSuEcu(p));
+    EXPECT_EQ(b.comandi(), (std::vector<int>{0x4B, 0x4B, 0x4E, 0x4E}));
+}
+
+}  // namespace
