@@ -82,7 +82,9 @@ void MDIFrm::Timer1_Timer() {
     RichiestaFirmware = 0;
     gui::BusyCursor clessidra;
     const BloccoEcu* b0 = blocco(0);
-    const bool boot = b0 && b0->RispostaGrezza == IdentitaBoot;
+    // Before any identification both texts are empty: that is no ECU in
+    // its boot loader, and the update must wait for the engine check.
+    const bool boot = b0 && !IdentitaBoot.empty() && b0->RispostaGrezza == IdentitaBoot;
     const bool condizioni = VerificaCondizioniAggiornamento();
     if (boot || condizioni) {
       StatoConnessione = 6;

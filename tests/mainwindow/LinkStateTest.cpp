@@ -294,9 +294,12 @@ TEST_F(MainWindowTest, FirmwareStartInBootModeOrWithEngineStopped) {
   std::string rifiuto;
   ModMain::MostraMessaggioFirmware = [&](const std::string& t) { rifiuto = t; };
 
-  // Key on: refused, nothing changes.
+  // Key on: refused, nothing changes; an unidentified ECU (no answer, no
+  // boot identity) is no boot loader.
   StatoConnessione = 2;
   ModBlck::BlocchiEcu[1].Valori[37] = 1;
+  ModBlck::BlocchiEcu[0].RispostaGrezza.clear();
+  ModMain::IdentitaBoot.clear();
   ModMain::RichiestaFirmware = 1;
   mdi->Timer1_Timer();
   EXPECT_EQ(StatoConnessione, 2);

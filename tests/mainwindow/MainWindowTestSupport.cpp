@@ -71,6 +71,7 @@ void AzzeraStato() {
   AvviaIndicatoreOccupato = nullptr;
   MostraMessaggioFirmware = nullptr;
   ModBlck::CaricaDefinizioniBlocchi(CartellaStage() + "/bin/SetObd.ini");
+  for (BloccoEcu& b : ModBlck::BlocchiEcu) b.RispostaGrezza.clear();
   ModBlck::ByteConfigurazione = {};
   ModBlck::ByteConfigurazioneScrittura = {};
   ModBlck::MappaIniezione = {};
