@@ -1,60 +1,12 @@
-// The offline loader of a configuration file into the in-memory image, and
-// the derivation of the map axes from their vectors.
+// The offline loader of a configuration file into the in-memory image.
 #include <map>
 
 #include "core/ModGlobFunct.h"
-#include "core/MessageBoxSink.h"
 #include "core/ModMain.h"
 #include "ecu/ModBlck.h"
 #include "mainwindow/MDIFrm.h"
 #include "mainwindow/ModBlckImmagine.h"
 #include "platform/TextFile.h"
-
-namespace ModBlck {
-
-bool VerificaAssi(std::array<uint8_t, 128>& vettoreRpm, std::array<uint8_t, 180>& vettoreTInj,
-                  std::array<uint8_t, kColonneMappa>& asseRpm, std::array<uint8_t, kRigheMappa>& asseTInj,
-                  bool deriva) {
-  if (!deriva) {
-    // Each axis break-point runs up to the next one.
-    auto ricostruisci = [](auto& vettore, const auto& asse) {
-      size_t k = 0;
-      for (size_t i = 0; i < vettore.size(); ++i) {
-        while (k + 1 < asse.size() && i >= asse[k + 1] && asse[k + 1] > asse[k]) ++k;
-        vettore[i] = static_cast<uint8_t>(k);
-      }
-    };
-    ricostruisci(vettoreRpm, asseRpm);
-    ricostruisci(vettoreTInj, asseTInj);
-    return true;
-  }
-  // A valid vector starts at 0 and never rises by more than one.
-  auto valido = [](const auto& vettore) {
-    if (vettore[0] != 0) return false;
-    for (size_t i = 1; i < vettore.size(); ++i)
-      if (vettore[i] < vettore[i - 1] || vettore[i] > vettore[i - 1] + 1) return false;
-    return true;
-  };
-  if (!valido(vettoreRpm) || !valido(vettoreTInj)) {
-    msgbox::show(msgbox::Icon::Warning, ModMain::TitoloProgramma, "Map axes not valid: the axes were kept.");
-    return false;
-  }
-  auto deriva1 = [](const auto& vettore, auto& asse) {
-    for (size_t k = 0; k < asse.size(); ++k) {
-      for (size_t i = 0; i < vettore.size(); ++i) {
-        if (vettore[i] == k) {
-          asse[k] = static_cast<uint8_t>(i);
-          break;
-        }
-      }
-    }
-  };
-  deriva1(vettoreRpm, asseRpm);
-  deriva1(vettoreTInj, asseTInj);
-  return true;
-}
-
-}  // namespace ModBlck
 
 namespace mainwindow {
 
