@@ -154,9 +154,9 @@ int SimulatedEcu::firmwareVersion() const {
   return static_cast<uint8_t>(ident_[0]) * 256 + static_cast<uint8_t>(ident_[1]);
 }
 
-bool SimulatedEcu::addFault(const std::string& spec, std::string* error) {
+bool SimulatedEcu::addFault(const std::string& switchText, std::string* error) {
   FaultSwitch f;
-  if (!FaultSwitches::parse(spec, f, error)) return false;
+  if (!FaultSwitches::parse(switchText, f, error)) return false;
   if (FaultSwitches::isAnswerSwitch(f.name)) {
     faults_.add(f);
     return true;
@@ -166,7 +166,7 @@ bool SimulatedEcu::addFault(const std::string& spec, std::string* error) {
 }
 
 void SimulatedEcu::applyStateSwitch(const FaultSwitch& f) {
-  event("fault " + f.spec);
+  event("fault " + f.switchText);
   if (f.name == "boot" || f.name == "boot-id" || f.name == "boot-unknown") {
     mode_ = Mode::Boot;
     if (f.name == "boot-id") bootIdentOverride_ = hexToBytes(f.arg);
@@ -939,9 +939,9 @@ std::string SimulatedEcu::control(const std::string& line, int64_t nowUs) {
       car_.setNoPid06(-1);
       return "OK fault clear";
     }
-    std::string spec = line.substr(line.find("fault") + 5);
+    std::string switchText = line.substr(line.find("fault") + 5);
     std::string error;
-    if (!addFault(spec, &error)) return "ERR " + error;
+    if (!addFault(switchText, &error)) return "ERR " + error;
     return "OK fault";
   }
   if (c == "ecu-fault" && w.size() >= 3) {

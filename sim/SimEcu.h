@@ -60,7 +60,7 @@ class SimulatedEcu {
   std::string control(const std::string& line, int64_t nowUs);
 
   // Applies a fault switch line (answer switches are kept for LineSession).
-  bool addFault(const std::string& spec, std::string* error = nullptr);
+  bool addFault(const std::string& switchText, std::string* error = nullptr);
 
   EcuImage& image() { return image_; }
   EngineModel& engine() { return engine_; }

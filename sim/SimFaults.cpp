@@ -43,15 +43,15 @@ bool FaultSwitches::isAnswerSwitch(const std::string& name) {
   return false;
 }
 
-bool FaultSwitches::add(const std::string& spec, std::string* error) {
+bool FaultSwitches::add(const std::string& switchText, std::string* error) {
   FaultSwitch f;
-  if (!parse(spec, f, error)) return false;
+  if (!parse(switchText, f, error)) return false;
   switches_.push_back(f);
   return true;
 }
 
-bool FaultSwitches::parse(const std::string& spec, FaultSwitch& out, std::string* error) {
-  std::istringstream in(spec);
+bool FaultSwitches::parse(const std::string& switchText, FaultSwitch& out, std::string* error) {
+  std::istringstream in(switchText);
   std::vector<std::string> words;
   for (std::string w; in >> w;) words.push_back(w);
   auto fail = [&](const std::string& why) {
@@ -60,7 +60,7 @@ bool FaultSwitches::parse(const std::string& spec, FaultSwitch& out, std::string
   };
   if (words.empty()) return fail("empty fault");
   FaultSwitch f;
-  f.spec = spec;
+  f.switchText = switchText;
   size_t eq = words[0].find('=');
   f.name = words[0].substr(0, eq);
   if (eq != std::string::npos) f.arg = words[0].substr(eq + 1);

@@ -18,17 +18,17 @@ struct FaultSwitch {
   int count = 1;      // firings left; -1 = always
   int after = 0;      // matching requests to let pass first
   std::string mode;   // drop-after: "silent" (default) or "hangup"
-  std::string spec;   // the line it came from, for the log
+  std::string switchText;   // the line it came from, for the log
 };
 
 class FaultSwitches {
  public:
   // Parses and adds one switch; false with a reason for an unknown name or
   // a malformed scope.
-  bool add(const std::string& spec, std::string* error = nullptr);
+  bool add(const std::string& switchText, std::string* error = nullptr);
   void add(const FaultSwitch& f) { switches_.push_back(f); }
   // Parses one switch line without adding it.
-  static bool parse(const std::string& spec, FaultSwitch& out, std::string* error = nullptr);
+  static bool parse(const std::string& switchText, FaultSwitch& out, std::string* error = nullptr);
   void clear() { switches_.clear(); }
 
   // The answer switches that fire on a request with command `cmd`; each is

@@ -102,7 +102,7 @@ void LineSession::completeFrame(int64_t nowUs) {
       if (f.name == name) return &f;
     return nullptr;
   };
-  for (const auto& f : fired) log("FAULT ", f.spec);
+  for (const auto& f : fired) log("FAULT ", f.switchText);
 
   if (const FaultSwitch* f = firing("drop-after")) {
     unplug();

@@ -73,7 +73,7 @@ TEST(SimLine, OrdinaryAnswerWithinAFewMilliseconds) {
 }
 
 struct FaultCase {
-  const char* spec;
+  const char* switchText;
   // What the identification answer looks like under the fault.
   std::function<void(const std::string& answer, const std::string& good)> check;
 };
@@ -106,9 +106,9 @@ TEST(SimFaults, EachAnswerSwitchActsOnce) {
       {"split=20", [](auto& a, auto& g) { EXPECT_EQ(a, g); }},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.spec);
+    SCOPED_TRACE(c.switchText);
     Bench bench;
-    ASSERT_TRUE(bench.ecu.addFault(c.spec));
+    ASSERT_TRUE(bench.ecu.addFault(c.switchText));
     c.check(bench.exchange(kIdReq), good);
     EXPECT_EQ(bench.exchange(kIdReq), good) << "count 1: the next answer is sound";
   }
@@ -191,7 +191,7 @@ TEST(SimFaults, BootSwitchesAndIdentityShifts) {
     EXPECT_EQ(hexOf(bench.exchange(kIdReq)), "420104210066");
   }
   struct Shift {
-    const char* spec;
+    const char* switchText;
     const char* head;  // the first six identification bytes
   };
   const Shift shifts[] = {{"fw=older", "057003032015"},       {"fw=newer", "057203032015"},
@@ -199,10 +199,10 @@ TEST(SimFaults, BootSwitchesAndIdentityShifts) {
                           {"fw=old-gen", "029903032015"}};
   for (const auto& s : shifts) {
     Bench bench;
-    bench.ecu.addFault(s.spec);
+    bench.ecu.addFault(s.switchText);
     std::string a = bench.exchange(kIdReq);
     ASSERT_EQ(a.size(), 44u);
-    EXPECT_EQ(hexOf(a.substr(5, 6)), s.head) << s.spec;
+    EXPECT_EQ(hexOf(a.substr(5, 6)), s.head) << s.switchText;
     EXPECT_EQ(xorAll(a), 0);
   }
 }
