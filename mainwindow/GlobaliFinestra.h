@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 
+#include "ecu/GlobaliProcedure.h"  // SchedaCorrente, EcuVerNewMka, EcuVerDatiIn
 #include "ecu/ModBlck.h"
 
 namespace ModMain {
@@ -19,9 +20,6 @@ inline int16_t VistaObdMobile = 0;
 inline int16_t ChiudiObdMobile = 0;
 inline int16_t WizardAttivo = 0;
 inline uint8_t InfoObdInAttesa = 0;
-inline int32_t SchedaCorrente = 16;
-inline int16_t EcuVerNewMka = -1;
-inline int16_t EcuVerDatiIn = -1;
 inline int16_t ModificaDaArchiviare = 0;
 inline uint8_t RispostaAbilAutoAdat = 0;
 inline uint8_t PrimoAvvioOffline = 0;
