@@ -785,7 +785,7 @@ std::string slice(const Arr& arr, size_t offset, size_t count) {
 
 }  // namespace
 
-static void seedMemory(const EcuImage& image, const std::map<std::string, std::string>& s, Memory& m) {
+static void seedMemory(const std::map<std::string, std::string>& s, Memory& m) {
   auto has = [&](const char* name) { return s.count(name) != 0; };
   for (const auto& bs : kBlockSections) {
     if (!has(bs.name) || static_cast<size_t>(bs.block) >= m.blocks.size()) continue;
@@ -808,11 +808,10 @@ static void seedMemory(const EcuImage& image, const std::map<std::string, std::s
   for (const auto& t : kExtSections)
     if (has(t.name)) fill(m.ext[t.table], 0, hexToBytes(s.at(t.name)), kExtCells);
   if (has("[BitBloccaMappa]")) fill(m.lockMask, 0, hexToBytes(s.at("[BitBloccaMappa]")), kLockMaskBytes);
-  (void)image;
 }
 
 void SimulatedEcu::seedFromConfigLines(const std::vector<std::string>& lines) {
-  seedMemory(image_, sectionsOf(lines), image_.ram);
+  seedMemory(sectionsOf(lines), image_.ram);
   image_.flash = image_.ram;
   seed_ = image_.ram;
   applyHolds();
@@ -849,7 +848,7 @@ std::vector<std::string> SimulatedEcu::stateLines() const {
 bool SimulatedEcu::loadStateLines(const std::vector<std::string>& lines) {
   auto s = sectionsOf(lines);
   if (!s.count("[SIM_STATE]")) return false;
-  seedMemory(image_, s, image_.ram);
+  seedMemory(s, image_.ram);
   image_.flash = image_.ram;
   std::string id = hexToBytes(s["[SIM_IDENT]"]);
   if (id.size() == 38 && settings_.ident.empty()) ident_ = id;
