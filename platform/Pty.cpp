@@ -174,6 +174,18 @@ std::vector<bool> waitReadable(const std::vector<int>& fds, int timeoutMs) {
   return ready;
 }
 
+// ---- standard input ----
+
+bool stdinIsTerminal() { return ::isatty(0) == 1; }
+
+std::string readStdin() {
+  pollfd p{0, POLLIN, 0};
+  if (::poll(&p, 1, 0) <= 0) return {};
+  char buf[1024];
+  ssize_t n = ::read(0, buf, sizeof buf);
+  return n > 0 ? std::string(buf, static_cast<size_t>(n)) : std::string();
+}
+
 // ---- LineSocketServer ----
 
 LineSocketServer::~LineSocketServer() { close(); }

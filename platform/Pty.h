@@ -73,6 +73,11 @@ class RawDevice {
 // entry; all false on time-out or when a signal interrupted the wait.
 std::vector<bool> waitReadable(const std::vector<int>& fds, int timeoutMs);
 
+// Standard input as a control channel for a person at a terminal.
+bool stdinIsTerminal();
+// What waits on standard input now, without blocking (descriptor 0).
+std::string readStdin();
+
 // A listening Unix-domain stream socket that serves line-oriented clients
 // (the simulator's control channel). Everything is non-blocking.
 class LineSocketServer {

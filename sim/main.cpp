@@ -225,6 +225,9 @@ int main(int argc, char** argv) {
   size_t scriptNext = 0;
   std::cout << "ECUSIM READY" << std::endl;
 
+  // A person at a terminal types control commands on standard input.
+  const bool console = platform::stdinIsTerminal();
+  std::string consoleLine;
   bool quit = false;
   auto handleCommand = [&](const std::string& cmd) -> std::string {
     std::string c = cmd;
@@ -284,14 +287,19 @@ int main(int argc, char** argv) {
     if (replugAt >= 0) wake = std::min(wake, replugAt);
     int timeoutMs = static_cast<int>(std::max<int64_t>(0, (wake - now() + 999) / 1000));
 
-    std::vector<int> fds{pty.isOpen() ? pty.fd() : -1};
+    std::vector<int> fds{pty.isOpen() ? pty.fd() : -1, console ? 0 : -1};
     for (int fd : control.fds()) fds.push_back(fd);
     auto ready = platform::waitReadable(fds, timeoutMs);
     if (ready[0]) {
       std::string in = pty.read();
       if (!in.empty()) line.receive(in, now());
     }
-    if (ready.size() > 1) {
+    if (ready[1]) {
+      consoleLine += platform::readStdin();
+      for (size_t nl; (nl = consoleLine.find('\n')) != std::string::npos; consoleLine.erase(0, nl + 1))
+        std::cerr << handleCommand(consoleLine.substr(0, nl)) << std::endl;
+    }
+    if (ready.size() > 2) {
       for (const auto& l : control.poll()) control.reply(l.client, handleCommand(l.text));
     }
   }
