@@ -37,3 +37,8 @@ bool CapturedBoxes::shown(const std::string& text) const {
 }
 
 }  // namespace testsupport
+
+// Fontconfig keeps a cache for the life of the process that it never frees;
+// the leak checker of the sanitizer build would report it at every exit of a
+// test that drew text. Only that library's own allocations are passed over.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
