@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/ModMain.h"
+#include "mainwindow/GlobaliFinestra.h"
 
 class QMainWindow;
 class QWidget;
@@ -17,24 +18,13 @@ class QWidget;
 namespace ModMain {
 
 // ---- Shared state the start-up gives its first values ----
-// These belong to the main window and the pages; they are defined here until
-// those exist, so the start-up can give them the values they start with.
-inline int16_t AvviaVersionePrecedente = 0;
+// The main window's and the ECU procedures' own come from their headers;
+// these belong to pages not built yet and live here until they are.
 inline int16_t AggiornamentoFirmwareSuggerito = 0;
-inline int16_t VistaObdMobile = 0;
-inline int16_t ChiudiObdMobile = 0;
-inline int16_t WizardAttivo = 0;
 inline int16_t DiagnosiConclusa = 0;
-inline uint8_t InfoObdInAttesa = 0;
-inline int32_t SchedaCorrente = 16;
-inline int16_t EcuVerNewMka = -1;
-inline int16_t EcuVerDatiIn = -1;
 inline int16_t EcuVer2ndGen = -1;
 inline int16_t TaraturaDaArchiviare = 0;
 inline int16_t RecordArchivioDaCancellare = -1;
-inline int16_t ModificaDaArchiviare = 0;
-inline uint8_t RispostaAbilAutoAdat = 0;
-inline uint8_t PrimoAvvioOffline = 0;
 inline std::string CodicePc;
 
 // ---- The windows the start-up shows ----
