@@ -14,6 +14,7 @@
 #include "core/ModLingue.h"
 #include "core/ModPipe.h"
 #include "ecu/ModBlck.h"
+#include "ecu/ModBlckProcedure.h"
 #include "ecu/ModBlckTipi.h"
 #include "platform/Process.h"
 #include "platform/System.h"
@@ -75,9 +76,6 @@ void CaricaListeConfigurazione() {
   LeggiCostantiK(RigheConfigSc);
 }
 
-// Step 29: the configuration templates of lng/.
-void CaricaElencoModelli() {}
-
 }  // namespace
 
 std::string TitoloVariante(Variante variante) {
@@ -90,6 +88,23 @@ std::string TitoloVariante(Variante variante) {
       break;
   }
   return "CorvidOBD_KVR";
+}
+
+void ElencaFileConfigurazione() {
+  NomiConfigurazioniSistema.clear();
+  IdConfigurazioniSistema.clear();
+  std::error_code ec;
+  for (fs::directory_iterator it(CartellaLingue(), ec), fine; !ec && it != fine; it.increment(ec)) {
+    const std::string nome = it->path().filename().string();
+    const std::string& suffisso = SuffissoModelloConfigurazione;
+    if (suffisso.empty() || nome.size() <= suffisso.size() ||
+        nome.compare(nome.size() - suffisso.size(), suffisso.size(), suffisso) != 0)
+      continue;
+    int32_t id = 0;
+    LeggiSezioneInBlocco(15, it->path().string(), "[BLK_6]", 47, id);
+    NomiConfigurazioniSistema.push_back(nome.substr(0, nome.size() - 4));
+    IdConfigurazioniSistema.push_back(id);
+  }
 }
 
 void ChiudiBridgeAttivi() {
@@ -254,7 +269,7 @@ void Main(const OpzioniAvvio& opzioni) {
   ImpostaInCimaSeNT(splash, true);
 
   // 29. Configuration templates.
-  CaricaElencoModelli();
+  ElencaFileConfigurazione();
 
   // 30. Block 3 value 4 starts as 2 whatever the definitions say. A table
   // without it (short or missing definitions) is left as it is: growing one

@@ -27,6 +27,13 @@ inline int16_t TaraturaDaArchiviare = 0;
 inline int16_t RecordArchivioDaCancellare = -1;
 inline std::string CodicePc;
 
+// The configuration templates of lng/: names (without their extension) and
+// the system configuration id of each (block 15 value 47 of its "[BLK_6]").
+inline std::vector<std::string> NomiConfigurazioniSistema;
+inline std::vector<int32_t> IdConfigurazioniSistema;
+// Lists them anew, in the order the folder gives them.
+void ElencaFileConfigurazione();
+
 // ---- The windows the start-up shows ----
 // Each is a hook so that the real splash, language list and main window take
 // the place of the stand-ins of this library as they are built.

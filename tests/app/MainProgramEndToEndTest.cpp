@@ -127,6 +127,13 @@ TEST_F(MainProgramEndToEnd, StartsTheBridgeConnectsAndReadsBlocks) {
   ASSERT_NE(ModMain::FinestraPrincipaleCaricata(), nullptr);
   EXPECT_EQ(ModMain::FinestraPrincipaleCaricata()->windowTitle().toStdString(), "CorvidOBD_KVR");
   ASSERT_GT(ModBlck::AttesaPipeUsec, 0);
+  // The templates of the product, each named without its extension.
+  size_t templates = 0;
+  for (const auto& e : fs::directory_iterator(base / "lng")) templates += e.path().extension() == ".xqn";
+  EXPECT_GT(templates, 0u);
+  EXPECT_EQ(ModMain::NomiConfigurazioniSistema.size(), templates);
+  EXPECT_EQ(ModMain::IdConfigurazioniSistema.size(), templates);
+  for (const std::string& name : ModMain::NomiConfigurazioniSistema) EXPECT_TRUE(fs::exists(base / "lng" / (name + ".xqn"))) << name;
   const int64_t wait = ModBlck::AttesaPipeUsec;
 
   // Connect on COM1 as the port search does: the accepted identifications,
