@@ -529,3 +529,103 @@ TEST_F(Procedure, ProductWordAfterTheVersionBytes)
 }
 
 }  // namespace
+
+namespace {
+
+class Iniettori : public Procedure {
+protected:
+    // Block 3's slot values as each 0x11 write carried them.
+    std::vector<std::vector<int32_t>> scritture(const Bridge& b, std::initializer_list<int> slot)
+    {
+        std::vector<std::vector<int32_t>> r;
+        for (const auto& v : b.con(0x11)) {
+            BloccoEcu c = ModBlck::BlocchiEcu[3];
+            DecodificaIn(fintobridge::frameRisposta(0x0E, v.payload()), c);
+            std::vector<int32_t> s;
+            for (int i : slot)
+                s.push_back(c.Valori[static_cast<size_t>(i)]);
+            r.push_back(s);
+        }
+        return r;
+    }
+    static void DecodificaIn(const std::string& f, BloccoEcu& c) { ModBlck::DecodificaBlocco(f, c); }
+    // Sets block 2 value 1 (the reported fuel) and block 3 slots in the ECU.
+    void prepara(Bridge& b, int carburante, std::vector<std::pair<int, int>> slot)
+    {
+        std::string& d2 = b.ecu.blocchi[0x0D];
+        d2.assign(d2.size(), '\0');
+        d2[1] = static_cast<char>(carburante);
+        BloccoEcu c = ModBlck::BlocchiEcu[3];
+        c.Valori.assign(c.Valori.size(), 0);
+        c.Valori[1] = 4;
+        for (auto [i, v] : slot)
+            c.Valori[static_cast<size_t>(i)] = v;
+        std::string enc;
+        ModBlck::CodificaBlocco(enc, c);
+        b.ecu.blocchi[0x0E] = enc;
+    }
+};
+
+TEST_F(Iniettori, NothingToDo)
+{
+    Bridge b;
+    ModBlck::ComandoIniettori = 0;
+    ModBlck::ValoreIniettore = 3;
+    EXPECT_FALSE(ModBlck::EseguiTestIniettore());
+    EXPECT_TRUE(b.registro.empty());
+    EXPECT_EQ(ModBlck::ValoreIniettore, 3);
+}
+
+TEST_F(Iniettori, SwitchOnOneInjectorOnGas)
+{
+    Bridge b;
+    prepara(b, 3, {{14, 0}});
+    // The ECU moves a slot written as 2 on to 3 by itself.
+    const size_t slot14 = static_cast<size_t>(ModBlck::BlocchiEcu[3].Posizioni[14] - 6);
+    b.sostituisci = [&](const std::string& f) {
+        if (static_cast<uint8_t>(f[3]) == 0x11 && static_cast<uint8_t>(f[4 + slot14]) == 2) {
+            std::string p = f.substr(4, f.size() - 5);
+            p[slot14] = 3;
+            b.ecu.blocchi[0x0E] = p;
+            return fintobridge::frameRisposta(0x11, {});
+        }
+        return std::string();
+    };
+    ModBlck::ComandoIniettori = 1;
+    ModBlck::IniettoreScelto = 2;
+    ModBlck::ValoreIniettore = 3;
+    ASSERT_TRUE(ModBlck::EseguiTestIniettore());
+    EXPECT_EQ(scritture(b, {14}), (std::vector<std::vector<int32_t>>{{1}, {2}}));
+    EXPECT_EQ(ModBlck::BlocchiEcu[3].Valori[14], 3);
+    EXPECT_EQ(ModBlck::ComandoIniettori, 0);
+    EXPECT_EQ(ModBlck::ValoreIniettore, -1);
+    modoRipristinato(b, 0);
+}
+
+TEST_F(Iniettori, CylinderCountChangeStepsEverySlot)
+{
+    Bridge b;
+    prepara(b, 3, {{16, 0}, {15, 0}, {14, 4}, {13, 3}});
+    ModBlck::ValoriBlocco3Cilindri.clear();
+    ModBlck::ComandoIniettori = 2;
+    ModBlck::IniettoreScelto = 4;
+    ModBlck::ValoreIniettore = 3;
+    ASSERT_TRUE(ModBlck::EseguiTestIniettore());
+    EXPECT_EQ(scritture(b, {16, 15, 14, 13}),
+              (std::vector<std::vector<int32_t>>{{1, 1, 3, 3}, {2, 2, 3, 3}, {2, 2, 3, 3}}));
+}
+
+TEST_F(Iniettori, NeitherFuelWithLiveFlagWritesNothing)
+{
+    Bridge b;
+    prepara(b, 1, {{16, 0}});
+    ModBlck::BlocchiEcu[1].Valori[37] = 1;
+    ModBlck::ComandoIniettori = 1;
+    ModBlck::IniettoreScelto = 0;
+    ModBlck::ValoreIniettore = 3;
+    ASSERT_TRUE(ModBlck::EseguiTestIniettore());
+    EXPECT_TRUE(b.con(0x11).empty());
+    EXPECT_EQ(b.comandi().back(), 0x0E);
+}
+
+}  // namespace
