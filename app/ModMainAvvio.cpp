@@ -1,5 +1,6 @@
 #include "app/ModMainAvvio.h"
 
+#include <QPointer>
 #include <QApplication>
 #include <QFileInfo>
 #include <QWidget>
@@ -208,8 +209,9 @@ void Main(const OpzioniAvvio& opzioni) {
   if (SeparatoreDecimale.empty()) SeparatoreDecimale = ".";
   ModGlobFunct::VersioneWindows(InfoSistema);
 
-  // 5. Splash, without waiting.
-  QWidget* splash = Finestre.MostraSplash ? Finestre.MostraSplash() : nullptr;
+  // 5. Splash, without waiting. A click ends it at any time, so it is only
+  // ever reached through a guarded pointer.
+  QPointer<QWidget> splash = Finestre.MostraSplash ? Finestre.MostraSplash() : nullptr;
 
   // 6. Leftover bridges need the bridge's path, which the paths below give;
   // it depends only on the program's folder and the variant's bridge name.
@@ -287,6 +289,7 @@ int AvviaProgramma(int argc, char** argv, Variante variante) {
   OpzioniAvvio opzioni;
   opzioni.variante = variante;
   opzioni.cartellaProgramma = platform::executableFolder();
+  Finestre = FinestreReali();
   Main(opzioni);
   return applicazione.exec();
 }

@@ -51,6 +51,8 @@ struct FinestreAvvio {
 // the dictionary's languages, and a plain main window with the product's
 // title that serves the quit request and ends the bridge when it closes.
 FinestreAvvio FinestreProvvisorie();
+// The real splash, language list and main window of the installed programs.
+FinestreAvvio FinestreReali();
 inline FinestreAvvio Finestre = FinestreProvvisorie();
 // The stand-in main window once loaded (null before, and after it closed).
 QMainWindow* FinestraPrincipaleCaricata();

@@ -1,5 +1,7 @@
 #include "shell/AvvioShell.h"
 
+#include <QScreen>
+
 #include <QPointer>
 
 #include "core/ClsLingue.h"
@@ -40,6 +42,9 @@ mainwindow::MDIFrm* CaricaFinestraPrincipale(QWidget* splash) {
   auto* finestra = new mainwindow::MDIFrm(OpzioniFinestraPrincipale(splash));
   finestra->setAttribute(Qt::WA_DeleteOnClose);
   finestra->MDIForm_Load();
+  // Without a window manager (a kiosk or a bare X server) nothing maximises
+  // the window: give it the screen's size first so the pages are laid out.
+  if (QScreen* schermo = finestra->screen()) finestra->setGeometry(schermo->availableGeometry());
   finestra->showMaximized();
   return finestra;
 }

@@ -1,0 +1,20 @@
+// The windows the installed programs show at start: the real splash, the
+// first start's language list and the main window with its pages. The
+// stand-ins of FinestreProvvisorie.cpp stay for the start-path tests, which
+// need a main window that does not search ports on its own.
+#include <QPointer>
+
+#include "app/ModMainAvvio.h"
+#include "shell/AvvioShell.h"
+
+namespace ModMain {
+
+FinestreAvvio FinestreReali() {
+  FinestreAvvio f;
+  f.MostraSplash = [] { return shell::MostraSplash(); };
+  f.ScegliLingua = [] { shell::ScegliLingua(); };
+  f.CaricaFinestraPrincipale = [](QWidget* splash) { shell::CaricaFinestraPrincipale(splash); };
+  return f;
+}
+
+}  // namespace ModMain
