@@ -372,3 +372,61 @@ TEST_F(FileConfigurazione, AxesFromAFile)
 }
 
 }  // namespace
+
+#include "ecu/ModMainModelli.h"
+
+namespace {
+
+TEST_F(FileConfigurazione, TemplatesAndDefaultFile)
+{
+    ModMain::PercorsoBase = sorgente() + "/data";
+    ModMain::ElencaFileConfigurazione();
+    ASSERT_FALSE(ModMain::NomiConfigurazioniSistema.empty());
+    ASSERT_EQ(ModMain::NomiConfigurazioniSistema.size(), ModMain::IdConfigurazioniSistema.size());
+    const std::string nome = ModMain::NomiConfigurazioniSistema.back();
+    ModBlck::BlocchiEcu[15].Valori[47] = ModMain::IdConfigurazioniSistema.back();
+    EXPECT_EQ(ModMain::FileConfigurazioneDefault(), ModMain::PercorsoBase + "/lng/" + nome + ".xqn");
+    ModBlck::BlocchiEcu[15].Valori[47] = -12345;
+    ModBlck::BlocchiEcu[3].Valori[33] = 0x20;
+    EXPECT_EQ(ModMain::FileConfigurazioneDefault(), ModMain::FileDefaultMetano);
+
+    std::array<uint8_t, 128> r{};
+    std::array<uint8_t, 180> t{};
+    ASSERT_TRUE(ModMain::CaricaAssiDefault(r, t, ModMain::FileDefaultGpl));
+    EXPECT_EQ(r[0], 0);
+    EXPECT_GT(r[127], 0);
+    std::array<uint8_t, 128> r2 = r;
+    EXPECT_FALSE(ModMain::CaricaAssiDefault(r2, t, percorso("none")));
+    EXPECT_EQ(r2, r);
+}
+
+TEST_F(FileConfigurazione, MapRescaling)
+{
+    ModMain::Coefficienti c;
+    std::array<std::array<int32_t, 24>, 23> m{};
+    for (auto& riga : m)
+        riga.fill(100);
+    const auto prima = m;
+    ModMain::ScalaMappa(m, c);  // divisor 0
+    EXPECT_EQ(m, prima);
+    c.div_fact = 4;
+    for (auto& riga : c.m_mappa)
+        riga.fill(3);
+    for (auto& riga : c.q_mappa)
+        riga.fill(2);
+    ModMain::ScalaMappa(m, c);
+    EXPECT_EQ(m[0][0], 76);  // 300 / 4 + 2 / 4 = 75.5 -> 76
+}
+
+TEST_F(FileConfigurazione, LambdaEmulationWrite)
+{
+    Bridge b;
+    ModBlck::ModificheBlocco11 = {ParametroScrittura{5, 0, 0}};
+    ASSERT_TRUE(ModEmula::AggiornaEmulazioneLambda());
+    EXPECT_EQ(b.comandi(), (std::vector<int>{0x41, 0x42, 0x41}));
+    EXPECT_EQ(ModBlck::BlocchiEcu[11].Valori[0], 5);
+    EXPECT_EQ(ModBlck::ModificheBlocco11.size(), 1u);
+    EXPECT_EQ(ModBlck::ModificheBlocco11[0].Indice, -1);
+}
+
+}  // namespace
