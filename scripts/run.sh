@@ -6,18 +6,19 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
 bash scripts/deps.sh
-bash scripts/build.sh build -DKVR_TESTS=OFF
+KVR_TARGET=programs bash scripts/build.sh build -DKVR_SANITIZE=OFF -DKVR_FUZZ=OFF
 
 stage="$root/build/stage"
 program=CorvidOBD_KVR
 defs="$stage/bin/SetObd.ini"
+seed="$stage/lng/06 LPG_ZR100-MAPPA.xqn"
 case "${1:-}" in
-  vrx) program=CorvidVRX_KVR; defs="$stage/bin/SetVrx.ini" ;;
+  vrx) program=CorvidVRX_KVR; defs="$stage/bin/SetVrx.ini"; seed="$stage/lng/06 LPG_ZR100-MAPPA.xvx" ;;
   mka) program=KVRMKA ;;
 esac
 
 pty_file="$(mktemp)"
-"$stage/bin/ecusim" --defs "$defs" --pty-file "$pty_file" &
+"$stage/bin/ecusim" --defs "$defs" --profile "$root/sim/profiles/demo" --seed "$seed" --pty-file "$pty_file" &
 sim=$!
 trap 'kill $sim 2>/dev/null || true; rm -f "$pty_file"' EXIT
 for _ in $(seq 50); do

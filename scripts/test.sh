@@ -11,7 +11,7 @@ jobs="${KVR_JOBS:-$(nproc)}"
 fail=0
 
 echo "== build"
-bash scripts/build.sh build
+bash scripts/build.sh build -DKVR_TESTS=ON -DKVR_SANITIZE=OFF -DKVR_FUZZ=OFF
 echo "== tests"
 ctest --test-dir build -j "$jobs" --output-on-failure --timeout 300 || fail=1
 
