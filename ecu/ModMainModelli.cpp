@@ -1,4 +1,4 @@
-// Configuration templates and what is taken from them, the rescaling of a
+// The default configuration file and what is taken from templates, the rescaling of a
 // map by a coefficient record, and the lambda-emulation block write.
 #include <algorithm>
 #include <cmath>
@@ -19,41 +19,16 @@
 
 namespace ModMain {
 
-void ElencaFileConfigurazione()
-{
-    NomiConfigurazioniSistema.clear();
-    IdConfigurazioniSistema.clear();
-    std::error_code ec;
-    const std::string cartella = PercorsoBase + "/lng";
-    std::vector<std::filesystem::path> file;
-    for (const auto& e : std::filesystem::directory_iterator(cartella, ec)) {
-        const std::string nome = e.path().filename().string();
-        if (e.is_regular_file(ec) && !SuffissoModelloConfigurazione.empty() && nome.size() > SuffissoModelloConfigurazione.size() &&
-            nome.compare(nome.size() - SuffissoModelloConfigurazione.size(), std::string::npos, SuffissoModelloConfigurazione) == 0)
-            file.push_back(e.path());
-    }
-    // Name order, so the list (and which of two equal ids wins) does not
-    // depend on the file system.
-    std::sort(file.begin(), file.end());
-    for (const auto& p : file) {
-        const std::string nome = p.filename().string();
-        NomiConfigurazioniSistema.push_back(nome.substr(0, nome.size() - 4));
-        int32_t id = 0;
-        LeggiSezioneInBlocco(15, p.string(), "[BLK_6]", 47, id);
-        IdConfigurazioniSistema.push_back(id);
-    }
-}
-
-std::string FileConfigurazioneDefault()
+std::string FileConfigurazioneDefault(const std::vector<std::string>& nomi, const std::vector<int32_t>& ids)
 {
     std::string percorso = ModBlck::BlocchiEcu.size() > 3 && ModBlck::BlocchiEcu[3].Valori.size() > 33
                                ? FileDefaultCarburante()
                                : FileDefaultMetano;
     const int32_t id = ModBlck::ValoreBlocco(15, 47);
-    for (size_t i = IdConfigurazioniSistema.size(); i-- > 0;) {
-        if (IdConfigurazioniSistema[i] != id || i >= NomiConfigurazioniSistema.size())
+    for (size_t i = ids.size(); i-- > 0;) {
+        if (ids[i] != id || i >= nomi.size())
             continue;
-        const std::string p = PercorsoBase + "/lng/" + NomiConfigurazioniSistema[i] + SuffissoModelloConfigurazione;
+        const std::string p = PercorsoBase + "/lng/" + nomi[i] + SuffissoModelloConfigurazione;
         if (ModGlobFunct::EsisteFile(p))
             return p;
         break;

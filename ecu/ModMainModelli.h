@@ -1,6 +1,5 @@
 #pragma once
-// Configuration templates (their names and system-configuration ids), the
-// default configuration file for the image, the axis vectors of a file, the
+// The default configuration file for the image, the axis vectors of a file, the
 // rescaling of a map by a coefficient record and the lambda-emulation write.
 #include <array>
 #include <cstdint>
@@ -11,15 +10,10 @@
 
 namespace ModMain {
 
-// Templates of the lng folder (names without extension) and, for each, block
-// 15 value 47 as the template stores it. Filled once at start.
-inline std::vector<std::string> NomiConfigurazioniSistema;
-inline std::vector<int32_t> IdConfigurazioniSistema;
-
-void ElencaFileConfigurazione();
 // The template whose id matches the image's system configuration (the last
-// one listed), else the fuel's default file.
-std::string FileConfigurazioneDefault();
+// one listed), else the fuel's default file. The start-up keeps the lists of
+// templates (names without extension, and block 15 value 47 of each).
+std::string FileConfigurazioneDefault(const std::vector<std::string>& nomi, const std::vector<int32_t>& id);
 // The two vectors from a file's four vector sections; false (vectors kept,
 // the dictionary's message shown) when any is missing or not whole.
 bool CaricaAssiDefault(std::array<uint8_t, 128>& vettoreRpm, std::array<uint8_t, 180>& vettoreTInj, const std::string& percorso);

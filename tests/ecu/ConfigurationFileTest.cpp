@@ -380,15 +380,16 @@ namespace {
 TEST_F(FileConfigurazione, TemplatesAndDefaultFile)
 {
     ModMain::PercorsoBase = sorgente() + "/data";
-    ModMain::ElencaFileConfigurazione();
-    ASSERT_FALSE(ModMain::NomiConfigurazioniSistema.empty());
-    ASSERT_EQ(ModMain::NomiConfigurazioniSistema.size(), ModMain::IdConfigurazioniSistema.size());
-    const std::string nome = ModMain::NomiConfigurazioniSistema.back();
-    ModBlck::BlocchiEcu[15].Valori[47] = ModMain::IdConfigurazioniSistema.back();
-    EXPECT_EQ(ModMain::FileConfigurazioneDefault(), ModMain::PercorsoBase + "/lng/" + nome + ".xqn");
-    ModBlck::BlocchiEcu[15].Valori[47] = -12345;
+    int32_t id = 0;
+    ASSERT_TRUE(ModMain::LeggiSezioneInBlocco(15, ModMain::PercorsoBase + "/lng/02 CNG_ZR200.xqn", "[BLK_6]", 47, id));
+    // Two templates of one id: the one listed last wins; a deleted one is passed over.
+    const std::vector<std::string> nomi = {"06 LPG_ZR100-MAPPA", "02 CNG_ZR200", "gone"};
+    const std::vector<int32_t> ids = {id, id, id + 1};
+    ModBlck::BlocchiEcu[15].Valori[47] = id;
+    EXPECT_EQ(ModMain::FileConfigurazioneDefault(nomi, ids), ModMain::PercorsoBase + "/lng/02 CNG_ZR200.xqn");
+    ModBlck::BlocchiEcu[15].Valori[47] = id + 1;
     ModBlck::BlocchiEcu[3].Valori[33] = 0x20;
-    EXPECT_EQ(ModMain::FileConfigurazioneDefault(), ModMain::FileDefaultMetano);
+    EXPECT_EQ(ModMain::FileConfigurazioneDefault(nomi, ids), ModMain::FileDefaultMetano);
 
     std::array<uint8_t, 128> r{};
     std::array<uint8_t, 180> t{};
