@@ -33,14 +33,14 @@ FrmLingua::FrmLingua(QWidget* parent) : gui::Page(gui::FormsEnvironment{}, kDial
   setWindowTitle(ModLingue::TestoInterfaccia(ModMain::Dizionario.VoceDizionario(0, 0) + " 5.71.04 - 03/03/2015"));
 
   // 2. One option per language, even ids on the left, odd on the right.
-  gui::ControlSpec spec;
-  spec.kind = gui::ControlKind::OptionButton;
-  spec.name = "Option1";
-  spec.index = 0;
-  spec.box = {240, 360, 3015, 420};
-  spec.font = {"Comic Sans MS", 12, true};
-  spec.backColor = gui::RGB(199, 213, 250);
-  add<gui::OptionButton>(spec);
+  gui::ControlSpec desc;
+  desc.kind = gui::ControlKind::OptionButton;
+  desc.name = "Option1";
+  desc.index = 0;
+  desc.box = {240, 360, 3015, 420};
+  desc.font = {"Comic Sans MS", 12, true};
+  desc.backColor = gui::RGB(199, 213, 250);
+  add<gui::OptionButton>(desc);
   const int ultima = ModMain::Dizionario.UboundLingue();
   for (int i = 0; i <= ultima; ++i) {
     gui::OptionButton* o = i == 0 ? get<gui::OptionButton>("Option1", 0) : Load<gui::OptionButton>("Option1", i);

@@ -16,15 +16,15 @@ FrmUpdate::FrmUpdate(QWidget* parent, const gui::FormsEnvironment& env)
   pal.setColor(QPalette::Window, gui::fromBgr(gui::RGB(119, 133, 170)));
   setPalette(pal);
 
-  gui::ControlSpec spec;
-  spec.kind = gui::ControlKind::Label;
-  spec.name = "Label1";
-  spec.box = {0, 0, gui::kBusyIndicatorSize.Width, gui::kBusyIndicatorSize.Height};
-  spec.caption = gui::CaptionSource::fixed("UPDATE");
-  spec.font = {"Comic Sans MS", 12, true};
-  spec.backColor = gui::RGB(231, 245, 250);
-  spec.visible = false;
-  Label1_ = add<gui::Label>(spec);
+  gui::ControlSpec desc;
+  desc.kind = gui::ControlKind::Label;
+  desc.name = "Label1";
+  desc.box = {0, 0, gui::kBusyIndicatorSize.Width, gui::kBusyIndicatorSize.Height};
+  desc.caption = gui::CaptionSource::fixed("UPDATE");
+  desc.font = {"Comic Sans MS", 12, true};
+  desc.backColor = gui::RGB(231, 245, 250);
+  desc.visible = false;
+  Label1_ = add<gui::Label>(desc);
   Label1_->setAlignment(2);
   Label1_->setBorderStyle(1);
   CaricaLingua();

@@ -139,16 +139,16 @@ void Control::ZOrder(int position) {
   restackLayers(w->parentWidget());
 }
 
-void Control::applySpec(const ControlSpec& spec) {
-  spec_ = spec;
-  setIdentity(spec.name, spec.index);
-  tag_ = spec.tag;
-  font_ = spec.font;
-  fore_ = spec.foreColor;
-  back_ = spec.backColor;
-  box_ = spec.box;
-  if (spec.caption.from == CaptionSource::From::Fixed) setCaptionText(fromAnsi(spec.caption.text));
-  applyFlags(spec.visible, spec.enabled);
+void Control::applySpec(const ControlSpec& desc) {
+  desc_ = desc;
+  setIdentity(desc.name, desc.index);
+  tag_ = desc.tag;
+  font_ = desc.font;
+  fore_ = desc.foreColor;
+  back_ = desc.backColor;
+  box_ = desc.box;
+  if (desc.caption.from == CaptionSource::From::Fixed) setCaptionText(fromAnsi(desc.caption.text));
+  applyFlags(desc.visible, desc.enabled);
   if (QWidget* w = widget(); w && !fontWatch_) {
     fontWatch_ = new FontWatch(w, this);
   }

@@ -142,8 +142,8 @@ class Control {
   long zSerial() const { return zSerial_; }
 
   // Applies a table line: identity, box, font, colours, Tag, flags.
-  void applySpec(const ControlSpec& spec);
-  const ControlSpec& spec() const { return spec_; }
+  void applySpec(const ControlSpec& desc);
+  const ControlSpec& desc() const { return desc_; }
 
  protected:
   // Puts the twips box on the widget; custom boxes (lines) override.
@@ -157,7 +157,7 @@ class Control {
 
  private:
   ControlKind kind_;
-  ControlSpec spec_;
+  ControlSpec desc_;
   std::string name_;
   int index_ = -1;
   std::string tag_;

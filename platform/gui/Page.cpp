@@ -23,15 +23,15 @@ Page::Page(const FormsEnvironment& env, DesignSize design, QWidget* parent)
 
 Page::~Page() = default;
 
-QWidget* Page::containerFor(const ControlSpec& spec) {
-  if (spec.container.empty()) return this;
-  Control* box = control(spec.container, spec.containerIndex);
+QWidget* Page::containerFor(const ControlSpec& desc) {
+  if (desc.container.empty()) return this;
+  Control* box = control(desc.container, desc.containerIndex);
   return box && box->widget() ? box->widget() : this;
 }
 
-void Page::registerControl(Control* c, const ControlSpec& spec) {
+void Page::registerControl(Control* c, const ControlSpec& desc) {
   controls_.push_back(c);
-  c->applySpec(spec);
+  c->applySpec(desc);
   if (QWidget* w = c->widget()) restackLayers(w->parentWidget());
 }
 
@@ -118,7 +118,7 @@ void Page::CaricaLingua() {
   // The current language is read once for the whole form.
   const int lang = dictionary_->IdLingua();
   for (Control* c : controls_) {
-    const ControlSpec& s = c->spec();
+    const ControlSpec& s = c->desc();
     if (s.caption.from != CaptionSource::From::None) c->setCaptionText(captionFor(s.caption, lang));
     if (s.toolTip.from != CaptionSource::From::None) c->setToolTipText(captionFor(s.toolTip, lang));
   }

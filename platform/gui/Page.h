@@ -50,9 +50,9 @@ class Page : public QWidget {
   // Creates a control from its table line; table order is kept for the
   // resize walk and for ApplicaFont.
   template <class T>
-  T* add(const ControlSpec& spec) {
-    auto* c = new T(containerFor(spec));
-    registerControl(c, spec);
+  T* add(const ControlSpec& desc) {
+    auto* c = new T(containerFor(desc));
+    registerControl(c, desc);
     return c;
   }
   const std::vector<Control*>& controls() const { return controls_; }
@@ -76,12 +76,12 @@ class Page : public QWidget {
   T* Load(const std::string& name, int index) {
     Control* first = control(name, 0);
     if (!first || control(name, index)) return nullptr;
-    ControlSpec spec = first->spec();
-    spec.index = index;
-    spec.visible = false;
-    spec.box = first->box();
-    spec.font = first->fontSpec();
-    return add<T>(spec);
+    ControlSpec desc = first->desc();
+    desc.index = index;
+    desc.visible = false;
+    desc.box = first->box();
+    desc.font = first->fontSpec();
+    return add<T>(desc);
   }
 
   // --- size in twips -----------------------------------------------------
@@ -146,8 +146,8 @@ class Page : public QWidget {
   void changeEvent(QEvent* event) override;
 
  private:
-  QWidget* containerFor(const ControlSpec& spec);
-  void registerControl(Control* c, const ControlSpec& spec);
+  QWidget* containerFor(const ControlSpec& desc);
+  void registerControl(Control* c, const ControlSpec& desc);
   void scaleControl(Control& c, float rx, float ry);
   QString captionFor(const CaptionSource& src, int lang) const;
 

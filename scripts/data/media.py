@@ -54,8 +54,8 @@ AC_CHR = ([0, 2, 1, 2, 4, 4, 3, 4, 7, 5, 4, 4, 0, 1, 2, 0x77], bytes.fromhex(
     'e4e5e6e7e8e9eaf2f3f4f5f6f7f8f9fa'))
 
 
-def _codes(spec):
-    counts, values = spec
+def _codes(table):
+    counts, values = table
     table = {}
     code = 0
     k = 0
@@ -172,8 +172,8 @@ def jpeg(width, height, pixel):
     for i, q in enumerate((Q_LUM, Q_CHR)):
         out += seg(0xFFDB, bytes([i]) + bytes(q[ZIGZAG[k]] for k in range(64)))
     out += seg(0xFFC0, struct.pack('>BHHB', 8, height, width, 3) + bytes([1, 0x11, 0, 2, 0x11, 1, 3, 0x11, 1]))
-    for cls_id, spec in ((0x00, DC_LUM), (0x10, AC_LUM), (0x01, DC_CHR), (0x11, AC_CHR)):
-        out += seg(0xFFC4, bytes([cls_id]) + bytes(spec[0]) + bytes(spec[1]))
+    for cls_id, table in ((0x00, DC_LUM), (0x10, AC_LUM), (0x01, DC_CHR), (0x11, AC_CHR)):
+        out += seg(0xFFC4, bytes([cls_id]) + bytes(table[0]) + bytes(table[1]))
     out += seg(0xFFDA, bytes([3, 1, 0x00, 2, 0x11, 3, 0x11, 0, 63, 0]))
     out += bytes(bits.out) + b'\xff\xd9'
     return out

@@ -15,7 +15,7 @@ using namespace gui;
 
 namespace {
 
-ControlSpec spec(ControlKind kind, const std::string& name, TwipsRect box, double points = 0, int index = -1) {
+ControlSpec desc(ControlKind kind, const std::string& name, TwipsRect box, double points = 0, int index = -1) {
   ControlSpec s;
   s.kind = kind;
   s.name = name;
@@ -28,11 +28,11 @@ ControlSpec spec(ControlKind kind, const std::string& name, TwipsRect box, doubl
 struct SamplePage {
   FormsEnvironment env;
   Page page{env, kPageSize};
-  KqButton* button = page.add<KqButton>(spec(ControlKind::KqButton, "Cmd", {120, 240, 1500, 495}, 8));
-  Label* label = page.add<Label>(spec(ControlKind::Label, "Lbl", {3000, 1000, 2005, 315}, 9));
-  ComboBox* combo = page.add<ComboBox>(spec(ControlKind::ComboBox, "Cmb", {6000, 3000, 1815, 315}, 10));
-  Line* line = page.add<Line>(spec(ControlKind::Line, "Lin", {}));
-  FormTimer* timer = page.add<FormTimer>(spec(ControlKind::Timer, "Tmr", {}));
+  KqButton* button = page.add<KqButton>(desc(ControlKind::KqButton, "Cmd", {120, 240, 1500, 495}, 8));
+  Label* label = page.add<Label>(desc(ControlKind::Label, "Lbl", {3000, 1000, 2005, 315}, 9));
+  ComboBox* combo = page.add<ComboBox>(desc(ControlKind::ComboBox, "Cmb", {6000, 3000, 1815, 315}, 10));
+  Line* line = page.add<Line>(desc(ControlKind::Line, "Lin", {}));
+  FormTimer* timer = page.add<FormTimer>(desc(ControlKind::Timer, "Tmr", {}));
 };
 
 }  // namespace
@@ -165,7 +165,7 @@ TEST(Resize, ZeroSizesNeverDivideByZero) {
 TEST(Resize, ControlArraysLoadedAtRunTimeTakeElementZeroLook) {
   FormsEnvironment env;
   Page page(env, kStripSize);
-  page.add<KqButton>(spec(ControlKind::KqButton, "Cmd", {0, 0, 900, 600}, 9, 0));
+  page.add<KqButton>(desc(ControlKind::KqButton, "Cmd", {0, 0, 900, 600}, 9, 0));
   KqButton* second = page.Load<KqButton>("Cmd", 1);
   ASSERT_NE(second, nullptr);
   EXPECT_EQ(second->Width(), 900);
@@ -195,7 +195,7 @@ class FittingPage : public Page {
 TEST(Resize, ALayoutThatSetsTheFormsHeightIsNotWalkedAgain) {
   FormsEnvironment env;
   FittingPage page(env, kPageSize);
-  ControlSpec s = spec(ControlKind::Label, "Lbl", {0, 1000, 1000, 1000}, 9);
+  ControlSpec s = desc(ControlKind::Label, "Lbl", {0, 1000, 1000, 1000}, 9);
   auto* label = page.add<Label>(s);
   page.resizeTo(12000, 14010);
   EXPECT_EQ(page.layouts, 1);
