@@ -184,5 +184,16 @@ TEST(Loader, ResourceLines) {
   EXPECT_EQ(ModCript::RigheRisorsa(bytes), (std::vector<std::string>{"S2", "", "x"}));
   EXPECT_EQ(ModCript::RigheRisorsa(""), std::vector<std::string>{""});
   std::vector<std::string> lines;
-  EXPECT_FALSE(ModCript::CaricaRisorsaFirmware(lines, "106"));
+  EXPECT_FALSE(ModCript::CaricaRisorsaFirmware(lines, "999"));
+}
+
+// A missing image file falls back on the image built into the program, which
+// must be a sound image of its generation.
+TEST(Loader, EmbeddedImagesAreSound) {
+  for (const char* id : {"101", "102", "103", "104", "105", "106"}) {
+    std::vector<std::string> lines;
+    ASSERT_TRUE(ModCript::CaricaRisorsaFirmware(lines, id)) << id;
+    ASSERT_GT(lines.size(), 10u) << id;
+    EXPECT_EQ(lines.front().substr(0, 2), "S0") << id;
+  }
 }
