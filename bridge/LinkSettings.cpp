@@ -1,3 +1,4 @@
+#include <algorithm>
 #include "bridge/LinkSettings.h"
 
 #include <cctype>
@@ -103,7 +104,13 @@ void LeggiConfigurazioneDaRighe(const std::vector<std::string>& righe, Impostazi
       imp.CriptProto = v == "1" ? 1 : (v == "2" ? 2 : 0);
     } else if (chiave == "[AUTOSPEGNIMENTO_USEC]") {
       Attesa(riga(++i), imp.AutoSpegnimentoUsec);
+      // A watchdog period near zero would have the loop scan the process
+      // list on every pass: a tenth of a second is the shortest kept.
+      imp.AutoSpegnimentoUsec = std::max(imp.AutoSpegnimentoUsec, 1e5);
     } else if (chiave == "[MSG]") {
+      // The client names an entry by a one-byte index: more entries than
+      // that could never be used, and a wrong file must not fill memory.
+      if (!primoMsg && messaggi.size() >= kMaxMessaggiCiclici) break;
       if (!primoMsg) messaggi.emplace_back();
       primoMsg = false;
       MessaggioCiclico& m = messaggi.back();

@@ -25,6 +25,9 @@ struct MessaggioCiclico {
   bool Bufferizzato = false;
 };
 
+// At most this many cyclic entries are kept from the settings file.
+inline constexpr size_t kMaxMessaggiCiclici = 256;
+
 struct ImpostazioniLinea {
   int32_t BaudRate = 38400;
   uint8_t Bit = 8;

@@ -111,8 +111,10 @@ void MDIFrm::Timer1_Timer() {
     AbilitaTimer2(true);
   }
 
-  // Quit request: the window unloads from code.
-  if (RichiestaUscita == 1) {
+  // Quit request: the window unloads from code, but never in the middle of
+  // a firmware update (a failing flash write raises the request too); it
+  // stays pending and is served once the update has ended.
+  if (RichiestaUscita == 1 && StatoConnessione != 6) {
     StatoConnessione = 5;
     ScaricaDaCodice();
   }
@@ -146,8 +148,11 @@ void MDIFrm::Timer1_Timer() {
 }
 
 void MDIFrm::ricostruisciDaTrama(int n, std::string& trama, size_t minimo, uint8_t L, uint8_t C) {
-  // A prepared frame shorter than its header and checksum holds no values.
-  if (trama.size() <= minimo) return;
+  // A prepared frame shorter than its header and checksum holds no values,
+  // and one whose data is not the block's whole length would give an answer
+  // whose length byte lies about its contents (refused when the image is
+  // saved and loaded again): both leave the block as it was.
+  if (trama.size() <= minimo || trama.size() != static_cast<size_t>(L) + 1) return;
   BloccoEcu* b = blocco(static_cast<size_t>(n));
   if (!b) return;
   std::string risposta;

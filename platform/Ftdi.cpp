@@ -113,7 +113,9 @@ FtStatus FakeFtdiBackend::open(int index, std::unique_ptr<FtdiDevice>& device) {
 
 namespace {
 
-constexpr int kVendor = 0x0403;
+// Device searches pass vendor and product 0, which the library takes as
+// "every default vendor/product pair of the chip"; a vendor with product 0
+// would match no device at all.
 
 class LibFtdiDevice : public FtdiDevice {
  public:
@@ -238,7 +240,7 @@ class LibFtdiBackend : public FtdiBackend {
     ftdi_context* ctx = ftdi_new();
     if (!ctx) return kFtOtherError;
     ftdi_device_list* list = nullptr;
-    int n = ftdi_usb_find_all(ctx, &list, kVendor, 0);
+    int n = ftdi_usb_find_all(ctx, &list, 0, 0);
     if (list) ftdi_list_free(&list);
     ftdi_free(ctx);
     if (n < 0) return kFtIoError;
@@ -249,7 +251,7 @@ class LibFtdiBackend : public FtdiBackend {
     ftdi_context* ctx = ftdi_new();
     if (!ctx) return kFtOtherError;
     ftdi_device_list* list = nullptr;
-    int n = ftdi_usb_find_all(ctx, &list, kVendor, 0);
+    int n = ftdi_usb_find_all(ctx, &list, 0, 0);
     FtStatus st = kFtDeviceNotFound;
     int i = 0;
     for (ftdi_device_list* p = list; p && n > 0; p = p->next, ++i) {
@@ -273,7 +275,7 @@ class LibFtdiBackend : public FtdiBackend {
     ftdi_context* ctx = ftdi_new();
     if (!ctx) return kFtOtherError;
     ftdi_device_list* list = nullptr;
-    int n = ftdi_usb_find_all(ctx, &list, kVendor, 0);
+    int n = ftdi_usb_find_all(ctx, &list, 0, 0);
     libusb_device* dev = nullptr;
     int i = 0;
     for (ftdi_device_list* p = list; p && n > 0; p = p->next, ++i)

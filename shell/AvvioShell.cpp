@@ -18,7 +18,9 @@ QWidget* MostraSplash() {
 }
 
 void ScegliLingua() {
-  if (ModMain::Dizionario.Lingue().empty()) {
+  // A dictionary without languages offers nothing to choose (it still holds
+  // its placeholder entry): the list could never end, so the first is taken.
+  if (ModMain::Dizionario.Lingue().empty() || ModMain::Dizionario.UboundLingue() < 0) {
     ModMain::Dizionario.SetIdLingua(0);
     return;
   }

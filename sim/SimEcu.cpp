@@ -321,7 +321,8 @@ SimulatedEcu::Reply SimulatedEcu::handle(uint8_t cmd, const std::string& frame, 
   auto pieceRead = [&](auto& arr) -> Reply {
     if (payload.size() != 3) return notDone();
     size_t off = u8(0) + 256u * u8(1), n = u8(2);
-    if (off + n > arr.size()) return notDone();
+    // An answer carries at most 251 data bytes: its length byte would wrap.
+    if (off + n > arr.size() || n > 251) return notDone();
     return Reply{false, answerFrame(cmd, kStatusOk, bytes(arr, off, n)), 0};
   };
   auto pieceWrite = [&](auto& arr) -> Reply {

@@ -3,6 +3,7 @@
 // once it answers; SIGINT or SIGTERM (or "quit" on the control channel)
 // write the state file, remove the link and end it.
 #include <atomic>
+#include <cctype>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -80,9 +81,12 @@ class TrafficLog {
   }
   void write(const std::string& label, const std::string& text) {
     if (!out_.is_open()) return;
-    if (text.size() >= 8 && text.compare(0, 2, "41") == 0) {
-      std::string h = text.substr(6, 2);
-      out_ << ModBlck::NomeComando(static_cast<int32_t>(std::stoi(h, nullptr, 16))) << "\r\n";
+    // Only a request frame in hex is named; anything else (a typed control
+    // line) is logged as it is.
+    if (text.size() >= 8 && text.compare(0, 2, "41") == 0 &&
+        std::isxdigit(static_cast<unsigned char>(text[6])) && std::isxdigit(static_cast<unsigned char>(text[7]))) {
+      const int comando = std::stoi(text.substr(6, 2), nullptr, 16);
+      out_ << ModBlck::NomeComando(static_cast<int32_t>(comando)) << "\r\n";
     }
     auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start_).count();
     out_ << ms << ' ' << label << text << "\r\n";

@@ -103,3 +103,17 @@ TEST(BridgeLog, PreviousLogIsKept) {
   EXPECT_TRUE(std::filesystem::exists(dir.p / "RxTx_20130303_140509.TXT"));
   EXPECT_TRUE(std::filesystem::exists(dir.p / "Last_RxTx.TXT"));
 }
+
+// A wrong settings file can neither make the watchdog spin the loop nor fill
+// memory with cyclic entries the client could never address.
+TEST(BridgeSettings, WatchdogFloorAndEntryCap) {
+  ImpostazioniLinea imp;
+  std::vector<MessaggioCiclico> m;
+  std::vector<std::string> righe{"[AutoSpegnimento_usec]", "0"};
+  for (int k = 0; k < 1000; ++k) {
+    for (const char* r : {"[MSG]", "1", "Live", "41020C000F", "0", "50", "3", "x", "0"}) righe.emplace_back(r);
+  }
+  LeggiConfigurazioneDaRighe(righe, imp, m);
+  EXPECT_GE(imp.AutoSpegnimentoUsec, 1e5);
+  EXPECT_EQ(m.size(), kMaxMessaggiCiclici);
+}

@@ -194,6 +194,15 @@ TEST_F(LinguaTest, CloseBoxIsRefusedAndAnyMouseButtonChooses) {
   EXPECT_FALSE(d.isVisible());
 }
 
+// A dictionary that reads but holds no language offers nothing to choose:
+// the choice must not wait for ever; the first language is taken.
+TEST_F(LinguaTest, NoLanguageInTheDictionaryTakesTheFirstWithoutAList) {
+  ModMain::Dizionario.CaricaDaByte("KVR Test\r\n");
+  ASSERT_LT(ModMain::Dizionario.UboundLingue(), 0);
+  shell::ScegliLingua();  // would block in a modal loop if a list were shown
+  EXPECT_EQ(ModMain::Dizionario.IdLingua(), 0);
+}
+
 // ---- What the user sees ----
 
 TEST(MainWindowPicture, HomeStandInRendersInTheFrame) {
