@@ -132,6 +132,11 @@ inline constexpr uint8_t kIndirizzoPc = 0x01;
 // string when the payload exceeds 252 bytes.
 std::string ComponiPacchetto(int32_t start, int32_t indirizzo, int32_t comando, const std::string& payload);
 
+// The answer frame the ECU sends for data read with the command (status 0):
+// start byte, address, length, command, status, data, XOR. The empty string
+// when the data exceed 251 bytes.
+std::string ComponiRisposta(int32_t comando, const std::string& dati);
+
 // XOR of every byte; 0 for the empty string.
 uint8_t CalcolaXor(const std::string& dati);
 

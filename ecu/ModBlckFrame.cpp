@@ -51,6 +51,11 @@ uint8_t CalcolaXor(const std::string& dati)
     return x;
 }
 
+std::string ComponiRisposta(int32_t comando, const std::string& dati)
+{
+    return ComponiPacchetto(kStartRisposta, kIndirizzoPc, comando, std::string(1, '\0') + dati);
+}
+
 std::string ComponiPacchetto(int32_t start, int32_t indirizzo, int32_t comando, const std::string& payload)
 {
     // The length byte counts payload + command + length + XOR; above 255 it

@@ -27,18 +27,6 @@ void imposta(BloccoEcu& b, size_t i, int32_t v)
         b.Valori[i] = v;
 }
 
-std::string ricostruita(int32_t comando, const std::string& dati)
-{
-    std::string f;
-    f += static_cast<char>(ModBlck::kStartRisposta);
-    f += static_cast<char>(ModBlck::kIndirizzoPc);
-    f += static_cast<char>((dati.size() + 4) & 0xFF);
-    f += static_cast<char>(comando & 0xFF);
-    f += '\0';
-    f += dati;
-    f += static_cast<char>(ModBlck::CalcolaXor(f));
-    return f;
-}
 
 class Lettore {
 public:
@@ -170,7 +158,7 @@ PianoCaricamento PreparaCaricamento(const std::vector<std::string>& righe, const
         imposta(b15, 47, LeggiIndiciConfigurazione(valore(b15, 47)));
         std::string enc;
         ModBlck::CodificaBlocco(enc, b15);
-        f6 = ricostruita(0x6E, enc);
+        f6 = ModBlck::ComponiRisposta(0x6E, enc);
 
         BloccoEcu b3 = BlocchiEcu[3];
         ModBlck::DecodificaBlocco(f3, b3);
@@ -179,7 +167,7 @@ PianoCaricamento PreparaCaricamento(const std::vector<std::string>& righe, const
         imposta(b3, 4, LeggiCorrezioniIniettori(valore(b3, 4), (valore(b3, 33) & 0x20) ? -1 : 0));
         enc.clear();
         ModBlck::CodificaBlocco(enc, b3);
-        f3 = ricostruita(0x0E, enc);
+        f3 = ModBlck::ComponiRisposta(0x0E, enc);
 
         std::string multiair;
         LeggiValoreSezione(def, "[COM_MULTIAIR]", multiair);
@@ -193,7 +181,7 @@ PianoCaricamento PreparaCaricamento(const std::vector<std::string>& righe, const
             imposta(b15, i, valore(b15, i) | 0x80);
         std::string enc;
         ModBlck::CodificaBlocco(enc, b15);
-        f6 = ricostruita(0x6E, enc);
+        f6 = ModBlck::ComponiRisposta(0x6E, enc);
     }
     {
         // The ECU keeps its own values 60..65, 68, 69 of block 15.
@@ -203,7 +191,7 @@ PianoCaricamento PreparaCaricamento(const std::vector<std::string>& righe, const
             imposta(b15, i, valore(BlocchiEcu[15], i));
         std::string enc;
         ModBlck::CodificaBlocco(enc, b15);
-        f6 = ricostruita(0x6E, enc);
+        f6 = ModBlck::ComponiRisposta(0x6E, enc);
     }
 
     std::string d2 = f2.substr(5, f2.size() - 6);

@@ -34,19 +34,6 @@ std::string grezzo(size_t i) { return i < BlocchiEcu.size() ? BlocchiEcu[i].Risp
 
 int32_t valore(const BloccoEcu& b, size_t i) { return i < b.Valori.size() ? b.Valori[i] : 0; }
 
-// The answer frame the ECU would send for data read with the command.
-std::string ricostruita(int32_t comando, const std::string& dati)
-{
-    std::string f;
-    f += static_cast<char>(ModBlck::kStartRisposta);
-    f += static_cast<char>(ModBlck::kIndirizzoPc);
-    f += static_cast<char>((dati.size() + 4) & 0xFF);
-    f += static_cast<char>(comando & 0xFF);
-    f += '\0';
-    f += dati;
-    f += static_cast<char>(ModBlck::CalcolaXor(f));
-    return f;
-}
 
 std::string hex(const std::string& b) { return ecutext::bytesToHex(b); }
 
@@ -263,16 +250,16 @@ std::vector<std::string> RigheMemoria()
         r.push_back(nome);
         r.push_back(datiHex);
     };
-    sez("[FW]", hex(ricostruita(0x21, grezzo(0))));
+    sez("[FW]", hex(ModBlck::ComponiRisposta(0x21, grezzo(0))));
     sez("[COLL]", hex(grezzo(5)));
     sez("[BLK_1]", hex(grezzo(1)));
     sez("[BLK_2]", hex(grezzo(2)));
     sez("[BLK_3]", hex(grezzo(3)));
     sez("[BLK_6]", hex(grezzo(15)));
-    sez("[BLK_5]", hex(ricostruita(0x31, cfg)));
+    sez("[BLK_5]", hex(ModBlck::ComponiRisposta(0x31, cfg)));
     for (size_t k = 0; k < ModBlck::kPezziMappa.size(); ++k)
         sez("[MAP_" + std::to_string(k) + "]",
-            hex(ricostruita(0x12, mappa.substr(static_cast<size_t>(ModBlck::kPezziMappa[k][0]), static_cast<size_t>(ModBlck::kPezziMappa[k][1])))));
+            hex(ModBlck::ComponiRisposta(0x12, mappa.substr(static_cast<size_t>(ModBlck::kPezziMappa[k][0]), static_cast<size_t>(ModBlck::kPezziMappa[k][1])))));
     sez("[RIT_COM]", hex(grezzo(6)));
     sez("[COM_GAS]", hex(grezzo(8)));
     sez("[COM_RID]", hex(grezzo(7)));
@@ -287,10 +274,10 @@ std::vector<std::string> RigheMemoria()
     sez("[OBD_DATA_DAT2]", hex(grezzo(14)));
     sez("[ERROR_ECU]", hex(grezzo(4)));
     sez("[FREEZE_FRAME]", hex(grezzo(10)));
-    sez("[VET_RPM_0]", hex(ricostruita(0x4B, rpm.substr(0, 64))));
-    sez("[VET_RPM_1]", hex(ricostruita(0x4B, rpm.substr(64, 64))));
-    sez("[VET_TINJ_0]", hex(ricostruita(0x4E, tinj.substr(0, 90))));
-    sez("[VET_TINJ_1]", hex(ricostruita(0x4E, tinj.substr(90, 90))));
+    sez("[VET_RPM_0]", hex(ModBlck::ComponiRisposta(0x4B, rpm.substr(0, 64))));
+    sez("[VET_RPM_1]", hex(ModBlck::ComponiRisposta(0x4B, rpm.substr(64, 64))));
+    sez("[VET_TINJ_0]", hex(ModBlck::ComponiRisposta(0x4E, tinj.substr(0, 90))));
+    sez("[VET_TINJ_1]", hex(ModBlck::ComponiRisposta(0x4E, tinj.substr(90, 90))));
     sez("[COM_MULTIAIR]", hex(grezzo(16)));
     sez("[BLK_DINST]", hex(grezzo(17)));
     sez("[OBD_DATA_VAR]", hex(grezzo(18)));
