@@ -8,6 +8,7 @@
 #include "shell/FrmLingua.h"
 #include "shell/FrmPrima.h"
 #include "shell/FrmUpdate.h"
+#include "shell/RegistroForm.h"
 
 namespace shell {
 
@@ -30,6 +31,7 @@ void ScegliLingua() {
 mainwindow::OpzioniMDIFrm OpzioniFinestraPrincipale(QWidget* splash) {
   mainwindow::OpzioniMDIFrm o;
   o.pagine["FrmUpdate"] = [](QWidget* area) -> mainwindow::PaginaMDI* { return new FrmUpdate(area); };
+  RegistraForm(o);
   o.IconaProgramma = [] { return FrmPrima::IconaProgramma(); };
   // The splash may be gone already (a click closes it at once): only the
   // one still alive is told to fade.

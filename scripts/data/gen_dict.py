@@ -388,6 +388,39 @@ FAULTS = [
 ]
 assert len(FAULTS) <= 32 and FAULTS[20][0].startswith('Gas injector')
 
+
+
+def _merge_form_texts():
+    """Adds the texts kept beside the forms that own them: every module
+    scripts/data/texts/*.py holds TEXTS = {marker: (highest, {offset: (en, it)})}.
+    A known marker gets its texts filled in (and its highest offset raised);
+    a new marker is appended after the known sections, so no existing entry
+    moves."""
+    import importlib.util
+    import pathlib
+    folder = pathlib.Path(__file__).resolve().parent / 'texts'
+    index = {s[0]: i for i, s in enumerate(SECTIONS)}
+    for path in sorted(folder.glob('*.py')):
+        spec = importlib.util.spec_from_file_location('texts_' + path.stem, path)
+        mod = importlib.util.module_from_spec(spec)
+        spec.loader.exec_module(mod)
+        for marker, (highest, texts) in mod.TEXTS.items():
+            assert all(1 <= off <= highest for off in texts), (path.name, marker)
+            if marker in index:
+                old_marker, old_highest, old_texts = SECTIONS[index[marker]]
+                merged = dict(old_texts)
+                for off, t in texts.items():
+                    # the entries moved off fixed numbers stay where other code reads them
+                    assert old_texts.get(off) not in (D1, D2, D3) or old_texts[off] == t, (path.name, marker, off)
+                    merged[off] = t
+                SECTIONS[index[marker]] = (marker, max(old_highest, highest), merged)
+            else:
+                index[marker] = len(SECTIONS)
+                SECTIONS.append((marker, highest, dict(texts)))
+
+
+_merge_form_texts()
+
 MARKERS = [s[0] for s in SECTIONS] + ['[ERROR_ECU_max_255]', '[END_ERROR_ECU]']
 
 
