@@ -8,8 +8,10 @@ namespace shell {
 // Home menu, corner panel, section and parameter strips, port-search strip,
 // the earlier edition's parameter-pages strip.
 void RegistraFormNavigazione(mainwindow::OpzioniMDIFrm& o);
-// Main live-data page and the dashboard strip.
+// Main live-data page.
 void RegistraFormDatiLive(mainwindow::OpzioniMDIFrm& o);
+// Dashboard strip.
+void RegistraFormCruscotto(mainwindow::OpzioniMDIFrm& o);
 // Settings page and the language and font panel.
 void RegistraFormImpostazioni(mainwindow::OpzioniMDIFrm& o);
 
@@ -17,6 +19,7 @@ void RegistraFormImpostazioni(mainwindow::OpzioniMDIFrm& o);
 inline void RegistraForm(mainwindow::OpzioniMDIFrm& o) {
   RegistraFormNavigazione(o);
   RegistraFormDatiLive(o);
+  RegistraFormCruscotto(o);
   RegistraFormImpostazioni(o);
 }
 

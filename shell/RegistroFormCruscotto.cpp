@@ -1,0 +1,7 @@
+#include "shell/RegistroForm.h"
+
+namespace shell {
+
+void RegistraFormCruscotto(mainwindow::OpzioniMDIFrm& o) { (void)o; }
+
+}  // namespace shell
