@@ -93,6 +93,29 @@ class MDIFrm : public QMainWindow {
   virtual void RinviaRisultatiTuning();
   virtual void EseguiAutoTuning();
 
+  // ---- Operation executor (MDIFrmEsecutore.cpp) and its ECU procedures ----
+  // Pending-edit block writes (MDIFrmScritture.cpp): read the block, apply
+  // its list, write it whole, read it back. -1 when every exchange
+  // succeeded, else 0; only the records that were written leave the list.
+  int16_t ScriviBlocco2();
+  int16_t ScriviBlocco3();
+  int16_t ScriviBlocco12();
+  int16_t ScriviBlocco14();
+  int16_t ScriviBlocco15();
+  int16_t ScriviBlocco17();
+  // SoloLettura -1: only reads block 19 back.
+  int16_t ScriviBlocco19(int16_t SoloLettura);
+  int16_t ScriviBlocco20();
+  // Single-purpose procedures (MDIFrmProcedure.cpp).
+  int16_t SalvaInFlashELeggiBlocco5(const std::string& trama);
+  int32_t LeggiBlocco10();
+  int16_t LeggiBlocco18();
+  int16_t LeggiOBDInfoError();
+  int32_t LeggiMappeVcmRpmDafileEScarica(const std::string& percorso);
+  // The OBD initialisation of operation 20 (its own file; virtual so that
+  // tests of the executor can stand in for its blocking run).
+  virtual void InizializzaObd();
+
   // ---- The forms ----
   // A page form by name; null for a name the window does not hold.
   PaginaMDI* Form(const std::string& nome) const;

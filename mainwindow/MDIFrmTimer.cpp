@@ -307,12 +307,6 @@ void MDIFrm::CercaPortaEConnetti() {
 
 void MDIFrm::VerificaVersioneFirmware(const std::string&, const std::string&) {}
 
-void MDIFrm::EseguiOperazione() {
-  // Without the executor a code would stay pending for ever and block every
-  // later request.
-  ModMain::OperazioneRichiesta = 0;
-}
-
 void MDIFrm::LeggiDatiCiclici() { ++ContatoreLetture; }
 
 void MDIFrm::RinviaRisultatiTuning() {}

@@ -103,6 +103,16 @@ class PaginaMDI : public gui::Page {
   virtual void CmdInfoMinDiff_Click() {}
   virtual void CmdInfoTarget_Click() {}
 
+  // ---- After online operations ----
+  virtual void Form_Resize() {}
+  virtual void AggiornaElencoErroriSelettiviOBD() {}
+  // The map grids (GrdInj, GrdSmall) and the easy-mode cell (txtValEasy)
+  // from MappaIniezione.
+  virtual void CaricaMatriceInGriglia() {}
+  virtual void CaricaMatriceInTextEasy() {}
+  // Installer archive window: its rows from the archive table.
+  virtual void AggiornaInfo() {}
+
   // ---- Side windows ----
   virtual void AggiornaOBDMobile() {}
   virtual void AggiornaValori() {}

@@ -1,0 +1,551 @@
+// The operation executor: the one pending operation code carried out
+// against the connected ECU in one call, its procedures in their fixed
+// order, a box for each step that fails, the page forms that show what it
+// touched refreshed, and the code cleared or replaced by its follow-up.
+#include <exception>
+#include <functional>
+#include <map>
+#include <vector>
+
+#include "app/ModMainAvvio.h"  // TaraturaDaArchiviare, RecordArchivioDaCancellare
+#include "core/ConfigIni.h"
+#include "core/MessageBoxSink.h"
+#include "core/ModMain.h"
+#include "ecu/ModBlck.h"
+#include "ecu/ModBlckProcedure.h"
+#include "ecu/ModKvr.h"
+#include "ecu/ModMainModelli.h"
+#include "mainwindow/GlobaliFinestra.h"
+#include "mainwindow/MDIFrm.h"
+#include "mainwindow/ModBlckImmagine.h"
+#include "mainwindow/ServiziMancanti.h"
+
+namespace mainwindow {
+
+namespace {
+
+using ModBlck::ByteConfigurazione;
+using ModBlck::ByteConfigurazioneScrittura;
+
+// One run of one code.
+struct Esecuzione {
+  MDIFrm& f;
+  // The row asks for the follow-up code (1, or 7 after code 86).
+  bool seguito = false;
+  // The row wrote the follow-up code itself (23, and 56 when it succeeded).
+  bool codiceScritto = false;
+
+  PaginaMDI* pagina(const char* nome) const { return f.Form(nome); }
+  bool scheda(int32_t id) const { return ModMain::SchedaCorrente == id; }
+
+  // A failure box: dictionary entry `voce`, OK only, no icon; the title is
+  // the program's own or, with titoloVoce0, dictionary entry 0.
+  void scatola(int voce, bool titoloVoce0 = false) const {
+    const gui::TextSource& d = f.Dizionario();
+    const int lingua = d.IdLingua() < 0 ? 0 : d.IdLingua();
+    const std::string titolo = titoloVoce0 ? d.VoceDizionario(lingua, 0) : ModMain::TitoloProgramma;
+    msgbox::show(msgbox::Icon::None, titolo, d.VoceDizionario(lingua, voce));
+  }
+  // [29] and its siblings: the box when the step failed; the row goes on.
+  bool controlla(bool riuscito, int voce = 29, bool titoloVoce0 = false) const {
+    if (!riuscito) scatola(voce, titoloVoce0);
+    return riuscito;
+  }
+};
+
+bool ok16(int16_t r) { return r == -1; }
+
+void aggiornaPaginaMappa(Esecuzione& e) {
+  if (e.scheda(6))
+    if (PaginaMDI* p = e.pagina("FRM_KVRMap")) p->AggiornaSelezioniUnaTantum();
+}
+
+// Refresh R: the visible page among those that show blocks 2 and 3.
+void aggiornaR(Esecuzione& e) {
+  switch (ModMain::SchedaCorrente) {
+    case 7:
+      if (PaginaMDI* p = e.pagina("FrmObd")) p->AggiornaSelezioniObd();
+      break;
+    case 14:
+      if (PaginaMDI* p = e.pagina("FRM_KVRLambda")) p->AggiornaSelezioni();
+      break;
+    case 20:
+      if (PaginaMDI* p = e.pagina("FRM_KVRGestione")) p->AggiornaSelezioni();
+      break;
+    case 10:
+      if (PaginaMDI* p = e.pagina("FrmMisc")) {
+        const std::string id = ModBlck::BlocchiEcu.empty() ? std::string() : ModBlck::BlocchiEcu[0].RispostaGrezza;
+        p->VisualizzaDatiCentralina(id, ModMain::FirmwareAtteso);
+      }
+      break;
+    case 11:
+      if (PaginaMDI* p = e.pagina("FrmError")) p->AggiornaVisualizzazioni(true);
+      break;
+    default:
+      break;
+  }
+  aggiornaPaginaMappa(e);
+}
+
+void aggiornaVisualizzazioneMappa(Esecuzione& e) {
+  PaginaMDI* matrice = e.pagina("FrmMatrix");
+  PaginaMDI* carburazione = e.pagina("FRM_KVRCarburazione");
+  if (matrice) matrice->CaricaMatriceInGriglia();
+  if (carburazione) {
+    carburazione->CaricaMatriceInGriglia();
+    carburazione->CaricaMatriceInTextEasy();
+  }
+  if (matrice) matrice->AbilitaTasti();
+  if (carburazione) carburazione->AbilitaTasti();
+  if (ModMain::MappettaAperta == 1)
+    if (PaginaMDI* p = e.f.FinestraCaricata("FrmMappetta")) p->DisponiRegioniCarico();
+}
+
+void aggiornaObdCompleto(Esecuzione& e) {
+  if (!e.scheda(7)) return;
+  if (PaginaMDI* p = e.pagina("FrmObd")) {
+    p->AzzeraRiferimenti();
+    p->AggiornaVisualizzazioni(true);
+    p->AggiornaParametriObd();
+    p->AggiornaSelezioniObd();
+    p->Form_Resize();
+  }
+}
+
+void selezioniObd(Esecuzione& e) {
+  if (PaginaMDI* p = e.pagina("FrmObd")) p->AggiornaSelezioniObd();
+}
+
+void elencoErroriObd(Esecuzione& e) {
+  if (PaginaMDI* p = e.pagina("FrmObd")) p->AggiornaElencoErroriSelettiviOBD();
+}
+
+void selezioni(Esecuzione& e, const char* nome) {
+  if (PaginaMDI* p = e.pagina(nome)) p->AggiornaSelezioni();
+}
+
+bool scriviConfigurazione() { return ModBlck::ScriviTabella16(ByteConfigurazioneScrittura, ByteConfigurazione); }
+bool riscriviConfigurazione() { return ModBlck::ScriviTabella16(ByteConfigurazione, ByteConfigurazione); }
+
+int32_t paginaMappaSenzaRetta() { return (ByteConfigurazione[15] & 0x08) != 0 ? 19 : 12; }
+
+bool leggiCampioni() {
+  return ModBlck::LeggiTabelleCampioni(ModBlck::TabellaTBenz, ModBlck::TabellaTGas, ModBlck::TabellaTRisult,
+                                       ModBlck::TabellaTIsto) == 0;
+}
+
+// The scan tool's rows work on its window and give it back to the user.
+void rigaTester(Esecuzione& e, const std::function<void(PaginaMDI*)>& passo) {
+  PaginaMDI* tester = e.f.FinestraCaricata("FrmTester");
+  passo(tester);
+  if (tester) tester->setEnabled(true);
+}
+
+// ---- The rows ----
+
+void riga1(Esecuzione& e) {
+  e.controlla(ok16(e.f.ScriviBlocco2()));
+  e.controlla(scriviConfigurazione());
+  e.controlla(ok16(e.f.ScriviBlocco14()));
+  e.controlla(ok16(e.f.ScriviBlocco3()));
+  aggiornaObdCompleto(e);
+  aggiornaPaginaMappa(e);
+}
+
+void riga2(Esecuzione&) { ModBlck::LeggiBloccoDaEcu(3); }
+
+void riga4(Esecuzione& e) {
+  e.controlla(ModBlck::CancellaErroriEcu());
+  if (PaginaMDI* p = e.pagina("FrmError")) p->VisualizzaErrori();
+}
+
+void riga7(Esecuzione& e) {
+  e.controlla(ok16(e.f.ScriviBlocco3()));
+  aggiornaPaginaMappa(e);
+}
+
+void riga8(Esecuzione& e) {
+  e.controlla(ModMain::SalvaEcuSuFile(ModMain::FileConfigurazioneDaSalvare));
+  ModMain::FileConfigurazioneDaSalvare.clear();
+}
+
+// 11 sends the pieces that changed, 50 every piece and then the line's
+// block and the configuration bytes.
+void riga11e50(Esecuzione& e) {
+  const bool tutto = ModMain::OperazioneRichiesta == 50;
+  e.controlla(ModBlck::ScriviMappa(ModBlck::MappaIniezione, ModMain::MappaRiferimento, ByteConfigurazione,
+                                   ModMain::ByteConfigurazioneRiferimento, tutto));
+  aggiornaVisualizzazioneMappa(e);
+  if (ModMain::OperazioneRichiesta != 50) return;
+  e.controlla(ok16(e.f.ScriviBlocco15()));
+  e.controlla(scriviConfigurazione());
+  e.f.SelezioneScheda(paginaMappaSenzaRetta());
+}
+
+void riga12(Esecuzione& e) { e.controlla(ModBlck::InvertiComandoCommutazione()); }
+
+void riga13(Esecuzione& e) {
+  if (e.controlla(ModBlck::EseguiTestIniettore())) {
+    ByteConfigurazione[14] = 0;
+    e.controlla(riscriviConfigurazione());
+    ModBlck::FattoreRpm = ModBlck::CalcolaFattoreRpm(ModBlck::ValoreBlocco(3, 1), ModBlck::ValoreBlocco(3, 0));
+  }
+  if (PaginaMDI* p = e.pagina("FrmInjSetPopUp")) p->AggiornaSelezioni(true);
+  selezioni(e, "FRM_KVRCommutazione");
+}
+
+void riga14(Esecuzione& e) { e.controlla(ModBlck::ScriviBlocco6()); }
+
+void riga15(Esecuzione& e) {
+  e.controlla(ModBlck::ScriviBlocchiCompensazione());
+  if (e.scheda(7)) selezioniObd(e);
+  aggiornaPaginaMappa(e);
+}
+
+void riga16(Esecuzione& e) {
+  e.controlla(ok16(e.f.ScriviBlocco3()));
+  ModMain::PreparaScritturaBlocco9(ModBlck::ValoreBlocco(3, 2) + 1);
+  ModBlck::TabellaCompensazioneScelta = 3;
+  e.controlla(ModBlck::ScriviBlocchiCompensazione());
+}
+
+void riga17(Esecuzione& e) {
+  if (ModMain::ScriviFileSuEcu(ModMain::FileConfigurazioneDaCaricare, false))
+    ModMain::RichiestaConnessione = 1;  // the next tick reads the whole ECU again
+  else
+    e.scatola(29);
+  ModMain::FileConfigurazioneDaCaricare.clear();
+}
+
+void riga19(Esecuzione& e) { e.controlla(ok16(e.f.SalvaInFlashELeggiBlocco5(ModBlck::TramaScritturaBlocco5))); }
+
+void riga20(Esecuzione& e) {
+  e.f.InizializzaObd();
+  ModBlck::ModificheBlocco2 = ModBlck::ListaVuota();
+  ModKvr::PreparaModificheObd(ModMain::DefaultAdattamentoObd);
+  e.seguito = true;
+}
+
+void riga21(Esecuzione& e) {
+  e.f.ScriviBlocco12();
+  selezioniObd(e);
+}
+
+void riga22(Esecuzione& e) {
+  ModMain::LeggiBlocco4();
+  if (PaginaMDI* p = e.pagina("FrmError")) p->VisualizzaErrori();
+}
+
+void riga23(Esecuzione& e) {
+  using namespace ModBlck;
+  VerificaAssi(VettoreRpm, VettoreTInj, AsseRpm, AsseTInj, false);
+  if (LeggiScriviTabelleAssi(VettoreRpm, VettoreTInj, true) == 4)
+    e.scatola(9);
+  else
+    VerificaAssi(VettoreRpm, VettoreTInj, AsseRpm, AsseTInj, true);
+  if (PaginaMDI* p = e.pagina("FrmMatrix")) p->CaricaAssiInMatrice();
+  if (PaginaMDI* p = e.pagina("FRM_KVRCarburazione")) p->CaricaAssiInMatrice();
+  ModMain::OperazioneRichiesta = 11;
+  e.codiceScritto = true;
+}
+
+void riga24e51(Esecuzione& e) {
+  if (ModRetta::CalcolaVettoreRetta) ModRetta::CalcolaVettoreRetta();
+  if (ModRetta::ScriviRettaInMatrice) ModRetta::ScriviRettaInMatrice();
+  e.controlla(ModBlck::ScriviMappa(ModBlck::MappaIniezione, ModMain::MappaRiferimento, ByteConfigurazione,
+                                   ModMain::ByteConfigurazioneRiferimento, true));
+  e.controlla(ok16(e.f.ScriviBlocco15()));
+  if (ModRetta::LeggiRettaDaMatrice) ModRetta::LeggiRettaDaMatrice();
+  if (ModMain::MappettaAperta == 1)
+    if (PaginaMDI* p = e.f.FinestraCaricata("FrmMappetta")) p->DisponiRegioniCarico();
+  if (PaginaMDI* p = e.pagina("FrmRetta")) {
+    p->CalcolaPuntiDaTabellaCorrezioni();
+    p->Ridisponi_TabMod();
+  }
+  if (ModMain::OperazioneRichiesta != 51) return;
+  e.controlla(scriviConfigurazione());
+  e.f.SelezioneScheda(2);
+}
+
+void riga25(Esecuzione& e) {
+  const bool scritti = ok16(e.f.ScriviBlocco2()) && ok16(e.f.ScriviBlocco3()) && ok16(e.f.ScriviBlocco15());
+  e.controlla(scritti);
+  if (e.scheda(17)) selezioni(e, "FRM_KVRCommutazione");
+  aggiornaR(e);
+}
+
+void riga27(Esecuzione& e) {
+  e.controlla(ok16(e.f.ScriviBlocco2()));
+  aggiornaR(e);
+}
+
+void riga28e58(Esecuzione& e) {
+  e.controlla(scriviConfigurazione());
+  if (PaginaMDI* p = e.pagina("FrmObd")) {
+    p->AzzeraRiferimenti();
+    p->AggiornaVisualizzazioni(true);
+  }
+  switch (ModMain::SchedaCorrente) {
+    case 17: selezioni(e, "FRM_KVRCommutazione"); break;
+    case 20: selezioni(e, "FRM_KVRGestione"); break;
+    case 7: selezioniObd(e); break;
+    case 6: aggiornaPaginaMappa(e); break;
+    default: break;
+  }
+  if (ModMain::OperazioneRichiesta == 58) e.f.SelezioneScheda(paginaMappaSenzaRetta());
+}
+
+void riga29(Esecuzione& e) { e.controlla(e.f.LeggiBlocco10() == 0); }
+void riga30(Esecuzione& e) { e.controlla(ModBlck::InviaComandoEcu3F() == 0); }
+
+void riga31(Esecuzione& e) {
+  e.controlla(ModBlck::InviaComandoEcu1D() == 0);
+  e.controlla(ModBlck::InviaComandoEcu3F() == 0);
+  e.controlla(leggiCampioni());
+}
+
+void riga32(Esecuzione& e) {
+  e.controlla(ModBlck::InviaComandoEcu1E() == 0);
+  e.controlla(ModBlck::InviaComandoEcu40() == 0);
+  e.controlla(ModBlck::InviaComandoEcu3F() == 0);
+  e.controlla(leggiCampioni());
+}
+
+void riga33(Esecuzione& e) { e.controlla(leggiCampioni()); }
+
+void riga36(Esecuzione& e) {
+  e.controlla(ok16(e.f.ScriviBlocco3()));
+  e.controlla(riscriviConfigurazione());
+  e.controlla(ok16(e.f.ScriviBlocco2()));
+  if (e.scheda(7))
+    if (PaginaMDI* p = e.pagina("FrmObd")) {
+      p->AggiornaSelezioniObd();
+      p->AggiornaVisualizzazioni(true);
+    }
+}
+
+void riga38(Esecuzione& e) {
+  e.controlla(e.f.LeggiMappeVcmRpmDafileEScarica(ModMain::FileConfigurazioneDaCaricare) == 0);
+  selezioniObd(e);
+}
+
+void riga39(Esecuzione& e) {
+  e.controlla(riscriviConfigurazione());
+  if (PaginaMDI* p = e.pagina("FrmInjSetPopUp")) p->AggiornaSelezioni(true);
+}
+
+void riga40(Esecuzione& e) {
+  e.controlla(ModEmula::AggiornaEmulazioneLambda());
+  selezioni(e, "FRM_KVRLambda");
+}
+
+void riga41(Esecuzione& e) {
+  e.controlla(ok16(e.f.ScriviBlocco3()));
+  e.controlla(ModEmula::AggiornaEmulazioneLambda());
+  // Without its lambda emulation the ECU must not keep emulating.
+  if ((ModBlck::ValoreBlocco(2, 2) & 0x10) != 0 && ModBlck::ValoreBlocco(3, 38) == 0) {
+    auto& lista = ModBlck::ModificheBlocco2;
+    if (lista.size() == 1 && lista[0].Indice < 0) lista.clear();
+    lista.push_back({0, 2, 0x10});
+    e.controlla(ok16(e.f.ScriviBlocco2()));
+  }
+  selezioni(e, "FRM_KVRLambda");
+}
+
+// The archive rows: block 17 written only when the archive changed it.
+void scriviArchivio(Esecuzione& e, bool aggiornaFinestra) {
+  if (!e.controlla(ok16(e.f.ScriviBlocco17()), 9)) return;
+  if (ModArchivioDatiInstallatore::ConvertiArchivio) ModArchivioDatiInstallatore::ConvertiArchivio(true);
+  if (aggiornaFinestra)
+    if (PaginaMDI* p = e.f.FinestraCaricata("FrmArchivioDatiInstallatore")) p->AggiornaInfo();
+}
+
+void riga48(Esecuzione& e) {
+  const auto& cancella = ModArchivioDatiInstallatore::CancellaIntervento;
+  if (cancella && cancella(ModMain::RecordArchivioDaCancellare) == -1) scriviArchivio(e, true);
+}
+
+void riga49e86(Esecuzione& e) {
+  // The ECU takes block 14 reliably only at the second write.
+  e.f.ScriviBlocco14();
+  const bool scritto = ok16(e.f.ScriviBlocco14());
+  if (ModMain::OperazioneRichiesta == 86 && scritto) e.seguito = true;
+  selezioniObd(e);
+  if (PaginaMDI* p = e.pagina("FrmObd")) p->Form_Resize();
+  aggiornaPaginaMappa(e);
+}
+
+void riga54(Esecuzione& e) {
+  e.controlla(ok16(e.f.ScriviBlocco15()));
+  switch (ModMain::SchedaCorrente) {
+    case 20: selezioni(e, "FRM_KVRGestione"); break;
+    case 17: selezioni(e, "FRM_KVRCommutazione"); break;
+    case 11:
+      if (PaginaMDI* p = e.pagina("FrmError")) {
+        p->AggiornaAbilitazioni();
+        p->AggiornaVisualizzazioni(true);
+      }
+      break;
+    case 15:
+      if (PaginaMDI* p = e.pagina("FrmSeqInj")) p->AggiornaSelezioni(true);
+      break;
+    case 18: selezioni(e, "FRM_KVRSensori"); break;
+    default: break;
+  }
+}
+
+void riga56(Esecuzione& e) {
+  if (!e.controlla(ModBlck::AcquisisciSequenza(0x5C, 4, ModMain::RispostaTestDiagnosi))) return;
+  ModBlck::PreparaSequenza();
+  ModMain::OperazioneRichiesta = 54;
+  e.codiceScritto = true;
+}
+
+void riga57(Esecuzione& e) {
+  e.controlla(ok16(e.f.ScriviBlocco3()), 9);
+  e.controlla(ok16(e.f.ScriviBlocco15()), 9);
+  if (e.scheda(17)) selezioni(e, "FRM_KVRCommutazione");
+}
+
+void riga59a61(Esecuzione& e) {
+  const auto sotto = static_cast<uint8_t>(ModMain::OperazioneRichiesta - 58);
+  e.controlla(ModBlck::AcquisisciSequenza(0x5C, sotto, ModMain::RispostaTestDiagnosi));
+}
+
+void riga63(Esecuzione& e) {
+  int32_t tipo = 0;
+  if (ModMain::TaraturaDaArchiviare == -1) {
+    tipo = 1;
+    ModMain::TaraturaDaArchiviare = 0;
+  }
+  const auto& registra = ModArchivioDatiInstallatore::RegistraIntervento;
+  if (registra && registra(tipo) == -1) scriviArchivio(e, false);
+}
+
+void riga64(Esecuzione& e) { e.controlla(ModBlck::LeggiScriviTabella65(ModBlck::TabellaTBenzExt, false, false) == 0); }
+void riga65(Esecuzione& e) { e.controlla(ModBlck::LeggiTabella64(ModBlck::TabellaTGasExt) == 0); }
+void riga66(Esecuzione& e) { e.controlla(ModBlck::LeggiScriviTabella67(ModBlck::TabellaTRisultExt, false, false) == 0); }
+void riga67(Esecuzione& e) { e.controlla(ModBlck::LeggiTabella66(ModBlck::TabellaTIstoExt) == 0); }
+void riga68(Esecuzione& e) { e.controlla(ModBlck::InviaComandoEcu87() == 0); }
+void riga69(Esecuzione& e) { e.controlla(ModBlck::InviaComandoEcu86() == 0); }
+void riga70(Esecuzione& e) { e.controlla(ModBlck::InviaComandoEcu88() == 0); }
+
+void riga71(Esecuzione& e) {
+  e.controlla(ModBlck::LeggiScriviTabella84(ModBlck::MascheraCelleBloccate, true) == 0);
+  aggiornaPaginaMappa(e);
+}
+
+void riga72(Esecuzione& e) { e.controlla(ModBlck::LeggiScriviTabella67(ModBlck::TabellaTRisultExt, true, false) == 0); }
+void riga73(Esecuzione& e) { e.controlla(ModBlck::LeggiScriviTabella67(ModBlck::TabellaTRisultExt, true, true) == 0); }
+void riga74(Esecuzione& e) { e.controlla(ModBlck::LeggiScriviTabella65(ModBlck::TabellaTBenzExt, true, false) == 0); }
+
+void riga87(Esecuzione& e) { e.controlla(ok16(e.f.ScriviBlocco19(0)), 29, true); }
+void riga88(Esecuzione& e) { e.controlla(ok16(e.f.LeggiBlocco18()), 29, true); }
+void riga89(Esecuzione& e) { e.controlla(ok16(e.f.ScriviBlocco19(-1)), 29, true); }
+
+void riga90(Esecuzione& e) {
+  rigaTester(e, [](PaginaMDI* t) {
+    if (ModTester::LeggiFreezeFrame) ModTester::LeggiFreezeFrame(t);
+  });
+}
+
+void riga91e95(Esecuzione& e) {
+  const int32_t codice = ModMain::OperazioneRichiesta;
+  rigaTester(e, [codice](PaginaMDI* t) {
+    if (ModTester::SegnaPidSupportati) ModTester::SegnaPidSupportati(t);
+    if (ModTester::CompilaGrigliaRisultati) ModTester::CompilaGrigliaRisultati(t);
+    if (ModTester::LeggiDtc) ModTester::LeggiDtc(t, codice);
+  });
+}
+
+void riga92(Esecuzione& e) {
+  rigaTester(e, [](PaginaMDI* t) {
+    if (ModTester::LeggiInfoVeicolo) ModTester::LeggiInfoVeicolo(t);
+  });
+}
+
+void riga93(Esecuzione& e) {
+  rigaTester(e, [](PaginaMDI* t) {
+    if (ModTester::CancellaDtc) ModTester::CancellaDtc(t);
+  });
+  elencoErroriObd(e);
+}
+
+void riga96(Esecuzione& e) { e.controlla(ModBlck::InviaComandoEcu1D() == 0); }
+
+void riga99(Esecuzione& e) {
+  e.controlla(ok16(e.f.ScriviBlocco20()), 41, true);
+  elencoErroriObd(e);
+}
+
+void riga102(Esecuzione& e) {
+  e.f.ScriviBlocco12();
+  e.controlla(ok16(e.f.ScriviBlocco20()), 41, true);
+  elencoErroriObd(e);
+}
+
+void riga103(Esecuzione& e) {
+  if (ModMain::FunzioneCancErrSel == -1) e.controlla(ok16(e.f.LeggiOBDInfoError()), 41, true);
+}
+
+void riga104(Esecuzione&) {}
+
+struct Riga {
+  // Marks that the ECU was written (the installer archive's record), set
+  // before the first step whether or not the row then succeeds.
+  bool archivia;
+  void (*passi)(Esecuzione&);
+};
+
+const std::map<int32_t, Riga>& tabella() {
+  static const std::map<int32_t, Riga> t = {
+      {1, {true, riga1}},       {2, {false, riga2}},      {4, {false, riga4}},      {7, {true, riga7}},
+      {8, {false, riga8}},      {11, {true, riga11e50}},  {12, {false, riga12}},    {13, {true, riga13}},
+      {14, {true, riga14}},     {15, {true, riga15}},     {16, {true, riga16}},     {17, {true, riga17}},
+      {18, {true, riga17}},     {53, {true, riga17}},     {19, {true, riga19}},     {20, {false, riga20}},
+      {21, {true, riga21}},     {22, {false, riga22}},    {23, {true, riga23}},     {24, {true, riga24e51}},
+      {51, {true, riga24e51}},  {25, {true, riga25}},     {27, {true, riga27}},     {28, {true, riga28e58}},
+      {58, {true, riga28e58}},  {29, {false, riga29}},    {30, {false, riga30}},    {31, {false, riga31}},
+      {32, {true, riga32}},     {33, {false, riga33}},    {36, {true, riga36}},     {38, {true, riga38}},
+      {39, {true, riga39}},     {40, {true, riga40}},     {41, {true, riga41}},     {48, {false, riga48}},
+      {49, {true, riga49e86}},  {86, {true, riga49e86}},  {50, {true, riga11e50}},  {54, {true, riga54}},
+      {56, {false, riga56}},    {57, {true, riga57}},     {59, {false, riga59a61}}, {60, {false, riga59a61}},
+      {61, {false, riga59a61}}, {63, {false, riga63}},    {64, {false, riga64}},    {65, {false, riga65}},
+      {66, {false, riga66}},    {67, {false, riga67}},    {68, {false, riga68}},    {69, {false, riga69}},
+      {70, {false, riga70}},    {71, {false, riga71}},    {72, {false, riga72}},    {73, {false, riga73}},
+      {74, {false, riga74}},    {87, {true, riga87}},     {88, {false, riga88}},    {89, {false, riga89}},
+      {90, {false, riga90}},    {91, {false, riga91e95}}, {95, {false, riga91e95}}, {92, {false, riga92}},
+      {93, {false, riga93}},    {96, {true, riga96}},     {99, {true, riga99}},     {102, {true, riga102}},
+      {103, {false, riga103}},  {104, {false, riga104}},
+  };
+  return t;
+}
+
+}  // namespace
+
+void MDIFrm::EseguiOperazione() {
+  Esecuzione e{*this};
+  try {
+    const auto& t = tabella();
+    const auto it = t.find(ModMain::OperazioneRichiesta);
+    if (it == t.end()) {
+      e.scatola(29);
+    } else {
+      if (it->second.archivia) ModMain::ModificaDaArchiviare = -1;
+      it->second.passi(e);
+    }
+  } catch (...) {
+    // A procedure that breaks off must not end the run in silence: the user
+    // would take the operation for done.
+    e.scatola(29);
+    ModMain::OperazioneRichiesta = 0;
+    return;
+  }
+  if (e.codiceScritto) return;
+  if (e.seguito)
+    ModMain::OperazioneRichiesta = ModMain::OperazioneRichiesta == 86 ? 7 : 1;
+  else
+    ModMain::OperazioneRichiesta = 0;
+}
+
+}  // namespace mainwindow

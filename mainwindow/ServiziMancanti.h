@@ -1,0 +1,55 @@
+#pragma once
+// Stand-ins for what the operation executor calls of subsystems that are not
+// built yet: the scan tool's requests, the installer archive's records, and
+// a few shared values their pages will own. Each hook does nothing (and
+// reports that there was nothing to do) while empty; the subsystem that owns
+// the procedure installs it, or takes the declaration over, when it lands.
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace mainwindow {
+class PaginaMDI;
+}
+
+// The OBD-II scan tool's requests; each gets the scan-tool window, whose
+// message boxes and result grid it fills. Stands for ModTester.
+namespace ModTester {
+inline std::function<void(mainwindow::PaginaMDI* finestra)> LeggiFreezeFrame;
+// Codice 91: stored trouble codes; 95: pending ones.
+inline std::function<void(mainwindow::PaginaMDI* finestra, int32_t codice)> LeggiDtc;
+inline std::function<void(mainwindow::PaginaMDI* finestra)> LeggiInfoVeicolo;
+inline std::function<void(mainwindow::PaginaMDI* finestra)> CancellaDtc;
+// Marks the supported PIDs from block 19 and lays the result grid out.
+inline std::function<void(mainwindow::PaginaMDI* finestra)> SegnaPidSupportati;
+inline std::function<void(mainwindow::PaginaMDI* finestra)> CompilaGrigliaRisultati;
+}  // namespace ModTester
+
+// The installer data archive kept in block 17. Both return -1 when block
+// 17's values were changed and must be written, 0 when there is nothing to
+// write (also while no archive exists).
+namespace ModArchivioDatiInstallatore {
+inline std::function<int16_t(int32_t tipo)> RegistraIntervento;
+inline std::function<int16_t(int32_t slot)> CancellaIntervento;
+}  // namespace ModArchivioDatiInstallatore
+
+namespace ModBlck {
+// The block-5 write the settings page prepares (a complete request frame,
+// one char per byte); operation 19 sends it before the save to flash.
+inline std::string TramaScritturaBlocco5;
+}  // namespace ModBlck
+
+namespace ModMain {
+// The file the configuration-files page asked to save the ECU into (code 8).
+inline std::string FileConfigurazioneDaSalvare;
+// The map editor's undo copies of the map and of the configuration bytes.
+inline std::array<std::array<uint8_t, 24>, 23> MappaRiferimento{};
+inline std::array<uint8_t, 16> ByteConfigurazioneRiferimento{};
+// The whole answer frame of the last sequence acquisition (codes 56, 59-61).
+inline std::string RispostaTestDiagnosi;
+// -1 when the firmware allows the selective clearing of OBD errors; the
+// identification sets it. The same definition as the link's shared state
+// (never include both headers in one file): the link's takes over.
+inline int16_t FunzioneCancErrSel = 0;
+}  // namespace ModMain
