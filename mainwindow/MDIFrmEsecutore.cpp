@@ -30,6 +30,9 @@ using ModBlck::ByteConfigurazioneScrittura;
 // One run of one code.
 struct Esecuzione {
   MDIFrm& f;
+  // The code as the run found it: a page that stores a code directly while
+  // a step waits must not turn one row into another half-way.
+  int32_t codice = 0;
   // The row asks for the follow-up code (1, or 7 after code 86).
   bool seguito = false;
   // The row wrote the follow-up code itself (23, and 56 when it succeeded).
@@ -172,11 +175,11 @@ void riga8(Esecuzione& e) {
 // 11 sends the pieces that changed, 50 every piece and then the line's
 // block and the configuration bytes.
 void riga11e50(Esecuzione& e) {
-  const bool tutto = ModMain::OperazioneRichiesta == 50;
+  const bool tutto = e.codice == 50;
   e.controlla(ModBlck::ScriviMappa(ModBlck::MappaIniezione, ModMain::MappaRiferimento, ByteConfigurazione,
                                    ModMain::ByteConfigurazioneRiferimento, tutto));
   aggiornaVisualizzazioneMappa(e);
-  if (ModMain::OperazioneRichiesta != 50) return;
+  if (e.codice != 50) return;
   e.controlla(ok16(e.f.ScriviBlocco15()));
   e.controlla(scriviConfigurazione());
   e.f.SelezioneScheda(paginaMappaSenzaRetta());
@@ -226,8 +229,10 @@ void riga20(Esecuzione& e) {
   e.seguito = true;
 }
 
+// A write that fails is never left to look done: the rows whose write had
+// no box of its own show the generic one.
 void riga21(Esecuzione& e) {
-  e.f.ScriviBlocco12();
+  e.controlla(ok16(e.f.ScriviBlocco12()));
   selezioniObd(e);
 }
 
@@ -262,7 +267,7 @@ void riga24e51(Esecuzione& e) {
     p->CalcolaPuntiDaTabellaCorrezioni();
     p->Ridisponi_TabMod();
   }
-  if (ModMain::OperazioneRichiesta != 51) return;
+  if (e.codice != 51) return;
   e.controlla(scriviConfigurazione());
   e.f.SelezioneScheda(2);
 }
@@ -292,7 +297,7 @@ void riga28e58(Esecuzione& e) {
     case 6: aggiornaPaginaMappa(e); break;
     default: break;
   }
-  if (ModMain::OperazioneRichiesta == 58) e.f.SelezioneScheda(paginaMappaSenzaRetta());
+  if (e.codice == 58) e.f.SelezioneScheda(paginaMappaSenzaRetta());
 }
 
 void riga29(Esecuzione& e) { e.controlla(e.f.LeggiBlocco10() == 0); }
@@ -366,10 +371,10 @@ void riga48(Esecuzione& e) {
 }
 
 void riga49e86(Esecuzione& e) {
-  // The ECU takes block 14 reliably only at the second write.
+  // The ECU takes block 14 reliably only at the second write, which decides.
   e.f.ScriviBlocco14();
-  const bool scritto = ok16(e.f.ScriviBlocco14());
-  if (ModMain::OperazioneRichiesta == 86 && scritto) e.seguito = true;
+  const bool scritto = e.controlla(ok16(e.f.ScriviBlocco14()));
+  if (e.codice == 86 && scritto) e.seguito = true;
   selezioniObd(e);
   if (PaginaMDI* p = e.pagina("FrmObd")) p->Form_Resize();
   aggiornaPaginaMappa(e);
@@ -408,7 +413,7 @@ void riga57(Esecuzione& e) {
 }
 
 void riga59a61(Esecuzione& e) {
-  const auto sotto = static_cast<uint8_t>(ModMain::OperazioneRichiesta - 58);
+  const auto sotto = static_cast<uint8_t>(e.codice - 58);
   e.controlla(ModBlck::AcquisisciSequenza(0x5C, sotto, ModMain::RispostaTestDiagnosi));
 }
 
@@ -450,7 +455,7 @@ void riga90(Esecuzione& e) {
 }
 
 void riga91e95(Esecuzione& e) {
-  const int32_t codice = ModMain::OperazioneRichiesta;
+  const int32_t codice = e.codice;
   rigaTester(e, [codice](PaginaMDI* t) {
     if (ModTester::SegnaPidSupportati) ModTester::SegnaPidSupportati(t);
     if (ModTester::CompilaGrigliaRisultati) ModTester::CompilaGrigliaRisultati(t);
@@ -479,7 +484,7 @@ void riga99(Esecuzione& e) {
 }
 
 void riga102(Esecuzione& e) {
-  e.f.ScriviBlocco12();
+  e.controlla(ok16(e.f.ScriviBlocco12()));
   e.controlla(ok16(e.f.ScriviBlocco20()), 41, true);
   elencoErroriObd(e);
 }
@@ -524,10 +529,10 @@ const std::map<int32_t, Riga>& tabella() {
 }  // namespace
 
 void MDIFrm::EseguiOperazione() {
-  Esecuzione e{*this};
+  Esecuzione e{*this, ModMain::OperazioneRichiesta};
   try {
     const auto& t = tabella();
-    const auto it = t.find(ModMain::OperazioneRichiesta);
+    const auto it = t.find(e.codice);
     if (it == t.end()) {
       e.scatola(29);
     } else {
@@ -543,7 +548,7 @@ void MDIFrm::EseguiOperazione() {
   }
   if (e.codiceScritto) return;
   if (e.seguito)
-    ModMain::OperazioneRichiesta = ModMain::OperazioneRichiesta == 86 ? 7 : 1;
+    ModMain::OperazioneRichiesta = e.codice == 86 ? 7 : 1;
   else
     ModMain::OperazioneRichiesta = 0;
 }

@@ -64,7 +64,7 @@ std::vector<Caso> casi() {
       {14, {0x3D, -6}, true, 0, k29, 0},
       {16, unisci({kScrivi3, {0x3B, -9}}), true, 0, S(2, "Entry 29"), 0},
       {20, {}, false, 1, {}, 1},
-      {21, {-12, 0x45, -12}, true, 0, {}, 0},
+      {21, {-12, 0x45, -12}, true, 0, k29, 0},
       {22, {-4}, false, 0, {}, 0},
       {23, {0x4C, 0x4C, 0x4F, 0x4F, 0x4B, 0x4B, 0x4E, 0x4E}, true, 11, {"Entry 9"}, 11},
       {25, unisci({kScrivi2, kScrivi3, kScrivi15}), true, 0, k29, 0},
@@ -77,7 +77,7 @@ std::vector<Caso> casi() {
       {33, kCampioni, false, 0, k29, 0},
       {36, unisci({kScrivi3, {0x32, 0x31}, kScrivi2}), true, 0, S(3, "Entry 29"), 0},
       {39, {0x32, 0x31}, true, 0, k29, 0},
-      {49, unisci({kScrivi14, kScrivi14}), true, 0, {}, 0},
+      {49, unisci({kScrivi14, kScrivi14}), true, 0, k29, 0},
       {54, kScrivi15, true, 0, k29, 0},
       {56, {0x5C, -15}, false, 54, k29, 0},
       {57, unisci({kScrivi3, kScrivi15}), true, 0, S(2, "Entry 9"), 0},
@@ -95,13 +95,13 @@ std::vector<Caso> casi() {
       {72, {0x68, 0x68, 0x67, 0x67}, false, 0, k29, 0},
       {73, {0x68, 0x68, 0x67, 0x67}, false, 0, k29, 0},
       {74, {0x89, 0x89, 0x65, 0x65}, false, 0, k29, 0},
-      {86, unisci({kScrivi14, kScrivi14}), true, 7, {}, 0},
+      {86, unisci({kScrivi14, kScrivi14}), true, 7, k29, 0},
       {87, {-19, 0x93, -19}, true, 0, k29, 0},
       {88, {-18}, false, 0, k29, 0},
       {89, {-19}, false, 0, k29, 0},
       {96, {0x1D}, true, 0, k29, 0},
       {99, {-20, 0x9C, -20}, true, 0, {"Entry 41"}, 0},
-      {102, {-12, 0x45, -12, -20, 0x9C, -20}, true, 0, {"Entry 41"}, 0},
+      {102, {-12, 0x45, -12, -20, 0x9C, -20}, true, 0, {"Entry 29", "Entry 41"}, 0},
       {103, {}, false, 0, {}, 0},  // the firmware has no selective clearing
       {104, {}, false, 0, {}, 0},
       {3, {}, false, 0, k29, 0},
@@ -196,7 +196,7 @@ TEST_F(EsecutoreTest, Code86WhoseSecondWriteFailsHasNoFollowUp) {
   bridge->fallisciAlla = 3;
   esegui(86);
   EXPECT_EQ(ModMain::OperazioneRichiesta, 0);
-  EXPECT_TRUE(scatole.empty());
+  EXPECT_EQ(testi(), k29);
 }
 
 TEST_F(EsecutoreTest, Code25StopsAtTheFirstFailedWriteButStillRefreshes) {
@@ -241,6 +241,19 @@ TEST_F(EsecutoreTest, MapCodesRefreshTheGridsAndSwitchToTheModesPage) {
   EXPECT_EQ(ModMain::SchedaCorrente, 12);
   esegui(51);
   EXPECT_EQ(ModMain::SchedaCorrente, 2);
+}
+
+TEST_F(EsecutoreTest, ACodeStoredDirectlyDuringAWaitDoesNotChangeTheRow) {
+  // The mini-map stores 104 while a map piece is on its way.
+  bridge->sostituisci = [](const std::string& f) -> std::string {
+    if (static_cast<uint8_t>(f[3]) == 0x13) ModMain::OperazioneRichiesta = 104;
+    return {};
+  };
+  ModBlck::ByteConfigurazioneScrittura[15] = 0x08;
+  esegui(50);
+  EXPECT_EQ(bridge->con(0x6F).size(), 1u);
+  EXPECT_EQ(ModMain::SchedaCorrente, 19);
+  EXPECT_EQ(ModMain::OperazioneRichiesta, 0);
 }
 
 TEST_F(EsecutoreTest, FileCodesEmptyTheirNameAfterSuccessAndFailure) {
