@@ -107,6 +107,19 @@ TEST_F(EsecutoreRealeTest, SaveToFlashKeepsWhatWasWritten) {
   EXPECT_EQ(salvato.Valori[28], soglia);
 }
 
+TEST_F(EsecutoreRealeTest, ABridgeThatIsGoneEndsTheWriteWithItsFailure) {
+  avvia();
+  ModBlck::ModificheBlocco2 = {{5, static_cast<int32_t>(kValore), 0}};
+  ModPipe::TerminaBridge();
+  ModBlck::AttesaPipeUsec = 500000;
+  esegui(27);
+  ASSERT_FALSE(scatole.empty());
+  EXPECT_EQ(scatole.back().text, "Entry 29");
+  EXPECT_EQ(ModMain::OperazioneRichiesta, 0);
+  ASSERT_EQ(ModBlck::ModificheBlocco2.size(), 1u);
+  EXPECT_EQ(ModBlck::ModificheBlocco2[0].Valore, 5);
+}
+
 // A write that meets each fault: it returns, shows the failure, gives the
 // bridge its mode back, keeps the edit pending and never shows it as done.
 struct Guasto {
