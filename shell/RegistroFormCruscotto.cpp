@@ -1,7 +1,10 @@
+#include "shell/FRM_KVRDashBoard.h"
 #include "shell/RegistroForm.h"
 
 namespace shell {
 
-void RegistraFormCruscotto(mainwindow::OpzioniMDIFrm& o) { (void)o; }
+void RegistraFormCruscotto(mainwindow::OpzioniMDIFrm& o) {
+  o.pagine["FRM_KVRDashBoard"] = [](QWidget* area) -> mainwindow::PaginaMDI* { return new FRM_KVRDashBoard(area); };
+}
 
 }  // namespace shell

@@ -1,0 +1,43 @@
+#pragma once
+// Fixtures of the LED-bar and dashboard-strip tests: one QApplication
+// (offscreen), a dictionary held in a table and an image with the shipped
+// block definitions.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <string>
+#include <vector>
+
+#include "platform/gui/Dictionary.h"
+
+namespace dashtest {
+
+// Entries per language; language 0 bounds the marker search.
+class TableDictionary : public gui::TextSource {
+ public:
+  std::vector<std::vector<std::string>> languages;
+  int current = 0;
+  int IdLingua() const override { return current; }
+  std::string VoceDizionario(int lang, int entry) const override {
+    if (lang < 0 || entry < 0 || lang >= static_cast<int>(languages.size())) return {};
+    const auto& l = languages[static_cast<size_t>(lang)];
+    return entry < static_cast<int>(l.size()) ? l[static_cast<size_t>(entry)] : std::string();
+  }
+  int UboundVoci() const override { return languages.empty() ? -1 : static_cast<int>(languages[0].size()) - 1; }
+};
+
+// The staged runtime tree (KVR_STAGE, set by the test launcher).
+std::string CartellaStage();
+
+// The image as before a connection: the shipped block definitions, every
+// value 0, an empty map, the live page ids and flags at their start values.
+void AzzeraImmagine();
+
+// Value v of block b of the image (the smoothed readings for block 1 follow).
+void Imposta(size_t b, size_t v, int32_t valore);
+void ImpostaFiltrato(size_t v, int32_t valore);
+
+// Where the pictures of the controls are kept for a look by eye.
+std::string CartellaSchermate();
+
+}  // namespace dashtest
