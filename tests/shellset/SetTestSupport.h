@@ -1,0 +1,57 @@
+#pragma once
+// The fixture of the settings-page and language-panel tests: the real main
+// window (link procedures scripted, ticks driven by the test) with the real
+// settings page and language panel, every other form a spy that records its
+// text reloads, and the product's generated dictionary in both languages.
+// Paths the pages write (PortCom.ini, font.con, the manuals) live in a
+// temporary folder.
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/ClsLingue.h"
+#include "core/MessageBoxSink.h"
+#include "mainwindow/MainWindowTestSupport.h"
+
+namespace shell {
+class FrmMisc;
+class FRM_KVRLanguage;
+}  // namespace shell
+
+namespace settest {
+
+// A spy that also records its text reloads ("Form.CaricaLingua").
+class SpiaLingua : public mwtest::PaginaSpia {
+ public:
+  using PaginaSpia::PaginaSpia;
+  void CaricaLingua() override {
+    r("CaricaLingua");
+    PaginaSpia::CaricaLingua();
+  }
+};
+
+class SetTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+  void Crea();
+
+  shell::FrmMisc* misc() const;
+  shell::FRM_KVRLanguage* pannello() const;
+  std::string percorso(const std::string& nome) const;
+  std::string leggi(const std::string& nome) const;
+  // The recorded reload steps (CaricaLingua, CaricaLingua_Gen and the
+  // registered list reloads) since the last clear.
+  std::vector<std::string> ricaricamenti() const;
+
+  std::unique_ptr<mwtest::MDIFrmProva> mdi;
+  std::vector<msgbox::Request> scatole;
+  QTemporaryDir cartella;
+  ClsLingue salvato;
+  std::string salvatiPercorsi[5];
+};
+
+}  // namespace settest
