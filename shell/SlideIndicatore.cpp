@@ -46,8 +46,11 @@ gui::TwipsRect scala(const gui::TwipsRect& b, float rx, float ry) {
 
 SlideIndicatore::SlideIndicatore(QWidget* parent) : QWidget(parent), gui::Control(gui::ControlKind::PictureBox) {
   // Its fonts are the SL_*Font_* properties, never the page's interface font.
+  gui::registerFontSubstitutes();
   setOwnFontProperties(true);
   UserControl_Initialize();
+  // The design box; the host's table line moves it to its place afterwards.
+  Control::Move(0, 0, kLarghezzaDisegno, kAltezzaDisegno);
 }
 
 void SlideIndicatore::UserControl_Initialize() {
@@ -55,8 +58,6 @@ void SlideIndicatore::UserControl_Initialize() {
   lambTy_ = true;
   LarghezzaPrecedente = static_cast<int32_t>(kLarghezzaDisegno);
   AltezzaPrecedente = static_cast<int32_t>(kAltezzaDisegno);
-  const double dpi = gui::logicalDpi(this);
-  resize(gui::twipsToPixels(kLarghezzaDisegno, dpi), gui::twipsToPixels(kAltezzaDisegno, dpi));
 
   // The parts at their design places.
   bordo_ = {kBordo, 0, barraColor_, true};

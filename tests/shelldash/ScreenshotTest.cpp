@@ -44,6 +44,20 @@ TEST(Schermate, LedBarInBothLooks) {
   EXPECT_EQ(pixelAlCentro(a, led.SHP_IND(12).box, dpi), gui::fromBgr(0x000080));
   EXPECT_EQ(pixelAlCentro(a, led.SHP_IND(2).box, dpi), gui::fromBgr(0x008000));
 
+  // At the size and in the colours the live-data page gives its lambda bars.
+  led.setSL_BACK_Color(gui::RGB(181, 181, 181));
+  led.setSL_BARRA_Color(gui::RGB(255, 255, 255));
+  led.setSL_BORDER_Color(gui::RGB(153, 153, 153));
+  led.setSL_TITLEFont_Nome("Comic Sans MS");
+  led.setSL_OTHERFont_Nome("Comic Sans MS");
+  led.Move(0, 0, 4215, 1215);
+  led.setSL_ValOre(0.9f);
+  led.setSL_STRVal("0.90 V");
+  const QImage p = led.grab().toImage();
+  ASSERT_FALSE(p.isNull());
+  EXPECT_TRUE(p.save(QString::fromStdString(dashtest::CartellaSchermate() + "/slide-led-page.png")));
+  EXPECT_EQ(pixelAlCentro(p, led.SHP_IND(4).box, dpi), gui::fromBgr(0x00FF00));
+
   shell::SlideIndicatore banda;
   banda.setSL_LambTy(false);
   banda.setSL_STRTit("Nozzles");
