@@ -4,6 +4,7 @@
 // 19, the replay of a recorded log, and a picture of the page.
 #include <QDir>
 #include <QImage>
+#include <QLineEdit>
 #include <QTest>
 
 #include "SetTestSupport.h"
@@ -208,6 +209,20 @@ TEST_F(ProduzioneTest, LeavingWithoutEnterRestoresAndATooLargeNumberIsNotSent) {
   invio();
   EXPECT_EQ(ModMain::OperazioneRichiesta, 0);
   EXPECT_EQ(campo->Text(), "3");
+}
+
+TEST_F(ProduzioneTest, TypedKeysAndEnterReachTheFieldHandlers) {
+  auto* editor = campo->findChild<QLineEdit*>();
+  ASSERT_NE(editor, nullptr);
+  editor->setCursorPosition(editor->text().size());
+  QTest::keyClicks(editor, "4x2");
+  EXPECT_EQ(campo->Text(), "342");
+  EXPECT_EQ(campo->BackColor(), 0x0000FFFFu);
+  QTest::keyClick(editor, Qt::Key_Return);
+  EXPECT_EQ(ModMain::OperazioneRichiesta, 19);
+  EXPECT_EQ(misc()->TestoConfermato, "342");
+  EXPECT_EQ(campo->BackColor(), gui::vbWindowBackground);
+  ModMain::OperazioneRichiesta = 0;
 }
 
 // ---- Replay ----
