@@ -4,6 +4,7 @@
 // corrupt answer and a link that drops in the middle.
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 
 #include "SupportoEsecutore.h"
 #include "core/FileCodificati.h"
@@ -126,6 +127,8 @@ struct Guasto {
   const char* nome;
   std::string interruttore;
 };
+
+void PrintTo(const Guasto& g, std::ostream* os) { *os << g.nome; }
 
 class GuastiTest : public EsecutoreRealeTest, public ::testing::WithParamInterface<Guasto> {};
 

@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "SupportoEsecutore.h"
+#include "core/ConfigIni.h"
 #include "mainwindow/GlobaliFinestra.h"
 #include "mainwindow/ServiziMancanti.h"
 #include "app/ModMainAvvio.h"
