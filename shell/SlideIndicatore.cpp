@@ -98,13 +98,22 @@ void SlideIndicatore::setSL_ValOre(float valore) {
 int32_t SlideIndicatore::SL_ValMin() const { return static_cast<int32_t>(gui::roundHalfEven(valMin_)); }
 int32_t SlideIndicatore::SL_ValMax() const { return static_cast<int32_t>(gui::roundHalfEven(valMax_)); }
 
-void SlideIndicatore::setSL_ValMin(double valore) {
-  valMin_ = static_cast<float>(static_cast<int32_t>(gui::roundHalfEven(valore)));
+namespace {
+
+// The whole number a range end is stored as; a value that is no number or
+// lies beyond a 32-bit whole number is refused and the end keeps its value.
+bool interoValido(double valore, float& destinazione) {
+  const double r = gui::roundHalfEven(valore);
+  if (!(r >= -2147483648.0 && r <= 2147483647.0)) return false;
+  destinazione = static_cast<float>(static_cast<int32_t>(r));
+  return true;
 }
 
-void SlideIndicatore::setSL_ValMax(double valore) {
-  valMax_ = static_cast<float>(static_cast<int32_t>(gui::roundHalfEven(valore)));
-}
+}  // namespace
+
+void SlideIndicatore::setSL_ValMin(double valore) { interoValido(valore, valMin_); }
+
+void SlideIndicatore::setSL_ValMax(double valore) { interoValido(valore, valMax_); }
 
 void SlideIndicatore::setSL_STRTit(const QString& testo) {
   strTit_ = testo;

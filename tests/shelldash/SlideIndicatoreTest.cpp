@@ -125,8 +125,13 @@ TEST(SlideIndicatore, RangeIsWholeNumbersHalvesToEven) {
     EXPECT_EQ(s.SL_ValMin(), c.letto) << c.dato;
     EXPECT_EQ(s.SL_ValMax(), c.letto) << c.dato;
   }
-  // The rounded maximum is the one the value is clamped to.
+  // What is no whole number of 32 bits leaves the end as it was.
   SlideIndicatore s;
+  s.setSL_ValMax(9);
+  s.setSL_ValMax(std::numeric_limits<double>::quiet_NaN());
+  s.setSL_ValMax(1e12);
+  EXPECT_EQ(s.SL_ValMax(), 9);
+  // The rounded maximum is the one the value is clamped to.
   s.setSL_ValMax(4.5);
   s.setSL_ValOre(4.4f);
   EXPECT_EQ(s.SL_ValOre(), 4.0f);
