@@ -39,7 +39,8 @@ void NavTest::Crea() {
   mdi.reset();
   mainwindow::OpzioniMDIFrm o;
   o.timerReali = false;
-  shell::RegistraFormNavigazione(o);
+  if (tutteLeForm) shell::RegistraForm(o);
+  else shell::RegistraFormNavigazione(o);
   mdi = std::make_unique<mwtest::MDIFrmProva>(o);
   mdi->resize(1200, 800);
   mdi->MDIForm_Load();

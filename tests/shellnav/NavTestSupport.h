@@ -32,6 +32,9 @@ class NavTest : public ::testing::Test {
   // Loads the main window; tests that change the product variant call it
   // again after the change.
   void Crea();
+  // True: every form of the shell that has joined the main window, not only
+  // the navigation forms (the other pages stay stand-ins otherwise).
+  bool tutteLeForm = false;
 
   template <class T>
   T* form(const std::string& nome) const {
