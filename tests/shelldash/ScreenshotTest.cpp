@@ -7,6 +7,10 @@
 
 #include "ShellDashTestSupport.h"
 #include "core/ModMain.h"
+#include "core/ModPipe.h"
+#include "mainwindow/MDIFrm.h"
+#include "platform/gui/Label.h"
+#include "shell/RegistroForm.h"
 #include "ecu/ModBlckImmagine.h"
 #include "platform/gui/Twips.h"
 #include "shell/FRM_KVRDashBoard.h"
@@ -76,6 +80,40 @@ TEST(Schermate, LedBarInBothLooks) {
   // for the smoothing of its border.
   const QColor cursore = pixelAlCentro(b, banda.SHP_CURSOR().box, dpi);
   EXPECT_GE(std::min({cursore.red(), cursore.green(), cursore.blue()}), 0xE0);
+}
+
+TEST(Schermate, MainWindowWithTheStripUnderTheLivePage) {
+  dashtest::AzzeraImmagine();
+  using namespace ModMain;
+  StatoConnessione = 4;
+  RichiestaConnessione = RichiestaOffline = RichiestaAutoTuning = RichiestaFirmware = RichiestaUscita = 0;
+  OperazioneRichiesta = 0;
+  dashtest::TableDictionary dict;
+  dict.languages = {{"KVR"}};
+  mainwindow::OpzioniMDIFrm o;
+  o.dizionario = &dict;
+  o.timerReali = false;
+  shell::RegistraForm(o);
+  {
+    mainwindow::MDIFrm mdi(o);
+    mdi.resize(1366, 740);
+    mdi.MDIForm_Load();
+    RichiestaConnessione = 0;
+    mdi.SelezioneScheda(0);
+    mainwindow::PaginaMDI* strip = mdi.Form("FRM_KVRDashBoard");
+    ASSERT_NE(strip, nullptr);
+    strip->show();
+    Imposta(1, 37, 0x01);
+    Imposta(2, 1, 3);
+    Imposta(1, 32, 1850);
+    Imposta(1, 42, 82);
+    mdi.Timer2_Timer();
+    const QImage img = mdi.grab().toImage();
+    ASSERT_FALSE(img.isNull());
+    EXPECT_TRUE(img.save(QString::fromStdString(dashtest::CartellaSchermate() + "/main-window-page0.png")));
+    EXPECT_EQ(dynamic_cast<shell::FRM_KVRDashBoard*>(strip)->LABDXL(4)->Caption(), "1850");
+  }
+  AvviaIndicatoreOccupato = nullptr;
 }
 
 TEST(Schermate, DashboardStripWithLiveValues) {
