@@ -7,7 +7,6 @@
 #include <map>
 #include <vector>
 
-#include "app/ModMainAvvio.h"  // TaraturaDaArchiviare, RecordArchivioDaCancellare
 #include "core/ConfigIni.h"
 #include "core/MessageBoxSink.h"
 #include "core/ModMain.h"

@@ -9,7 +9,6 @@
 #include "core/ConfigIni.h"
 #include "mainwindow/GlobaliFinestra.h"
 #include "mainwindow/ServiziMancanti.h"
-#include "app/ModMainAvvio.h"
 
 using namespace esectest;
 using V = std::vector<int>;
