@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QPalette>
 #include <QPixmap>
+#include <array>
 #include <cmath>
 #include <limits>
 
@@ -116,24 +117,30 @@ int32_t valoreBlocco(size_t blocco, size_t indice) {
 
 // ---- Replay file ----
 
+namespace {
+
+// The first three fields of a line split at each blank (missing ones empty).
+std::array<std::string, 3> primiTreCampi(const std::string& linea) {
+  std::array<std::string, 3> campi;
+  size_t inizio = 0;
+  for (size_t n = 0; n < campi.size(); ++n) {
+    const size_t fine = linea.find(' ', inizio);
+    campi[n] = linea.substr(inizio, fine == std::string::npos ? std::string::npos : fine - inizio);
+    if (fine == std::string::npos) break;
+    inizio = fine + 1;
+  }
+  return campi;
+}
+
+}  // namespace
+
 std::optional<DatiReplay> LeggiLogReplay(const std::string& contenuto) {
   DatiReplay d;
   // Element 0 stays unused: the replay plays the answers after its index 0.
   d.risposte.push_back(std::string());
   d.tempi.push_back(0);
   for (const std::string& linea : platform::splitLines(contenuto)) {
-    std::string campi[3];
-    size_t inizio = 0;
-    for (int n = 0; n < 3; ++n) {
-      const size_t fine = linea.find(' ', inizio);
-      campi[n] = linea.substr(inizio, fine == std::string::npos ? std::string::npos : fine - inizio);
-      if (fine == std::string::npos) {
-        inizio = linea.size() + 1;
-        for (int m = n + 1; m < 3; ++m) campi[m].clear();
-        break;
-      }
-      inizio = fine + 1;
-    }
+    const std::array<std::string, 3> campi = primiTreCampi(linea);
     if (campi[1] != "R") continue;
     const auto tempo = gui::parseListNumber(QString::fromLatin1(campi[0].c_str()));
     if (!tempo) return std::nullopt;
