@@ -132,9 +132,9 @@ TEST_F(NavTest, PointerFacesOfEveryButton) {
 
 TEST_F(NavTest, HomeTitlesComeFromTheDictionaryInBothLanguages) {
   const std::vector<QString> en = {"Parameters", "Monitor", "Auto tuning", "Diagnosis",
-                                   "Advanced",   "Configurations", "ECU", "Exit"};
+                                   "Advanced",   "Files", "ECU", "Exit"};
   const std::vector<QString> it = {"Parametri", "Monitor", "Autotaratura", "Diagnosi",
-                                   "Avanzate",  "Configurazioni", "Centralina", "Uscita"};
+                                   "Avanzate",  "File", "Centralina", "Uscita"};
   for (int k = 0; k < 8; ++k) EXPECT_EQ(menu()->LAB_Title(k)->Caption(), en[static_cast<size_t>(k)]) << k;
   lingua(1);
   menu()->CaricaLingua();

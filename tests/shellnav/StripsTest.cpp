@@ -179,13 +179,13 @@ TEST_F(NavTest, CaptionsComeFromTheDictionaryInBothLanguages) {
   };
   const Lingua lingue[] = {
       {0,
-       {"Parameters", "Monitor", "Auto tuning", "Diagnosis", "Advanced", "Configurations", "ECU", "Logger"},
-       {"Changeover", "Sensors", "Mixture", "Petrol management", "Lambda probe", "OBD", "Diagnosis",
-        "Adaptive map"}},
+       {"Parameters", "Monitor", "Auto tuning", "Diagnosis", "Advanced", "Files", "ECU", "Logger"},
+       {"Changeover", "Sensors", "Mixture", "Petrol", "Lambda", "OBD", "Diagnosis",
+        "Adaptive"}},
       {1,
-       {"Parametri", "Monitor", "Autotaratura", "Diagnosi", "Avanzate", "Configurazioni", "Centralina", "Logger"},
-       {"Commutazione", "Sensori", "Carburazione", "Gestione benzina", "Sonda lambda", "OBD", "Diagnosi",
-        "Mappa adattativa"}},
+       {"Parametri", "Monitor", "Autotaratura", "Diagnosi", "Avanzate", "File", "Centralina", "Logger"},
+       {"Commutazione", "Sensori", "Carburazione", "Benzina", "Lambda", "OBD", "Diagnosi",
+        "Adattativa"}},
   };
   mdi->SelezioneScheda(17);
   for (const Lingua& l : lingue) {

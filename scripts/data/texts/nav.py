@@ -1,7 +1,8 @@
 """Texts of the navigation forms: the home menu's titles (shared by the
 main-sections strip, whose last button reads the entry after the exit
 title) and the parameter strip's captions (also the earlier edition's
-seven-button strip, which reads the first seven)."""
+seven-button strip, which reads the first seven). The strips scale their
+fonts with the window, so a caption stays one short word or two."""
 
 TEXTS = {
     '[Start_KVR_FRM_MENU]': (9, {
@@ -10,7 +11,7 @@ TEXTS = {
         3: ('Auto tuning', 'Autotaratura'),
         4: ('Diagnosis', 'Diagnosi'),
         5: ('Advanced', 'Avanzate'),
-        6: ('Configurations', 'Configurazioni'),
+        6: ('Files', 'File'),
         7: ('ECU', 'Centralina'),
         8: ('Exit', 'Uscita'),
         9: ('Logger', 'Logger'),
@@ -19,10 +20,10 @@ TEXTS = {
         1: ('Changeover', 'Commutazione'),
         2: ('Sensors', 'Sensori'),
         3: ('Mixture', 'Carburazione'),
-        4: ('Petrol management', 'Gestione benzina'),
-        5: ('Lambda probe', 'Sonda lambda'),
+        4: ('Petrol', 'Benzina'),
+        5: ('Lambda', 'Lambda'),
         6: ('OBD', 'OBD'),
         7: ('Diagnosis', 'Diagnosi'),
-        8: ('Adaptive map', 'Mappa adattativa'),
+        8: ('Adaptive', 'Adattativa'),
     }),
 }
