@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/ModMain.h"
+#include "ecu/ModMainModelli.h"
 #include "mainwindow/GlobaliFinestra.h"
 
 class QMainWindow;
@@ -27,11 +28,9 @@ inline int16_t TaraturaDaArchiviare = 0;
 inline int16_t RecordArchivioDaCancellare = -1;
 inline std::string CodicePc;
 
-// The configuration templates of lng/: names (without their extension) and
-// the system configuration id of each (block 15 value 47 of its "[BLK_6]").
-inline std::vector<std::string> NomiConfigurazioniSistema;
-inline std::vector<int32_t> IdConfigurazioniSistema;
-// Lists them anew, in the order the folder gives them.
+// Lists the configuration templates anew (NomiConfigurazioniSistema and
+// IdConfigurazioniSistema, kept with the ECU image), in the order the folder
+// gives them.
 void ElencaFileConfigurazione();
 
 // ---- The windows the start-up shows ----

@@ -11,13 +11,6 @@
 
 namespace bridge {
 
-std::string Trim(const std::string& s) {
-  size_t a = 0, b = s.size();
-  while (a < b && (s[a] == ' ' || s[a] == '\t')) ++a;
-  while (b > a && (s[b - 1] == ' ' || s[b - 1] == '\t')) --b;
-  return s.substr(a, b - a);
-}
-
 bool NumeroIntero(const std::string& testo, long long& valore) {
   std::string t = Trim(testo);
   if (t.empty() || t.size() > 40) return false;

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "core/ModGlobFunct.h"
+
 namespace bridge {
 
 // One cyclic message: an ECU request the bridge polls on its own, with the
@@ -61,6 +63,6 @@ bool LeggiConfigurazione(const std::string& percorso, ImpostazioniLinea& imp, st
 // does not fit.
 bool NumeroIntero(const std::string& testo, long long& valore);
 
-std::string Trim(const std::string& s);
+using ModGlobFunct::Trim;
 
 }  // namespace bridge

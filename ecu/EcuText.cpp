@@ -4,17 +4,11 @@
 #include <cstdlib>
 #include <limits>
 
+#include "core/ModGlobFunct.h"
+
 namespace ecutext {
 
-std::string trim(std::string_view s)
-{
-    size_t b = 0, e = s.size();
-    while (b < e && (s[b] == ' ' || s[b] == '\t'))
-        ++b;
-    while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t'))
-        --e;
-    return std::string(s.substr(b, e - b));
-}
+std::string trim(std::string_view s) { return ModGlobFunct::Trim(std::string(s)); }
 
 std::string upper(std::string_view s)
 {
@@ -27,20 +21,10 @@ std::string upper(std::string_view s)
 
 std::vector<std::string> split(std::string_view s, char sep)
 {
-    std::vector<std::string> out;
+    // The empty text has no fields here, where Dividi gives one empty field.
     if (s.empty())
-        return out;
-    size_t start = 0;
-    for (;;) {
-        size_t p = s.find(sep, start);
-        if (p == std::string_view::npos) {
-            out.emplace_back(s.substr(start));
-            break;
-        }
-        out.emplace_back(s.substr(start, p - start));
-        start = p + 1;
-    }
-    return out;
+        return {};
+    return ModGlobFunct::Dividi(std::string(s), sep);
 }
 
 std::optional<int32_t> toInt32(std::string_view s)
@@ -80,45 +64,13 @@ std::optional<double> toDouble(std::string_view s)
     return v;
 }
 
-static int hexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
-
 std::string hexToBytes(std::string_view hex)
 {
     std::string h(hex);
-    if (h.size() % 2 != 0)
-        h.insert(h.begin(), '0');
-    std::string out;
-    out.reserve(h.size() / 2);
-    for (size_t i = 0; i < h.size(); i += 2) {
-        int hi = hexDigit(h[i]), lo = hexDigit(h[i + 1]);
-        if (hi < 0 || lo < 0)
-            return {};
-        out.push_back(static_cast<char>(hi * 16 + lo));
-    }
-    return out;
+    return ModGlobFunct::HexInStringa(h);
 }
 
-std::string bytesToHex(std::string_view bytes)
-{
-    static const char* digits = "0123456789ABCDEF";
-    std::string out;
-    out.reserve(bytes.size() * 2);
-    for (char c : bytes) {
-        auto b = static_cast<uint8_t>(c);
-        out.push_back(digits[b >> 4]);
-        out.push_back(digits[b & 15]);
-    }
-    return out;
-}
+std::string bytesToHex(std::string_view bytes) { return ModGlobFunct::StringaInHex(std::string(bytes)); }
 
 int32_t roundToInt32(double x)
 {

@@ -137,6 +137,13 @@ std::string ComponiPacchetto(int32_t start, int32_t indirizzo, int32_t comando, 
 // when the data exceed 251 bytes.
 std::string ComponiRisposta(int32_t comando, const std::string& dati);
 
+// True for a whole ECU answer frame: at least head and XOR, start byte 0x42
+// (or 0x44), and exactly as many bytes as its length byte says.
+bool RispostaBenFormata(const std::string& frame);
+// The answer frame a line of hex text holds (blanks around it allowed), or
+// "" when the line is no whole answer frame (odd or bad hex included).
+std::string RispostaDaHex(const std::string& riga);
+
 // XOR of every byte; 0 for the empty string.
 uint8_t CalcolaXor(const std::string& dati);
 
@@ -150,6 +157,8 @@ std::string NomeComando(int32_t codice);
 // index past the block's values are skipped), then refreshes the visible
 // page through AggiornaPaginaDopoModifiche. The list is not changed.
 void ApplicaModifiche(BloccoEcu& blocco, std::vector<ParametroScrittura>& lista);
+// The rule alone, without the page refresh (the online writers).
+void ApplicaListaAValori(BloccoEcu& blocco, const std::vector<ParametroScrittura>& lista);
 
 // The offline branch of an edit: applies the list to the block, resets the
 // list to the empty list and rebuilds the block's RispostaGrezza as the ECU

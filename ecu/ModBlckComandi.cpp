@@ -77,6 +77,8 @@ bool InvertiComandoCommutazione()
         if (!scrivi(0x10, b2))
             return false;
     }
+    // The exchange succeeded and its result stands; a failed restore has
+    // raised the reconnect request.
     modo.Ripristina();
     return true;
 }
@@ -196,6 +198,8 @@ bool EseguiTestIniettore()
         w.RispostaGrezza = ModPipe::UltimaRisposta;
         BlocchiEcu[3] = w;
     }
+    // The exchange succeeded and its result stands; a failed restore has
+    // raised the reconnect request.
     modo.Ripristina();
     return true;
 }
@@ -222,6 +226,8 @@ bool AcquisisciSequenza(uint8_t comando, uint8_t sottoCodice, std::string& rispo
     if (LeggiBloccoDaEcu(15) != 0)
         return false;
     ModificheBlocco15 = ListaVuota();
+    // The exchange succeeded and its result stands; a failed restore has
+    // raised the reconnect request.
     modo.Ripristina();
     return true;
 }

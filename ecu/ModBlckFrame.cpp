@@ -4,6 +4,8 @@
 
 #include <array>
 
+#include "ecu/EcuText.h"
+
 namespace ModBlck {
 
 namespace {
@@ -54,6 +56,26 @@ uint8_t CalcolaXor(const std::string& dati)
 std::string ComponiRisposta(int32_t comando, const std::string& dati)
 {
     return ComponiPacchetto(kStartRisposta, kIndirizzoPc, comando, std::string(1, '\0') + dati);
+}
+
+bool RispostaBenFormata(const std::string& frame)
+{
+    if (frame.size() < 6)
+        return false;
+    const auto start = static_cast<uint8_t>(frame[0]);
+    if (start != kStartRisposta && start != 0x44)
+        return false;
+    return static_cast<size_t>(static_cast<uint8_t>(frame[2])) + 2 == frame.size();
+}
+
+std::string RispostaDaHex(const std::string& riga)
+{
+    const std::string l = ecutext::trim(riga);
+    // An odd digit count would be read shifted by half a byte.
+    if (l.size() % 2 != 0)
+        return {};
+    std::string f = ecutext::hexToBytes(l);
+    return RispostaBenFormata(f) ? f : std::string();
 }
 
 std::string ComponiPacchetto(int32_t start, int32_t indirizzo, int32_t comando, const std::string& payload)

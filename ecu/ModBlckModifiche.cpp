@@ -9,7 +9,7 @@ std::vector<ParametroScrittura> ListaVuota()
     return {ParametroScrittura{0, -1, 0}};
 }
 
-void ApplicaModifiche(BloccoEcu& blocco, std::vector<ParametroScrittura>& lista)
+void ApplicaListaAValori(BloccoEcu& blocco, const std::vector<ParametroScrittura>& lista)
 {
     for (const ParametroScrittura& e : lista) {
         // Skipped entries, and edits of a value the block does not have.
@@ -23,6 +23,11 @@ void ApplicaModifiche(BloccoEcu& blocco, std::vector<ParametroScrittura>& lista)
         else
             v &= ~e.Maschera;
     }
+}
+
+void ApplicaModifiche(BloccoEcu& blocco, std::vector<ParametroScrittura>& lista)
+{
+    ApplicaListaAValori(blocco, lista);
     // The visible page shows the result even when nothing changed.
     if (AggiornaPaginaDopoModifiche)
         AggiornaPaginaDopoModifiche();

@@ -57,7 +57,11 @@ public:
     ModoDiretto& operator=(const ModoDiretto&) = delete;
     // The result of the switch to direct mode (0 = switched).
     int Esito() const { return esito_; }
-    // Restores now; later calls do nothing and return the first result.
+    // Restores now; later calls do nothing and return the first result. A
+    // failed restore raises the reconnect request (unless the link client
+    // already took the program offline), so a bridge left in direct mode is
+    // never passed over; procedures whose result depends on the restore
+    // return its result as well.
     int Ripristina();
 
 private:

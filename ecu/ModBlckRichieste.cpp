@@ -29,16 +29,6 @@ int inviaBridge(int32_t istruzione, const std::string& dati)
     return r;
 }
 
-bool rispostaBenFormata(const std::string& r)
-{
-    if (r.size() < 6)
-        return false;
-    const auto start = static_cast<uint8_t>(r[0]);
-    if (start != kStartRisposta && start != 0x44)
-        return false;
-    return static_cast<size_t>(static_cast<uint8_t>(r[2])) + 2 == r.size();
-}
-
 std::string pezzo(int off, int n)
 {
     std::string p;
@@ -54,14 +44,28 @@ std::string datiRisposta(const std::string& r)
     return r.size() >= 6 ? r.substr(5, r.size() - 6) : std::string();
 }
 
-// Exactly `n` data bytes of the last answer, or false.
+// Exactly `n` data bytes of the last answer, or false: an answer of any
+// other length is not the one asked for.
 bool datiEsatti(size_t n, std::string& dati)
 {
     std::string d = datiRisposta(ModPipe::UltimaRisposta);
-    if (d.size() < n)
+    if (d.size() != n)
         return false;
-    dati = d.substr(0, n);
+    dati = std::move(d);
     return true;
+}
+
+// A bridge that did not take its mode back stays in direct mode, where the
+// live poll and every later frame go elsewhere than the pages expect. The
+// link client raises the offline request when the bridge stopped answering;
+// any other failure asks for a new connection, which sets the mode afresh.
+void segnalaModoNonRipristinato()
+{
+    if (ModMain::RichiestaOffline != 0 || ModMain::RichiestaUscita != 0)
+        return;
+    const int32_t stato = ModMain::StatoConnessione;
+    if (stato != 0 && stato != 4 && stato != 6 && stato != 7)
+        ModMain::RichiestaConnessione = 1;
 }
 
 }  // namespace
@@ -85,7 +89,7 @@ int InviaTramaEcu(const std::string& trama)
     // A transaction the bridge gave up on still comes back as a well-formed
     // packet: its link status and result say it failed, and its payload is
     // no answer frame. Stored, it would wipe the image.
-    if (ModPipe::StatoRisposta != 1 || ModPipe::EsitoRisposta != 0 || !rispostaBenFormata(ModPipe::UltimaRisposta))
+    if (ModPipe::StatoRisposta != 1 || ModPipe::EsitoRisposta != 0 || !RispostaBenFormata(ModPipe::UltimaRisposta))
         return ModPipe::kNessunaRisposta;
     return ModPipe::kRispostaOk;
 }
@@ -147,9 +151,12 @@ int ModoDiretto::Ripristina()
     fatto_ = true;
     if (bridgeMuto) {
         esitoRipristino_ = ModPipe::kNessunaRisposta;
+        segnalaModoNonRipristinato();
         return esitoRipristino_;
     }
     esitoRipristino_ = inviaBridge(4, std::string(1, static_cast<char>(salvato_ & 0xFF)));
+    if (esitoRipristino_ != 0)
+        segnalaModoNonRipristinato();
     return esitoRipristino_;
 }
 
@@ -165,6 +172,8 @@ bool CancellaErroriEcu()
     Pausa(250000);
     if (LeggiBloccoDaEcu(4) != 0)
         return false;
+    // The exchange succeeded and its result stands; a failed restore has
+    // raised the reconnect request.
     modo.Ripristina();
     return true;
 }
@@ -366,6 +375,8 @@ bool ScriviMappa(MappaGas& mappa, MappaGas& /*riferimento*/, Configurazione16& c
     }
     TestoInMappa(nuovo, mappa);
     configurazione = cfgNuova;
+    // The exchange succeeded and its result stands; a failed restore has
+    // raised the reconnect request.
     modo.Ripristina();
     return true;
 }
@@ -402,6 +413,8 @@ int LeggiScriviTabelleAssi(std::array<uint8_t, 128>& vettoreRpm, std::array<uint
         vettoreRpm[i] = static_cast<uint8_t>(rpm[i]);
     for (size_t i = 0; i < 180; ++i)
         vettoreTInj[i] = static_cast<uint8_t>(tinj[i]);
+    // The exchange succeeded and its result stands; a failed restore has
+    // raised the reconnect request.
     modo.Ripristina();
     return 0;
 }
@@ -497,10 +510,12 @@ bool ScriviTabella16(Configurazione16& sorgente, Configurazione16& destinazione)
 {
     if (InviaComandoSemplice(0x32, std::string(sorgente.begin(), sorgente.end())) != 0)
         return false;
-    if (InviaComandoSemplice(0x31) != 0)
+    // A read-back of any other length is no copy of the 16 bytes: taking
+    // part of it would mix what the ECU holds with what was only sent.
+    std::string d;
+    if (InviaComandoSemplice(0x31) != 0 || !datiEsatti(16, d))
         return false;
-    const std::string d = datiRisposta(ModPipe::UltimaRisposta);
-    for (size_t k = 0; k < 16 && k < d.size(); ++k)
+    for (size_t k = 0; k < 16; ++k)
         sorgente[k] = static_cast<uint8_t>(d[k]);
     destinazione = sorgente;
     return true;
@@ -603,6 +618,8 @@ int LeggiScriviTabella84(std::string& maschera, bool scrivi)
     if (InviaComandoSemplice(0x85) != 0)
         return ModPipe::kNessunaRisposta;
     maschera = datiRisposta(ModPipe::UltimaRisposta);
+    // The exchange succeeded and its result stands; a failed restore has
+    // raised the reconnect request.
     modo.Ripristina();
     return 0;
 }

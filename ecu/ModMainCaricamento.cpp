@@ -48,13 +48,9 @@ public:
         const std::string l = linea(nome);
         if (l.empty())
             return false;
-        // An odd digit count would be read shifted by half a byte.
-        f = l.size() % 2 == 0 ? ecutext::hexToBytes(l) : std::string();
-        const auto start = f.empty() ? 0 : static_cast<uint8_t>(f[0]);
-        if (f.size() < 6 || (start != ModBlck::kStartRisposta && start != 0x44) ||
-            static_cast<size_t>(static_cast<uint8_t>(f[2])) + 2 != f.size()) {
+        f = ModBlck::RispostaDaHex(l);
+        if (f.empty()) {
             rifiuta(nome);
-            f.clear();
             return false;
         }
         return true;

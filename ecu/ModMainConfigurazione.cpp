@@ -79,22 +79,6 @@ bool primaSezione(const std::vector<std::string>& righe, const std::string& sezi
     return false;
 }
 
-// The answer frame a section line holds, or "" when the line is no sound
-// frame (odd or bad hex, wrong start, length byte not matching).
-std::string frameSano(const std::string& riga)
-{
-    const std::string l = ecutext::trim(riga);
-    if (l.size() % 2 != 0)
-        return {};
-    const std::string f = ecutext::hexToBytes(l);
-    if (f.size() < 6)
-        return {};
-    const auto start = static_cast<uint8_t>(f[0]);
-    if ((start != ModBlck::kStartRisposta && start != 0x44) || static_cast<size_t>(static_cast<uint8_t>(f[2])) + 2 != f.size())
-        return {};
-    return f;
-}
-
 }  // namespace
 
 std::map<std::string, std::string> LeggiSezioni(const std::vector<std::string>& righe)
@@ -181,7 +165,7 @@ bool LeggiMappeDaFile(const std::string& percorso, ModBlck::MappaGas& mappa, std
         const auto off = static_cast<size_t>(ModBlck::kPezziMappa[k][0]);
         const auto n = static_cast<size_t>(ModBlck::kPezziMappa[k][1]);
         const auto it = sezioni.find("[MAP_" + std::to_string(k) + "]");
-        const std::string f = it == sezioni.end() ? std::string() : frameSano(it->second);
+        const std::string f = it == sezioni.end() ? std::string() : ModBlck::RispostaDaHex(it->second);
         // Each piece has its own place: one that is missing or short leaves
         // its cells as they were instead of shifting the pieces after it.
         if (f.size() < n + 6) {
@@ -210,7 +194,7 @@ bool ScriviAssiSuEcu(const std::string& percorso)
         const auto it = sezioni.find(p.nome);
         if (it == sezioni.end() || ecutext::trim(it->second).empty())
             continue;
-        const std::string f = frameSano(it->second);
+        const std::string f = ModBlck::RispostaDaHex(it->second);
         // A piece of another size would land on the wrong break-points.
         if (f.size() != static_cast<size_t>(p.n) + 6) {
             scrittureOk = false;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <optional>
 
 #include "core/ClsLingue.h"
 #include "core/ConfigIni.h"
@@ -11,9 +12,12 @@
 #include "core/ModGlobFunct.h"
 #include "core/ModMain.h"
 #include "core/ModPipe.h"
+#include "platform/TextFile.h"
 #include "ecu/EcuText.h"
+#include "ecu/GlobaliProcedure.h"
 #include "ecu/ModBlckImmagine.h"
 #include "ecu/ModBlckProcedure.h"
+#include "ecu/ModBlckTipi.h"
 #include "ecu/ModMainEcu.h"
 #include "ecu/ModMainModelli.h"
 
@@ -34,6 +38,11 @@ std::string FileConfigurazioneDefault(const std::vector<std::string>& nomi, cons
         break;
     }
     return percorso;
+}
+
+std::string FileConfigurazioneDefault()
+{
+    return FileConfigurazioneDefault(NomiConfigurazioniSistema, IdConfigurazioniSistema);
 }
 
 bool CaricaAssiDefault(std::array<uint8_t, 128>& vettoreRpm, std::array<uint8_t, 180>& vettoreTInj, const std::string& percorso)
@@ -74,6 +83,71 @@ void ScalaMappa(std::array<std::array<int32_t, 24>, 23>& mappa, const Coefficien
         }
 }
 
+namespace {
+
+// The threshold of a "#n" line: the 16-bit number after its first character.
+std::optional<int32_t> sogliaMultiAir(const std::string& riga)
+{
+    if (riga.empty() || riga.find('#') == std::string::npos)
+        return std::nullopt;
+    const auto n = ecutext::toInt32(riga.substr(1));
+    if (!n || *n < -32768 || *n > 32767)
+        return std::nullopt;
+    return n;
+}
+
+}  // namespace
+
+std::string LeggiCompensazioneMultiAir(int32_t valore, const std::string& percorso)
+{
+    const auto testo = ModGlobFunct::EsisteFile(percorso) ? platform::readFileBytes(percorso) : std::nullopt;
+    if (testo) {
+        const std::vector<std::string> righe = ModBlck::DividiCrLf(*testo);
+        for (size_t i = 0; i + 2 < righe.size(); ++i) {
+            if (righe[i] != "[COM_MULTIAIR]" || righe[i + 1].empty() || righe[i + 1].find('#') == std::string::npos)
+                continue;
+            const auto soglia = sogliaMultiAir(righe[i + 1]);
+            // A threshold that is no number spoils the file: the default's line
+            // is safer than a later entry meant for another range.
+            if (!soglia)
+                break;
+            // An entry whose line is missing gives nothing to decode: the
+            // caller would fill block 16 from an empty frame.
+            if (*soglia >= valore && !ecutext::trim(righe[i + 2]).empty())
+                return righe[i + 2];
+        }
+    }
+    std::string riga;
+    LeggiValoreSezione(FileDefaultCarburante(), "[COM_MULTIAIR]", riga);
+    return riga;
+}
+
+bool VerificaAutoAdattamento()
+{
+    if (DomandaAdattamentoSospesa == 1 || ModBlck::FinestraDisabilitaAdattamento == 0)
+        return false;
+    const int32_t adattamento = ModBlck::ValoreBlocco(2, 2);
+    if ((adattamento & (0x04 | 0x20)) == 0 || (ModBlck::ValoreBlocco(3, 50) & 0x01) != 0)
+        return false;
+    if (SchedaCorrente == 12 && ColoraMatriceVuota)
+        ColoraMatriceVuota();
+    ModoAdattamentoSalvato = (adattamento & 0x04) ? 4 : 32;
+    // Without the dialog nobody could answer: the edit is dropped, as it is
+    // for every answer but "off".
+    if (!MostraDialogoAdattamento)
+        return true;
+    RispostaAbilAutoAdat = 0;
+    MostraDialogoAdattamento();
+    // A program on its way out answers nothing any more.
+    while (RispostaAbilAutoAdat == 0 && RichiestaUscita == 0)
+        ModBlck::Pausa(150000);
+    if (RispostaAbilAutoAdat == 2) {
+        ModBlck::ModificheBlocco2 = {ParametroScrittura{0, 2, 4}, ParametroScrittura{0, 2, 32}};
+        RichiediOperazione(27, true);
+    }
+    return true;
+}
+
 }  // namespace ModMain
 
 namespace ModEmula {
@@ -87,15 +161,12 @@ bool AggiornaEmulazioneLambda()
         return false;
     if (ModBlck::LeggiBloccoDaEcu(11) != 0)
         return false;
-    BloccoEcu& b = ModBlck::BlocchiEcu[11];
-    for (const ParametroScrittura& e : ModBlck::ModificheBlocco11) {
-        if (e.Indice < 0 || static_cast<size_t>(e.Indice) >= b.Valori.size())
-            continue;
-        int32_t& v = b.Valori[static_cast<size_t>(e.Indice)];
-        v = e.Maschera < 1 ? e.Valore : (e.Valore != 0 ? (v | e.Maschera) : (v & ~e.Maschera));
-    }
+    // The edits go into a copy: the image keeps what the ECU holds until the
+    // read-back after the write brings the ECU's own values in.
+    BloccoEcu scrittura = ModBlck::BlocchiEcu[11];
+    ModBlck::ApplicaListaAValori(scrittura, ModBlck::ModificheBlocco11);
     std::string enc;
-    ModBlck::CodificaBlocco(enc, b);
+    ModBlck::CodificaBlocco(enc, scrittura);
     if (ModBlck::InviaComandoSemplice(0x42, enc) != 0 || ModBlck::LeggiBloccoDaEcu(11) != 0)
         return false;
     if (modo.Ripristina() != 0)

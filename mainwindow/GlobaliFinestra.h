@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string>
 
-#include "ecu/GlobaliProcedure.h"  // SchedaCorrente, EcuVerNewMka, EcuVerDatiIn
+#include "ecu/GlobaliProcedure.h"  // SchedaCorrente, EcuVerNewMka, EcuVerDatiIn, adaptation dialog
 #include "ecu/ModBlck.h"
 
 namespace ModMain {
@@ -21,7 +21,6 @@ inline int16_t ChiudiObdMobile = 0;
 inline int16_t WizardAttivo = 0;
 inline uint8_t InfoObdInAttesa = 0;
 inline int16_t ModificaDaArchiviare = 0;
-inline uint8_t RispostaAbilAutoAdat = 0;
 inline uint8_t PrimoAvvioOffline = 0;
 
 // ---- The main window's own ----
@@ -32,7 +31,6 @@ inline int32_t ScalaPressioneMappa = 64;
 inline uint8_t MappettaAperta = 0;
 inline int16_t FinestraEspertoAperta = 0;
 inline int16_t TesterAperto = 0;
-inline int16_t DomandaAdattamentoSospesa = 0;
 // 1 after the logger page chose a log file to open.
 inline uint8_t ApriLoggerRichiesto = 0;
 // The configuration file operations 18 and 53 load.

@@ -6,7 +6,12 @@
 #include "EcuTestUtil.h"
 #include "core/ClsLingue.h"
 #include "core/ConfigIni.h"
+#include "core/ModMain.h"
+#include "ecu/GlobaliProcedure.h"
+#include "ecu/ModBlckProcedure.h"
+#include "ecu/ModBlckTipi.h"
 #include "ecu/ModKvr.h"
+#include "ecu/ModMainModelli.h"
 
 using namespace ecutest;
 
@@ -126,6 +131,96 @@ TEST_F(Adaptation, DefaultSetBecomesPendingEdits)
     ModKvr::PreparaModificheObd(fuori);
     EXPECT_EQ(ModBlck::ByteConfigurazioneScrittura[13], 255);
     EXPECT_EQ(ModBlck::ByteConfigurazioneScrittura[12], 0);
+}
+
+// The guard before a map edit: when it asks, what the answer does, and the
+// wait for the dialog's answer.
+TEST_F(Adaptation, MapEditGuard)
+{
+    auto& b2 = ModBlck::BlocchiEcu[2].Valori;
+    auto& b3 = ModBlck::BlocchiEcu[3].Valori;
+    int mostrato = 0, griglia = 0, pause = 0;
+    uint8_t risposta = 0;
+    int pauseAllaRisposta = 0;
+    ModMain::MostraDialogoAdattamento = [&] {
+        ++mostrato;
+        if (pauseAllaRisposta == 0)
+            ModMain::RispostaAbilAutoAdat = risposta;
+    };
+    ModMain::ColoraMatriceVuota = [&] { ++griglia; };
+    // The dialog answers while the guard waits, serving events.
+    ModBlck::PausaProcedura = [&](double us) {
+        EXPECT_EQ(us, 150000);
+        if (++pause == pauseAllaRisposta)
+            ModMain::RispostaAbilAutoAdat = risposta;
+    };
+    struct Caso {
+        const char* nome;
+        int16_t finestra, sospesa;
+        int32_t adattamento, blocco3;
+        uint8_t risposta;
+        bool atteso, chiesto;
+        int32_t modo;
+    };
+    const Caso casi[] = {
+        {"window setting off", 0, 0, 0x04, 0, 2, false, false, 0},
+        {"declined before", -1, 1, 0x04, 0, 2, false, false, 0},
+        {"no self-adaptation", -1, 0, 0x08, 0, 2, false, false, 0},
+        {"adaptation locked", -1, 0, 0x04, 0x01, 2, false, false, 0},
+        {"switched off", -1, 0, 0x24, 0, 2, true, true, 4},
+        {"kept on", -1, 0, 0x20, 0, 1, true, true, 32},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        mostrato = 0;
+        ModBlck::FinestraDisabilitaAdattamento = c.finestra;
+        ModMain::DomandaAdattamentoSospesa = c.sospesa;
+        b2[2] = c.adattamento;
+        b3[50] = c.blocco3;
+        risposta = c.risposta;
+        ModMain::ModoAdattamentoSalvato = 0;
+        ModMain::OperazioneRichiesta = 0;
+        ModBlck::ModificheBlocco2 = ModBlck::ListaVuota();
+        EXPECT_EQ(ModMain::VerificaAutoAdattamento(), c.atteso);
+        EXPECT_EQ(mostrato, c.chiesto ? 1 : 0);
+        EXPECT_EQ(ModMain::ModoAdattamentoSalvato, c.modo);
+        const bool spento = c.chiesto && c.risposta == 2;
+        EXPECT_EQ(ModMain::OperazioneRichiesta, spento ? 27 : 0);
+        ASSERT_EQ(ModBlck::ModificheBlocco2.size(), spento ? 2u : 1u);
+        if (spento) {
+            EXPECT_EQ(ModBlck::ModificheBlocco2[0].Indice, 2);
+            EXPECT_EQ(ModBlck::ModificheBlocco2[0].Maschera, 4);
+            EXPECT_EQ(ModBlck::ModificheBlocco2[1].Maschera, 32);
+            EXPECT_EQ(ModBlck::ModificheBlocco2[1].Valore, 0);
+        }
+    }
+    EXPECT_EQ(griglia, 0);
+
+    // On the gas-map page the grid goes blank; an earlier answer is not
+    // taken for this one: the guard waits for the new one.
+    ModMain::SchedaCorrente = 12;
+    ModMain::DomandaAdattamentoSospesa = 0;
+    ModMain::RispostaAbilAutoAdat = 2;
+    risposta = 1;
+    pauseAllaRisposta = 3;
+    ModMain::OperazioneRichiesta = 0;
+    EXPECT_TRUE(ModMain::VerificaAutoAdattamento());
+    EXPECT_EQ(griglia, 1);
+    EXPECT_EQ(pause, 3);
+    EXPECT_EQ(ModMain::OperazioneRichiesta, 0);
+
+    // No dialog to ask with: the edit is dropped without waiting.
+    ModMain::MostraDialogoAdattamento = nullptr;
+    pause = 0;
+    EXPECT_TRUE(ModMain::VerificaAutoAdattamento());
+    EXPECT_EQ(pause, 0);
+
+    ModMain::SchedaCorrente = 16;
+    ModMain::ColoraMatriceVuota = nullptr;
+    ModBlck::PausaProcedura = nullptr;
+    ModBlck::FinestraDisabilitaAdattamento = 0;
+    ModMain::RispostaAbilAutoAdat = 0;
+    ModBlck::ModificheBlocco2 = ModBlck::ListaVuota();
 }
 
 TEST(ObdProtocols, StepsAndNames)

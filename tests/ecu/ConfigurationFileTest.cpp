@@ -390,6 +390,14 @@ TEST_F(FileConfigurazione, TemplatesAndDefaultFile)
     ModBlck::BlocchiEcu[15].Valori[47] = id + 1;
     ModBlck::BlocchiEcu[3].Valori[33] = 0x20;
     EXPECT_EQ(ModMain::FileConfigurazioneDefault(nomi, ids), ModMain::FileDefaultMetano);
+    // Without arguments: the start routine's lists.
+    ModMain::NomiConfigurazioniSistema = nomi;
+    ModMain::IdConfigurazioniSistema = ids;
+    ModBlck::BlocchiEcu[15].Valori[47] = id;
+    EXPECT_EQ(ModMain::FileConfigurazioneDefault(), ModMain::PercorsoBase + "/lng/02 CNG_ZR200.xqn");
+    ModMain::NomiConfigurazioniSistema.clear();
+    ModMain::IdConfigurazioniSistema.clear();
+    EXPECT_EQ(ModMain::FileConfigurazioneDefault(), ModMain::FileDefaultMetano);
 
     std::array<uint8_t, 128> r{};
     std::array<uint8_t, 180> t{};
@@ -428,6 +436,54 @@ TEST_F(FileConfigurazione, LambdaEmulationWrite)
     EXPECT_EQ(ModBlck::BlocchiEcu[11].Valori[0], 5);
     EXPECT_EQ(ModBlck::ModificheBlocco11.size(), 1u);
     EXPECT_EQ(ModBlck::ModificheBlocco11[0].Indice, -1);
+}
+
+TEST_F(FileConfigurazione, LambdaEmulationWriteRefusedKeepsWhatTheEcuHolds)
+{
+    Bridge b;
+    BloccoEcu ecu = ModBlck::BlocchiEcu[11];
+    ModBlck::DecodificaBlocco(fintobridge::frameRisposta(0x41, b.ecu.blocchi[0x41]), ecu);
+    ASSERT_NE(ecu.Valori[0], 5);
+    ModBlck::ModificheBlocco11 = {ParametroScrittura{5, 0, 0}, ParametroScrittura{1, 1, 0x40}};
+    b.fallisciComando = 0x42;
+    EXPECT_FALSE(ModEmula::AggiornaEmulazioneLambda());
+    EXPECT_EQ(ModBlck::BlocchiEcu[11].Valori, ecu.Valori);
+    ASSERT_EQ(ModBlck::ModificheBlocco11.size(), 2u);
+    EXPECT_EQ(ModBlck::ModificheBlocco11[0].Valore, 5);
+    EXPECT_EQ(b.registro.back().istruzione, 4);
+}
+
+TEST_F(FileConfigurazione, MultiAirLineByThreshold)
+{
+    std::string predefinita;
+    ASSERT_TRUE(ModMain::LeggiValoreSezione(ModMain::FileDefaultGpl, "[COM_MULTIAIR]", predefinita));
+    ASSERT_FALSE(predefinita.empty());
+    auto file = [&](const std::string& nome, const std::string& testo) {
+        platform::writeFileBytes(percorso(nome), testo);
+        return percorso(nome);
+    };
+    const std::string p = file("comp.ini", "[COM_MULTIAIR]\r\n#120\r\nAAAA\r\n[COM_MULTIAIR]\r\n#140\r\nBBBB\r\n"
+                                           "[COM_MULTIAIR]\r\n#200\r\n");
+    struct Caso {
+        int32_t valore;
+        std::string atteso;
+    };
+    // The first threshold at least the value; an entry without its data
+    // line at the end of the file does not count.
+    const Caso casi[] = {{100, "AAAA"}, {120, "AAAA"}, {121, "BBBB"}, {140, "BBBB"}, {141, predefinita}};
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.valore);
+        EXPECT_EQ(ModMain::LeggiCompensazioneMultiAir(c.valore, p), c.atteso);
+    }
+    EXPECT_EQ(ModMain::LeggiCompensazioneMultiAir(0, percorso("missing.ini")), predefinita);
+    EXPECT_EQ(ModMain::LeggiCompensazioneMultiAir(0, file("bad.ini", "[COM_MULTIAIR]\r\n#x\r\nAAAA\r\n")), predefinita);
+    // A threshold line needs its "#"; the section is passed over without it.
+    EXPECT_EQ(ModMain::LeggiCompensazioneMultiAir(0, file("nohash.ini", "[COM_MULTIAIR]\r\n120\r\nAAAA\r\n")), predefinita);
+    // A CNG image takes the CNG default's line.
+    ModBlck::BlocchiEcu[3].Valori[33] = 0x20;
+    std::string metano;
+    ASSERT_TRUE(ModMain::LeggiValoreSezione(ModMain::FileDefaultMetano, "[COM_MULTIAIR]", metano));
+    EXPECT_EQ(ModMain::LeggiCompensazioneMultiAir(0, percorso("missing.ini")), metano);
 }
 
 }  // namespace

@@ -152,6 +152,9 @@ public:
         if (istr == 6) {
             const int n = indice6++;
             const int cmd = dati.size() > 3 ? static_cast<uint8_t>(dati[3]) : -1;
+            // An answer packet the link client cannot read (communication error).
+            if (guastaAlla >= 0 && n == guastaAlla)
+                return std::string("\x00\x03\x06", 3);
             if ((fallisciAlla >= 0 && n == fallisciAlla) || (fallisciComando == cmd && fallisciVolte != 0)) {
                 if (fallisciVolte > 0)
                     --fallisciVolte;
@@ -166,6 +169,8 @@ public:
         if (istr == 4 && !dati.empty()) {
             if (fallisciModo)
                 return {};
+            if (ripristinoGuasto && dati[0] != '\x02')
+                return std::string("\x00\x03\x04", 3);
             modo = static_cast<uint8_t>(dati[0]);
             return pacchetto(4, 1, modo, dati.substr(0, 1));
         }
@@ -199,6 +204,8 @@ public:
     int fallisciComando = -1;  // every request of this command...
     int fallisciVolte = -1;    // ...this many times (-1 always)
     bool fallisciModo = false;
+    int guastaAlla = -1;       // index among the instruction-6 requests
+    bool ripristinoGuasto = false;  // the mode restore gets an unreadable answer
     int fallisciAttesa = -1;   // index among the instruction-8 requests
     std::function<std::string(const std::string&)> sostituisci;  // answer frame override
 

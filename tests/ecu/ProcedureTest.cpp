@@ -7,7 +7,9 @@
 #include "FintoBridge.h"
 #include "QtApp.h"
 #include "core/MessageBoxSink.h"
+#include "core/ModMain.h"
 #include "ecu/GlobaliProcedure.h"
+#include "ecu/ModMainModelli.h"
 
 using namespace ecutest;
 using fintobridge::Bridge;
@@ -86,6 +88,95 @@ TEST_F(Procedure, SilentBridgeGetsNoRestoreRequest)
     EXPECT_FALSE(ModBlck::CancellaErroriEcu());
     // Switch, then the unanswered frame; a restore could not reach the bridge.
     EXPECT_EQ(b.registro.size(), 2u);
+}
+
+// Every procedure that switches the bridge to direct mode, with what its
+// result is when only the restore of the saved mode fails.
+struct ProceduraDiretta {
+    const char* nome;
+    std::function<bool()> esegui;  // true on success
+    bool riuscitaSenzaRipristino;  // the result stands when only the restore fails
+};
+
+std::vector<ProceduraDiretta> procedureDirette()
+{
+    static ModBlck::MappaGas mappa{}, rif{};
+    static ModBlck::Configurazione16 cfg{}, cfgRif{};
+    static std::array<uint8_t, 128> rpm{};
+    static std::array<uint8_t, 180> tinj{};
+    static std::string t1, t2, t3, t4, tab, risposta;
+    return {
+        {"clear faults", [] { return ModBlck::CancellaErroriEcu(); }, true},
+        {"sample tables", [] { return ModBlck::LeggiTabelleCampioni(t1, t2, t3, t4) == 0; }, false},
+        {"map read", [] { return ModBlck::LeggiMappa(mappa, cfg) == 0; }, false},
+        {"map write", [] { return ModBlck::ScriviMappa(mappa, rif, cfg, cfgRif, true); }, true},
+        {"axis write", [] { return ModBlck::LeggiScriviTabelleAssi(rpm, tinj, true) == 0; }, true},
+        {"table 64", [] { return ModBlck::LeggiTabella64(tab) == 0; }, false},
+        {"table 65 write", [] { tab.assign(240, '\1'); return ModBlck::LeggiScriviTabella65(tab, true, false) == 0; }, false},
+        {"lock mask", [] { tab.assign(30, '\1'); return ModBlck::LeggiScriviTabella84(tab, true) == 0; }, true},
+        {"changeover", [] { return ModBlck::InvertiComandoCommutazione(); }, true},
+        {"injector",
+         [] {
+             ModBlck::ComandoIniettori = 1;
+             ModBlck::IniettoreScelto = 0;
+             ModBlck::ValoreIniettore = 3;
+             return ModBlck::EseguiTestIniettore();
+         },
+         true},
+        {"sequence", [] { return ModBlck::AcquisisciSequenza(0x5C, 4, risposta); }, true},
+        {"block 4",
+         [] {
+             ModBlck::BlocchiEcu[4].RispostaGrezza.clear();
+             ModMain::LeggiBlocco4();
+             return !ModBlck::BlocchiEcu[4].RispostaGrezza.empty();
+         },
+         true},
+        {"lambda emulation", [] { return ModEmula::AggiornaEmulazioneLambda(); }, false},
+    };
+}
+
+TEST_F(Procedure, EveryDirectModeProcedureGivesTheModeBack)
+{
+    enum class Esito { Riuscita, RifiutoEcu, GuastoBridge };
+    for (const ProceduraDiretta& p : procedureDirette()) {
+        for (Esito e : {Esito::Riuscita, Esito::RifiutoEcu, Esito::GuastoBridge}) {
+            SCOPED_TRACE(std::string(p.nome) + " / case " + std::to_string(static_cast<int>(e)));
+            Bridge b;
+            ModPipe::BancoCorrente = 1;
+            if (e == Esito::RifiutoEcu)
+                b.fallisciAlla = 0;  // the bridge gave the first frame up
+            if (e == Esito::GuastoBridge)
+                b.guastaAlla = 0;  // the bridge's answer to it cannot be read
+            EXPECT_EQ(p.esegui(), e == Esito::Riuscita);
+            ASSERT_FALSE(b.comandi().empty());
+            modoRipristinato(b, 1);
+        }
+    }
+}
+
+TEST_F(Procedure, FailedRestoreIsNeverLost)
+{
+    ModMain::StatoConnessione = 3;
+    for (const ProceduraDiretta& p : procedureDirette()) {
+        SCOPED_TRACE(p.nome);
+        Bridge b;
+        ModPipe::BancoCorrente = 1;
+        b.ripristinoGuasto = true;
+        ModMain::RichiestaConnessione = 0;
+        // Where the result depends on the restore it fails; elsewhere it
+        // stands, and the reconnect request sets the bridge's mode afresh.
+        EXPECT_EQ(p.esegui(), p.riuscitaSenzaRipristino);
+        EXPECT_EQ(ModMain::RichiestaConnessione, 1);
+    }
+    // A program already going offline is not sent to connect again.
+    Bridge b;
+    b.ripristinoGuasto = true;
+    ModMain::RichiestaConnessione = 0;
+    ModMain::RichiestaOffline = 1;
+    EXPECT_TRUE(ModBlck::CancellaErroriEcu());
+    EXPECT_EQ(ModMain::RichiestaConnessione, 0);
+    ModMain::RichiestaOffline = 0;
+    ModMain::StatoConnessione = 0;
 }
 
 TEST_F(Procedure, CompensationBlocksBySelectorAndFirmware)
@@ -346,6 +437,17 @@ TEST_F(Procedure, ConfigurationBytesTakeTheEcuAnswer)
     EXPECT_EQ(b.con(0x32)[0].payload()[2], 0x33);
     EXPECT_EQ(cfg[2], 0x44);
     EXPECT_EQ(scr[2], 0x44);
+
+    // A read-back of another length is no copy of the bytes: nothing changes.
+    for (size_t n : {15u, 17u}) {
+        SCOPED_TRACE(n);
+        b.sostituisci = [n](const std::string& f) {
+            return static_cast<uint8_t>(f[3]) == 0x31 ? fintobridge::frameRisposta(0x31, std::string(n, '\x55')) : std::string();
+        };
+        EXPECT_FALSE(ModBlck::ScriviTabella16(scr, cfg));
+        EXPECT_EQ(cfg[2], 0x44);
+        EXPECT_EQ(scr[0], 0x44);
+    }
 }
 
 TEST_F(Procedure, AdaptiveTablesOfTheWrongSizeAreAFailure)
@@ -600,6 +702,55 @@ TEST_F(Iniettori, SwitchOnOneInjectorOnGas)
     EXPECT_EQ(ModBlck::ComandoIniettori, 0);
     EXPECT_EQ(ModBlck::ValoreIniettore, -1);
     modoRipristinato(b, 0);
+}
+
+// One injector (cylinder 0, slot 16) by the wanted state, the fuel the ECU
+// reports and the slot's state: the slot values written, in order, and the
+// state block 3 of the image ends with.
+TEST_F(Iniettori, OneInjectorByWantedState)
+{
+    struct Caso {
+        int carburante, voluto, da;
+        std::vector<int32_t> scritti;
+        int32_t fine;
+    };
+    const Caso casi[] = {
+        {3, 0, 3, {0}, 0},        {3, 0, 4, {0}, 0},       {3, 0, 0, {}, 0},     {3, 0, 1, {}, 1},
+        {3, 0, 2, {}, 2},         {3, 3, 0, {1, 2}, 3},    {3, 3, 4, {3}, 3},    {3, 3, 1, {}, 1},
+        {3, 3, 3, {}, 3},         {3, 4, 0, {1, 2, 4}, 4}, {3, 4, 1, {2, 4}, 4}, {3, 4, 3, {4}, 4},
+        {3, 4, 2, {}, 2},         {3, 4, 4, {}, 4},
+        // On petrol block 3 is written once, changed or not (a slot written
+        // as 2 the ECU moves on to 3).
+        {0, 0, 1, {0}, 0},        {0, 0, 2, {2}, 3},       {0, 3, 0, {1}, 1},    {0, 4, 0, {0}, 0},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE("fuel " + std::to_string(c.carburante) + ", wanted " + std::to_string(c.voluto) + ", from " +
+                     std::to_string(c.da));
+        Bridge b;
+        prepara(b, c.carburante, {{16, c.da}});
+        // The ECU moves a slot written as 2 on to 3 by itself.
+        const size_t slot = static_cast<size_t>(ModBlck::BlocchiEcu[3].Posizioni[16] - 6);
+        b.sostituisci = [&](const std::string& f) {
+            if (static_cast<uint8_t>(f[3]) == 0x11 && static_cast<uint8_t>(f[4 + slot]) == 2) {
+                std::string p = f.substr(4, f.size() - 5);
+                p[slot] = 3;
+                b.ecu.blocchi[0x0E] = p;
+                return fintobridge::frameRisposta(0x11, {});
+            }
+            return std::string();
+        };
+        ModBlck::ComandoIniettori = 1;
+        ModBlck::IniettoreScelto = 0;
+        ModBlck::ValoreIniettore = static_cast<int16_t>(c.voluto);
+        ASSERT_TRUE(ModBlck::EseguiTestIniettore());
+        std::vector<int32_t> scritti;
+        for (const auto& v : scritture(b, {16}))
+            scritti.push_back(v[0]);
+        EXPECT_EQ(scritti, c.scritti);
+        EXPECT_EQ(ModBlck::BlocchiEcu[3].Valori[16], c.fine);
+        EXPECT_EQ(ModBlck::ValoreIniettore, -1);
+        modoRipristinato(b, 0);
+    }
 }
 
 TEST_F(Iniettori, CylinderCountChangeStepsEverySlot)

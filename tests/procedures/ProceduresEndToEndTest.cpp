@@ -48,10 +48,11 @@ QApplication& app()
 
 class Simulatore {
 public:
-    bool avvia(const std::string& seme)
+    bool avvia(const std::string& seme, const std::vector<std::string>& altri = {})
     {
-        const std::vector<std::string> args = {"--defs", (stage() / "bin" / "SetObd.ini").string(), "--seed", seme,
-                                               "--set", "rx_gap_ms=1000", "--fast"};
+        std::vector<std::string> args = {"--defs", (stage() / "bin" / "SetObd.ini").string(), "--seed", seme,
+                                         "--set", "rx_gap_ms=1000", "--fast"};
+        args.insert(args.end(), altri.begin(), altri.end());
         if (!p_.start((stage() / "bin" / "ecusim").string(), args))
             return false;
         std::string out;
@@ -103,7 +104,9 @@ protected:
         ModMain::EcuVerNewMka = -1;
         ModMain::EcuVerDatiIn = -1;
         ModMain::TipoHardware = 2;
-        ASSERT_TRUE(a.avvia(ModMain::FileDefaultGpl));
+        // The first ECU refuses the petrol-sample table write, which no
+        // other test sends it.
+        ASSERT_TRUE(a.avvia(ModMain::FileDefaultGpl, {"--fault", "status=0xFE cmd=0x89 always"}));
         ASSERT_TRUE(b.avvia(ModMain::FileDefaultMetano));
         platform::writeLines((dir / "SetCom.ini").string(), {"[LOG]", "1", "[AttesaGlobale_usec]", "1000000"});
         platform::writeLines((dir / "PortMap.ini").string(), {"[COM1]", a.pty, "[COM2]", b.pty});
@@ -202,6 +205,24 @@ TEST_F(ProcedureReali, OneMapCellWritesOnePiece)
     ASSERT_EQ(ModBlck::LeggiMappa(letta, cfg), 0);
     EXPECT_EQ(letta, voluta);
     EXPECT_TRUE(messaggi.empty());
+}
+
+TEST_F(ProcedureReali, RefusedWriteGivesTheBridgeItsModeBack)
+{
+    connetti(1);
+    const std::string prima = ModBlck::TabellaTBenzExt;
+    std::string tab(240, '\5');
+    EXPECT_EQ(ModBlck::LeggiScriviTabella65(tab, true, false), 4);
+    EXPECT_EQ(tab, std::string(240, '\5'));
+    // The bridge answered the restore in its saved mode, not in direct mode.
+    EXPECT_EQ(ModPipe::BancoCorrente, 0);
+    EXPECT_EQ(ModPipe::IstruzioneRisposta, 4);
+    // The bridge gave the link up with the refused frame; the program is
+    // asked to connect again, and after that the ECU still has its table.
+    EXPECT_EQ(ModMain::RichiestaConnessione, 1);
+    ModMain::RichiestaConnessione = 0;
+    connetti(1);
+    EXPECT_EQ(ModBlck::TabellaTBenzExt, prima);
 }
 
 TEST_F(ProcedureReali, SaveFromOneEcuLoadIntoAnother)
