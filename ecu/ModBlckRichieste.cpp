@@ -540,9 +540,17 @@ int leggiMeta(int32_t comando, std::string& a, std::string& b)
     return 0;
 }
 
-bool metaValide(const std::string& a, const std::string& b)
+// Gives the bridge its mode back, then takes the table from the two halves
+// when both are whole; the restore's failure is the result too.
+int chiudiLettura(ModoDiretto& modo, const std::string& a, const std::string& b, std::string& tabella)
 {
-    return a.size() == kRispostaMeta && b.size() == kRispostaMeta;
+    const int r = modo.Ripristina();
+    if (r != 0)
+        return r;
+    if (a.size() != kRispostaMeta || b.size() != kRispostaMeta)
+        return ModPipe::kNessunaRisposta;
+    tabella = a.substr(6, 120) + b.substr(6, 120);
+    return 0;
 }
 
 int leggiTabella(int32_t comando, std::string& tabella)
@@ -554,13 +562,7 @@ int leggiTabella(int32_t comando, std::string& tabella)
     int r = leggiMeta(comando, a, b);
     if (r != 0)
         return r;
-    r = modo.Ripristina();
-    if (r != 0)
-        return r;
-    if (!metaValide(a, b))
-        return ModPipe::kNessunaRisposta;
-    tabella = a.substr(6, 120) + b.substr(6, 120);
-    return 0;
+    return chiudiLettura(modo, a, b, tabella);
 }
 
 int leggiScriviTabella(int32_t lettura, int32_t scrittura, std::string& tabella, bool scrivi, bool cancella)
@@ -584,13 +586,7 @@ int leggiScriviTabella(int32_t lettura, int32_t scrittura, std::string& tabella,
     std::string a, b;
     if (leggiMeta(lettura, a, b) != 0)
         return ModPipe::kNessunaRisposta;
-    const int r = modo.Ripristina();
-    if (r != 0)
-        return r;
-    if (!metaValide(a, b))
-        return ModPipe::kNessunaRisposta;
-    tabella = a.substr(6, 120) + b.substr(6, 120);
-    return 0;
+    return chiudiLettura(modo, a, b, tabella);
 }
 
 }  // namespace

@@ -651,6 +651,19 @@ protected:
         return r;
     }
     static void DecodificaIn(const std::string& f, BloccoEcu& c) { ModBlck::DecodificaBlocco(f, c); }
+    // The ECU moves the block-3 value written as 2 on to 3 by itself.
+    static void passaDa2A3(Bridge& b, int valore)
+    {
+        const size_t dato = static_cast<size_t>(ModBlck::BlocchiEcu[3].Posizioni[static_cast<size_t>(valore)] - 6);
+        b.sostituisci = [&b, dato](const std::string& f) {
+            if (static_cast<uint8_t>(f[3]) != 0x11 || static_cast<uint8_t>(f[4 + dato]) != 2)
+                return std::string();
+            std::string p = f.substr(4, f.size() - 5);
+            p[dato] = 3;
+            b.ecu.blocchi[0x0E] = p;
+            return fintobridge::frameRisposta(0x11, {});
+        };
+    }
     // Sets block 2 value 1 (the reported fuel) and block 3 slots in the ECU.
     void prepara(Bridge& b, int carburante, std::vector<std::pair<int, int>> slot)
     {
@@ -682,17 +695,7 @@ TEST_F(Iniettori, SwitchOnOneInjectorOnGas)
 {
     Bridge b;
     prepara(b, 3, {{14, 0}});
-    // The ECU moves a slot written as 2 on to 3 by itself.
-    const size_t slot14 = static_cast<size_t>(ModBlck::BlocchiEcu[3].Posizioni[14] - 6);
-    b.sostituisci = [&](const std::string& f) {
-        if (static_cast<uint8_t>(f[3]) == 0x11 && static_cast<uint8_t>(f[4 + slot14]) == 2) {
-            std::string p = f.substr(4, f.size() - 5);
-            p[slot14] = 3;
-            b.ecu.blocchi[0x0E] = p;
-            return fintobridge::frameRisposta(0x11, {});
-        }
-        return std::string();
-    };
+    passaDa2A3(b, 14);
     ModBlck::ComandoIniettori = 1;
     ModBlck::IniettoreScelto = 2;
     ModBlck::ValoreIniettore = 3;
@@ -728,17 +731,7 @@ TEST_F(Iniettori, OneInjectorByWantedState)
                      std::to_string(c.da));
         Bridge b;
         prepara(b, c.carburante, {{16, c.da}});
-        // The ECU moves a slot written as 2 on to 3 by itself.
-        const size_t slot = static_cast<size_t>(ModBlck::BlocchiEcu[3].Posizioni[16] - 6);
-        b.sostituisci = [&](const std::string& f) {
-            if (static_cast<uint8_t>(f[3]) == 0x11 && static_cast<uint8_t>(f[4 + slot]) == 2) {
-                std::string p = f.substr(4, f.size() - 5);
-                p[slot] = 3;
-                b.ecu.blocchi[0x0E] = p;
-                return fintobridge::frameRisposta(0x11, {});
-            }
-            return std::string();
-        };
+        passaDa2A3(b, 16);
         ModBlck::ComandoIniettori = 1;
         ModBlck::IniettoreScelto = 0;
         ModBlck::ValoreIniettore = static_cast<int16_t>(c.voluto);
