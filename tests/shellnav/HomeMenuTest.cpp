@@ -133,7 +133,7 @@ TEST_F(NavTest, PointerFacesOfEveryButton) {
 TEST_F(NavTest, HomeTitlesComeFromTheDictionaryInBothLanguages) {
   const std::vector<QString> en = {"Parameters", "Monitor", "Auto tuning", "Diagnosis",
                                    "Advanced",   "Files", "ECU", "Exit"};
-  const std::vector<QString> it = {"Parametri", "Monitor", "Autotaratura", "Diagnosi",
+  const std::vector<QString> it = {"Parametri", "Monitor", "Autotuning", "Diagnosi",
                                    "Avanzate",  "File", "Centralina", "Uscita"};
   for (int k = 0; k < 8; ++k) EXPECT_EQ(menu()->LAB_Title(k)->Caption(), en[static_cast<size_t>(k)]) << k;
   lingua(1);

@@ -183,8 +183,8 @@ TEST_F(NavTest, CaptionsComeFromTheDictionaryInBothLanguages) {
        {"Changeover", "Sensors", "Mixture", "Petrol", "Lambda", "OBD", "Diagnosis",
         "Adaptive"}},
       {1,
-       {"Parametri", "Monitor", "Autotaratura", "Diagnosi", "Avanzate", "File", "Centralina", "Logger"},
-       {"Commutazione", "Sensori", "Carburazione", "Benzina", "Lambda", "OBD", "Diagnosi",
+       {"Parametri", "Monitor", "Autotuning", "Diagnosi", "Avanzate", "File", "Centralina", "Logger"},
+       {"Passaggio", "Sensori", "Miscela", "Benzina", "Lambda", "OBD", "Diagnosi",
         "Adattativa"}},
   };
   mdi->SelezioneScheda(17);

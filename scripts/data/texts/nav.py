@@ -8,7 +8,7 @@ TEXTS = {
     '[Start_KVR_FRM_MENU]': (9, {
         1: ('Parameters', 'Parametri'),
         2: ('Monitor', 'Monitor'),
-        3: ('Auto tuning', 'Autotaratura'),
+        3: ('Auto tuning', 'Autotuning'),
         4: ('Diagnosis', 'Diagnosi'),
         5: ('Advanced', 'Avanzate'),
         6: ('Files', 'File'),
@@ -17,9 +17,9 @@ TEXTS = {
         9: ('Logger', 'Logger'),
     }),
     '[Start_KVR_FRM_MTOP]': (8, {
-        1: ('Changeover', 'Commutazione'),
+        1: ('Changeover', 'Passaggio'),
         2: ('Sensors', 'Sensori'),
-        3: ('Mixture', 'Carburazione'),
+        3: ('Mixture', 'Miscela'),
         4: ('Petrol', 'Benzina'),
         5: ('Lambda', 'Lambda'),
         6: ('OBD', 'OBD'),
