@@ -53,8 +53,7 @@ bool CaricaAssiDefault(std::array<uint8_t, 128>& vettoreRpm, std::array<uint8_t,
     std::string dati[4];
     for (size_t k = 0; k < 4; ++k) {
         const auto it = sezioni.find(nomi[k]);
-        const std::string l = it == sezioni.end() ? std::string() : ecutext::trim(it->second);
-        const std::string f = l.size() % 2 == 0 ? ecutext::hexToBytes(l) : std::string();
+        const std::string f = it == sezioni.end() ? std::string() : ModBlck::RispostaDaHex(it->second);
         // Each half must be whole, or the vector would be stitched wrongly.
         if (f.size() != n[k] + 6) {
             const int16_t lingua = Dizionario.IdLingua();

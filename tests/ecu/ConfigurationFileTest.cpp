@@ -407,6 +407,14 @@ TEST_F(FileConfigurazione, TemplatesAndDefaultFile)
     std::array<uint8_t, 128> r2 = r;
     EXPECT_FALSE(ModMain::CaricaAssiDefault(r2, t, percorso("none")));
     EXPECT_EQ(r2, r);
+    // A half whose length byte does not match its bytes is no sound frame.
+    auto sezione = [](int cmd, size_t n, char v) { return ecutext::bytesToHex(ModBlck::ComponiRisposta(cmd, std::string(n, v))); };
+    std::string storta = ModBlck::ComponiRisposta(0x4B, std::string(64, '\2'));
+    storta[2] = static_cast<char>(storta[2] + 1);
+    platform::writeLines(percorso("assi.cqn"), {"[VET_RPM_0]", sezione(0x4B, 64, 1), "[VET_RPM_1]", ecutext::bytesToHex(storta),
+                                                "[VET_TINJ_0]", sezione(0x4E, 90, 1), "[VET_TINJ_1]", sezione(0x4E, 90, 2)});
+    EXPECT_FALSE(ModMain::CaricaAssiDefault(r2, t, percorso("assi.cqn")));
+    EXPECT_EQ(r2, r);
 }
 
 TEST_F(FileConfigurazione, MapRescaling)
