@@ -36,6 +36,7 @@
 #include "platform/Process.h"
 #include "platform/TextFile.h"
 #include "platform/Wait.h"
+#include "platform/gui/Label.h"
 #include "shell/FRM_KVRMain.h"
 #include "shell/Tachyonizer.h"
 
@@ -194,6 +195,11 @@ TEST_F(Screenshots, LiveHomeAndSettingsPagesWithTheSimulatedEngine) {
   auto* page = dynamic_cast<shell::FRM_KVRMain*>(mdi->Form("FRM_KVRMain"));
   ASSERT_NE(page, nullptr);
   EXPECT_EQ(page->designSize().Width, page->ScaleWidth());
+  // The shipped dictionary's texts of the page's section, in English.
+  EXPECT_EQ(page->get<gui::Label>("LBL_TitoloCorrezioni")->Caption().toStdString(), "Active corrections");
+  EXPECT_EQ(page->TK_TRID->TK_Dida1().toStdString(), "\u00B0C");
+  EXPECT_EQ(page->TK_TRID->TK_Dida2().toStdString(), "Water temp.");
+  EXPECT_EQ(page->TK_RPM->TK_Dida1().toStdString(), "RPM");
 
   // A few seconds of engine: the needle follows the ECU's engine speed.
   const std::vector<int> live = {1, 2, 3, 7, 8, 9, 11, 12, 13};
