@@ -123,8 +123,11 @@ TEST_F(NavTest, AtStartOnlyTheParameterStripHasALatchAndBothBlinkEvery100ms) {
 
 TEST_F(NavTest, LatchedCaptionBlinksBlackRedOrangeAndAReleasedOneTurnsBlack) {
   const gui::BgrColor arancio = gui::RGB(255, 176, 112);
-  top2()->TMR()->setEnabled(false);  // the test ticks it
-  topEx()->TMR()->setEnabled(false);
+  // The test ticks the strips itself, from black.
+  for (shell::BarraPulsanti* s : {static_cast<shell::BarraPulsanti*>(top2()), topEx()}) {
+    s->TMR()->setEnabled(false);
+    while (s->ColoreLampeggio() != 0) s->TMR_Timer();
+  }
   mdi->SelezioneScheda(0);
   clic(top2()->BUT_Menu(2));
   mdi->SelezioneScheda(0);
@@ -275,6 +278,8 @@ TEST_F(EarlierEditionTest, CaptionsFromThePageSwitchFontForcedOnResizeNoEsc) {
   EXPECT_EQ(strip()->BUT_Menu(1)->FontName(), "Comic Sans MS");
   QTest::keyClick(strip()->BUT_Menu(1), Qt::Key_Escape);
   EXPECT_EQ(ModMain::SchedaCorrente, 17);
+  strip()->TMR()->setEnabled(false);
+  while (strip()->ColoreLampeggio() != 0) strip()->TMR_Timer();
   strip()->TMR_Timer();
   strip()->TMR_Timer();
   EXPECT_EQ(strip()->BUT_Menu(0)->ForeColor(), 7385343u);
