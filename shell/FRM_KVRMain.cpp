@@ -141,6 +141,11 @@ void FRM_KVRMain::CostruisciControlli() {
   etichetta("LBL_Slow_2", -1, {11040, 1620, 735, 375}, arial8, 2);
   casella(5, {11040, 1920, 735, 495});
   LBL_Slow_2_Val = etichetta("LBL_Slow_2_Val", -1, {11040, 1980, 735, 435}, grassetto, 2, "---");
+  // The values stand in the middle of their boxes, also when a status text
+  // takes one line of the two it has room for.
+  for (gui::Label* l : {LBL_Main_B1_Val, LBL_Fast_1_Val, LBL_Slow_1_Val, LBL_Main_B2_Val, LBL_Fast_2_Val,
+                        LBL_Slow_2_Val})
+    static_cast<QLabel*>(l)->setAlignment(Qt::AlignCenter);
 
   // Injection bars: petrol and gas per cylinder, the cylinder's number under them.
   for (int k = 0; k < 8; ++k) {
