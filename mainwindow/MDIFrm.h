@@ -81,11 +81,13 @@ class MDIFrm : public QMainWindow {
   void RipristinaByteConfigurazione();
   void CaricaFileConfigurazione(int32_t& CodiceOperazione, std::string& NomeFile);
 
-  // ---- The link (port search, identification, full read, live poll,
-  // operation executor). They do the least until the link lands: the port
-  // search gives up at once and asks to work offline, as if the user
-  // stopped it; the executor drops the code; the others leave the image and
-  // the state as they are (the auto-tuning ends at once in state 2).
+  // ---- The link ----
+  // Port search, connection, identification and full read of the ECU
+  // (MDIFrmLink.cpp); the firmware check after a connection; the live-data
+  // poll (MDIFrmPoll.cpp); the restore after an interrupted auto-tuning
+  // (MDIFrmRipristino.cpp); the OBD initialisation of operation 20
+  // (MDIFrmObd.cpp). Virtual so that tests of the link state machine can
+  // script them.
   virtual void CercaPortaEConnetti();
   virtual void VerificaVersioneFirmware(const std::string& atteso, const std::string& identificazione);
   virtual void EseguiOperazione();

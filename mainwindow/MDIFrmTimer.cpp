@@ -8,6 +8,7 @@
 #include "core/ModPipe.h"
 #include "ecu/ModBlck.h"
 #include "ecu/ModMainEcu.h"
+#include "mainwindow/Collegamento.h"
 #include "mainwindow/MDIFrm.h"
 #include "mainwindow/ModBlckImmagine.h"
 #include "platform/gui/WindowHelpers.h"
@@ -45,9 +46,12 @@ void MDIFrm::Timer1_Timer() {
       const BloccoEcu* b0 = blocco(0);
       VerificaVersioneFirmware(FirmwareAtteso, b0 ? b0->RispostaGrezza : std::string());
     }
-    if (TaraturaInterrottaMarcatore == -1.0) {
+    // The settings saved before an interrupted auto-tuning go back once the
+    // ECU is connected; the restore raises the marker again when it could
+    // not finish, and a connection that did not reach the ECU keeps it.
+    if (TaraturaInterrottaMarcatore == -1.0 && StatoConnessione == 2) {
       TaraturaInterrottaMarcatore = 0.0;
-      if (StatoConnessione == 2) RinviaRisultatiTuning();
+      RinviaRisultatiTuning();
     }
     AbilitaTastiNautici();
   }
@@ -67,6 +71,9 @@ void MDIFrm::Timer1_Timer() {
       SuffissoTitolo.clear();
     }
     if (const BloccoEcu* b3 = blocco(3)) RiferimentoBlocco3 = *b3;
+    // Offline the saved settings cannot go back; the user must know that
+    // the ECU may still hold the auto-tuning's own.
+    if (TaraturaInterrottaMarcatore == -1.0) AvvisoRipristinoNonEseguito(*this);
     TaraturaInterrottaMarcatore = 0.0;
     AbilitaTastiNautici();
   }
@@ -297,19 +304,7 @@ int32_t MDIFrm::PaginaMappaDelModo() {
   return 12;
 }
 
-// ---- The link, until its own issue lands ----
-
-void MDIFrm::CercaPortaEConnetti() {
-  // No port search yet: the program works on the image, as after the
-  // port-search strip's STOP.
-  ModMain::RichiestaOffline = 1;
-}
-
-void MDIFrm::VerificaVersioneFirmware(const std::string&, const std::string&) {}
-
-void MDIFrm::LeggiDatiCiclici() { ++ContatoreLetture; }
-
-void MDIFrm::RinviaRisultatiTuning() {}
+// ---- The auto-tuning, until its own issue lands ----
 
 void MDIFrm::EseguiAutoTuning() { ModMain::StatoConnessione = 2; }
 

@@ -1,0 +1,55 @@
+#pragma once
+// Shared state of the link to the ECU as the main window keeps it: what the
+// identification decided (firmware-version flags, suggested update), the
+// port search's one-message flag, the diagnosis states the full read resets,
+// the copies an auto-tuning keeps for a restore, and the OBD initialisation's
+// cancel flag and protocol code.
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "ecu/ModBlck.h"
+
+namespace ModMain {
+
+// Also carried by the start routine's header and the executor's stand-ins,
+// with the same types and first values, until one header holds them for
+// all; a file includes only one of those headers.
+// -1 while the home menu marks its ECU button: a firmware update is advised.
+inline int16_t AggiornamentoFirmwareSuggerito = 0;
+// -1 when the firmware has the second-generation tables (lock mask,
+// adaptive map).
+inline int16_t EcuVer2ndGen = -1;
+
+// -1 when the firmware allows the selective clearing of OBD errors.
+inline int16_t FunzioneCancErrSel = 0;
+// -1 once the settings page has shown its no-port message in this search.
+inline int16_t AvvisoNessunaPorta = 0;
+// Result of each diagnosis procedure (2 = not run yet).
+inline std::array<int32_t, 14> StatoDiagnosi{2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2};
+
+// The settings an auto-tuning run saved before changing them. A copy counts
+// as saved while its Richiesta is not empty.
+struct TipoRisultatiTaratura {
+  BloccoEcu Blocco2;
+  BloccoEcu Blocco3;
+  BloccoEcu Blocco15;
+  BloccoEcu Blocco9;
+  std::string ByteConfigurazione;  // 16 characters, one per byte
+};
+inline TipoRisultatiTaratura RisultatiTaratura;
+
+// -1 once the OBD initialisation's window asked to stop (or to close).
+inline int16_t AnnullaInizializzazioneObd = 0;
+// The OBD protocol code the initialisation tries.
+inline uint8_t ProtocolloObdCorrente = 255;
+
+}  // namespace ModMain
+
+namespace ModMain {
+// How the last OBD initialisation ended: its result code (0 cancelled, 1 a
+// failed exchange, 2 no protocol, 3 no engine ECU, 255 not started) and -1
+// when it succeeded.
+inline uint8_t EsitoInizializzazioneObd = 255;
+inline int16_t InizializzazioneObdRiuscita = 0;
+}  // namespace ModMain
