@@ -93,7 +93,9 @@ TEST(Schermate, MainWindowWithTheStripUnderTheLivePage) {
   mainwindow::OpzioniMDIFrm o;
   o.dizionario = &dict;
   o.timerReali = false;
-  shell::RegistraForm(o);
+  // The live-data page and the strip; the other forms keep their stand-ins.
+  shell::RegistraFormDatiLive(o);
+  shell::RegistraFormCruscotto(o);
   {
     mainwindow::MDIFrm mdi(o);
     mdi.resize(1366, 740);
