@@ -109,6 +109,10 @@ TEST(Schermate, MainWindowWithTheStripUnderTheLivePage) {
     Imposta(2, 1, 3);
     Imposta(1, 32, 1850);
     Imposta(1, 42, 82);
+    Imposta(11, 69, 1);
+    Imposta(11, 70, 1);
+    ImpostaFiltrato(35, 3400);
+    ImpostaFiltrato(36, 900);
     mdi.Timer2_Timer();
     const QImage img = mdi.grab().toImage();
     ASSERT_FALSE(img.isNull());
