@@ -3,7 +3,6 @@
 #include <QKeyEvent>
 #include <QPainter>
 
-#include "app/ModMainAvvio.h"  // AggiornamentoFirmwareSuggerito, until the firmware check owns it
 #include "core/ModLingue.h"
 #include "core/ModMain.h"
 #include "ecu/ModBlck.h"
@@ -16,6 +15,13 @@
 #include "shell/BarraPulsanti.h"
 #include "shell/DisegniNavigazione.h"
 #include "shell/FRM_KVRMenuTop2.h"
+
+namespace ModMain {
+// Set by the firmware check after a connection. The start-up's header
+// carries it, but that header also brings the start-up's own windows, which
+// the shell must not link; this definition must stay identical to that one.
+inline int16_t AggiornamentoFirmwareSuggerito = 0;
+}  // namespace ModMain
 
 namespace shell {
 
