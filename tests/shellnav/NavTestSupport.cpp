@@ -6,6 +6,7 @@
 
 #include "app/ModMainAvvio.h"
 #include "mainwindow/GlobaliFinestra.h"
+#include "platform/TextFile.h"
 #include "shell/BarraPulsanti.h"
 #include "shell/FRM_KVRConnected.h"
 #include "shell/FRM_KVRMenu.h"
@@ -28,9 +29,14 @@ void NavTest::SetUp() {
   ModMain::Dizionario = ClsLingue();
   ModMain::Dizionario.SetPathDizionario(mwtest::CartellaStage() + "/lng/dqn.diz");
   const std::string con = cartella.filePath("dqn.con").toStdString();
+  // The file must exist before the load: a missing one makes the loader
+  // keep the language beside the dictionary, in the staged tree other test
+  // programs read at the same time.
+  ASSERT_TRUE(platform::writeFileBytes(con, "0\r\n"));
   ModMain::Dizionario.SetPathAttualeLingua(con);
   ModMain::Dizionario.LoadDizionario();
   ASSERT_EQ(ModMain::Dizionario.UboundLingue(), 1);
+  ASSERT_EQ(ModMain::Dizionario.PathAttualeLingua(), con);
   ModMain::Dizionario.SetIdLingua(0);
   Crea();
 }
