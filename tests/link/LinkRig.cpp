@@ -158,6 +158,7 @@ void LinkTest::CreaFinestra() {
   mainwindow::OpzioniMDIFrm o;
   o.dizionario = &dizionario;
   o.timerReali = false;
+  if (registra) registra(o);
   mdi = std::make_unique<mainwindow::MDIFrm>(o);
   mdi->resize(1200, 800);
   mdi->MDIForm_Load();

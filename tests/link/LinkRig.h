@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -58,8 +59,10 @@ class LinkTest : public ::testing::Test {
   // The simulated ECU on COM1, the preferred port.
   void AvviaEcu(const std::vector<std::string>& extra = {});
   void AvviaBridge();
-  // Loads the main window (which raises the connect request).
+  // Loads the main window (which raises the connect request); `registra`
+  // adds real forms in place of stand-ins.
   void CreaFinestra();
+  std::function<void(mainwindow::OpzioniMDIFrm&)> registra;
   // One link tick; true when the ECU is then connected and idle.
   bool Tick();
   bool Mostrato(const std::string& testo) const;

@@ -10,6 +10,10 @@
 #include "ecu/ModBlck.h"
 #include "mainwindow/GlobaliFinestra.h"
 #include "platform/TextFile.h"
+#include "platform/gui/FormTimer.h"
+#include "platform/gui/Label.h"
+#include "shell/FRM_KVRPortSearch.h"
+#include "shell/RegistroForm.h"
 
 namespace linkrig {
 namespace {
@@ -42,6 +46,7 @@ class ScriptedLinkTest : public LinkTest {
       }
       return Pacchetto(istruzione, 1, dati);
     };
+    registra = [](mainwindow::OpzioniMDIFrm& o) { shell::RegistraFormNavigazione(o); };
     CreaFinestra();
   }
   std::vector<int> porte;
@@ -104,6 +109,32 @@ TEST_F(ScriptedLinkTest, AnAnswerWithLinkStatusOtherThanOneIsNeverDecoded) {
   ModPipe::SostitutoBridge = [&](int32_t istruzione, const std::string&) { return Pacchetto(istruzione, 1, frame); };
   mdi->LeggiDatiCiclici();
   EXPECT_EQ(b1.RispostaGrezza, frame);
+}
+
+TEST_F(ScriptedLinkTest, TheStripShowsThePortTriedAndItsStopEndsTheSearch) {
+  platform::writeLines((bin / "PortCom.ini").string(), {"2"});
+  auto* striscia = dynamic_cast<shell::FRM_KVRPortSearch*>(mdi->Form("FRM_KVRPortSearch"));
+  ASSERT_NE(striscia, nullptr);
+  QString testo;
+  bool mostrata = false, timer = false, cruscotto = true;
+  // Pressed while the search waits between two rounds.
+  QTimer::singleShot(0, [&] {
+    testo = striscia->LAB_MSG()->Caption();
+    mostrata = !striscia->isHidden();
+    timer = striscia->TMR()->Enabled();
+    cruscotto = !mdi->Form("FRM_KVRDashBoard")->isHidden();
+    striscia->BUT_STOP_Click();
+  });
+  EXPECT_FALSE(Tick());
+  EXPECT_EQ(testo, QStringLiteral("E48E452"));
+  EXPECT_TRUE(mostrata);
+  EXPECT_TRUE(timer);
+  EXPECT_FALSE(cruscotto);
+  EXPECT_EQ(porte, (std::vector<int>{2, 2, 2, 2, 2, 2}));
+  EXPECT_TRUE(striscia->isHidden());
+  EXPECT_FALSE(striscia->TMR()->Enabled());
+  EXPECT_FALSE(mdi->Form("FRM_KVRDashBoard")->isHidden());
+  EXPECT_EQ(ModMain::StatoConnessione, 4);
 }
 
 TEST_F(ScriptedLinkTest, WithoutABridgeTheSearchGoesOffline) {
