@@ -20,6 +20,7 @@
 #include "platform/Process.h"
 #include "platform/System.h"
 #include "platform/TextFile.h"
+#include "platform/gui/Keyboard.h"
 
 namespace fs = std::filesystem;
 
@@ -286,6 +287,10 @@ void Main(const OpzioniAvvio& opzioni) {
 
 int AvviaProgramma(int argc, char** argv, Variante variante) {
   QApplication applicazione(argc, argv);
+  // Forms with KeyPreview see the keys before the focused control (Esc to
+  // the home page, the service gestures), as every page expects.
+  gui::KeyPreviewFilter anteprimaTasti;
+  applicazione.installEventFilter(&anteprimaTasti);
   OpzioniAvvio opzioni;
   opzioni.variante = variante;
   opzioni.cartellaProgramma = platform::executableFolder();

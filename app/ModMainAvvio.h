@@ -18,16 +18,6 @@ class QWidget;
 
 namespace ModMain {
 
-// ---- Shared state the start-up gives its first values ----
-// The main window's and the ECU procedures' own come from their headers;
-// these belong to pages not built yet and live here until they are.
-inline int16_t AggiornamentoFirmwareSuggerito = 0;
-inline int16_t DiagnosiConclusa = 0;
-inline int16_t EcuVer2ndGen = -1;
-inline int16_t TaraturaDaArchiviare = 0;
-inline int16_t RecordArchivioDaCancellare = -1;
-inline std::string CodicePc;
-
 // Lists the configuration templates anew (NomiConfigurazioniSistema and
 // IdConfigurazioniSistema, kept with the ECU image), in the order the folder
 // gives them.

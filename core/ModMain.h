@@ -108,6 +108,23 @@ inline std::string FirmwareAtteso;  // identification of the image for TipoHardw
 // Title of the program (message box titles); the start routine sets it.
 inline std::string TitoloProgramma;
 
+// ---- What the identification and the pages tell each other ----
+// -1 while the home menu marks its ECU button: a firmware update is advised.
+inline int16_t AggiornamentoFirmwareSuggerito = 0;
+// -1 when the firmware has the second-generation tables (lock mask,
+// adaptive map).
+inline int16_t EcuVer2ndGen = -1;
+// -1 when the firmware allows the selective clearing of OBD errors.
+inline int16_t FunzioneCancErrSel = 0;
+// -1 once the diagnosis page has run all its checks.
+inline int16_t DiagnosiConclusa = 0;
+// -1 after an auto-tuning run (operation 63 records it with type 1), and the
+// installer-archive slot operation 48 clears (-1 all).
+inline int16_t TaraturaDaArchiviare = 0;
+inline int16_t RecordArchivioDaCancellare = -1;
+// The PC's code for the installer archive.
+inline std::string CodicePc;
+
 // Starts the busy indicator. The page that owns it installs this hook; until
 // then a queued operation shows no indicator.
 inline std::function<void()> AvviaIndicatoreOccupato;

@@ -12,17 +12,6 @@
 
 namespace ModMain {
 
-// Also carried by the start routine's header and the executor's stand-ins,
-// with the same types and first values, until one header holds them for
-// all; a file includes only one of those headers.
-// -1 while the home menu marks its ECU button: a firmware update is advised.
-inline int16_t AggiornamentoFirmwareSuggerito = 0;
-// -1 when the firmware has the second-generation tables (lock mask,
-// adaptive map).
-inline int16_t EcuVer2ndGen = -1;
-
-// -1 when the firmware allows the selective clearing of OBD errors.
-inline int16_t FunzioneCancErrSel = 0;
 // -1 once the settings page has shown its no-port message in this search.
 inline int16_t AvvisoNessunaPorta = 0;
 // Result of each diagnosis procedure (2 = not run yet).

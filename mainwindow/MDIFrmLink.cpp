@@ -409,10 +409,16 @@ void fineRicerca(MDIFrm& f) {
   timerStriscia(f, false);
   mostraForm(f, "FRM_KVRDashBoard", true);
   mostraForm(f, "FrmCommutatore", true);
+  // The strips pick the page again (the map page by the mode just read)
+  // and latch their button; without a strip the page switch does the same.
+  auto viaStriscia = [&f](const char* striscia, int indice, int32_t pagina) {
+    if (PaginaMDI* s = f.Form(striscia)) s->BUT_Menu_Click(indice);
+    else f.SelezioneScheda(pagina);
+  };
   switch (ModMain::SchedaCorrente) {
-    case 13: f.SelezioneScheda(13); break;
-    case 19: case 12: case 2: f.SelezioneScheda(MDIFrm::PaginaMappaDelModo()); break;
-    case 17: f.SelezioneScheda(17); break;
+    case 13: viaStriscia("FRM_KVRMenuTop2", 6, 13); break;
+    case 19: case 12: case 2: viaStriscia("FRM_KVRMenuTopEx", 2, MDIFrm::PaginaMappaDelModo()); break;
+    case 17: viaStriscia("FRM_KVRMenuTopEx", 0, 17); break;
     default: break;
   }
   f.AbilitaDisabilitaForm(-1);
@@ -436,6 +442,7 @@ void MDIFrm::CercaPortaEConnetti() {
 
   ModPipe::InviaComando(2, std::string(1, '\0'), ModBlck::AttesaPipeUsec);
   elencaPorte();
+  if (PaginaMDI* impostazioni = Form("FrmMisc")) impostazioni->ElencaPorteDisponibili();
   long indice = -1;
   for (size_t i = 0; i < ListaPorte.size(); ++i)
     if (ListaPorte[i].Numero == cercato) {

@@ -43,6 +43,10 @@ class PaginaMDI : public gui::Page {
   virtual void AggiornaStato() {}
   virtual void CaricaSoglieLivello() {}
   virtual void SettaPortaDiComunicazione(int32_t porta) { (void)porta; }
+  // Settings page: its port buttons from the port list just rebuilt.
+  virtual void ElencaPorteDisponibili() {}
+  // Button strips: latches button Index and selects its page.
+  virtual void BUT_Menu_Click(int Index) { (void)Index; }
   virtual void VisualizzaDatiCentralina(const std::string& firmware, const std::string& firmwareFile) {
     (void)firmware; (void)firmwareFile;
   }

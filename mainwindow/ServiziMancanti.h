@@ -1,13 +1,7 @@
 #pragma once
 // Stand-ins for what the operation executor calls of subsystems that are not
 // built yet: the scan tool's requests, the installer archive's records, and
-// a few shared values their pages will own.
-//
-// The shared values repeat, token for token, the definitions that the start
-// routine's and the link's headers carry (the same inline variable, one
-// object in the program); the main window must not include the start
-// routine's header, whose start-up hooks would tie this library to the
-// program's. Never include this header together with those in one file. Each hook does nothing (and
+// a few shared values their pages will own. Each hook does nothing (and
 // reports that there was nothing to do) while empty; the subsystem that owns
 // the procedure installs it, or takes the declaration over, when it lands.
 #include <array>
@@ -54,11 +48,4 @@ inline std::array<std::array<uint8_t, 24>, 23> MappaRiferimento{};
 inline std::array<uint8_t, 16> ByteConfigurazioneRiferimento{};
 // The whole answer frame of the last sequence acquisition (codes 56, 59-61).
 inline std::string RispostaTestDiagnosi;
-// -1 when the firmware allows the selective clearing of OBD errors; the
-// identification sets it.
-inline int16_t FunzioneCancErrSel = 0;
-// -1 after an auto-tuning run (operation 63 records it with type 1), and the
-// archive slot operation 48 clears (-1 all).
-inline int16_t TaraturaDaArchiviare = 0;
-inline int16_t RecordArchivioDaCancellare = -1;
 }  // namespace ModMain

@@ -26,7 +26,7 @@ class BarraPulsanti : public mainwindow::PaginaMDI {
  public:
   // Latches button Index (releasing the others) and selects its page; called
   // by the buttons and from code.
-  virtual void BUT_Menu_Click(int Index) = 0;
+  void BUT_Menu_Click(int Index) override = 0;
 
   // Every 100 ms, also while the strip is hidden.
   void TMR_Timer();

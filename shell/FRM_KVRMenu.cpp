@@ -16,13 +16,6 @@
 #include "shell/DisegniNavigazione.h"
 #include "shell/FRM_KVRMenuTop2.h"
 
-namespace ModMain {
-// Set by the firmware check after a connection. The start-up's header
-// carries it, but that header also brings the start-up's own windows, which
-// the shell must not link; this definition must stay identical to that one.
-inline int16_t AggiornamentoFirmwareSuggerito = 0;
-}  // namespace ModMain
-
 namespace shell {
 
 namespace {

@@ -60,7 +60,7 @@ class FrmMisc : public mainwindow::PaginaMDI {
   void ElencaSelezionaLingue() override;
   void SettaPortaDiComunicazione(int32_t QualeCom) override;
   void VisualizzaDatiCentralina(const std::string& Firmware, const std::string& FirmwareFile) override;
-  void ElencaPorteDisponibili();
+  void ElencaPorteDisponibili() override;
   void OtpSelLng_Click();
   void CmdSearchCom_Click();
 

@@ -7,10 +7,8 @@
 //   home.png          the main window on the home page (page id 16),
 //   settings.png      the main window on the settings page (page id 10).
 //
-// The main window connects by itself once its port search is real; until
-// then the link is offered offline and this test reads the live blocks
-// through the bridge itself, as the poll would, and lets the display tick
-// draw them.
+// The main window finds the ECU, reads it whole and polls it by itself; the
+// pictures are taken once a few seconds of engine have reached the image.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -21,14 +19,12 @@
 #include <QTimer>
 #include <filesystem>
 #include <iostream>
-#include <optional>
 
 #include "LiveTestSupport.h"
 #include "app/ModMainAvvio.h"
 #include "core/MessageBoxSink.h"
 #include "core/ModGlobFunct.h"
 #include "core/ModMain.h"
-#include "core/DevLister.h"
 #include "core/ModPipe.h"
 #include "ecu/LiveData.h"
 #include "ecu/ModBlck.h"
@@ -85,10 +81,6 @@ class Screenshots : public ::testing::Test {
     ModMain::Finestre = ModMain::FinestreProvvisorie();
     ModPipe::TerminaBridge();
     if (sim.pid() > 0 && sim.running()) sim.kill(2000);
-    if (!portTable.empty()) {
-      if (savedPortTable) platform::writeLines(portTable, *savedPortTable);
-      else fs::remove(portTable);
-    }
     msgbox::setSink({});
   }
 
@@ -111,32 +103,6 @@ class Screenshots : public ::testing::Test {
     return true;
   }
 
-  // What the live poll does, for as long as the main window's own link does
-  // not: connect on COM1, direct mode, then each block read and decoded.
-  bool ReadThroughTheBridge(const std::vector<int>& blocks) {
-    const int32_t wait = ModBlck::AttesaPipeUsec;
-    if (!connected) {
-      std::string accepted;
-      for (const std::string& id : ModBlck::TabellaFirmware)
-        if (!id.empty()) accepted += (accepted.empty() ? "" : "//") + id;
-      if (ModPipe::InviaComando(10, accepted, wait) != 0) return false;
-      for (int tries = 0; tries < 5 && !connected; ++tries)
-        connected = ModPipe::InviaComando(3, std::string(1, '\x01'), wait) == 0 && ModPipe::StatoRisposta == 1;
-      if (!connected || ModPipe::InviaComando(4, std::string(1, '\x02'), wait) != 0) return false;
-    }
-    for (int index : blocks) {
-      BloccoEcu& b = ModBlck::BlocchiEcu.at(static_cast<size_t>(index));
-      std::string frame = b.Richiesta;
-      frame = ModGlobFunct::HexInStringa(frame);
-      if (ModPipe::InviaComando(6, frame, wait) != 0 || ModPipe::StatoRisposta != 1) {
-        connected = false;
-        return false;
-      }
-      ModBlck::DecodificaBlocco(ModPipe::UltimaRisposta, b);
-    }
-    return true;
-  }
-
   void Save(QWidget* w, const char* name) {
     const QString path = out + "/" + name;
     EXPECT_TRUE(w->grab().save(path)) << path.toStdString();
@@ -148,21 +114,12 @@ class Screenshots : public ::testing::Test {
   std::string pty;
   QString out;
   std::vector<std::string> boxes;
-  bool connected = false;
-  std::string portTable;
-  std::optional<std::vector<std::string>> savedPortTable;
 };
 
 TEST_F(Screenshots, LiveHomeAndSettingsPagesWithTheSimulatedEngine) {
   ASSERT_TRUE(StartSimulator());
   platform::writeLines((bin / "PortMap.ini").string(), {"[COM1]", pty});
   platform::writeLines((bin / "PortCom.ini").string(), {"1"});
-  // The main program lists its ports from the port table beside its own
-  // executable, which here is the test program's folder: COM1 is named
-  // there too for the test's length.
-  portTable = QDir(QCoreApplication::applicationDirPath()).absoluteFilePath("PortMap.ini").toStdString();
-  if (fs::exists(portTable)) savedPortTable = platform::readLines(portTable);
-  platform::writeLines(portTable, {"[COM1]", pty});
 
   ModMain::OpzioniAvvio o;
   o.variante = ModMain::Variante::Principale;
@@ -184,13 +141,9 @@ TEST_F(Screenshots, LiveHomeAndSettingsPagesWithTheSimulatedEngine) {
   mdi->resize(QSize(823, 682) - frame);
   QTest::qWait(200);
 
-  // The main window's own connection when it has one; the state leaves 0
-  // either way (2 connected, 4 offline). A search that finds nothing in a
-  // minute is stopped as the user's STOP button would.
+  // The search ends connected (state 2); offline (4) means it found nothing.
   (void)QTest::qWaitFor([] { return ModMain::StatoConnessione == 2 || ModMain::StatoConnessione == 4; }, 90000);
-  const bool ownLink = ModMain::StatoConnessione == 2;
-  std::cout << (ownLink ? "connected by the main window\n" : "offline: reading through the bridge here\n");
-  for (const auto& p : ModMain::ListaPorte) std::cout << "port " << p.Numero << " type " << p.Tipo << "\n";
+  ASSERT_EQ(ModMain::StatoConnessione, 2) << "the main window did not connect to the simulated ECU";
   mdi->SelezioneScheda(0);
   auto* page = dynamic_cast<shell::FRM_KVRMain*>(mdi->Form("FRM_KVRMain"));
   ASSERT_NE(page, nullptr);
@@ -202,13 +155,8 @@ TEST_F(Screenshots, LiveHomeAndSettingsPagesWithTheSimulatedEngine) {
   EXPECT_EQ(page->TK_RPM->TK_Dida1().toStdString(), "RPM");
 
   // A few seconds of engine: the needle follows the ECU's engine speed.
-  const std::vector<int> live = {1, 2, 3, 7, 8, 9, 11, 12, 13};
-  bool read = ownLink;
-  for (int round = 0; round < 10; ++round) {
-    if (!ownLink) read = ReadThroughTheBridge(round == 0 ? live : std::vector<int>{1, 2, 12}) || read;
-    QTest::qWait(300);
-  }
-  ASSERT_TRUE(read) << "no live data from the simulated ECU";
+  const int32_t first = ModBlck::BlocchiEcu[1].Valori.at(32);
+  (void)QTest::qWaitFor([&] { return ModBlck::BlocchiEcu[1].Valori.at(32) != first; }, 10000);
   mdi->Timer2_Timer();
   const int32_t rpm = ModBlck::BlocchiEcu[1].Valori.at(32);
   EXPECT_GT(rpm, 0) << "the demo engine runs";

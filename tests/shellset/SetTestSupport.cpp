@@ -27,6 +27,10 @@ void SetTest::SetUp() {
   salvato = ModMain::Dizionario;
   ModMain::Dizionario = ClsLingue();
   ModMain::Dizionario.SetPathDizionario(mwtest::CartellaStage() + "/lng/dqn.diz");
+  // The file must exist before the load: a missing one makes the loader
+  // keep the language beside the dictionary, in the staged tree other test
+  // programs read at the same time.
+  ASSERT_TRUE(platform::writeFileBytes(percorso("dqn.con"), "0\r\n"));
   ModMain::Dizionario.SetPathAttualeLingua(percorso("dqn.con"));
   ModMain::Dizionario.LoadDizionario();
   ASSERT_EQ(ModMain::Dizionario.UboundLingue(), 1);
