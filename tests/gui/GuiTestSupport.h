@@ -1,6 +1,6 @@
 #pragma once
-// Shared fixtures of the forms-layer tests: one QApplication for the whole
-// program (offscreen) and a dictionary held in a table.
+// Shared fixtures of the forms-layer tests (the QApplication comes from the
+// test entry) and a dictionary held in a table.
 #include <gtest/gtest.h>
 
 #include <QApplication>

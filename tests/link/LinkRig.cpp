@@ -18,20 +18,6 @@ namespace linkrig {
 
 namespace {
 
-class QtEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override {
-    if (QApplication::instance()) return;
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    static int argc = 1;
-    static char name[] = "kvr_link_tests";
-    static char* argv[] = {name, nullptr};
-    // Never destroyed: the platform's teardown in the exit handlers crashes.
-    new QApplication(argc, argv);
-  }
-};
-
-[[maybe_unused]] auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
 
 void azzeraStato() {
   using namespace ModMain;

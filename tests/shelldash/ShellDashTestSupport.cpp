@@ -1,5 +1,7 @@
 #include "ShellDashTestSupport.h"
 
+#include "support/TestStage.h"
+
 #include <QDir>
 #include <cstdlib>
 
@@ -11,35 +13,7 @@
 
 namespace dashtest {
 
-namespace {
-
-class QtEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override {
-    if (QApplication::instance()) return;
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "kvr_shelldash_tests";
-    static char* argv[] = {name, nullptr};
-    app_ = new QApplication(argc, argv);
-  }
-  void TearDown() override {
-    delete app_;
-    app_ = nullptr;
-  }
-
- private:
-  QApplication* app_ = nullptr;
-};
-
-[[maybe_unused]] auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
-
-}  // namespace
-
-std::string CartellaStage() {
-  const char* s = std::getenv("KVR_STAGE");
-  return s ? s : "stage";
-}
+std::string CartellaStage() { return kvrtest::CartellaStage(); }
 
 void AzzeraImmagine() {
   ModBlck::CaricaDefinizioniBlocchi(CartellaStage() + "/bin/SetObd.ini");

@@ -1,5 +1,7 @@
 #include "LiveTestSupport.h"
 
+#include "support/TestStage.h"
+
 #include <QApplication>
 #include <cstdlib>
 
@@ -9,31 +11,6 @@
 #include "ecu/ModBlckTipi.h"
 
 namespace livetest {
-
-namespace {
-
-class QtEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override {
-    if (QApplication::instance()) return;
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    static int argc = 1;
-    static char name[] = "kvr_shelllive_tests";
-    static char* argv[] = {name, nullptr};
-    app_ = new QApplication(argc, argv);
-  }
-  void TearDown() override {
-    delete app_;
-    app_ = nullptr;
-  }
-
- private:
-  QApplication* app_ = nullptr;
-};
-
-[[maybe_unused]] auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
-
-}  // namespace
 
 std::string TableDictionary::VoceDizionario(int lang, int entry) const {
   if (lang < 0 || entry < 0 || lang >= static_cast<int>(languages.size())) return {};
@@ -66,10 +43,7 @@ TableDictionary PageDictionary(bool paramInEveryLanguage) {
   return d;
 }
 
-std::string StageFolder() {
-  const char* s = std::getenv("KVR_STAGE");
-  return s ? s : "stage";
-}
+std::string StageFolder() { return kvrtest::CartellaStage(); }
 
 void ResetImage() {
   ModBlck::CaricaDefinizioniBlocchi(StageFolder() + "/bin/SetObd.ini");
