@@ -31,7 +31,7 @@ struct Box {
   double didascalia;
 };
 constexpr std::array<Box, 7> kBox = {{
-    {180, 1635, 615},
+    {180, 1635, 495},
     {2040, 1635, 855},
     {3900, 1515, 795},
     {5640, 1635, 855},
@@ -187,7 +187,7 @@ void FRM_KVRDashBoard::creaControlli() {
       l.container = "FRM";
       l.containerIndex = n;
       l.box = {60 + cw, 570, 2 * larga, 240};
-      l.caption = gui::CaptionSource::fixed("Veloce% / Lento%");
+      l.caption = gui::CaptionSource::fixed("Breve% / Lungo%");
       l.font = {"Arial", 7, false};
       l.foreColor = gui::RGB(64, 64, 64);
       dida_ = add<gui::Label>(l);
