@@ -14,6 +14,7 @@
 #include "mainwindow/MDIFrm.h"
 #include "platform/gui/KqButton.h"
 #include "platform/gui/Shape.h"
+#include "shell/BandieraLingua.h"
 #include "shell/FrmMisc.h"
 #include "shell/RegistroLingua.h"
 
@@ -45,13 +46,6 @@ QPixmap immagineFont() {
   g.setPen(QColor(160, 30, 30));
   g.drawText(QRectF(14, 0, 10, 22), Qt::AlignLeft | Qt::AlignBottom, QStringLiteral("a"));
   return p;
-}
-
-QPixmap bandiera(const std::string& percorso) {
-  if (percorso.empty()) return {};
-  QPixmap p(QString::fromStdString(percorso));
-  if (p.isNull()) return {};
-  return p.scaledToWidth(32, Qt::SmoothTransformation);
 }
 
 // The desktop's font dialog. The character set is not a property of a face
@@ -138,17 +132,7 @@ void FRM_KVRLanguage::CaricaLingua() {
   const ClsLingue& diz = ModMain::Dizionario;
   for (int i = 0; i <= diz.UboundLingue() && i < 12; ++i) {
     auto* b = get<gui::KqButton>("BUT_Lang", i);
-    const QString nome = ModLingue::TestoInterfaccia(diz.NomeLingua(i));
-    const QPixmap icona = bandiera(ModLingue::IconaLingua(i));
-    if (!icona.isNull()) {
-      b->setPicture(icona);
-      b->setPictureLayout(gui::KqButton::PictureAlone);
-      b->setCaption(QString());
-    } else {
-      b->setPicture(QPixmap());
-      b->setCaption(nome);
-    }
-    b->setToolTipText(nome);
+    MostraLinguaSuPulsante(b, i);
     b->applyFlags(true, b->Enabled());
   }
   if (auto* b = get<gui::KqButton>("BUT_Lang", diz.IdLingua())) {

@@ -32,6 +32,7 @@
 #include "platform/gui/Rounding.h"
 #include "platform/gui/Shape.h"
 #include "platform/gui/TextBox.h"
+#include "shell/BandieraLingua.h"
 #include "shell/RegistroLingua.h"
 
 namespace shell {
@@ -95,14 +96,6 @@ QPixmap immagineManuale() {
   g.setPen(Qt::white);
   g.drawText(QRectF(4, 24, 26, 10), Qt::AlignCenter, QStringLiteral("PDF"));
   return p;
-}
-
-// A language's flag at the size of the kit buttons.
-QPixmap bandiera(const std::string& percorso) {
-  if (percorso.empty()) return {};
-  QPixmap p(QString::fromStdString(percorso));
-  if (p.isNull()) return {};
-  return p.scaledToWidth(32, Qt::SmoothTransformation);
 }
 
 std::string testoNumero(int32_t v) { return std::to_string(v); }
@@ -323,17 +316,7 @@ void FrmMisc::ElencaSelezionaLingue() {
   for (int i = 0; i <= diz.UboundLingue() && i < 12; ++i) {
     auto* b = get<gui::KqButton>("BUT_Lang", i);
     auto* o = get<gui::OptionButton>("OptLng", i);
-    const QString nome = ModLingue::TestoInterfaccia(diz.NomeLingua(i));
-    const QPixmap icona = bandiera(ModLingue::IconaLingua(i));
-    if (!icona.isNull()) {
-      b->setPicture(icona);
-      b->setPictureLayout(gui::KqButton::PictureAlone);
-      b->setCaption(QString());
-    } else {
-      b->setPicture(QPixmap());
-      b->setCaption(nome);
-    }
-    b->setToolTipText(nome);
+    const QString nome = MostraLinguaSuPulsante(b, i);
     o->applyFlags(true, o->Enabled());
     b->applyFlags(true, b->Enabled());
     o->setCaption(nome);

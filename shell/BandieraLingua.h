@@ -1,0 +1,16 @@
+#pragma once
+// The language buttons of the settings page and of the language panel show
+// a language the same way: its flag when the icon file loads, else its name.
+#include <QString>
+
+namespace gui {
+class KqButton;
+}
+
+namespace shell {
+
+// Puts language `lingua` of the dictionary on `pulsante` (flag alone, or the
+// name as caption) with the name as tool tip; returns the name.
+QString MostraLinguaSuPulsante(gui::KqButton* pulsante, int lingua);
+
+}  // namespace shell
