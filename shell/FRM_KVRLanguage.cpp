@@ -14,6 +14,7 @@
 #include "mainwindow/MDIFrm.h"
 #include "platform/gui/KqButton.h"
 #include "platform/gui/Shape.h"
+#include "platform/gui/WindowHelpers.h"
 #include "shell/BandieraLingua.h"
 #include "shell/FrmMisc.h"
 #include "shell/RegistroLingua.h"
@@ -58,20 +59,6 @@ std::optional<FontScelto> dialogoFontDiSistema(QWidget* owner) {
   if (!ok) return std::nullopt;
   return FontScelto{ModLingue::TestoProdotto(scelto.family()), ModLingue::CharsetFont};
 }
-
-// The hourglass over the whole program, restored on every path.
-class Clessidra {
- public:
-  Clessidra() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-  ~Clessidra() { ripristina(); }
-  void ripristina() {
-    if (attiva_) QApplication::restoreOverrideCursor();
-    attiva_ = false;
-  }
-
- private:
-  bool attiva_ = true;
-};
 
 }  // namespace
 
@@ -145,7 +132,7 @@ void FRM_KVRLanguage::CaricaLingua() {
 
 void FRM_KVRLanguage::BUT_Lang_Click(int Index) {
   if (CaricamentoInCorso == -1) return;
-  Clessidra clessidra;
+  gui::BusyCursor clessidra;
   ModMain::Dizionario.SetIdLingua(static_cast<int16_t>(Index));
   RegistroLingua::Esegui(RegistroLingua::OrdinePannello());
   auto* mdi = mainwindow::MDIFrm::Istanza();

@@ -32,6 +32,7 @@
 #include "platform/gui/Rounding.h"
 #include "platform/gui/Shape.h"
 #include "platform/gui/TextBox.h"
+#include "platform/gui/WindowHelpers.h"
 #include "shell/BandieraLingua.h"
 #include "shell/RegistroLingua.h"
 
@@ -44,20 +45,6 @@ constexpr gui::BgrColor kContorno = 0x00999999;
 constexpr gui::BgrColor kCampoLotto = 0x00FAD5C7;
 constexpr gui::BgrColor kGiallo = 0x0000FFFF;
 constexpr gui::BgrColor kPannello = 0x00EEEEEE;
-
-// The hourglass over the whole program, restored on every path.
-class Clessidra {
- public:
-  Clessidra() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-  ~Clessidra() { ripristina(); }
-  void ripristina() {
-    if (attiva_) QApplication::restoreOverrideCursor();
-    attiva_ = false;
-  }
-
- private:
-  bool attiva_ = true;
-};
 
 gui::ControlSpec riga(gui::ControlKind kind, const std::string& nome, int indice, gui::TwipsRect box,
                       gui::CaptionSource caption = {}, gui::FontSpec font = {}) {
@@ -342,11 +329,11 @@ void FrmMisc::BUT_Lang_Click(int Index) {
 void FrmMisc::OptLng_Click(int Index) {
   if (CaricamentoInCorso == 1) return;
   if (auto* b = get<gui::KqButton>("BUT_Lang", Index)) b->setValue(true);
-  Clessidra clessidra;
+  gui::BusyCursor clessidra;
   ModMain::Dizionario.SetIdLingua(static_cast<int16_t>(Index));
   RegistroLingua::Esegui(RegistroLingua::OrdineImpostazioni());
   if (auto* mdi = mainwindow::MDIFrm::Istanza()) mdi->SelezioneScheda(ModMain::SchedaCorrente);
-  clessidra.ripristina();
+  clessidra.restore();
   OtpSelLng_Click();
 }
 
@@ -454,7 +441,7 @@ void FrmMisc::CmdRun_Click() { ModMain::RichiestaOffline = 1; }
 void FrmMisc::CmdReplay_Click() {
   const QString nome = ScegliFileReplay ? ScegliFileReplay(this) : QString();
   if (nome.isEmpty()) return;
-  Clessidra clessidra;
+  gui::BusyCursor clessidra;
   const auto contenuto = platform::readFileBytes(nome.toStdString());
   if (!contenuto) return;
   auto dati = LeggiLogReplay(*contenuto);

@@ -18,6 +18,10 @@ void makeOwnedToolWindow(QWidget* window, QWidget* owner) {
 }
 
 BusyCursor::BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-BusyCursor::~BusyCursor() { QApplication::restoreOverrideCursor(); }
+BusyCursor::~BusyCursor() { restore(); }
+void BusyCursor::restore() {
+  if (active_) QApplication::restoreOverrideCursor();
+  active_ = false;
+}
 
 }  // namespace gui

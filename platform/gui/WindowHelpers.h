@@ -21,6 +21,11 @@ class BusyCursor {
   ~BusyCursor();
   BusyCursor(const BusyCursor&) = delete;
   BusyCursor& operator=(const BusyCursor&) = delete;
+  // Gives the pointer back before the end of the scope (once).
+  void restore();
+
+ private:
+  bool active_ = true;
 };
 
 // A timer's or page's re-entrancy flag (Integer 0/1 as the forms keep it):
