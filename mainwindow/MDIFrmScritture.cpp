@@ -39,16 +39,7 @@ bool ripristinaModo(ModBlck::ModoDiretto& modo, int32_t salvato) {
 bool applicaLista(BloccoEcu& b, const std::vector<ParametroScrittura>& lista) {
   for (const ParametroScrittura& e : lista)
     if (e.Indice >= 0 && static_cast<size_t>(e.Indice) >= b.Valori.size()) return false;
-  for (const ParametroScrittura& e : lista) {
-    if (e.Indice < 0) continue;
-    int32_t& v = b.Valori[static_cast<size_t>(e.Indice)];
-    if (e.Maschera < 1)
-      v = e.Valore;
-    else if (e.Valore != 0)
-      v |= e.Maschera;
-    else
-      v &= ~e.Maschera;
-  }
+  ModBlck::ApplicaListaAValori(b, lista);
   return true;
 }
 
