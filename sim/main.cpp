@@ -209,6 +209,16 @@ int main(int argc, char** argv) {
     std::cout << "ECUSIM PTY " << pty.slavePath() << std::endl;
   };
   announce();
+  // An unplugged line has no device: the symlink goes with the terminal, as
+  // it would otherwise name a freed pseudo-terminal number that the next
+  // terminal opened on the machine (another simulator's) may take.
+  auto hangUp = [&]() {
+    if (!opt.link.empty()) {
+      std::error_code ec;
+      std::filesystem::remove(opt.link, ec);
+    }
+    pty.close();
+  };
 
   platform::LineSocketServer control;
   if (!opt.control.empty() && !control.listen(opt.control))
@@ -239,7 +249,7 @@ int main(int argc, char** argv) {
     if (c == "quit") return quit = true, "OK quit";
     if (c == "unplug") {
       line.unplug();
-      pty.close();
+      hangUp();
       return "OK unplug";
     }
     if (c == "replug") {
@@ -279,7 +289,7 @@ int main(int argc, char** argv) {
     std::string due = line.takeDue(t);
     if (!due.empty() && pty.isOpen()) pty.write(due);
     if (line.takeHangupRequest()) {
-      pty.close();
+      hangUp();
       replugAt = t + line.replugDelayMs() * 1000LL;
     }
     if (replugAt >= 0 && t >= replugAt) handleCommand("replug");

@@ -59,8 +59,12 @@ Ecusim::~Ecusim() {
 
 bool Ecusim::avvia(const fs::path& cartella, const std::vector<std::string>& extra) {
   const std::string controllo = (cartella / "sim.sock").string();
+  // The port is the simulator's symlink, not its pseudo-terminal: a replug
+  // opens a new terminal whose number may differ, and the old number may by
+  // then belong to another simulator running beside this one.
+  porta = (cartella / "ecu").string();
   std::vector<std::string> args = {"--defs", (cartella / "bin" / "SetObd.ini").string(), "--control", controllo,
-                                   "--fast", "--set", "seed_random=1"};
+                                   "--link", porta, "--fast", "--set", "seed_random=1"};
   args.insert(args.end(), extra.begin(), extra.end());
   if (!p_.start((Stage() / "bin" / "ecusim").string(), args)) return false;
   std::string out;
@@ -71,7 +75,6 @@ bool Ecusim::avvia(const fs::path& cartella, const std::vector<std::string>& ext
       },
       30e6, p_.readFd());
   if (!pronto || out.rfind("ECUSIM PTY ", 0) != 0) return false;
-  pty = out.substr(11, out.find('\n') - 11);
   return client_.connect(controllo);
 }
 
@@ -131,7 +134,7 @@ void LinkTest::TearDown() {
 
 void LinkTest::AvviaEcu(const std::vector<std::string>& extra) {
   ASSERT_TRUE(ecu.avvia(base, extra));
-  platform::writeLines((bin / "PortMap.ini").string(), {"[COM1]", ecu.pty});
+  platform::writeLines((bin / "PortMap.ini").string(), {"[COM1]", ecu.porta});
   platform::writeLines((bin / "PortCom.ini").string(), {"1"});
 }
 

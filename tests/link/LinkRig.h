@@ -44,7 +44,9 @@ class Ecusim {
   std::string chiedi(const std::string& comando);
   // The value of "get B:V"; nullopt when not answered.
   std::optional<long long> valore(const std::string& bv);
-  std::string pty;
+  // The path the port table names: the simulator's symlink to its current
+  // pseudo-terminal, there only while the line is plugged in.
+  std::string porta;
 
  private:
   platform::ChildProcess p_;

@@ -90,6 +90,21 @@ TEST(SimProgram, AnnouncesItsPtyAndAnswersIdentification) {
   EXPECT_EQ(port.readExactly(1, 500), "") << "silenced through the control channel";
   EXPECT_EQ(ctl.request("status").rfind("OK RUN key=on", 0), 0u);
 
+  // Unplugged, the line has no device to open: a link left behind would name
+  // a freed terminal number another program may take. Replugged, the link
+  // names the new terminal, which answers.
+  port.close();
+  EXPECT_EQ(ctl.request("fault clear").rfind("OK", 0), 0u);
+  EXPECT_EQ(ctl.request("unplug").rfind("OK", 0), 0u);
+  EXPECT_FALSE(fs::exists(fs::symlink_status(link))) << "no device while unplugged";
+  EXPECT_EQ(ctl.request("replug").rfind("OK", 0), 0u);
+  std::string again = readLine(child, out, 20000);
+  ASSERT_EQ(again.rfind("ECUSIM PTY /dev/", 0), 0u) << again;
+  EXPECT_EQ(fs::read_symlink(link).string(), again.substr(11));
+  ASSERT_TRUE(port.open(link));
+  ASSERT_TRUE(port.write(request(0x21, std::string(54, '\0'))));
+  EXPECT_EQ(port.readExactly(44, 10000), identFrame(2));
+
   child.kill(5000);
   EXPECT_FALSE(child.running());
   EXPECT_FALSE(fs::exists(fs::symlink_status(link))) << "the link goes with the simulator";
