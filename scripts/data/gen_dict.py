@@ -333,9 +333,9 @@ def _merge_form_texts():
     folder = pathlib.Path(__file__).resolve().parent / 'texts'
     index = {s[0]: i for i, s in enumerate(SECTIONS)}
     for path in sorted(folder.glob('*.py')):
-        spec = importlib.util.spec_from_file_location('texts_' + path.stem, path)
-        mod = importlib.util.module_from_spec(spec)
-        spec.loader.exec_module(mod)
+        found = importlib.util.spec_from_file_location('texts_' + path.stem, path)
+        mod = importlib.util.module_from_spec(found)
+        found.loader.exec_module(mod)
         for marker, (highest, texts) in mod.TEXTS.items():
             assert all(1 <= off <= highest for off in texts), (path.name, marker)
             if marker in index:
