@@ -34,16 +34,10 @@ fs::path stage()
     return s ? fs::path(s) : fs::current_path() / "stage";
 }
 
+// The test entry's application (the bridge client's waits run its events).
 QApplication& app()
 {
-    static int argc = 1;
-    static char name[] = "kvr_procedures_tests";
-    static char* argv[] = {name, nullptr};
-    static QApplication* a = [] {
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        return new QApplication(argc, argv);
-    }();
-    return *a;
+    return *qApp;
 }
 
 class Simulatore {
