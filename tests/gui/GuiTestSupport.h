@@ -8,22 +8,10 @@
 #include <vector>
 
 #include "platform/gui/Dictionary.h"
+#include "support/TableDictionary.h"
 
 namespace guitest {
 
-// Entries per language; language 0 bounds the marker search.
-class TableDictionary : public gui::TextSource {
- public:
-  std::vector<std::vector<std::string>> languages;
-  int current = 0;
-
-  int IdLingua() const override { return current; }
-  std::string VoceDizionario(int lang, int entry) const override {
-    if (lang < 0 || entry < 0 || lang >= static_cast<int>(languages.size())) return {};
-    const auto& l = languages[lang];
-    return entry < static_cast<int>(l.size()) ? l[entry] : std::string();
-  }
-  int UboundVoci() const override { return languages.empty() ? -1 : static_cast<int>(languages[0].size()) - 1; }
-};
+using TableDictionary = kvrtest::TableDictionary;
 
 }  // namespace guitest

@@ -16,22 +16,11 @@
 #include "core/ModPipe.h"
 #include "mainwindow/MDIFrm.h"
 #include "platform/gui/Dictionary.h"
+#include "support/TableDictionary.h"
 
 namespace mwtest {
 
-// Entries per language; language 0 bounds the marker search.
-class TableDictionary : public gui::TextSource {
- public:
-  std::vector<std::vector<std::string>> languages;
-  int current = 0;
-  int IdLingua() const override { return current; }
-  std::string VoceDizionario(int lang, int entry) const override {
-    if (lang < 0 || entry < 0 || lang >= static_cast<int>(languages.size())) return {};
-    const auto& l = languages[static_cast<size_t>(lang)];
-    return entry < static_cast<int>(l.size()) ? l[static_cast<size_t>(entry)] : std::string();
-  }
-  int UboundVoci() const override { return languages.empty() ? -1 : static_cast<int>(languages[0].size()) - 1; }
-};
+using TableDictionary = kvrtest::TableDictionary;
 
 // Every call of the main window on a page, as "Form.Method" (with its
 // boolean or numeric argument in brackets where it has one).

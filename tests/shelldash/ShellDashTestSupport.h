@@ -9,22 +9,11 @@
 #include <vector>
 
 #include "platform/gui/Dictionary.h"
+#include "support/TableDictionary.h"
 
 namespace dashtest {
 
-// Entries per language; language 0 bounds the marker search.
-class TableDictionary : public gui::TextSource {
- public:
-  std::vector<std::vector<std::string>> languages;
-  int current = 0;
-  int IdLingua() const override { return current; }
-  std::string VoceDizionario(int lang, int entry) const override {
-    if (lang < 0 || entry < 0 || lang >= static_cast<int>(languages.size())) return {};
-    const auto& l = languages[static_cast<size_t>(lang)];
-    return entry < static_cast<int>(l.size()) ? l[static_cast<size_t>(entry)] : std::string();
-  }
-  int UboundVoci() const override { return languages.empty() ? -1 : static_cast<int>(languages[0].size()) - 1; }
-};
+using TableDictionary = kvrtest::TableDictionary;
 
 // The staged runtime tree (KVR_STAGE, set by the test launcher).
 std::string CartellaStage();

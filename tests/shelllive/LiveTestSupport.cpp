@@ -12,16 +12,6 @@
 
 namespace livetest {
 
-std::string TableDictionary::VoceDizionario(int lang, int entry) const {
-  if (lang < 0 || entry < 0 || lang >= static_cast<int>(languages.size())) return {};
-  const auto& l = languages[static_cast<size_t>(lang)];
-  return entry < static_cast<int>(l.size()) ? l[static_cast<size_t>(entry)] : std::string();
-}
-
-int TableDictionary::UboundVoci() const {
-  return languages.empty() ? -1 : static_cast<int>(languages[0].size()) - 1;
-}
-
 TableDictionary PageDictionary(bool paramInEveryLanguage) {
   const std::vector<std::pair<std::string, int>> sections = {
       {"Frm_MapObd", 10}, {"Frm_Generale", 40},         {"FrmCompensaTbl", 5},

@@ -8,18 +8,11 @@
 #include <vector>
 
 #include "platform/gui/Dictionary.h"
+#include "support/TableDictionary.h"
 
 namespace livetest {
 
-// Entries per language; language 0 bounds the marker search.
-class TableDictionary : public gui::TextSource {
- public:
-  std::vector<std::vector<std::string>> languages;
-  int current = 0;
-  int IdLingua() const override { return current; }
-  std::string VoceDizionario(int lang, int entry) const override;
-  int UboundVoci() const override;
-};
+using TableDictionary = kvrtest::TableDictionary;
 
 // A dictionary holding every section the page reads, each entry named after
 // its section and offset ("Generale 31"), in two languages ("... #1" in the
