@@ -20,7 +20,7 @@
 #include "platform/Process.h"
 #include "platform/System.h"
 #include "platform/TextFile.h"
-#include "platform/gui/Keyboard.h"
+#include "gui/Keyboard.h"
 
 namespace fs = std::filesystem;
 

@@ -6,10 +6,10 @@
 
 #include "core/ModLingue.h"
 #include "mainwindow/GlobaliCollegamento.h"
-#include "platform/gui/KqButton.h"
-#include "platform/gui/Label.h"
-#include "platform/gui/Shape.h"
-#include "platform/gui/Twips.h"
+#include "gui/KqButton.h"
+#include "gui/Label.h"
+#include "gui/Shape.h"
+#include "gui/Twips.h"
 
 namespace mainwindow {
 

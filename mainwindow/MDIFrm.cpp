@@ -13,7 +13,7 @@
 #include "core/ModMain.h"
 #include "core/ModPipe.h"
 #include "ecu/ModBlck.h"
-#include "platform/gui/Twips.h"
+#include "gui/Twips.h"
 
 namespace mainwindow {
 

@@ -15,7 +15,7 @@
 
 #include "mainwindow/GlobaliFinestra.h"
 #include "mainwindow/PaginaMDI.h"
-#include "platform/gui/Dictionary.h"
+#include "gui/Dictionary.h"
 
 namespace mainwindow {
 

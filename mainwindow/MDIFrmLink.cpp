@@ -26,8 +26,8 @@
 #include "mainwindow/ModBlckImmagine.h"
 #include "platform/TextFile.h"
 #include "platform/Wait.h"
-#include "platform/gui/ProgressBar.h"
-#include "platform/gui/WindowHelpers.h"
+#include "gui/ProgressBar.h"
+#include "gui/WindowHelpers.h"
 
 namespace mainwindow {
 

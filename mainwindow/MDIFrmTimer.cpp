@@ -11,7 +11,7 @@
 #include "mainwindow/Collegamento.h"
 #include "mainwindow/MDIFrm.h"
 #include "mainwindow/ModBlckImmagine.h"
-#include "platform/gui/WindowHelpers.h"
+#include "gui/WindowHelpers.h"
 
 namespace mainwindow {
 

@@ -4,8 +4,8 @@
 #include <QPalette>
 #include <algorithm>
 
-#include "platform/gui/Label.h"
-#include "platform/gui/OptionButton.h"
+#include "gui/Label.h"
+#include "gui/OptionButton.h"
 
 namespace mainwindow {
 

@@ -13,7 +13,7 @@
 #include <map>
 #include <string>
 
-#include "platform/gui/Page.h"
+#include "gui/Page.h"
 
 class QWidget;
 

@@ -5,5 +5,9 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 dir="$1"; shift
 jobs="${KVR_JOBS:-$(nproc)}"
+# The compiler cache is keyed on paths below the checkout, so a clone in
+# another folder still finds what an earlier build compiled.
+export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=1
+export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-5G}"
 cmake -S "$root" -B "$root/$dir" -G Ninja "$@" >/dev/null
 cmake --build "$root/$dir" -j "$jobs" ${KVR_TARGET:+--target "$KVR_TARGET"}

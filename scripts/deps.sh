@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake ninja-build pkg-config git
+  build-essential cmake ninja-build pkg-config git ccache mold
   clang libclang-rt-dev
   qt6-base-dev libgl-dev libftdi1-dev
   libgtest-dev libgmock-dev googletest

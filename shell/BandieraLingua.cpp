@@ -6,7 +6,7 @@
 #include "core/ClsLingue.h"
 #include "core/ModLingue.h"
 #include "core/ModMain.h"
-#include "platform/gui/KqButton.h"
+#include "gui/KqButton.h"
 
 namespace shell {
 

@@ -5,10 +5,10 @@
 #include <QPalette>
 
 #include "mainwindow/MDIFrm.h"
-#include "platform/gui/FormTimer.h"
-#include "platform/gui/Keyboard.h"
-#include "platform/gui/KqButton.h"
-#include "platform/gui/Shape.h"
+#include "gui/FormTimer.h"
+#include "gui/Keyboard.h"
+#include "gui/KqButton.h"
+#include "gui/Shape.h"
 #include "shell/DisegniNavigazione.h"
 
 namespace shell {

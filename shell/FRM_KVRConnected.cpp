@@ -1,9 +1,9 @@
 #include "shell/FRM_KVRConnected.h"
 
 #include "mainwindow/MDIFrm.h"
-#include "platform/gui/Image.h"
-#include "platform/gui/KqButton.h"
-#include "platform/gui/Shape.h"
+#include "gui/Image.h"
+#include "gui/KqButton.h"
+#include "gui/Shape.h"
 #include "shell/BarraPulsanti.h"
 #include "shell/DisegniNavigazione.h"
 #include "shell/FRM_KVRMenuTop2.h"

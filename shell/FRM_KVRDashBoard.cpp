@@ -10,11 +10,11 @@
 #include "ecu/ModBlck.h"
 #include "ecu/ModBlckImmagine.h"
 #include "mainwindow/GlobaliFinestra.h"
-#include "platform/gui/Frame.h"
-#include "platform/gui/Label.h"
-#include "platform/gui/NumberText.h"
-#include "platform/gui/Rounding.h"
-#include "platform/gui/Shape.h"
+#include "gui/Frame.h"
+#include "gui/Label.h"
+#include "gui/NumberText.h"
+#include "gui/Rounding.h"
+#include "gui/Shape.h"
 
 namespace shell {
 

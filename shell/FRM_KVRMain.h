@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "mainwindow/PaginaMDI.h"
-#include "platform/gui/Shape.h"
+#include "gui/Shape.h"
 
 namespace gui {
 class Label;

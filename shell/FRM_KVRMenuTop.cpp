@@ -1,7 +1,7 @@
 #include "shell/FRM_KVRMenuTop.h"
 
 #include "ecu/ModBlck.h"
-#include "platform/gui/KqButton.h"
+#include "gui/KqButton.h"
 
 namespace shell {
 

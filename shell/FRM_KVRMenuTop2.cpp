@@ -1,6 +1,6 @@
 #include "shell/FRM_KVRMenuTop2.h"
 
-#include "platform/gui/KqButton.h"
+#include "gui/KqButton.h"
 
 namespace shell {
 

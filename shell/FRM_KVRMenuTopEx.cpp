@@ -2,7 +2,7 @@
 
 #include "core/ModLingue.h"
 #include "ecu/ModBlck.h"
-#include "platform/gui/KqButton.h"
+#include "gui/KqButton.h"
 
 namespace shell {
 

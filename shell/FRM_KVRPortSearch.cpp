@@ -3,11 +3,11 @@
 #include <QPainter>
 
 #include "core/ModMain.h"
-#include "platform/gui/FormTimer.h"
-#include "platform/gui/KqButton.h"
-#include "platform/gui/Label.h"
-#include "platform/gui/ProgressBar.h"
-#include "platform/gui/Shape.h"
+#include "gui/FormTimer.h"
+#include "gui/KqButton.h"
+#include "gui/Label.h"
+#include "gui/ProgressBar.h"
+#include "gui/Shape.h"
 #include "shell/BarraPulsanti.h"
 #include "shell/DisegniNavigazione.h"
 

@@ -8,7 +8,7 @@
 
 #include "core/ClsLingue.h"
 #include "core/ModLingue.h"
-#include "platform/gui/OptionButton.h"
+#include "gui/OptionButton.h"
 
 namespace shell {
 

@@ -2,7 +2,7 @@
 // The first start's language choice: one option per dictionary language in
 // two columns; releasing any mouse button over an option chooses that
 // language and closes the dialog. The user cannot close it otherwise.
-#include "platform/gui/Page.h"
+#include "gui/Page.h"
 
 namespace gui {
 class OptionButton;

@@ -11,9 +11,9 @@
 #include "core/ModGlobFunct.h"
 #include "core/ModLingue.h"
 #include "core/ModMain.h"
-#include "platform/gui/Colors.h"
-#include "platform/gui/Twips.h"
-#include "platform/gui/WindowHelpers.h"
+#include "gui/Colors.h"
+#include "gui/Twips.h"
+#include "gui/WindowHelpers.h"
 
 namespace shell {
 

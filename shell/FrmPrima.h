@@ -7,7 +7,7 @@
 #include <QWidget>
 #include <cstdint>
 
-#include "platform/gui/FormTimer.h"
+#include "gui/FormTimer.h"
 
 class QLabel;
 

@@ -5,7 +5,7 @@
 #include "core/ModGlobFunct.h"
 #include "core/ModLingue.h"
 #include "core/ModMain.h"
-#include "platform/gui/Label.h"
+#include "gui/Label.h"
 
 namespace shell {
 

@@ -5,7 +5,7 @@
 #include <functional>
 
 #include "mainwindow/PaginaMDI.h"
-#include "platform/gui/FormTimer.h"
+#include "gui/FormTimer.h"
 
 namespace gui {
 class Label;

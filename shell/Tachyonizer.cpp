@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/gui/Fonts.h"
-#include "platform/gui/Rounding.h"
-#include "platform/gui/Twips.h"
+#include "gui/Fonts.h"
+#include "gui/Rounding.h"
+#include "gui/Twips.h"
 
 namespace shell {
 

@@ -14,7 +14,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/gui/Control.h"
+#include "gui/Control.h"
 
 namespace shell {
 

@@ -7,13 +7,13 @@
 #include "GuiTestSupport.h"
 #include "core/ModGlobFunct.h"
 #include "core/ModMain.h"
-#include "platform/gui/CheckBox.h"
-#include "platform/gui/ComboBox.h"
-#include "platform/gui/ListBox.h"
-#include "platform/gui/OptionButton.h"
-#include "platform/gui/ScrollBar.h"
-#include "platform/gui/Slider.h"
-#include "platform/gui/TextBox.h"
+#include "gui/CheckBox.h"
+#include "gui/ComboBox.h"
+#include "gui/ListBox.h"
+#include "gui/OptionButton.h"
+#include "gui/ScrollBar.h"
+#include "gui/Slider.h"
+#include "gui/TextBox.h"
 
 using namespace gui;
 

@@ -3,10 +3,10 @@
 #include "GuiTestSupport.h"
 #include "core/ClsLingue.h"
 #include "core/ModLingue.h"
-#include "platform/gui/AnsiText.h"
-#include "platform/gui/KqButton.h"
-#include "platform/gui/Label.h"
-#include "platform/gui/Page.h"
+#include "gui/AnsiText.h"
+#include "gui/KqButton.h"
+#include "gui/Label.h"
+#include "gui/Page.h"
 
 using namespace gui;
 using guitest::TableDictionary;

@@ -5,11 +5,11 @@
 
 #include "GuiTestSupport.h"
 #include "platform/Wait.h"
-#include "platform/gui/FormRegistry.h"
-#include "platform/gui/FormTimer.h"
-#include "platform/gui/MessageBoxes.h"
-#include "platform/gui/PictureStore.h"
-#include "platform/gui/WindowHelpers.h"
+#include "gui/FormRegistry.h"
+#include "gui/FormTimer.h"
+#include "gui/MessageBoxes.h"
+#include "gui/PictureStore.h"
+#include "gui/WindowHelpers.h"
 
 using namespace gui;
 

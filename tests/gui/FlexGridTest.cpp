@@ -5,7 +5,7 @@
 #include <QTest>
 
 #include "GuiTestSupport.h"
-#include "platform/gui/FlexGrid.h"
+#include "gui/FlexGrid.h"
 
 using namespace gui;
 

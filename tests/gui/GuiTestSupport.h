@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/gui/Dictionary.h"
+#include "gui/Dictionary.h"
 #include "support/TableDictionary.h"
 
 namespace guitest {

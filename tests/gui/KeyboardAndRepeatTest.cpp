@@ -5,13 +5,13 @@
 #include <QTest>
 
 #include "GuiTestSupport.h"
-#include "platform/gui/Keyboard.h"
-#include "platform/gui/KqButton.h"
-#include "platform/gui/MouseArgs.h"
-#include "platform/gui/Page.h"
-#include "platform/gui/Repeater.h"
-#include "platform/gui/TextBox.h"
-#include "platform/gui/WindowHelpers.h"
+#include "gui/Keyboard.h"
+#include "gui/KqButton.h"
+#include "gui/MouseArgs.h"
+#include "gui/Page.h"
+#include "gui/Repeater.h"
+#include "gui/TextBox.h"
+#include "gui/WindowHelpers.h"
 
 using namespace gui;
 

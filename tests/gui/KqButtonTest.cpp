@@ -5,7 +5,7 @@
 #include <QTest>
 
 #include "GuiTestSupport.h"
-#include "platform/gui/KqButton.h"
+#include "gui/KqButton.h"
 
 using namespace gui;
 

@@ -1,7 +1,7 @@
 // Rounding and the decimal separator at the GUI edge.
 #include "GuiTestSupport.h"
-#include "platform/gui/NumberText.h"
-#include "platform/gui/Rounding.h"
+#include "gui/NumberText.h"
+#include "gui/Rounding.h"
 
 using namespace gui;
 

@@ -5,10 +5,10 @@
 #include <QTimer>
 
 #include "GuiTestSupport.h"
-#include "platform/gui/AnsiText.h"
-#include "platform/gui/CheckBox.h"
-#include "platform/gui/Label.h"
-#include "platform/gui/MessageBoxes.h"
+#include "gui/AnsiText.h"
+#include "gui/CheckBox.h"
+#include "gui/Label.h"
+#include "gui/MessageBoxes.h"
 
 using namespace gui;
 

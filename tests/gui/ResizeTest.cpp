@@ -4,12 +4,12 @@
 #include <QRandomGenerator>
 
 #include "GuiTestSupport.h"
-#include "platform/gui/ComboBox.h"
-#include "platform/gui/FormTimer.h"
-#include "platform/gui/KqButton.h"
-#include "platform/gui/Label.h"
-#include "platform/gui/Line.h"
-#include "platform/gui/Page.h"
+#include "gui/ComboBox.h"
+#include "gui/FormTimer.h"
+#include "gui/KqButton.h"
+#include "gui/Label.h"
+#include "gui/Line.h"
+#include "gui/Page.h"
 
 using namespace gui;
 

@@ -19,7 +19,7 @@
 #include "mainwindow/MDIFrm.h"
 #include "platform/Process.h"
 #include "platform/Pty.h"
-#include "platform/gui/Dictionary.h"
+#include "gui/Dictionary.h"
 
 namespace linkrig {
 

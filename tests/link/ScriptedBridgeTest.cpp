@@ -10,8 +10,8 @@
 #include "ecu/ModBlck.h"
 #include "mainwindow/GlobaliFinestra.h"
 #include "platform/TextFile.h"
-#include "platform/gui/FormTimer.h"
-#include "platform/gui/Label.h"
+#include "gui/FormTimer.h"
+#include "gui/Label.h"
 #include "shell/FRM_KVRPortSearch.h"
 #include "shell/RegistroForm.h"
 

@@ -6,8 +6,8 @@
 #include "core/ModMain.h"
 #include "ecu/ModBlck.h"
 #include "ecu/ModMainEcu.h"
-#include "platform/gui/Label.h"
-#include "platform/gui/Twips.h"
+#include "gui/Label.h"
+#include "gui/Twips.h"
 
 using namespace mwtest;
 using ModMain::StatoConnessione;

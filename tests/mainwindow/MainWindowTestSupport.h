@@ -15,7 +15,7 @@
 #include "core/ModMain.h"
 #include "core/ModPipe.h"
 #include "mainwindow/MDIFrm.h"
-#include "platform/gui/Dictionary.h"
+#include "gui/Dictionary.h"
 #include "support/TableDictionary.h"
 
 namespace mwtest {

@@ -6,8 +6,8 @@
 #include "MainWindowTestSupport.h"
 #include "core/ModMain.h"
 #include "ecu/ModBlck.h"
-#include "platform/gui/KqButton.h"
-#include "platform/gui/OptionButton.h"
+#include "gui/KqButton.h"
+#include "gui/OptionButton.h"
 
 using namespace mwtest;
 using V = std::vector<std::string>;

@@ -11,8 +11,8 @@
 #include "ecu/ModBlckImmagine.h"
 #include "mainwindow/GlobaliFinestra.h"
 #include "mainwindow/MDIFrm.h"
-#include "platform/gui/Frame.h"
-#include "platform/gui/Label.h"
+#include "gui/Frame.h"
+#include "gui/Label.h"
 #include "shell/FRM_KVRDashBoard.h"
 #include "shell/RegistroForm.h"
 

@@ -9,10 +9,10 @@
 #include "core/ModMain.h"
 #include "core/ModPipe.h"
 #include "mainwindow/MDIFrm.h"
-#include "platform/gui/Label.h"
+#include "gui/Label.h"
 #include "shell/RegistroForm.h"
 #include "ecu/ModBlckImmagine.h"
-#include "platform/gui/Twips.h"
+#include "gui/Twips.h"
 #include "shell/FRM_KVRDashBoard.h"
 #include "shell/SlideIndicatore.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/gui/Dictionary.h"
+#include "gui/Dictionary.h"
 #include "support/TableDictionary.h"
 
 namespace dashtest {

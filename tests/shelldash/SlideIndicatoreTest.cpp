@@ -7,7 +7,7 @@
 #include <set>
 
 #include "ShellDashTestSupport.h"
-#include "platform/gui/Page.h"
+#include "gui/Page.h"
 #include "shell/SlideIndicatore.h"
 
 using shell::SlideIndicatore;

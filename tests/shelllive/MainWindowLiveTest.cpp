@@ -14,9 +14,9 @@
 #include "core/ModPipe.h"
 #include "mainwindow/GlobaliFinestra.h"
 #include "mainwindow/MDIFrm.h"
-#include "platform/gui/Keyboard.h"
-#include "platform/gui/Label.h"
-#include "platform/gui/ProgressBar.h"
+#include "gui/Keyboard.h"
+#include "gui/Label.h"
+#include "gui/ProgressBar.h"
 #include "shell/FRM_KVRMain.h"
 #include "shell/Tachyonizer.h"
 

@@ -32,7 +32,7 @@
 #include "platform/Process.h"
 #include "platform/TextFile.h"
 #include "platform/Wait.h"
-#include "platform/gui/Label.h"
+#include "gui/Label.h"
 #include "shell/FRM_KVRMain.h"
 #include "shell/Tachyonizer.h"
 

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "LiveTestSupport.h"
-#include "platform/gui/Colors.h"
+#include "gui/Colors.h"
 #include "shell/Tachyonizer.h"
 
 namespace {

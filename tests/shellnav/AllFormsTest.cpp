@@ -5,7 +5,7 @@
 
 #include "NavTestSupport.h"
 #include "ecu/ModBlck.h"
-#include "platform/gui/KqButton.h"
+#include "gui/KqButton.h"
 #include "shell/BarraPulsanti.h"
 #include "shell/FRM_KVRConnected.h"
 #include "shell/FRM_KVRMenu.h"

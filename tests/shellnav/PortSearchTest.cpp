@@ -5,10 +5,10 @@
 
 #include "NavTestSupport.h"
 #include "platform/Wait.h"
-#include "platform/gui/FormTimer.h"
-#include "platform/gui/KqButton.h"
-#include "platform/gui/Label.h"
-#include "platform/gui/ProgressBar.h"
+#include "gui/FormTimer.h"
+#include "gui/KqButton.h"
+#include "gui/Label.h"
+#include "gui/ProgressBar.h"
 #include "shell/FRM_KVRPortSearch.h"
 
 using namespace navtest;

@@ -5,7 +5,7 @@
 #include <QImage>
 
 #include "NavTestSupport.h"
-#include "platform/gui/ProgressBar.h"
+#include "gui/ProgressBar.h"
 #include "shell/FRM_KVRPortSearch.h"
 
 using namespace navtest;

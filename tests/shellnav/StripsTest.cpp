@@ -6,9 +6,9 @@
 
 #include "NavTestSupport.h"
 #include "ecu/ModBlck.h"
-#include "platform/gui/FormTimer.h"
-#include "platform/gui/Keyboard.h"
-#include "platform/gui/KqButton.h"
+#include "gui/FormTimer.h"
+#include "gui/Keyboard.h"
+#include "gui/KqButton.h"
 #include "shell/FRM_KVRMenu.h"
 #include "shell/FRM_KVRMenuTop.h"
 #include "shell/FRM_KVRMenuTop2.h"

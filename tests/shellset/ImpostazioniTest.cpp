@@ -13,10 +13,10 @@
 #include "core/ModPipe.h"
 #include "ecu/ModBlck.h"
 #include "platform/TextFile.h"
-#include "platform/gui/Frame.h"
-#include "platform/gui/KqButton.h"
-#include "platform/gui/OptionButton.h"
-#include "platform/gui/TextBox.h"
+#include "gui/Frame.h"
+#include "gui/KqButton.h"
+#include "gui/OptionButton.h"
+#include "gui/TextBox.h"
 #include "shell/FrmMisc.h"
 
 using namespace settest;

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/gui/Dictionary.h"
+#include "gui/Dictionary.h"
 
 namespace kvrtest {
 

@@ -1,0 +1,31 @@
+#include "gui/Fonts.h"
+
+#include <QStringList>
+
+namespace gui {
+
+void registerFontSubstitutes() {
+  static const struct {
+    const char* face;
+    QStringList subs;
+  } kSubs[] = {
+      {"Comic Sans MS", {"Comic Neue", "Comic Relief", "DejaVu Sans"}},
+      {"Tahoma", {"DejaVu Sans", "Liberation Sans"}},
+      {"Arial", {"Liberation Sans", "Nimbus Sans", "DejaVu Sans"}},
+      {"Arial Narrow", {"Liberation Sans Narrow", "Nimbus Sans Narrow", "DejaVu Sans Condensed"}},
+      {"MS Sans Serif", {"DejaVu Sans", "Liberation Sans"}},
+      {"Times New Roman", {"Liberation Serif", "Nimbus Roman", "DejaVu Serif"}},
+      {"Courier New", {"Liberation Mono", "Nimbus Mono PS", "DejaVu Sans Mono"}},
+      {"SketchFlow Print", {"Comic Neue", "DejaVu Sans"}},
+  };
+  for (const auto& s : kSubs) {
+    if (QFont::substitutes(s.face).isEmpty()) QFont::insertSubstitutions(s.face, s.subs);
+  }
+}
+
+QString faceName(const std::string& family) {
+  if (family == "MS Comic Sans") return QStringLiteral("Comic Sans MS");
+  return QString::fromLatin1(family.c_str());
+}
+
+}  // namespace gui
