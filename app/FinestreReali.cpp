@@ -5,6 +5,7 @@
 #include <QPointer>
 
 #include "app/ModMainAvvio.h"
+#include "app/RegistroModuli.h"
 #include "shell/AvvioShell.h"
 
 namespace ModMain {
@@ -13,7 +14,7 @@ FinestreAvvio FinestreReali() {
   FinestreAvvio f;
   f.MostraSplash = [] { return shell::MostraSplash(); };
   f.ScegliLingua = [] { shell::ScegliLingua(); };
-  f.CaricaFinestraPrincipale = [](QWidget* splash) { shell::CaricaFinestraPrincipale(splash); };
+  f.CaricaFinestraPrincipale = [](QWidget* splash) { shell::CaricaFinestraPrincipale(splash, RegistraModuliPagine); };
   return f;
 }
 

@@ -17,6 +17,7 @@
 #include "ecu/ModBlck.h"
 #include "ecu/ModBlckProcedure.h"
 #include "ecu/ModBlckTipi.h"
+#include "ecu/ModMainEcu.h"
 #include "platform/Process.h"
 #include "platform/System.h"
 #include "platform/TextFile.h"

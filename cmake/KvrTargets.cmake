@@ -34,3 +34,32 @@ function(kvr_program name main)
   target_link_libraries(${name} PRIVATE ${_deps})
   set_property(GLOBAL APPEND PROPERTY KVR_ALL_PROGRAMS ${name})
 endfunction()
+
+# A folder of pages above the main window and the shell: one library, one
+# line in the build. Its RegistroPagine.cpp (any file of the folder will do)
+# defines void RegistraPagine_<folder, "/" as "_">(mainwindow::OpzioniMDIFrm&),
+# which the programs call when they build the main window. Further arguments
+# name the other page libraries the folder uses (kvr_<folder, "/" as "_">).
+function(kvr_pages folder)
+  string(REPLACE "/" "_" id ${folder})
+  kvr_library(kvr_${id} ${folder} ${ARGN} kvr_shell kvr_mainwindow kvr_gui kvr_ecu kvr_core kvr_platform)
+  if(TARGET kvr_${id})
+    set_property(GLOBAL APPEND PROPERTY KVR_PAGE_FOLDERS ${id})
+  endif()
+endfunction()
+
+# The one function that calls every page library's registration, compiled
+# into `target` (the application library), which links them all.
+function(kvr_page_registry target)
+  get_property(_ids GLOBAL PROPERTY KVR_PAGE_FOLDERS)
+  set(KVR_PAGE_DECLARATIONS "")
+  set(KVR_PAGE_CALLS "")
+  foreach(id IN LISTS _ids)
+    string(APPEND KVR_PAGE_DECLARATIONS "void RegistraPagine_${id}(mainwindow::OpzioniMDIFrm& o);\n")
+    string(APPEND KVR_PAGE_CALLS "  RegistraPagine_${id}(o);\n")
+    target_link_libraries(${target} PUBLIC kvr_${id})
+  endforeach()
+  set(_out ${CMAKE_BINARY_DIR}/generated/RegistroModuli.cpp)
+  configure_file(${CMAKE_SOURCE_DIR}/cmake/PageRegistry.cpp.in ${_out} @ONLY)
+  target_sources(${target} PRIVATE ${_out})
+endfunction()

@@ -1,17 +1,11 @@
 #include "core/ConfigIni.h"
 
-#include <QComboBox>
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
 
-#include "core/ClsLingue.h"
 #include "core/FileCodificati.h"
 #include "core/ModGlobFunct.h"
-#include "core/ModLingue.h"
-#include "ecu/LiveData.h"
-#include "ecu/ModBlck.h"
-#include "ecu/ModBlckTipi.h"
 #include "platform/TextFile.h"
 
 namespace ModMain {
@@ -106,15 +100,6 @@ void ImpostaVersioniEDefault(const std::vector<std::string>& righe) {
   }
 }
 
-void LeggiCostantiK(const std::vector<std::string>& righe) {
-  int32_t kl = 10, kp = 10;
-  perOgniChiave(righe, "[K_Lambda]", [&](const std::string& v) { ModGlobFunct::InteroDecimale(v, kl); });
-  perOgniChiave(righe, "[K_Pressure]", [&](const std::string& v) { ModGlobFunct::InteroDecimale(v, kp); });
-  ModBlck::KLambda = std::clamp(kl, 1, 10);
-  ModBlck::KPressione = std::clamp(kp, 1, 10);
-  if (ModBlck::BlocchiEcu.size() > 1) ModBlck::Blocco1Precedente = ModBlck::BlocchiEcu[1];
-}
-
 bool LeggiCoefficientiDaByte(const std::string& bytes, Coefficienti& record) {
   const std::vector<std::string> righe = ModBlck::DividiCrLf(bytes);
   Coefficienti c;
@@ -184,27 +169,6 @@ const Coefficienti* TrovaCoefficienti(int32_t id) {
     if (c.id == id && c.div_fact != 0) found = &c;
   }
   return found;
-}
-
-void RiempiComboCommutazione(QComboBox* commutazione, QComboBox* autoTuning) {
-  IdTipiIniettore.clear();
-  std::vector<QString> items;
-  const int16_t lingua = Dizionario.IdLingua();
-  for (const ModelloIniettore& m : ModBlck::TabellaIniettori) {
-    std::string text = m.Nome;
-    if (m.TipoGas == 1) text += " - " + Dizionario.VoceDizionario(lingua, 20);
-    else if (m.TipoGas == 2) text += " - " + Dizionario.VoceDizionario(lingua, 21);
-    items.push_back(ModLingue::TestoInterfaccia(text));
-    IdTipiIniettore.push_back(m.Id);
-  }
-  for (QComboBox* combo : {commutazione, autoTuning}) {
-    if (combo == nullptr) continue;
-    // Filling from code raises no click, as the pages expect.
-    const bool blocked = combo->blockSignals(true);
-    combo->clear();
-    for (const QString& item : items) combo->addItem(item);
-    combo->blockSignals(blocked);
-  }
 }
 
 }  // namespace ModMain

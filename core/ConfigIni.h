@@ -13,7 +13,6 @@
 #include <string>
 #include <vector>
 
-class QComboBox;
 
 namespace ModMain {
 
@@ -48,10 +47,6 @@ struct Coefficienti {
 // One record per coefficient file read; one all-zero record when none was.
 inline std::vector<Coefficienti> TabellaCoefficienti(1);
 
-// Item k of the injector-type combo boxes stands for injector model
-// IdTipiIniettore[k].
-inline std::vector<int32_t> IdTipiIniettore;
-
 // The file's lines (decoded when it is in the encoded form) when it can be
 // read; the list is left as it was otherwise.
 void LeggiFileConfig(const std::string& percorso, std::vector<std::string>& righe);
@@ -65,10 +60,6 @@ bool ValoreChiave(const std::vector<std::string>& righe, const std::string& chia
 // no whole number, keeps the value it had; the other keys are still read.
 void ImpostaVersioniEDefault(const std::vector<std::string>& righe);
 
-// KLambda and KPressione (1 to 10, 10 without a valid value), then
-// Blocco1Precedente := a copy of block 1 of the image when it exists.
-void LeggiCostantiK(const std::vector<std::string>& righe);
-
 // Every regular file of the folder whose name ends with ".coe" (any case), in
 // name order; true when at least one record was stored.
 bool CaricaCoefficienti(const std::string& cartella, std::vector<Coefficienti>& tabella);
@@ -80,10 +71,5 @@ bool LeggiCoefficientiDaByte(const std::string& bytes, Coefficienti& record);
 // The last record of the table serving the system configuration, or null
 // (also for the empty record of a table without files).
 const Coefficienti* TrovaCoefficienti(int32_t id);
-
-// Refills the injector-type combo boxes of the changeover page and of the
-// auto-tuning page (either may be null) and IdTipiIniettore from the
-// injector catalogue; fuel-specific models get " - " and the fuel's name.
-void RiempiComboCommutazione(QComboBox* commutazione, QComboBox* autoTuning);
 
 }  // namespace ModMain

@@ -2,7 +2,6 @@
 
 #include <cctype>
 
-#include "ecu/ModBlck.h"
 #include "platform/Ports.h"
 #include "platform/System.h"
 
@@ -53,9 +52,9 @@ std::string DevLister::StrTrimToNull(const std::string& testo) {
 
 namespace ModMain {
 
-bool ElencaPorteCom() { return ElencaPorteCom(platform::executableFolder()); }
+bool ElencaPorteCom(int32_t tipoPorta) { return ElencaPorteCom(platform::executableFolder(), tipoPorta); }
 
-bool ElencaPorteCom(const std::string& cartellaBin) {
+bool ElencaPorteCom(const std::string& cartellaBin, int32_t tipoPorta) {
   ListaPorte.assign(1, PortaCom{0, 0});
   DevLister elenco;
   elenco.AddToList(cartellaBin);
@@ -64,7 +63,7 @@ bool ElencaPorteCom(const std::string& cartellaBin) {
     const int32_t n = d.GetIDCOM();
     if (n > 0) ListaPorte.push_back(PortaCom{n, d.isBluetoothCOM() ? 2 : 1});
   }
-  if (ModBlck::TipoPorta == 2) {
+  if (tipoPorta == 2) {
     std::erase_if(ListaPorte, [](const PortaCom& p) { return p.Tipo == 0; });
     if (ListaPorte.empty()) ListaPorte.assign(1, PortaCom{1, 1});
   }

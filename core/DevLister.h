@@ -20,11 +20,12 @@ struct PortaCom {
 inline std::vector<PortaCom> ListaPorte;
 
 // Rebuilds ListaPorte from the port table of the program's folder. Always
-// true. With ModBlck::TipoPorta 2 (serial ports only) the USB entry is left
-// out, and COM1 stands alone when no serial port is present.
-bool ElencaPorteCom();
+// true. With port type 2 (serial ports only: the link settings' TipoPorta)
+// the USB entry is left out, and COM1 stands alone when no serial port is
+// present.
+bool ElencaPorteCom(int32_t tipoPorta);
 // The same for the port table of `cartellaBin` (tests, other programs).
-bool ElencaPorteCom(const std::string& cartellaBin);
+bool ElencaPorteCom(const std::string& cartellaBin, int32_t tipoPorta);
 
 }  // namespace ModMain
 

@@ -1,6 +1,7 @@
 // Configuration files of the whole ECU image: the format's reader, the two
 // writers (from the ECU, from the image), the load into the ECU and the
 // single-section readers.
+#include <QComboBox>
 #include <algorithm>
 #include <chrono>
 #include <ctime>
@@ -8,11 +9,13 @@
 #include "core/ClsLingue.h"
 #include "core/ConfigIni.h"
 #include "core/FileCodificati.h"
+#include "core/ModLingue.h"
 #include "core/ModGlobFunct.h"
 #include "core/ModMain.h"
 #include "core/ModPipe.h"
 #include "ecu/EcuText.h"
 #include "ecu/GlobaliProcedure.h"
+#include "ecu/LiveData.h"
 #include "ecu/ModBlckImmagine.h"
 #include "ecu/ModBlckProcedure.h"
 #include "ecu/ModBlckTipi.h"
@@ -476,6 +479,47 @@ bool VersioneFirmwareMinima(const std::string& identificazione, const std::strin
     if (!ModGlobFunct::EsisteFile(FileDefinizioniBlocchi))
         return false;
     return VersioneFirmwareMinimaDaRighe(ModBlck::LeggiFileTesto(FileDefinizioniBlocchi), identificazione, chiave);
+}
+
+void LeggiCostantiK(const std::vector<std::string>& righe)
+{
+    int32_t kl = 10, kp = 10;
+    for (size_t i = 0; i + 1 < righe.size(); ++i) {
+        if (righe[i] == "[K_Lambda]")
+            ModGlobFunct::InteroDecimale(righe[i + 1], kl);
+        else if (righe[i] == "[K_Pressure]")
+            ModGlobFunct::InteroDecimale(righe[i + 1], kp);
+    }
+    ModBlck::KLambda = std::clamp(kl, 1, 10);
+    ModBlck::KPressione = std::clamp(kp, 1, 10);
+    if (BlocchiEcu.size() > 1)
+        ModBlck::Blocco1Precedente = BlocchiEcu[1];
+}
+
+void RiempiComboCommutazione(QComboBox* commutazione, QComboBox* autoTuning)
+{
+    IdTipiIniettore.clear();
+    std::vector<QString> items;
+    const int16_t lingua = Dizionario.IdLingua();
+    for (const ModelloIniettore& m : ModBlck::TabellaIniettori) {
+        std::string text = m.Nome;
+        if (m.TipoGas == 1)
+            text += " - " + Dizionario.VoceDizionario(lingua, 20);
+        else if (m.TipoGas == 2)
+            text += " - " + Dizionario.VoceDizionario(lingua, 21);
+        items.push_back(ModLingue::TestoInterfaccia(text));
+        IdTipiIniettore.push_back(m.Id);
+    }
+    for (QComboBox* combo : {commutazione, autoTuning}) {
+        if (combo == nullptr)
+            continue;
+        // Filling from code raises no click, as the pages expect.
+        const bool blocked = combo->blockSignals(true);
+        combo->clear();
+        for (const QString& item : items)
+            combo->addItem(item);
+        combo->blockSignals(blocked);
+    }
 }
 
 }  // namespace ModMain

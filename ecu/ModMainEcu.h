@@ -58,6 +58,20 @@ void RiempiComboDaRecord(QComboBox* combo, const std::vector<Record>& record)
     RiempiComboDaNomi(combo, nomi);
 }
 
+// Item k of the injector-type combo boxes stands for injector model
+// IdTipiIniettore[k].
+inline std::vector<int32_t> IdTipiIniettore;
+
+// Refills the injector-type combo boxes of the changeover page and of the
+// auto-tuning page (either may be null) and IdTipiIniettore from the
+// injector catalogue; fuel-specific models get " - " and the fuel's name.
+void RiempiComboCommutazione(QComboBox* commutazione, QComboBox* autoTuning);
+
+// The gauge smoothing constants of the configuration INI: KLambda and
+// KPressione (1 to 10, 10 without a valid value), then Blocco1Precedente :=
+// a copy of block 1 of the image when it exists.
+void LeggiCostantiK(const std::vector<std::string>& righe);
+
 // The key handler of the pages for the keys they do not handle.
 inline void IgnoraTasto(int32_t) {}
 

@@ -353,8 +353,8 @@ bool portaPreferita(int32_t& numero) {
 // The ports of the port table in the program's folder, where the bridge
 // lies and reads the same table.
 void elencaPorte() {
-  if (ModMain::CartellaProgramma.empty()) ModMain::ElencaPorteCom();
-  else ModMain::ElencaPorteCom(ModMain::CartellaProgramma);
+  if (ModMain::CartellaProgramma.empty()) ModMain::ElencaPorteCom(ModBlck::TipoPorta);
+  else ModMain::ElencaPorteCom(ModMain::CartellaProgramma, ModBlck::TipoPorta);
 }
 
 enum class EsitoTentativo { Fallito, Fine, Collegato };

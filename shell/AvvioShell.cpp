@@ -28,10 +28,11 @@ void ScegliLingua() {
   FrmLingua::Mostra();
 }
 
-mainwindow::OpzioniMDIFrm OpzioniFinestraPrincipale(QWidget* splash) {
+mainwindow::OpzioniMDIFrm OpzioniFinestraPrincipale(QWidget* splash, RegistraAltrePagine altre) {
   mainwindow::OpzioniMDIFrm o;
   o.pagine["FrmUpdate"] = [](QWidget* area) -> mainwindow::PaginaMDI* { return new FrmUpdate(area); };
   RegistraForm(o);
+  if (altre) altre(o);
   o.IconaProgramma = [] { return FrmPrima::IconaProgramma(); };
   // The splash may be gone already (a click closes it at once): only the
   // one still alive is told to fade.
@@ -42,8 +43,8 @@ mainwindow::OpzioniMDIFrm OpzioniFinestraPrincipale(QWidget* splash) {
   return o;
 }
 
-mainwindow::MDIFrm* CaricaFinestraPrincipale(QWidget* splash) {
-  auto* finestra = new mainwindow::MDIFrm(OpzioniFinestraPrincipale(splash));
+mainwindow::MDIFrm* CaricaFinestraPrincipale(QWidget* splash, RegistraAltrePagine altre) {
+  auto* finestra = new mainwindow::MDIFrm(OpzioniFinestraPrincipale(splash, altre));
   finestra->setAttribute(Qt::WA_DeleteOnClose);
   finestra->MDIForm_Load();
   // Without a window manager (a kiosk or a bare X server) nothing maximises

@@ -15,12 +15,15 @@ QWidget* MostraSplash();
 // dictionary without languages offers nothing to choose: the first is taken.
 void ScegliLingua();
 
-// The main window's options with the shell's own forms (the busy indicator)
-// and the splash's icon and fade.
-mainwindow::OpzioniMDIFrm OpzioniFinestraPrincipale(QWidget* splash);
+// Adds the forms of the page libraries above the shell to the options.
+using RegistraAltrePagine = void (*)(mainwindow::OpzioniMDIFrm&);
+
+// The main window's options with the shell's own forms (the busy indicator),
+// the pages that `altre` adds, and the splash's icon and fade.
+mainwindow::OpzioniMDIFrm OpzioniFinestraPrincipale(QWidget* splash, RegistraAltrePagine altre = nullptr);
 
 // Creates and loads the main window, then shows it maximised. It deletes
 // itself when it closes.
-mainwindow::MDIFrm* CaricaFinestraPrincipale(QWidget* splash);
+mainwindow::MDIFrm* CaricaFinestraPrincipale(QWidget* splash, RegistraAltrePagine altre = nullptr);
 
 }  // namespace shell

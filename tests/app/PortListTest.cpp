@@ -72,7 +72,7 @@ TEST_F(PortListTest, UsbFirstThenThePresentComPorts) {
   platform::writeLines(bin + "/PortMap.ini", {"[COM9]", ptyB.slavePath(), "[COM5]", ptyA.slavePath(), "[COM11]",
                                               "/dev/kvr-not-there", "[COM7]", rfcomm});
   ModBlck::TipoPorta = 0;
-  EXPECT_TRUE(ModMain::ElencaPorteCom(bin));
+  EXPECT_TRUE(ModMain::ElencaPorteCom(bin, ModBlck::TipoPorta));
   ASSERT_FALSE(ModMain::ListaPorte.empty());
   EXPECT_EQ(ModMain::ListaPorte[0].Numero, 0);
   EXPECT_EQ(ModMain::ListaPorte[0].Tipo, 0);
@@ -87,7 +87,7 @@ TEST_F(PortListTest, UsbFirstThenThePresentComPorts) {
 
   // Serial ports only: the USB entry goes, the COM ports keep their order.
   ModBlck::TipoPorta = 2;
-  ModMain::ElencaPorteCom(bin);
+  ModMain::ElencaPorteCom(bin, ModBlck::TipoPorta);
   ASSERT_FALSE(ModMain::ListaPorte.empty());
   EXPECT_NE(ModMain::ListaPorte[0].Numero, 0);
   const auto serialOnly = listed();
@@ -102,7 +102,7 @@ TEST_F(PortListTest, SerialOnlyWithNoPortLeavesCom1) {
   // serial devices may or may not exist: only the rule's outcome is fixed.
   platform::writeLines(bin + "/PortMap.ini", {"[COM5]", "/dev/kvr-not-there"});
   ModBlck::TipoPorta = 2;
-  ModMain::ElencaPorteCom(bin);
+  ModMain::ElencaPorteCom(bin, ModBlck::TipoPorta);
   ASSERT_FALSE(ModMain::ListaPorte.empty());
   for (const auto& p : ModMain::ListaPorte) EXPECT_NE(p.Tipo, 0);
   if (ModMain::ListaPorte.size() == 1) {
@@ -113,10 +113,10 @@ TEST_F(PortListTest, SerialOnlyWithNoPortLeavesCom1) {
 
 TEST_F(PortListTest, MissingOrGarbagePortTableIsNoError) {
   ModBlck::TipoPorta = 0;
-  EXPECT_TRUE(ModMain::ElencaPorteCom(bin + "/no-such-folder"));
+  EXPECT_TRUE(ModMain::ElencaPorteCom(bin + "/no-such-folder", ModBlck::TipoPorta));
   EXPECT_EQ(ModMain::ListaPorte[0].Numero, 0);
   platform::writeFileBytes(bin + "/PortMap.ini", std::string("\xFF\x00[COM\r\n[COM-3]\r\n\x01\r\n[COM99999999999]\r\nx", 40));
-  EXPECT_TRUE(ModMain::ElencaPorteCom(bin));
+  EXPECT_TRUE(ModMain::ElencaPorteCom(bin, ModBlck::TipoPorta));
   EXPECT_EQ(ModMain::ListaPorte[0].Numero, 0);
   for (const auto& p : ModMain::ListaPorte) EXPECT_GE(p.Numero, 0);
 }

@@ -13,6 +13,7 @@
 #include "ecu/LiveData.h"
 #include "ecu/ModBlck.h"
 #include "ecu/ModBlckTipi.h"
+#include "ecu/ModMainEcu.h"
 
 using namespace ModMain;
 namespace fs = std::filesystem;

@@ -10,6 +10,7 @@
 #include "core/FileCodificati.h"
 #include "core/MessageBoxSink.h"
 #include "ecu/LiveData.h"
+#include "ecu/ModMainEcu.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const bool quiet = [] {
