@@ -268,13 +268,14 @@ TEST(Linkhop, EndsOnInstructionOneOnEndOfInputAndThroughTheWatchdog) {
     EXPECT_TRUE(l.terminato(10000));
   }
   {
-    // A client name no process has: ended after the auto-off time.
+    // A client name no process has (made unique to this run, not merely
+    // unlikely): ended after the auto-off time.
     Linkhop l;
     l.configura({"[AutoSpegnimento_usec]", "300000"});
     ASSERT_TRUE(l.avvia());
     Pausa(700);
     ASSERT_FALSE(l.terminato(0));  // no name given yet: keeps running
-    l.chiedi(14, "no_such_client.exe");
+    l.chiedi(14, "gone_client_" + l.dir.p.filename().string() + ".exe");
     EXPECT_TRUE(l.terminato(20000));
   }
   {

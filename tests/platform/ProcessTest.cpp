@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 
 #include "TempDir.h"
@@ -174,17 +175,27 @@ TEST(Process, ListFindsFullNamesBeyondFifteenCharacters) {
   ASSERT_NE(self, list.end());
   EXPECT_EQ(self->name, "kvr_platform_tests");
 
+  // A name no other process has, well past the kernel's 15 characters: the
+  // test looks only at the child it starts, never at what else runs on the
+  // machine (end-to-end tests start bridges beside it).
   testutil::TempDir dir;
-  const std::string name = "LinkhopQ_with_a_long_name";
+  const std::string name = "KvrProcTest_" + std::to_string(::getpid()) + "_" +
+                           std::filesystem::path(dir.path()).filename().string() + "_with_a_long_name";
+  ASSERT_GT(name.size(), 15u);
   std::filesystem::copy_file("/bin/sleep", dir.file(name));
   std::filesystem::permissions(dir.file(name), std::filesystem::perms::owner_all);
   ChildProcess child;
   ASSERT_TRUE(child.start(dir.file(name), {"60"}));
-  auto found = platform::findProcesses("linkhopq_WITH_a_long_name");
+  std::string anyCase = name;
+  for (size_t i = 0; i < anyCase.size(); i += 2) anyCase[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(anyCase[i])));
+  auto found = platform::findProcesses(anyCase);
   ASSERT_EQ(found.size(), 1u);
   EXPECT_EQ(found[0], child.pid());
-  EXPECT_TRUE(platform::findProcesses("LinkhopQ").empty());
+  // Only the whole name finds it: not the 15 characters the kernel keeps.
+  auto cut = platform::findProcesses(name.substr(0, 15));
+  EXPECT_EQ(std::find(cut.begin(), cut.end(), child.pid()), cut.end());
   EXPECT_TRUE(platform::findProcesses("").empty());
   child.kill(1000);
-  EXPECT_TRUE(platform::findProcesses(name).empty());
+  auto after = platform::findProcesses(name);
+  EXPECT_EQ(std::find(after.begin(), after.end(), child.pid()), after.end());
 }
