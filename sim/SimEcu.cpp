@@ -819,32 +819,62 @@ void SimulatedEcu::seedFromConfigLines(const std::vector<std::string>& lines) {
   engine_.publish();
 }
 
+// The sections in the order of the programs' online save (Part 2.130).
+constexpr const char* kOnlineOrder[] = {
+    "[FW]",           "[COLL]",         "[BLK_1]",          "[BLK_2]",         "[BLK_3]",        "[BLK_5]",
+    "[BLK_6]",        "[MAP_0]",        "[MAP_1]",          "[MAP_2]",         "[MAP_3]",        "[MAP_4]",
+    "[RIT_COM]",      "[COM_GAS]",      "[COM_RID]",        "[COM_PRESS]",     "[COM_SMAG]",     "[EMULA_LAMBDA]",
+    "[TBenz]",        "[TGas]",         "[TRisult]",        "[TIsto]",         "[TBenzExt]",     "[TGasExt]",
+    "[TRisultExt]",   "[TIstoExt]",     "[BitBloccaMappa]", "[OBD_DATA]",      "[OBD_DATA_DAT2]", "[ERROR_ECU]",
+    "[FREEZE_FRAME]", "[VET_RPM_0]",    "[VET_RPM_1]",      "[VET_TINJ_0]",    "[VET_TINJ_1]",   "[BLK_DINST]",
+    "[COM_MULTIAIR]", "[OBD_DATA_VAR]", "[OBD_DATA_DAT3]",  "[OBD_ERR]",       "[OBD_INFO_ERR]"};
+
+std::vector<std::string> SimulatedEcu::configLines(const Memory& m, const std::string& title) const {
+  std::vector<std::string> out = {"[INFO]", title, "[NOTE]", ""};
+  auto frame = [&](uint8_t cmd, const std::string& data) { return ModGlobFunct::StringaInHex(answerFrame(cmd, 0, data)); };
+  auto blockFrame = [&](int b) {
+    if (static_cast<size_t>(b) >= m.blocks.size()) return std::string();
+    const std::string& r = image_.layout(b).request;
+    return frame(r.size() >= 4 ? static_cast<uint8_t>(r[3]) : 0, m.blocks[b]);
+  };
+  auto line = [&](const std::string& name) -> std::string {
+    if (name == "[FW]") return frame(0x21, ident_);
+    if (name == "[BLK_1]") return blockFrame(1);
+    if (name == "[BLK_5]") return frame(0x31, slice(m.cb, 0, kConfigBytes));
+    if (name == "[BitBloccaMappa]") return ModGlobFunct::StringaInHex(slice(m.lockMask, 0, kLockMaskBytes));
+    for (const auto& bs : kBlockSections)
+      if (name == bs.name) return blockFrame(bs.block);
+    for (const auto& p : kMapPieces)
+      if (name == p.name) return frame(p.cmd, slice(m.map, p.offset, p.count));
+    for (const auto& p : kRpmPieces)
+      if (name == p.name) return frame(p.cmd, slice(m.rpmVector, p.offset, p.count));
+    for (const auto& p : kTinjPieces)
+      if (name == p.name) return frame(p.cmd, slice(m.tinjVector, p.offset, p.count));
+    for (const auto& t : kObdSections)
+      if (name == t.name) return frame(t.cmd, std::string(1, '\0') + slice(m.obd[t.table], 0, kObdCells));
+    for (const auto& t : kExtSections)
+      if (name == t.name) return ModGlobFunct::StringaInHex(slice(m.ext[t.table], 0, kExtCells));
+    return std::string();
+  };
+  for (const char* name : kOnlineOrder) {
+    out.push_back(name);
+    out.push_back(line(name));
+  }
+  return out;
+}
+
 std::vector<std::string> SimulatedEcu::stateLines() const {
   Memory m = image_.flash;
   persistentCopy(image_.ram, m);
-  std::vector<std::string> out = {"[INFO]", "ecusim state", "[NOTE]", ""};
-  auto add = [&](const std::string& name, const std::string& data) {
-    out.push_back(name);
-    out.push_back(data);
-  };
-  auto frame = [&](uint8_t cmd, const std::string& data) { return ModGlobFunct::StringaInHex(answerFrame(cmd, 0, data)); };
-  add("[FW]", frame(0x21, ident_));
-  for (const auto& bs : kBlockSections) {
-    if (static_cast<size_t>(bs.block) >= m.blocks.size()) continue;
-    const std::string& r = image_.layout(bs.block).request;
-    add(bs.name, frame(r.size() >= 4 ? static_cast<uint8_t>(r[3]) : 0, m.blocks[bs.block]));
-  }
-  add("[BLK_5]", frame(0x31, slice(m.cb, 0, kConfigBytes)));
-  for (const auto& p : kMapPieces) add(p.name, frame(p.cmd, slice(m.map, p.offset, p.count)));
-  for (const auto& p : kRpmPieces) add(p.name, frame(p.cmd, slice(m.rpmVector, p.offset, p.count)));
-  for (const auto& p : kTinjPieces) add(p.name, frame(p.cmd, slice(m.tinjVector, p.offset, p.count)));
-  for (const auto& t : kObdSections) add(t.name, frame(t.cmd, std::string(1, '\0') + slice(m.obd[t.table], 0, kObdCells)));
-  for (const auto& t : kExtSections) add(t.name, ModGlobFunct::StringaInHex(slice(m.ext[t.table], 0, kExtCells)));
-  add("[BitBloccaMappa]", ModGlobFunct::StringaInHex(slice(m.lockMask, 0, kLockMaskBytes)));
-  add("[SIM_STATE]", mode_ == Mode::Run || mode_ == Mode::Prog ? "RUN" : "BOOT");
-  add("[SIM_IDENT]", ModGlobFunct::StringaInHex(ident_));
+  std::vector<std::string> out = configLines(m, "ecusim state");
+  out.push_back("[SIM_STATE]");
+  out.push_back(mode_ == Mode::Run || mode_ == Mode::Prog ? "RUN" : "BOOT");
+  out.push_back("[SIM_IDENT]");
+  out.push_back(ModGlobFunct::StringaInHex(ident_));
   return out;
 }
+
+std::vector<std::string> SimulatedEcu::ramLines() const { return configLines(image_.ram, "ecusim working memory"); }
 
 bool SimulatedEcu::loadStateLines(const std::vector<std::string>& lines) {
   auto s = sectionsOf(lines);
@@ -857,133 +887,6 @@ bool SimulatedEcu::loadStateLines(const std::vector<std::string>& lines) {
   applyHolds();
   engine_.publish();
   return true;
-}
-
-// ---- Control channel ----
-
-std::string SimulatedEcu::control(const std::string& line, int64_t nowUs) {
-  advanceTo(nowUs);
-  std::istringstream in(line);
-  std::vector<std::string> w;
-  for (std::string x; in >> x;) w.push_back(x);
-  if (w.empty()) return "ERR empty command";
-  auto num = [&](size_t i, double& out) {
-    if (i >= w.size()) return false;
-    try {
-      size_t used = 0;
-      out = std::stod(w[i], &used);
-      return used == w[i].size();
-    } catch (...) {
-      return false;
-    }
-  };
-  // B:V
-  auto blockValue = [&](const std::string& text, int& b, int& v) {
-    size_t colon = text.find(':');
-    long long bb = 0, vv = 0;
-    if (colon == std::string::npos || !parseNumber(text.substr(0, colon), bb) || !parseNumber(text.substr(colon + 1), vv))
-      return false;
-    b = static_cast<int>(bb), v = static_cast<int>(vv);
-    return image_.hasValue(b, v);
-  };
-  const std::string& c = w[0];
-  double x = 0;
-  std::string arg = w.size() > 1 ? w[1] : "";
-
-  if (c == "key" && (arg == "on" || arg == "off")) {
-    engine_.setKey(arg == "on");
-    advanceTo(nowUs);
-    return "OK key " + arg;
-  }
-  if (c == "engine" && (arg == "start" || arg == "stop")) {
-    if (arg == "start") engine_.startEngine();
-    else engine_.stopEngine();
-    return "OK engine " + arg;
-  }
-  if (c == "rpm" && num(1, x)) return engine_.setTargetRpm(x), "OK rpm " + arg;
-  if (c == "load" && num(1, x)) return engine_.setLoad(x), "OK load " + arg;
-  if (c == "temp" && num(1, x)) return engine_.setCoolant(x), engine_.publish(), "OK temp " + arg;
-  if (c == "tank" && num(1, x)) return engine_.setTank(std::clamp(x, 0.0, 100.0)), "OK tank " + arg;
-  if (c == "drive" && (arg == "start" || arg == "stop")) return engine_.setDrive(arg == "start"), "OK drive " + arg;
-  if (c == "set" && w.size() >= 2) {
-    size_t eq = arg.find('=');
-    int b = 0, v = 0;
-    long long val = 0;
-    if (eq == std::string::npos || !blockValue(arg.substr(0, eq), b, v) || !parseNumber(arg.substr(eq + 1), val))
-      return "ERR set B:V=X";
-    image_.setValue(b, v, static_cast<double>(val));
-    if (w.size() > 2 && w[2] == "hold") faults_.add("hold " + arg);
-    if (b == 2) engine_.onBlock2Written();
-    return "OK " + std::to_string(image_.value(b, v));
-  }
-  if (c == "get") {
-    int b = 0, v = 0;
-    if (!blockValue(arg, b, v)) return "ERR get B:V";
-    return "OK " + std::to_string(image_.value(b, v));
-  }
-  if (c == "cb") {
-    size_t eq = arg.find('=');
-    long long n = 0, val = 0;
-    if (eq == std::string::npos || !parseNumber(arg.substr(0, eq), n) || !parseNumber(arg.substr(eq + 1), val) || n < 0 ||
-        n >= static_cast<long long>(kConfigBytes))
-      return "ERR cb N=X";
-    image_.ram.cb[static_cast<size_t>(n)] = static_cast<uint8_t>(val);
-    return "OK cb " + arg;
-  }
-  if (c == "fault") {
-    if (arg == "clear") {
-      faults_.clear();
-      engine_.setRefuseChangeover(false);
-      engine_.setInjectorStuck(false);
-      car_.setBehaviour("");
-      car_.setNoPid06(-1);
-      return "OK fault clear";
-    }
-    std::string switchText = line.substr(line.find("fault") + 5);
-    std::string error;
-    if (!addFault(switchText, &error)) return "ERR " + error;
-    return "OK fault";
-  }
-  if (c == "ecu-fault" && w.size() >= 3) {
-    double k = 0, s1 = 0, s2 = 0;
-    if (!num(1, k) || !num(2, s1) || (w.size() > 3 && !num(3, s2))) return "ERR ecu-fault K S1 [S2]";
-    engine_.setEcuFault(static_cast<int>(k), static_cast<int>(s1), static_cast<int>(s2));
-    engine_.publish();
-    return "OK ecu-fault";
-  }
-  if (c == "car" && w.size() >= 3 && w[1] == "dtc") {
-    uint16_t code = 0;
-    if (w[2] == "clear" && w.size() == 3) return car_.clearAll(), "OK car dtc clear";
-    if (w.size() < 4 || !CarModel::parseCode(w[3], code)) return "ERR car dtc add|clear CODE [pending]";
-    if (w[2] == "add") car_.addCode(code, w.size() > 4 && w[4] == "pending");
-    else if (w[2] == "clear") car_.clearCode(code);
-    else return "ERR car dtc add|clear CODE [pending]";
-    return "OK car dtc";
-  }
-  if (c == "car" && w.size() == 3 && w[1] == "protocol" && num(2, x)) {
-    car_.setProtocol(static_cast<int>(x));
-    return "OK car protocol";
-  }
-  if (c == "boot") {
-    mode_ = Mode::Boot;
-    event("state BOOT");
-    return "OK boot";
-  }
-  if (c == "power-cycle") {
-    powerCycle();
-    return "OK power-cycle";
-  }
-  if (c == "status") {
-    static const char* modes[] = {"RUN", "PROG", "ERASED", "WRITING", "BOOT"};
-    int stored = 0;
-    for (int v = 0; v < image_.valueCount(4); ++v) stored += image_.value(4, v) != 0;
-    std::ostringstream o;
-    o << "OK " << modes[static_cast<int>(mode_)] << " key=" << (engine_.keyOn() ? "on" : "off")
-      << " rpm=" << static_cast<long>(engine_.rpm()) << " fuel=" << image_.value(2, 0) << "/" << image_.value(2, 1)
-      << " faults=" << stored;
-    return o.str();
-  }
-  return "ERR unknown command " + c;
 }
 
 }  // namespace sim

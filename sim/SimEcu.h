@@ -1,8 +1,10 @@
 #pragma once
 // The simulated gas ECU: takes complete request frames and gives the answer
 // frames, keeping the image, the engine model, the firmware state and the
-// fault switches. No I/O here: the line (framing, timing, answer faults) is
-// LineSession, the pseudo-terminal and options are the ecusim front end.
+// fault switches. The only I/O here is the control channel's file dumps
+// (dump-ram, dump-flash, save-state): the line (framing, timing, answer
+// faults) is LineSession, the pseudo-terminal and options are the ecusim
+// front end.
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -56,7 +58,9 @@ class SimulatedEcu {
   // True while the ECU restarts and answers nothing.
   bool restarting(int64_t nowUs) const { return nowUs < silentUntilUs_; }
 
-  // One control-channel command; answers "OK ..." or "ERR ...".
+  // One control-channel command; answers "OK ..." or "ERR ..." (the
+  // commands: README, "Simulated ECU and benchmarks"). The front end handles
+  // only what belongs to it (quit, unplug, replug) and passes the rest here.
   std::string control(const std::string& line, int64_t nowUs);
 
   // Applies a fault switch line (answer switches are kept for LineSession).
@@ -95,8 +99,16 @@ class SimulatedEcu {
   // sections; and loading it back.
   std::vector<std::string> stateLines() const;
   bool loadStateLines(const std::vector<std::string>& lines);
+  // The working memory (RAM, not the flash copy) as a configuration file of
+  // Part 2.130: the 41 sections of the online save, in its order, blocks as
+  // they stand (block 3's cylinder bytes are not made 1).
+  std::vector<std::string> ramLines() const;
 
  private:
+  std::vector<std::string> configLines(const Memory& m, const std::string& title) const;
+  // Control commands on the working memory: get/set, cb, map, axis, table,
+  // dump-ram; empty when `w` is none of them.
+  std::string ramControl(const std::vector<std::string>& w, const std::string& line);
   Reply handle(uint8_t cmd, const std::string& frame, const std::string& payload, int64_t nowUs);
   Reply readBlock(int b, uint8_t cmd);
   Reply writeBlock(int b, uint8_t cmd, const std::string& payload);

@@ -243,9 +243,12 @@ int main(int argc, char** argv) {
   const bool console = platform::stdinIsTerminal();
   std::string consoleLine;
   bool quit = false;
+  // The front end takes what belongs to the line and the process (quit,
+  // unplug, replug); everything else goes to the core's dispatcher.
   auto handleCommand = [&](const std::string& cmd) -> std::string {
     std::string c = cmd;
-    c.erase(0, c.find_first_not_of(' '));
+    c.erase(c.find_last_not_of(" \t\r\n") + 1);
+    c.erase(0, c.find_first_not_of(" \t"));
     if (c == "quit") return quit = true, "OK quit";
     if (c == "unplug") {
       line.unplug();
@@ -260,22 +263,6 @@ int main(int argc, char** argv) {
       replugAt = -1;
       line.replug();
       return "OK replug";
-    }
-    if (c.rfind("dump-flash ", 0) == 0 || c.rfind("save-state ", 0) == 0) {
-      std::string path = c.substr(c.find(' ') + 1);
-      bool ok;
-      if (c[0] == 'd') {
-        std::string text;
-        for (const auto& [addr, b] : ecu.firmwareFlash()) {
-          char buf[16];
-          std::snprintf(buf, sizeof buf, "%06X %02X\r\n", addr, b);
-          text += buf;
-        }
-        ok = platform::writeFileBytes(path, text);
-      } else {
-        ok = platform::writeLines(path, ecu.stateLines());
-      }
-      return ok ? "OK " + path : "ERR cannot write " + path;
     }
     std::string answer = ecu.control(c, now());
     log.write("CONTROL ", c + " -> " + answer);

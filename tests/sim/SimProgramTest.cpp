@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "SimTestDefs.h"
+#include "ecu/ModBlckProcedure.h"
 #include "platform/Process.h"
 #include "platform/Pty.h"
 #include "platform/TextFile.h"
@@ -165,4 +166,52 @@ TEST(SimProgram, ScriptStateFileAndTrafficLog) {
   ASSERT_EQ(blk3.size(), 81u);
   EXPECT_EQ(blk3[7], 33);
   child.kill(5000);
+}
+
+TEST(SimProgram, ControlSocketSetsAMapCellAndDumpsTheRamTheProgramsRead) {
+  TempDir dir;
+  std::string defsPath = (dir.path / "SetObd.ini").string();
+  ASSERT_TRUE(platform::writeLines(defsPath, defsLines()));
+  std::string control = (dir.path / "ctl").string();
+  std::string dump = (dir.path / "ram dump.cqn").string();  // a blank in the path too
+
+  platform::ChildProcess child;
+  struct Reap {
+    platform::ChildProcess& c;
+    ~Reap() {
+      if (c.running()) c.kill(5000);
+    }
+  } reap{child};  // also when an assertion ends the test early
+  ASSERT_TRUE(child.start(stageBin() + "/ecusim", {"--defs", defsPath, "--control", control, "--fast"}));
+  std::string out;
+  std::string first = readLine(child, out, 20000);
+  ASSERT_EQ(first.rfind("ECUSIM PTY /dev/", 0), 0u) << first;
+  ASSERT_EQ(readLine(child, out, 20000), "ECUSIM READY");
+
+  platform::LineSocketClient ctl;
+  ASSERT_TRUE(ctl.connect(control));
+  EXPECT_EQ(ctl.request("map 5,10"), "OK 128");
+  EXPECT_EQ(ctl.request("map 5,10=77"), "OK 77");
+  EXPECT_EQ(ctl.request("map 5,10"), "OK 77");
+  EXPECT_EQ(ctl.request("map 5,24=1"), "ERR no map column 24 (0 to 23)");
+  EXPECT_EQ(ctl.request("dump-ram " + dump), "OK " + dump);
+  EXPECT_EQ(ctl.request("dump-ram " + (dir.path / "no-folder" / "x.cqn").string()).rfind("ERR cannot write ", 0), 0u);
+
+  // The ECU answers the map read with the cell.
+  platform::RawDevice port;
+  ASSERT_TRUE(port.open(first.substr(11)));
+  ASSERT_TRUE(port.write(request(0x12, std::string("\xDC\x00\x6E", 3))));
+  std::string piece2 = port.readExactly(116, 10000);
+  ASSERT_EQ(piece2.size(), 116u);
+  EXPECT_EQ(static_cast<uint8_t>(piece2[5 + 15]), 77) << "map byte 10 x 23 + 5";
+
+  // The dump, read back with the programs' own map reader.
+  ModBlck::MappaGas mappa{};
+  std::vector<int32_t> retta;
+  ASSERT_TRUE(ModMain::LeggiMappeDaFile(dump, mappa, retta));
+  EXPECT_EQ(mappa[5][10], 77);
+  EXPECT_EQ(mappa[5][9], 128);
+  EXPECT_EQ(ctl.request("quit"), "OK quit");
+  for (int i = 0; i < 100 && child.running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_FALSE(child.running());
 }
