@@ -110,16 +110,17 @@ int Bridge::CercaPortaCom(const std::string& attesa, std::string& testo) {
     std::string risposta;
   };
   std::vector<Scansione> aperte;
-  // The bridge's own open port cannot be opened a second time; keep off it.
-  std::string propria = (Porta && !Porta->usb()) ? porte_.dispositivoCom(PortaAttiva) : std::string();
-  for (int n : porte_.porteCom()) {
-    if (!propria.empty() && porte_.dispositivoCom(n) == propria) continue;
+  // One look at the port table serves the whole scan. The bridge's own open
+  // port cannot be opened a second time; keep off it.
+  const std::string propria = (Porta && !Porta->usb()) ? Porta->dispositivo() : std::string();
+  for (const auto& c : porte_.porteCom()) {
+    if (!propria.empty() && c.dispositivo == propria) continue;
     std::string chiamata;
     long stato = 0, errore = 0;
-    auto p = porte_.apriCom(n, Imp, chiamata, stato, errore);
+    auto p = porte_.apriCom(c, Imp, chiamata, stato, errore);
     if (!p) continue;
     p->svuotaIngresso();
-    aperte.push_back({n, std::move(p), {}});
+    aperte.push_back({c.numero, std::move(p), {}});
   }
   for (auto& s : aperte) {
     for (unsigned char c : richiesta) {

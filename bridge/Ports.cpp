@@ -32,7 +32,7 @@ bool Bridge::ApriPorta() {
   }
   Scrivi("APERTURA ", "[COM" + std::to_string(PortaAttiva) + "]");
   long errore = 0;
-  Porta = porte_.apriCom(PortaAttiva, Imp, chiamata, stato, errore);
+  Porta = porte_.apriCom(porte_.portaCom(PortaAttiva), Imp, chiamata, stato, errore);
   if (!Porta) {
     Scrivi(chiamata + " Error#", std::to_string(stato));
     Scrivi("GetLastError ", NumeroInHex(static_cast<unsigned long>(errore)));

@@ -11,8 +11,10 @@ namespace {
 
 class ComPort : public LinkPort {
  public:
-  explicit ComPort(std::unique_ptr<platform::SerialPort> p) : p_(std::move(p)) {}
+  ComPort(std::unique_ptr<platform::SerialPort> p, std::string dispositivo)
+      : p_(std::move(p)), dispositivo_(std::move(dispositivo)) {}
   bool usb() const override { return false; }
+  std::string dispositivo() const override { return dispositivo_; }
   long handle() const override { return p_->fd(); }
   int attesaFd() const override { return p_->fd(); }
   long stato() const override { return p_->error(); }
@@ -30,6 +32,7 @@ class ComPort : public LinkPort {
 
  private:
   std::unique_ptr<platform::SerialPort> p_;
+  std::string dispositivo_;
 };
 
 class UsbPort : public LinkPort {
@@ -61,12 +64,12 @@ class UsbPort : public LinkPort {
 
 class RealPorts : public PortProvider {
  public:
-  explicit RealPorts(std::string cartella) : cartella_(std::move(cartella)) {}
+  explicit RealPorts(TabellaPorte tabella) : tabella_(std::move(tabella)) {}
 
-  std::unique_ptr<LinkPort> apriCom(int numero, const ImpostazioniLinea& imp, std::string& chiamata,
+  std::unique_ptr<LinkPort> apriCom(const PortaCom& porta, const ImpostazioniLinea& imp, std::string& chiamata,
                                     long& stato, long& errore) override {
     auto p = std::make_unique<platform::SerialPort>();
-    if (!p->open(platform::portDevice(cartella_, numero))) {
+    if (!p->open(porta.dispositivo)) {
       chiamata = "CreateFile";
       stato = -1;
       errore = p->error();
@@ -84,7 +87,7 @@ class RealPorts : public PortProvider {
       errore = p->error();
       return nullptr;
     }
-    return std::make_unique<ComPort>(std::move(p));
+    return std::make_unique<ComPort>(std::move(p), porta.dispositivo);
   }
 
   std::unique_ptr<LinkPort> apriUsb(int indice, const ImpostazioniLinea& imp, std::string& chiamata,
@@ -107,13 +110,17 @@ class RealPorts : public PortProvider {
     return std::make_unique<UsbPort>(std::move(d));
   }
 
-  std::string dispositivoCom(int numero) override { return platform::portDevice(cartella_, numero); }
+  PortaCom portaCom(int numero) override {
+    for (const auto& e : tabella_())
+      if (e.number == numero) return {numero, e.device};
+    return {numero, {}};
+  }
 
-  std::vector<int> porteCom() override {
-    std::vector<int> out;
-    for (const auto& e : platform::portTable(cartella_))
-      if (e.number >= 1 && e.number <= 100 && e.present) out.push_back(e.number);
-    std::sort(out.begin(), out.end());
+  std::vector<PortaCom> porteCom() override {
+    std::vector<PortaCom> out;
+    for (const auto& e : tabella_())
+      if (e.number >= 1 && e.number <= 100 && e.present) out.push_back({e.number, e.device});
+    std::sort(out.begin(), out.end(), [](const PortaCom& a, const PortaCom& b) { return a.numero < b.numero; });
     return out;
   }
 
@@ -129,13 +136,17 @@ class RealPorts : public PortProvider {
   }
 
  private:
-  std::string cartella_;
+  TabellaPorte tabella_;
 };
 
 }  // namespace
 
 std::unique_ptr<PortProvider> creaPorteReali(const std::string& cartella) {
-  return std::make_unique<RealPorts>(cartella);
+  return creaPorteReali([cartella] { return platform::portTable(cartella); });
+}
+
+std::unique_ptr<PortProvider> creaPorteReali(TabellaPorte tabella) {
+  return std::make_unique<RealPorts>(std::move(tabella));
 }
 
 }  // namespace bridge

@@ -140,8 +140,9 @@ class FakePorts : public bridge::PortProvider {
     return e;
   }();
 
-  std::unique_ptr<bridge::LinkPort> apriCom(int n, const bridge::ImpostazioniLinea&, std::string& chiamata,
-                                            long& stato, long& errore) override {
+  std::unique_ptr<bridge::LinkPort> apriCom(const bridge::PortaCom& porta, const bridge::ImpostazioniLinea&,
+                                            std::string& chiamata, long& stato, long& errore) override {
+    const int n = porta.numero;
     aperture.push_back(n);
     auto it = com.find(n);
     if (it == com.end() || it->second->aperturaFallisce) {
@@ -162,10 +163,10 @@ class FakePorts : public bridge::PortProvider {
     }
     return std::make_unique<FakePort>(usb[static_cast<size_t>(i)] ? *usb[static_cast<size_t>(i)] : muto, true);
   }
-  std::string dispositivoCom(int n) override { return "/dev/fake" + std::to_string(n); }
-  std::vector<int> porteCom() override {
-    std::vector<int> v;
-    for (auto& [n, e] : com) v.push_back(n);
+  bridge::PortaCom portaCom(int n) override { return {n, "/dev/fake" + std::to_string(n)}; }
+  std::vector<bridge::PortaCom> porteCom() override {
+    std::vector<bridge::PortaCom> v;
+    for (auto& [n, e] : com) v.push_back(portaCom(n));
     return v;
   }
   bool contaUsb(int& n, long&) override {

@@ -42,6 +42,37 @@ TEST(BridgeRealPorts, SerialPortOnAPseudoTerminal) {
   EXPECT_FALSE(port.open((dir.p / "file").string()));
 }
 
+TEST(BridgeRealPorts, ScanTakesThePortTableOnce) {
+  platform::PseudoTerminal pty[3];
+  std::vector<platform::PortEntry> tabella;
+  const int numeri[3] = {2, 4, 7};
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_TRUE(pty[i].open());
+    platform::PortEntry e;
+    e.number = numeri[i];
+    e.device = pty[i].slavePath();
+    e.present = true;
+    tabella.push_back(e);
+  }
+  int letture = 0;
+  auto porte = bridge::creaPorteReali([&] {
+    ++letture;
+    return tabella;
+  });
+  CartellaTemp dir;
+  bridge::Bridge b(dir.str(), *porte, -1, -1);
+  std::vector<std::string> risposte;
+  b.uscitaRisposte = [&](const std::string& a) { risposte.push_back(a); };
+  b.Imp.AttesaByteTxUsec = 0;
+  b.Imp.AttesaGlobaleUsec = 20000;
+  b.ServiRichiesta(bridge::ComponiRichiesta(13, std::string(1, '\0')));
+  ASSERT_EQ(risposte.size(), 1u);
+  EXPECT_EQ(Payload(risposte[0]), std::string("\0 ", 2));  // nobody answers
+  EXPECT_EQ(letture, 1);
+  // Every listed port got the identification request all the same.
+  for (auto& p : pty) EXPECT_EQ(p.read().size(), b.RichiestaIdentificazione().size());
+}
+
 TEST(BridgeRealPorts, FakeDeviceDescriptionIsTextOnly) {
   auto b = platform::FakeFtdiBackend::fromDescription("AB12|KVR USB;;/etc/passwd|" + std::string(100, 'x'));
   ASSERT_EQ(b.devices.size(), 2u);
