@@ -11,6 +11,9 @@ namespace {
 // be asked for, so a huge file cannot grow the table without bound.
 constexpr int32_t kMaxLingue = 32767;
 constexpr size_t kMaxVoci = 32768;
+// The current-language file holds one short line; anything larger is read
+// only this far.
+constexpr size_t kMaxFileLingua = 1u << 20;
 
 TipoLingua linguaVuota(int16_t id) {
   TipoLingua l;
@@ -34,14 +37,20 @@ int16_t ClsLingue::IdDaByte(const std::string& bytes) {
 }
 
 int16_t ClsLingue::IdLingua() const {
-  const auto bytes = platform::readFileBytes(pathAttualeLingua_, 1u << 20);
-  if (!bytes) return -1;
-  return IdDaByte(*bytes);
+  if (!idLingua_) {
+    const auto bytes = platform::readFileBytes(pathAttualeLingua_, kMaxFileLingua);
+    idLingua_ = bytes ? IdDaByte(*bytes) : int16_t{-1};
+  }
+  return *idLingua_;
 }
 
 void ClsLingue::SetIdLingua(int16_t id) {
   if (pathAttualeLingua_.empty()) return;
-  platform::writeLines(pathAttualeLingua_, {std::to_string(id)});
+  if (platform::writeLines(pathAttualeLingua_, {std::to_string(id)})) {
+    idLingua_ = id;
+  } else {
+    idLingua_.reset();
+  }
 }
 
 std::string ClsLingue::NomeLingua(int32_t idLingua) const {
@@ -127,9 +136,11 @@ void ClsLingue::CaricaDaByte(const std::string& bytes) {
 }
 
 void ClsLingue::LoadDizionario() {
+  idLingua_.reset();
   if (const auto bytes = platform::readFileBytes(pathDizionario_)) CaricaDaByte(*bytes);
-  if (platform::readFileBytes(pathAttualeLingua_, 1u << 20)) {
-    if (IdLingua() > ultimaLingua_) SetIdLingua(0);
+  if (const auto bytes = platform::readFileBytes(pathAttualeLingua_, kMaxFileLingua)) {
+    idLingua_ = IdDaByte(*bytes);
+    if (*idLingua_ > ultimaLingua_) SetIdLingua(0);
     return;
   }
   if (pathDizionario_.size() < 3) return;

@@ -1,10 +1,13 @@
 #pragma once
 // The language dictionary: for each language a numbered list of 8-bit
 // entries, loaded once from the dictionary file, and the current language,
-// kept only in the small current-language file and read again at every
-// query. Texts stay bytes here; the widgets convert them
+// kept in the small current-language file. Nearly every text look-up asks
+// for the current language, so the file is read once and its id kept until
+// the program sets a new one, points at another file or loads the
+// dictionary again. Texts stay bytes here; the widgets convert them
 // (ModLingue::TestoInterfaccia).
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,12 +24,19 @@ class ClsLingue {
   ClsLingue();
 
   // Current language: the first numeric line of the current-language file;
-  // -1 when the file cannot be read or holds none.
+  // -1 when the file cannot be read or holds none. The file is read at the
+  // first query and again only after RileggiIdLingua, SetPathAttualeLingua
+  // or LoadDizionario.
   int16_t IdLingua() const;
   // Rewrites the current-language file with the id alone on one line. The
   // file is created when missing, so a choice made on the first start (or
-  // after the file was lost) is kept.
+  // after the file was lost) is kept. When the file cannot be written the
+  // next query reads what it still holds, as the program would see it at
+  // its next start.
   void SetIdLingua(int16_t id);
+  // Forgets the id read last: the next query reads the file again (for
+  // whoever writes the file other than through SetIdLingua).
+  void RileggiIdLingua() { idLingua_.reset(); }
 
   std::string NomeLingua(int32_t idLingua) const;
   void NuovaLingua(const std::string& nome);
@@ -43,7 +53,10 @@ class ClsLingue {
   const std::string& PathDizionario() const { return pathDizionario_; }
   void SetPathDizionario(const std::string& p) { pathDizionario_ = p; }
   const std::string& PathAttualeLingua() const { return pathAttualeLingua_; }
-  void SetPathAttualeLingua(const std::string& p) { pathAttualeLingua_ = p; }
+  void SetPathAttualeLingua(const std::string& p) {
+    pathAttualeLingua_ = p;
+    idLingua_.reset();
+  }
 
   // Entry idVoce of language idLng; "" when either is out of range.
   std::string VoceDizionario(int32_t idLng, int32_t idVoce) const;
@@ -72,6 +85,8 @@ class ClsLingue {
   int16_t ultimaLingua_ = 0;
   std::string pathDizionario_;
   std::string pathAttualeLingua_;
+  // The current language as the file held it at the last read or write.
+  mutable std::optional<int16_t> idLingua_;
 };
 
 namespace ModMain {

@@ -3,28 +3,19 @@
 // from the user or from code, even while the box is disabled: pages rely on
 // their handler running when code flips the box.
 #include <QCheckBox>
-#include <QPixmap>
 
-#include "gui/Control.h"
+#include "gui/ChoiceButton.h"
 
 namespace gui {
 
-class CheckBox : public QCheckBox, public Control {
+class CheckBox : public ChoiceButton<QCheckBox> {
   Q_OBJECT
 
  public:
   explicit CheckBox(QWidget* parent = nullptr);
-  QWidget* widget() override { return this; }
 
-  int Value() const { return value_; }
+  int Value() const { return shownValue(); }
   void setValue(int value);
-  QString Caption() const { return caption_; }
-  void setCaption(const QString& caption);
-  void setCaptionText(const QString& text) override { setCaption(text); }
-  // Style 1: a button face, sunk while checked, with an optional picture.
-  int Style() const { return graphical_ ? 1 : 0; }
-  void setStyle(int style);
-  void setPicture(const QPixmap& picture);
 
  signals:
   void Click();
@@ -33,16 +24,8 @@ class CheckBox : public QCheckBox, public Control {
 
  protected:
   void nextCheckState() override;
-  void paintEvent(QPaintEvent* e) override;
-  void mousePressEvent(QMouseEvent* e) override;
-  void mouseReleaseEvent(QMouseEvent* e) override;
-  void applyColors() override;
-
- private:
-  QString caption_;
-  QPixmap picture_;
-  int value_ = 0;
-  bool graphical_ = false;
+  void raiseMouseDown(const MouseArgs& a) override;
+  void raiseMouseUp(const MouseArgs& a) override;
 };
 
 }  // namespace gui

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QFontMetrics>
 #include <QPainter>
 #include <QPalette>
 #include <QPixmap>
@@ -19,6 +20,7 @@
 #include "ecu/ModKvr.h"
 #include "ecu/ModMainEcu.h"
 #include "mainwindow/MDIFrm.h"
+#include "platform/System.h"
 #include "platform/TextFile.h"
 #include "gui/CheckBox.h"
 #include "gui/Frame.h"
@@ -140,6 +142,11 @@ FrmMisc::FrmMisc(QWidget* parent, const gui::FormsEnvironment& env)
   setMarker("[FrmMisc]");
   setKeyPreview(true);
   ApriDocumento = [](const std::string& p) { return ModKvr::ApriDocumento(p); };
+  TabellaPorte = [] {
+    // The folder the port search lists its ports from.
+    return platform::portTable(ModMain::CartellaProgramma.empty() ? platform::executableFolder()
+                                                                  : ModMain::CartellaProgramma);
+  };
   ScegliFileReplay = [](QWidget* owner) {
     // The runtime's filter "View Files  (*.vfl)|*.vfl|Text Files  (*.txt)|*.txt", first one chosen.
     return QFileDialog::getOpenFileName(owner, QString(), QString::fromStdString(ModMain::CartellaDati),
@@ -201,11 +208,13 @@ void FrmMisc::costruisci() {
     auto* but = add<gui::KqButton>(b);
     but->setButtonMode(gui::KqButton::Option);
     connect(but, &gui::KqButton::Click, this, [this, i] { BUT_Lang_Click(i); });
-    auto o = riga(K::OptionButton, "OptLng", i, {i < 6 ? 870.0 : 3300.0, top, 1425, 525},
-                  gui::CaptionSource::fixed("LINGUA 1"), testo);
+    // The design caption is set once: the option captions are no dictionary
+    // texts, so a text reload must leave the languages' names in place.
+    auto o = riga(K::OptionButton, "OptLng", i, {i < 6 ? 870.0 : 3300.0, top, 1425, 525}, {}, testo);
     o.container = "FrmLingua";
     o.backColor = kPannello;
     auto* opt = add<gui::OptionButton>(o);
+    opt->setCaption(QStringLiteral("LINGUA 1"));
     connect(opt, &gui::OptionButton::Click, this, [this, i] { OptLng_Click(i); });
   }
 
@@ -220,13 +229,16 @@ void FrmMisc::costruisci() {
     FrmCom->setAutoFillBackground(false);
   }
   for (int i = 0; i < 8; ++i) {
-    // The first column a little in from the frame's edge, so its option
-    // circles are not cut.
-    auto o = riga(K::OptionButton, "OptCom", i, {i < 4 ? 60.0 : 1710.0, 300.0 + 540 * (i % 4), 1500, 285},
-                  gui::CaptionSource::fixed("USB"), testo);
+    // One column of eight rows over the whole width left of the buttons, in
+    // place of two columns of four: each port shows its device path beside
+    // its number, and a path needs that width. A little in from the frame's
+    // edge, so the option circles are not cut. The design caption is set
+    // once, as for the languages: a text reload leaves the ports alone.
+    auto o = riga(K::OptionButton, "OptCom", i, {60, 60.0 + 300 * i, 3120, 285}, {}, testo);
     o.container = "FrmCom";
     o.backColor = kPannello;
     auto* opt = add<gui::OptionButton>(o);
+    opt->setCaption(QStringLiteral("USB"));
     connect(opt, &gui::OptionButton::MouseDown, this,
             [this, i](int Button, int Shift, double X, double Y) { OptCom_MouseDown(i, Button, Shift, X, Y); });
   }
@@ -294,7 +306,11 @@ void FrmMisc::CaricaLingua() {
   Page::CaricaLingua();
   const int base = texts().base();
   if (base <= dictionary().UboundVoci()) OffsetDizionario = static_cast<int16_t>(base);
+  // The interface font may have changed the room a port's path takes.
+  adattaDidascaliePorte();
 }
+
+void FrmMisc::layoutHook() { adattaDidascaliePorte(); }
 
 void FrmMisc::ElencaSelezionaLingue() {
   for (auto* o : array<gui::OptionButton>("OptLng")) o->applyFlags(false, o->Enabled());
@@ -382,26 +398,56 @@ void FrmMisc::ElencaPorteDisponibili() {
       if (l[static_cast<size_t>(j)].Numero < l[static_cast<size_t>(j) - 1].Numero)
         std::swap(l[static_cast<size_t>(j)], l[static_cast<size_t>(j) - 1]);
   const auto opzioni = array<gui::OptionButton>("OptCom");
+  didascaliePorte_.fill({});
   for (auto* o : opzioni) o->setCaption(QString());
+  const std::vector<platform::PortEntry> tabella = TabellaPorte ? TabellaPorte() : std::vector<platform::PortEntry>();
   for (auto* o : opzioni) {
     const size_t i = static_cast<size_t>(o->Index());
+    o->setToolTipText(QString());
     if (i >= l.size()) {
       o->applyFlags(false, o->Enabled());
       o->setTag("-1");
       continue;
     }
     const ModMain::PortaCom& p = l[i];
+    DidascaliaPorta& d = didascaliePorte_[i];
     if (p.Tipo == 0) {
-      o->setCaption(QStringLiteral("Usb"));
+      d.numero = QStringLiteral("Usb");
       o->applyFlags(ModBlck::TipoPorta != 2, o->Enabled());
     } else {
       const std::string cifre = "00" + std::to_string(p.Numero);
       std::string testo = "Com " + cifre.substr(cifre.size() - 2);
       if (p.Tipo == 2) testo += " (BT)";
-      o->setCaption(QString::fromStdString(testo));
+      d.numero = QString::fromStdString(testo);
+      // The device the number stands for, whole in the tool tip.
+      for (const platform::PortEntry& e : tabella) {
+        if (e.number != p.Numero) continue;
+        d.dispositivo = QString::fromStdString(e.device);
+        o->setToolTipText(QString::fromStdString(platform::portLabel(e)));
+        break;
+      }
       o->applyFlags(true, o->Enabled());
     }
     o->setTag(std::to_string(p.Numero));
+  }
+  adattaDidascaliePorte();
+}
+
+void FrmMisc::adattaDidascaliePorte() {
+  for (auto* o : array<gui::OptionButton>("OptCom")) {
+    const size_t i = static_cast<size_t>(o->Index());
+    if (i >= didascaliePorte_.size() || didascaliePorte_[i].numero.isEmpty()) continue;
+    const DidascaliaPorta& d = didascaliePorte_[i];
+    if (d.dispositivo.isEmpty()) {
+      o->setCaption(d.numero);
+      continue;
+    }
+    // The number whole; the path shortened in its middle when the option is
+    // too narrow for it (a name under /dev/serial/by-id runs long).
+    const QString prima = d.numero + QStringLiteral("  ");
+    const QFontMetrics fm(o->font());
+    const int spazio = o->captionWidth() - fm.horizontalAdvance(prima);
+    o->setCaption(prima + fm.elidedText(d.dispositivo, Qt::ElideMiddle, std::max(0, spazio)));
   }
 }
 

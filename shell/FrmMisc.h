@@ -6,6 +6,7 @@
 // values. It also composes the ECU information the firmware page shows, and
 // sorts and shows the port list for the main window's port search.
 #include <QString>
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -14,6 +15,7 @@
 
 #include "mainwindow/PaginaMDI.h"
 #include "mainwindow/ServiziMancanti.h"  // ModBlck::TramaScritturaBlocco5, sent by operation 19
+#include "platform/Ports.h"
 
 namespace gui {
 class KqButton;
@@ -95,14 +97,22 @@ class FrmMisc : public mainwindow::PaginaMDI {
   std::function<QString(QWidget*)> ScegliFileReplay;
   // Opens a manual with the desktop's program; tests set their own.
   std::function<bool(const std::string&)> ApriDocumento;
+  // The port table whose devices the port options show beside their numbers
+  // (that of the program's folder, which the port search and the bridge
+  // read); tests set their own.
+  std::function<std::vector<platform::PortEntry>()> TabellaPorte;
 
   gui::ListBox* ListaPdf() const { return LST_PDF; }
+
+ protected:
+  void layoutHook() override;
 
  private:
   void costruisci();
   void ElencaManualiPdf(const QString& trova, const QString& escludi);
   void scriviPortCom(const std::string& riga);
   void confermaCampo(int Index);
+  void adattaDidascaliePorte();
 
   gui::Frame* FrmLingua = nullptr;
   gui::Frame* FrmCom = nullptr;
@@ -111,6 +121,13 @@ class FrmMisc : public mainwindow::PaginaMDI {
   gui::KqButton* BUT_PDF = nullptr;
   gui::CheckBox* OtpSelLng = nullptr;
   gui::Image* ImgSelLng = nullptr;
+  // What each port option shows before it is fitted to the option's width:
+  // "Com nn" (or "Usb") and the device path.
+  struct DidascaliaPorta {
+    QString numero;
+    QString dispositivo;
+  };
+  std::array<DidascaliaPorta, 8> didascaliePorte_;
 };
 
 }  // namespace shell

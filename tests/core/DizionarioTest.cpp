@@ -138,16 +138,46 @@ TEST_F(DictFiles, CurrentLanguageFile) {
   EXPECT_EQ(read(con), "0\r\n");
   write(con, "-1\r\n");
   EXPECT_EQ(load().IdLingua(), -1);
-  // Read again at every query: a vanished file gives -1 and every text "".
+}
+
+TEST_F(DictFiles, CurrentLanguageIsReadOnceAndFollowsEveryChange) {
+  write(diz, kTwoLanguages);
+  write(con, "0\r\n");
   ClsLingue d = load();
-  d.SetIdLingua(1);
+  EXPECT_EQ(d.IdLingua(), 0);
+  // Kept between queries: a file changed behind the program's back is seen
+  // only when asked to read it again.
+  write(con, "1\r\n");
+  EXPECT_EQ(d.IdLingua(), 0);
+  d.RileggiIdLingua();
+  EXPECT_EQ(d.IdLingua(), 1);
   EXPECT_EQ(d.VoceDizionario(d.IdLingua(), 1), "Aggiorna");
+  // The program's own change is seen at once and stored.
+  d.SetIdLingua(0);
+  EXPECT_EQ(d.IdLingua(), 0);
+  EXPECT_EQ(read(con), "0\r\n");
+  // A vanished file: -1 and every text "" once read again; setting the
+  // language recreates the file, so the choice is kept.
   fs::remove(con);
+  d.RileggiIdLingua();
   EXPECT_EQ(d.IdLingua(), -1);
   EXPECT_EQ(d.VoceDizionario(d.IdLingua(), 1), "");
-  // Setting the language recreates the lost file, so the choice is kept.
-  d.SetIdLingua(0);
-  EXPECT_EQ(read(con), "0\r\n");
+  d.SetIdLingua(1);
+  EXPECT_EQ(d.IdLingua(), 1);
+  EXPECT_EQ(read(con), "1\r\n");
+  // Another file, or the dictionary loaded again, is read afresh.
+  const std::string altro = dir + "/altro.con";
+  write(altro, "0\r\n");
+  d.SetPathAttualeLingua(altro);
+  EXPECT_EQ(d.IdLingua(), 0);
+  write(altro, "1\r\n");
+  d.LoadDizionario();
+  EXPECT_EQ(d.IdLingua(), 1);
+  // A change that cannot be written (the path is a folder) is not taken for
+  // stored: the query reads what the file holds.
+  d.SetPathAttualeLingua(dir + "/ico");
+  d.SetIdLingua(1);
+  EXPECT_EQ(d.IdLingua(), -1);
 }
 
 TEST_F(DictFiles, MissingDictionary) {

@@ -40,23 +40,27 @@ TEST_F(SetTest, PortListIsSortedShownAndAChosenPortIsWrittenToPortCom) {
   EXPECT_EQ(ModMain::ListaPorte[1].Numero, 3);
   EXPECT_EQ(ModMain::ListaPorte[2].Numero, 7);
   mdi->SelezioneScheda(10);
-  const char* attese[3] = {"Usb", "Com 03 (BT)", "Com 07"};
   for (int i = 0; i < 8; ++i) {
     auto* o = m->get<gui::OptionButton>("OptCom", i);
     if (i < 3) {
       EXPECT_TRUE(o->isVisible()) << i;
-      EXPECT_EQ(o->Caption(), attese[i]);
     } else {
       EXPECT_FALSE(o->isVisible()) << i;
       EXPECT_EQ(o->Tag(), "-1");
     }
   }
+  // The USB interface has its own caption; a serial port shows its device
+  // beside the number (the captions are checked in full below).
+  EXPECT_EQ(m->get<gui::OptionButton>("OptCom", 0)->Caption(), "Usb");
+  EXPECT_EQ(m->get<gui::OptionButton>("OptCom", 1)->Caption(), "Com 03 (BT)  /dev/rfcomm0");
+  EXPECT_TRUE(m->get<gui::OptionButton>("OptCom", 2)->Caption().startsWith("Com 07  /dev/"));
   // A press on COM3 makes it the preferred port and asks for a search.
-  QTest::mousePress(m->get<gui::OptionButton>("OptCom", 1), Qt::LeftButton, {}, QPoint(6, 6));
+  const QPoint com3 = puntoDiClic(m->get<gui::OptionButton>("OptCom", 1));
+  QTest::mousePress(m->get<gui::OptionButton>("OptCom", 1), Qt::LeftButton, {}, com3);
   EXPECT_EQ(leggi("PortCom.ini"), "3\r\n");
   EXPECT_EQ(ModMain::RichiestaConnessione, 1);
   EXPECT_TRUE(m->get<gui::OptionButton>("OptCom", 1)->Value());
-  QTest::mouseRelease(m->get<gui::OptionButton>("OptCom", 1), Qt::LeftButton, {}, QPoint(6, 6));
+  QTest::mouseRelease(m->get<gui::OptionButton>("OptCom", 1), Qt::LeftButton, {}, com3);
 
   // The search button empties the preference.
   ModMain::RichiestaConnessione = 0;
@@ -78,6 +82,54 @@ TEST_F(SetTest, PortListIsSortedShownAndAChosenPortIsWrittenToPortCom) {
   mdi->SelezioneScheda(10);
   EXPECT_TRUE(m->get<gui::OptionButton>("OptCom", 2)->Value());
   ModPipe::PortaCorrente = 0;
+}
+
+namespace {
+
+// The caption fits the option: its text needs no more than the room past
+// the indicator.
+bool entra(const gui::OptionButton* o) {
+  return o->fontMetrics().horizontalAdvance(o->text()) <= o->captionWidth();
+}
+
+}  // namespace
+
+TEST_F(SetTest, PortCaptionsShowTheDeviceAndFitTheOptionAtAnySizeAndLanguage) {
+  // COM9 is not in the port table (gone since the search listed it).
+  ModMain::ListaPorte = porte({{0, 0}, {1, 1}, {3, 2}, {7, 1}, {9, 1}});
+  auto* m = misc();
+  m->ElencaPorteDisponibili();
+  mdi->SelezioneScheda(10);
+  auto opzione = [m](int i) { return m->get<gui::OptionButton>("OptCom", i); };
+  const QString lungo = "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A10KQ2Z7-if00-port0";
+  auto verifica = [&](const char* quando) {
+    SCOPED_TRACE(quando);
+    EXPECT_EQ(opzione(0)->Caption(), "Usb");
+    EXPECT_EQ(opzione(1)->Caption(), "Com 01  /dev/ttyUSB0");
+    EXPECT_EQ(opzione(2)->Caption(), "Com 03 (BT)  /dev/rfcomm0");
+    EXPECT_EQ(opzione(4)->Caption(), "Com 09");
+    // Too long for the option: shortened in the middle, both ends kept; the
+    // whole path in the tool tip.
+    const QString c = opzione(3)->Caption();
+    EXPECT_TRUE(c.startsWith("Com 07  /dev/ser")) << c.toStdString();
+    EXPECT_TRUE(c.endsWith("port0")) << c.toStdString();
+    EXPECT_LT(c.size(), QString("Com 07  " + lungo).size()) << c.toStdString();
+    EXPECT_TRUE(opzione(3)->toolTip().contains("COM7 (" + lungo + ")")) << opzione(3)->toolTip().toStdString();
+    for (int i = 0; i < 5; ++i) EXPECT_TRUE(entra(opzione(i))) << i << " " << opzione(i)->text().toStdString();
+  };
+  verifica("listed");
+  const QString scalato = opzione(3)->Caption();
+
+  // A language change reloads the page's texts: the ports keep their captions.
+  QTest::mouseClick(m->get<gui::OptionButton>("OptLng", 1), Qt::LeftButton, {},
+                    puntoDiClic(m->get<gui::OptionButton>("OptLng", 1)));
+  ASSERT_EQ(ModMain::Dizionario.IdLingua(), 1);
+  verifica("after the language change");
+
+  // At the design size the option is narrower: less of the path is shown.
+  m->setGeometryTwips(0, 0, gui::kPageSize.Width, gui::kPageSize.Height);
+  verifica("at the design size");
+  EXPECT_LT(opzione(3)->Caption().size(), scalato.size());
 }
 
 TEST_F(SetTest, SerialPortsOnlyHideTheUsbOption) {
@@ -298,24 +350,33 @@ TEST_F(SetTest, ReplayButtonLoadsTheLogGoesOfflineAndShowsTheReplayWindow) {
 // ---- What the user sees ----
 
 TEST_F(SetTest, PictureOfTheSettingsPage) {
-  ModMain::ListaPorte = porte({{0, 0}, {1, 1}, {3, 2}});
+  ModMain::ListaPorte = porte({{0, 0}, {1, 1}, {3, 2}, {7, 1}});
   for (const char* f : {"Quick guide English.pdf", "Guida rapida Italiano.pdf"})
     ASSERT_TRUE(platform::writeFileBytes(percorso(std::string("pdf/") + f), "%PDF"));
   misc()->ElencaPorteDisponibili();
   misc()->OtpSelLng_Click();
   ModPipe::PortaCorrente = 1;
   mdi->SelezioneScheda(10);
-  ModPipe::PortaCorrente = 0;
-  const QImage finestra = mdi->grab().toImage();
-  const QImage pagina = misc()->grab().toImage();
-  ASSERT_FALSE(pagina.isNull());
-  // Not one flat colour: the panels, texts and flags are drawn.
-  QSet<QRgb> colori;
-  for (int y = 0; y < pagina.height(); y += 3)
-    for (int x = 0; x < pagina.width(); x += 3) colori.insert(pagina.pixel(x, y));
-  EXPECT_GT(colori.size(), 20);
   const QString dove = QDir(QString::fromStdString(mwtest::CartellaStage())).filePath("../screenshots");
   QDir().mkpath(dove);
-  EXPECT_TRUE(pagina.save(dove + "/settings-page.png"));
-  EXPECT_TRUE(finestra.save(dove + "/settings-page-window.png"));
+  // In both languages: the texts, and the ports (whose captions stay), must
+  // fit their controls in each.
+  for (const char* lingua : {"", "-it"}) {
+    if (*lingua) {
+      auto* italiano = misc()->get<gui::OptionButton>("OptLng", 1);
+      QTest::mouseClick(italiano, Qt::LeftButton, {}, puntoDiClic(italiano));
+      ASSERT_EQ(ModMain::Dizionario.IdLingua(), 1);
+    }
+    const QImage finestra = mdi->grab().toImage();
+    const QImage pagina = misc()->grab().toImage();
+    ASSERT_FALSE(pagina.isNull());
+    // Not one flat colour: the panels, texts and flags are drawn.
+    QSet<QRgb> colori;
+    for (int y = 0; y < pagina.height(); y += 3)
+      for (int x = 0; x < pagina.width(); x += 3) colori.insert(pagina.pixel(x, y));
+    EXPECT_GT(colori.size(), 20);
+    EXPECT_TRUE(pagina.save(dove + "/settings-page" + lingua + ".png"));
+    EXPECT_TRUE(finestra.save(dove + "/settings-page-window" + lingua + ".png"));
+  }
+  ModPipe::PortaCorrente = 0;
 }

@@ -74,7 +74,7 @@ TEST_F(SetTest, SettingsPageChangeReloadsEveryFormInOrderAndShowsThePageAgain) {
 
   auto* italiano = m->get<gui::OptionButton>("OptLng", 1);
   ASSERT_TRUE(italiano->isVisible());
-  QTest::mouseClick(italiano, Qt::LeftButton, {}, QPoint(8, italiano->height() / 2));
+  QTest::mouseClick(italiano, Qt::LeftButton, {}, puntoDiClic(italiano));
 
   EXPECT_EQ(ModMain::Dizionario.IdLingua(), 1);
   EXPECT_EQ(RegistroLingua::UltimiPassi(), RegistroLingua::OrdineImpostazioni());
@@ -179,7 +179,8 @@ TEST_F(SetTest, ManualListFollowsTheLanguageWhenFiltered) {
   QTest::mouseClick(m->get<gui::Image>("ImgSelLng"), Qt::LeftButton);
   ASSERT_EQ(m->get<gui::CheckBox>("OtpSelLng")->Value(), 1);
   EXPECT_EQ(elenco(), std::vector<std::string>{"Quick guide English.pdf"});
-  QTest::mouseClick(m->get<gui::OptionButton>("OptLng", 1), Qt::LeftButton, {}, QPoint(8, 8));
+  auto* italiano = m->get<gui::OptionButton>("OptLng", 1);
+  QTest::mouseClick(italiano, Qt::LeftButton, {}, puntoDiClic(italiano));
   EXPECT_EQ(elenco(), std::vector<std::string>{"Guida rapida Italiano.pdf"});
   QTest::mouseClick(m->get<gui::Image>("ImgSelLng"), Qt::LeftButton);
   EXPECT_EQ(elenco().size(), 4u);

@@ -4,7 +4,11 @@
 // state reset, the offscreen application) are reused as they are.
 #include "mainwindow/MainWindowTestSupport.cpp"
 
+#include <QAbstractButton>
+#include <QCheckBox>
 #include <QDir>
+#include <QStyle>
+#include <QStyleOptionButton>
 
 #include "core/ModLingue.h"
 #include "core/ModMain.h"
@@ -15,6 +19,21 @@
 #include "shell/RegistroLingua.h"
 
 namespace settest {
+
+QPoint puntoDiClic(const QAbstractButton* b) {
+  QStyleOptionButton opt;
+  opt.initFrom(b);
+  opt.text = b->text();
+  const QStyle::SubElement indicatore =
+      qobject_cast<const QCheckBox*>(b) ? QStyle::SE_CheckBoxIndicator : QStyle::SE_RadioButtonIndicator;
+  return b->style()->subElementRect(indicatore, &opt, b).center();
+}
+
+std::vector<platform::PortEntry> tabellaPorteProva() {
+  return {{1, "/dev/ttyUSB0", false, true},
+          {3, "/dev/rfcomm0", true, true},
+          {7, "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A10KQ2Z7-if00-port0", false, true}};
+}
 
 void SetTest::SetUp() {
   mwtest::AzzeraStato();
@@ -82,6 +101,9 @@ void SetTest::Crea() {
   }
   mdi->resize(1200, 800);
   mdi->MDIForm_Load();
+  // The ports' devices come from the test's own table, never from the
+  // machine's /dev or a port table on disk.
+  if (auto* m = misc()) m->TabellaPorte = tabellaPorteProva;
   mdi->show();
   ModMain::RichiestaConnessione = 0;
   mwtest::Registro().clear();

@@ -7,6 +7,7 @@
 // temporary folder.
 #include <gtest/gtest.h>
 
+#include <QPoint>
 #include <QTemporaryDir>
 #include <memory>
 #include <string>
@@ -15,6 +16,9 @@
 #include "core/ClsLingue.h"
 #include "core/MessageBoxSink.h"
 #include "mainwindow/MainWindowTestSupport.h"
+#include "platform/Ports.h"
+
+class QAbstractButton;
 
 namespace shell {
 class FrmMisc;
@@ -22,6 +26,16 @@ class FRM_KVRLanguage;
 }  // namespace shell
 
 namespace settest {
+
+// Where a check box or option button takes a click whatever its font and the
+// page's scale: the middle of its indicator. A fixed point near the corner
+// falls outside the box's click area once the page is scaled up.
+QPoint puntoDiClic(const QAbstractButton* b);
+
+// The port table the settings page shows its devices from in these tests:
+// COM1 a USB serial adapter, COM3 a Bluetooth link, COM7 a device named by
+// its long /dev/serial/by-id path.
+std::vector<platform::PortEntry> tabellaPorteProva();
 
 // A spy that also records its text reloads ("Form.CaricaLingua").
 class SpiaLingua : public mwtest::PaginaSpia {
