@@ -14,6 +14,11 @@ constexpr size_t kMaxBlocchi = 256;
 constexpr size_t kMaxValoriBlocco = 1024;
 constexpr size_t kMaxFirmware = 4096;
 
+// The answer time-out of a bridge request when the file gives none (or one
+// that is not above 0): the value the product's own files hold. With 0 every
+// request would give up at once, three 10 ms steps after it was sent.
+constexpr int32_t kAttesaPipeUsecPredefinita = 7000000;
+
 const std::string* riga(const std::vector<std::string>& righe, size_t v)
 {
     return v < righe.size() ? &righe[v] : nullptr;
@@ -136,6 +141,8 @@ void parseBlockDefinitions(const std::vector<std::string>& righe, BlockDefinitio
             leggiIntero(righe, v + 2, d.TabellaIdentitaBootHw[i]);
         }
     }
+    if (d.AttesaPipeUsec <= 0)
+        d.AttesaPipeUsec = kAttesaPipeUsecPredefinita;
 }
 
 void parseBlockDefinitionBytes(const std::string& bytes, BlockDefinitions& defs)

@@ -131,7 +131,25 @@ TEST_F(BlockDefinitions, MissingOrEmptyFileLeavesOneEmptyEntry)
     ASSERT_EQ(ModBlck::BlocchiEcu.size(), 1u);
     EXPECT_EQ(ModBlck::BlocchiEcu[0].TipiVariabili, (std::vector<std::string>{""}));
     EXPECT_EQ(ModBlck::TabellaFirmware, (std::vector<std::string>{""}));
-    EXPECT_EQ(ModBlck::AttesaPipeUsec, 0);  // no defaults are applied
+    EXPECT_EQ(ModBlck::AttesaPipeUsec, 7000000);  // the pipe time-out alone has a default
+}
+
+TEST_F(BlockDefinitions, PipeTimeOutDefaultsToTheProductValueWhenTheFileLacksIt)
+{
+    ModBlck::BlockDefinitions d;
+    ModBlck::parseBlockDefinitions({"[AttesaGlobale_usec]", "250000", "[MSG]", "0", "Id", "4102032161"}, d);
+    EXPECT_EQ(d.AttesaPipeUsec, 7000000);
+    EXPECT_EQ(d.AttesaGlobaleUsec, 250000);
+    d = {};
+    ModBlck::parseBlockDefinitions({"[AttesaPipe_usec]", "0"}, d);
+    EXPECT_EQ(d.AttesaPipeUsec, 7000000);  // no time-out at all is no setting either
+    d = {};
+    ModBlck::parseBlockDefinitions({"[AttesaPipe_usec]", "3000000"}, d);
+    EXPECT_EQ(d.AttesaPipeUsec, 3000000);  // a value given is kept
+
+    ModBlck::AttesaPipeUsec = 0;
+    ModBlck::CaricaDefinizioniBlocchiDaRighe({"[TipoPort]", "1"});
+    EXPECT_EQ(ModBlck::AttesaPipeUsec, 7000000);
 }
 
 TEST_F(BlockDefinitions, EntriesCutShortAndBadNumbers)
