@@ -15,9 +15,10 @@ namespace bridge {
 Bridge::Bridge(std::string cartella, PortProvider& porte, int ingresso, int uscita)
     : Cartella(std::move(cartella)), porte_(porte), ingresso_(ingresso), uscita_(uscita) {
   uscitaRisposte = [this](const std::string& a) {
-    // A failed answer write is not reported: the client is gone and the end
-    // of file on standard input ends the bridge.
-    platform::writeAll(uscita_, a);
+    // A failed answer write is not reported: the client is gone (the end of
+    // file on standard input ends the bridge) or does not read, and then
+    // the write gives up after its limit instead of hanging the bridge.
+    platform::writeAll(uscita_, a, kLimiteScritturaRispostaUsec);
   };
   elencaProcessi = [] {
     std::vector<std::string> nomi;
@@ -63,7 +64,10 @@ int Bridge::Main() {
 void Bridge::Avvio() {
   SerialiUsb.assign(1, std::string());
   DescrizioniUsb.assign(1, std::string());
-  platform::setNonBlocking(ingresso_);
+  // Neither pipe may block the one loop: a read finds what waits, a write
+  // to a client that does not read waits at most its limit.
+  platform::setNonBlockingOwn(ingresso_);
+  platform::setNonBlockingOwn(uscita_);
   LeggiConfigurazione((std::filesystem::path(Cartella) / "SetCom.ini").string(), Imp, MessaggiCiclici);
   PortaAttiva = 0;
   AttesaRispostaUsec = Imp.AttesaGlobaleUsec;

@@ -25,6 +25,10 @@ enum ModoBridge : uint8_t { kModoNormale = 0, kModoBufferizzato = 1, kModoDirett
 // moments; after this the held bytes are answered as a bad request.
 inline constexpr double kAttesaRichiestaIncompletaUsec = 500000;
 
+// An answer that the client does not take in (its pipe full, the client
+// stuck) is given up after this: the bridge goes on serving and watching.
+inline constexpr double kLimiteScritturaRispostaUsec = 5000000;
+
 class Bridge {
  public:
   // `cartella`: the bridge's own folder (settings, port file, log).

@@ -5,7 +5,9 @@
 #include <csignal>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <ctime>
+#include <string>
 #include <thread>
 #include <unistd.h>
 
@@ -117,6 +119,27 @@ bool setNonBlocking(int fd) {
   int flags = ::fcntl(fd, F_GETFL);
   if (flags < 0) return false;
   return ::fcntl(fd, F_SETFL, flags | O_NONBLOCK) == 0;
+}
+
+bool setNonBlockingOwn(int fd) {
+  int flags = ::fcntl(fd, F_GETFL);
+  struct stat st {};
+  if (flags < 0 || ::fstat(fd, &st) != 0) return false;
+  // A regular file never keeps a read or write waiting, and a description
+  // of its own would lose the shared offset.
+  if (S_ISREG(st.st_mode)) return true;
+  if (S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode)) {
+    // Opening /proc/self/fd/N opens the pipe or terminal itself again: a
+    // new description with flags of its own, put in place of the old one.
+    const std::string path = "/proc/self/fd/" + std::to_string(fd);
+    int own = ::open(path.c_str(), (flags & O_ACCMODE) | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (own >= 0) {
+      bool ok = ::dup2(own, fd) == fd;
+      ::close(own);
+      if (ok) return true;
+    }
+  }
+  return setNonBlocking(fd);
 }
 
 void ignoreBrokenPipe() { std::signal(SIGPIPE, SIG_IGN); }

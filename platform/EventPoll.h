@@ -34,6 +34,12 @@ bool writeAll(int fd, const std::string& bytes, double timeoutMicros = 5000000);
 // Makes reads and writes on `fd` return at once instead of blocking.
 bool setNonBlocking(int fd);
 
+// The same for this process's own use of a standard descriptor: `fd` is
+// reopened as a description of its own (a pipe or a terminal), so a parent
+// or shell that shares the old one keeps its blocking reads and writes.
+// Where that cannot be done (a socket) the shared description is changed.
+bool setNonBlockingOwn(int fd);
+
 // A write to a pipe whose reader has gone must fail, not end the process.
 void ignoreBrokenPipe();
 

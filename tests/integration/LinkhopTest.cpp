@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "BridgeRig.h"
+#include "bridge/Bridge.h"
 #include "core/ModGlobFunct.h"
 
 using namespace rig;
@@ -288,6 +289,28 @@ TEST(Linkhop, EndsOnInstructionOneOnEndOfInputAndThroughTheWatchdog) {
     l.chiedi(1);
     EXPECT_TRUE(l.terminato(10000));
   }
+}
+
+TEST(Linkhop, AClientThatNeverReadsCannotHangTheBridgePastTheWriteLimit) {
+  // The bridge on pipes of its own, whose answers nobody ever reads.
+  Cartella dir;
+  fs::copy_file(Stage() / "bin" / "Linkhop", dir.p / "Linkhop");
+  platform::ChildProcess p;
+  ASSERT_TRUE(p.start((dir.p / "Linkhop").string(), {}, dir.p.string()));
+  // An echo as long as a request can be nearly fills the answer pipe; the
+  // answer to instruction 1 then finds no room.
+  ASSERT_TRUE(p.write(bridge::ComponiRichiesta(0, std::string(65535 - 8, 'x'))));
+  ASSERT_TRUE(p.write(bridge::ComponiRichiesta(1)));
+  const auto inizio = std::chrono::steady_clock::now();
+  auto secondi = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - inizio).count(); };
+  const double limite = bridge::kLimiteScritturaRispostaUsec / 1e6;
+  while (p.running() && secondi() < limite + 15) Pausa(20);
+  const double fine = secondi();
+  EXPECT_FALSE(p.running()) << "still writing after " << fine << " s";
+  // A reader that is merely slow gets the whole limit before the answer is
+  // given up.
+  EXPECT_GE(fine, limite - 1);
+  EXPECT_EQ(p.exitCode(), 0);
 }
 
 TEST(Linkhop, BadRequestsAndBadSettingsNeverStopIt) {
