@@ -23,6 +23,7 @@
 #include "ecu/ModBlckTipi.h"
 #include "platform/TextFile.h"
 #include "sim/SimEcu.h"
+#include "support/CaseNames.h"
 
 namespace fs = std::filesystem;
 
@@ -191,7 +192,8 @@ TEST_P(BlockTable, HoldsEveryValueThePagesRead) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Products, BlockTable, ::testing::Values("bin/SetObd.ini", "bin/SetVrx.ini"));
+INSTANTIATE_TEST_SUITE_P(Products, BlockTable, ::testing::Values("bin/SetObd.ini", "bin/SetVrx.ini"),
+                         casenames::ByText());
 
 TEST(BlockTable, BridgeSettingsListTheSameEntriesInTheSameOrder) {
   auto obd = loadDefs("bin/SetObd.ini");
@@ -265,7 +267,8 @@ TEST_P(Dictionary, LaysOutBothLanguagesAlike) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Editions, Dictionary, ::testing::Values("dqn.diz", "dvr.diz", "diz.diz"));
+INSTANTIATE_TEST_SUITE_P(Editions, Dictionary, ::testing::Values("dqn.diz", "dvr.diz", "diz.diz"),
+                         casenames::ByText());
 
 // ---- Configuration INI, type lists, coefficient files ----
 
@@ -310,7 +313,8 @@ TEST_P(ConfigIni, LoadsEveryCatalogue) {
   EXPECT_EQ(ModMain::LeggiCorrezioniIniettori(righe, 0, -1), 5);
 }
 
-INSTANTIATE_TEST_SUITE_P(Editions, ConfigIni, ::testing::Values("ConfigScObd.ini", "ConfigVantry.ini", "ConfigScale.ini"));
+INSTANTIATE_TEST_SUITE_P(Editions, ConfigIni, ::testing::Values("ConfigScObd.ini", "ConfigVantry.ini", "ConfigScale.ini"),
+                         casenames::ByText());
 
 class Coefficients : public NoBoxes {};
 
@@ -332,7 +336,8 @@ struct Template {
   const char* defs;
 };
 
-void PrintTo(const Template& t, std::ostream* os) { *os << t.rel; }
+std::string CaseName(const Template& t) { return t.rel; }
+void PrintTo(const Template& t, std::ostream* os) { *os << CaseName(t); }
 
 // Fixed here rather than listed from the folder: the test list is built
 // when the program starts, also where the data folder is not at hand.
@@ -477,13 +482,7 @@ TEST_P(TemplateLoad, SimulatedEcuAnswersEveryRequestOfTheFile) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, TemplateLoad, ::testing::ValuesIn(templates()),
-                         [](const ::testing::TestParamInfo<Template>& i) {
-                           std::string n = i.param.rel;
-                           for (char& c : n)
-                             if (!isalnum(static_cast<unsigned char>(c))) c = '_';
-                           return n;
-                         });
+INSTANTIATE_TEST_SUITE_P(Files, TemplateLoad, ::testing::ValuesIn(templates()), casenames::ByCaseName());
 
 // ---- Firmware images and zone lists (the loader is still to come: the
 // records are checked here as the loader will take them) ----

@@ -13,6 +13,7 @@
 #include "integration/BridgeRig.h"
 #include "mainwindow/ServiziMancanti.h"
 #include "platform/TextFile.h"
+#include "support/CaseNames.h"
 
 using namespace esectest;
 namespace fs = std::filesystem;
@@ -128,7 +129,8 @@ struct Guasto {
   std::string interruttore;
 };
 
-void PrintTo(const Guasto& g, std::ostream* os) { *os << g.nome; }
+std::string CaseName(const Guasto& g) { return g.nome; }
+void PrintTo(const Guasto& g, std::ostream* os) { *os << CaseName(g); }
 
 class GuastiTest : public EsecutoreRealeTest, public ::testing::WithParamInterface<Guasto> {};
 
@@ -152,6 +154,6 @@ INSTANTIATE_TEST_SUITE_P(Ecusim, GuastiTest,
                          ::testing::Values(Guasto{"silent", "silent cmd=0x10 always"},
                                            Guasto{"corrupt", "bad-xor cmd=0x10 always"},
                                            Guasto{"dropped", "drop-after=0 mode=hangup cmd=0x10"}),
-                         [](const ::testing::TestParamInfo<Guasto>& i) { return std::string(i.param.nome); });
+                         casenames::ByCaseName());
 
 }  // namespace

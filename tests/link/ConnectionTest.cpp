@@ -12,6 +12,7 @@
 #include "ecu/ModBlckProcedure.h"
 #include "mainwindow/GlobaliCollegamento.h"
 #include "mainwindow/GlobaliFinestra.h"
+#include "support/CaseNames.h"
 
 namespace linkrig {
 namespace {
@@ -130,12 +131,15 @@ TEST_P(FirmwareVersions, OlderOpensTheFirmwarePageNewerCloses) {
   EXPECT_EQ(Mostrato("E39\r\nE40"), c.chiude);
 }
 
+std::string CaseName(const CasoFirmware& c) { return c.nome; }
+void PrintTo(const CasoFirmware& c, std::ostream* os) { *os << CaseName(c); }
+
 INSTANTIATE_TEST_SUITE_P(Link, FirmwareVersions,
                          ::testing::Values(CasoFirmware{"same", "same", true, 16, 0, false},
                                            CasoFirmware{"older_build", "older-build", true, 16, -1, false},
                                            CasoFirmware{"older", "older", true, 13, -1, false},
                                            CasoFirmware{"newer", "newer", false, 16, -1, true}),
-                         [](const auto& info) { return std::string(info.param.nome); });
+                         casenames::ByCaseName());
 
 TEST_F(ConnectionTest, OlderFirmwareTakesWhatItLacksFromTheDefaultFileOfTheFuelJustRead) {
   // An MKA ECU whose version 01.02 predates every feature, seeded as a CNG

@@ -8,6 +8,7 @@
 #include "mainwindow/GlobaliCollegamento.h"
 #include "mainwindow/GlobaliFinestra.h"
 #include "platform/Wait.h"
+#include "support/CaseNames.h"
 
 namespace linkrig {
 namespace {
@@ -86,13 +87,16 @@ TEST_P(ObdFailures, EndsWithItsResultAndGivesTheBridgeBack) {
   EXPECT_EQ(ModMain::RichiestaUscita, 0);
 }
 
+std::string CaseName(const CasoObd& c) { return c.nome; }
+void PrintTo(const CasoObd& c, std::ostream* os) { *os << CaseName(c); }
+
 INSTANTIATE_TEST_SUITE_P(
     Link, ObdFailures,
     ::testing::Values(CasoObd{"cancelled_while_waiting_for_the_key", {"key off"}, 3, 6, 0},
                       CasoObd{"no_protocol", {"fault car=silent always"}, -1, 6, 2},
                       CasoObd{"stored_code_not_supported", {}, -1, 9, 2},
                       CasoObd{"no_engine_ecu", {"fault car.no-pid06=0 always"}, -1, 6, 3}),
-    [](const auto& info) { return std::string(info.param.nome); });
+    casenames::ByCaseName());
 
 class RestoreTest : public ObdAndRestoreTest {
  protected:

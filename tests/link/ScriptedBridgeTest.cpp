@@ -14,6 +14,7 @@
 #include "gui/Label.h"
 #include "shell/FRM_KVRPortSearch.h"
 #include "shell/RegistroForm.h"
+#include "support/CaseNames.h"
 
 namespace linkrig {
 namespace {
@@ -77,6 +78,9 @@ TEST_P(PortOrder, PreferredPortThenEveryListedPortWithAPauseBetweenRounds) {
   EXPECT_EQ(ModMain::StatoConnessione, 4);
 }
 
+std::string CaseName(const CasoPorte& c) { return c.nome; }
+void PrintTo(const CasoPorte& c, std::ostream* os) { *os << CaseName(c); }
+
 INSTANTIATE_TEST_SUITE_P(
     Link, PortOrder,
     ::testing::Values(CasoPorte{"preferred_six_times", {"2"}, 0, {2, 2, 2, 2, 2, 2}},
@@ -85,7 +89,7 @@ INSTANTIATE_TEST_SUITE_P(
                       CasoPorte{"empty_line", {""}, 0, {0, 1, 2}},
                       CasoPorte{"not_a_number", {"COM2"}, 0, {0, 1, 2}},
                       CasoPorte{"port_not_listed", {"7"}, 5, {0, 1, 2, 0, 1}}),
-    [](const auto& info) { return std::string(info.param.nome); });
+    casenames::ByCaseName());
 
 TEST_F(ScriptedLinkTest, AnAnswerWithLinkStatusOtherThanOneIsNeverDecoded) {
   ModMain::StatoConnessione = 2;

@@ -8,6 +8,7 @@
 #include "ecu/ModMainEcu.h"
 #include "gui/Label.h"
 #include "gui/Twips.h"
+#include "support/CaseNames.h"
 
 using namespace mwtest;
 using ModMain::StatoConnessione;
@@ -178,6 +179,9 @@ TEST_P(RichiesteTest, RequestsOfOneTickLeadToState) {
 }
 
 using V = std::vector<std::string>;
+std::string CaseName(const CasoRichieste& c) { return c.nome; }
+void PrintTo(const CasoRichieste& c, std::ostream* os) { *os << CaseName(c); }
+
 INSTANTIATE_TEST_SUITE_P(
     Combinazioni, RichiesteTest,
     ::testing::Values(
@@ -197,7 +201,7 @@ INSTANTIATE_TEST_SUITE_P(
         CasoRichieste{"connect_and_quit", 0, 1, 0, 0, 0, 1, 0, false, 5,
                       V{"CercaPortaEConnetti", "VerificaVersioneFirmware"}},
         CasoRichieste{"firmware_cancel_reconnects_next_tick", 6, 0, 0, 0, 2, 0, 0, false, 6, V{}}),
-    [](const auto& info) { return std::string(info.param.nome); });
+    casenames::ByCaseName());
 
 TEST_F(MainWindowTest, OperationRunsInStateThreeThenBackToTwo) {
   StatoConnessione = 2;

@@ -8,6 +8,7 @@
 #include "ecu/ModBlck.h"
 #include "gui/KqButton.h"
 #include "gui/OptionButton.h"
+#include "support/CaseNames.h"
 
 using namespace mwtest;
 using V = std::vector<std::string>;
@@ -43,6 +44,9 @@ TEST_P(SchedeTest, PageIdShowsItsFormsAndStripOnly) {
   EXPECT_TRUE(visibile("FRM_KVRConnected"));
 }
 
+std::string CaseName(const CasoScheda& c) { return "id" + casenames::Number(c.id); }
+void PrintTo(const CasoScheda& c, std::ostream* os) { *os << CaseName(c); }
+
 INSTANTIATE_TEST_SUITE_P(
     Pagine, SchedeTest,
     ::testing::Values(
@@ -62,9 +66,7 @@ INSTANTIATE_TEST_SUITE_P(
         CasoScheda{20, {"FRM_KVRGestione", "FRM_KVRMenuTopEx"}},
         CasoScheda{21, {"FRM_KVRLoadSave", "FRM_KVRMenuTop2"}},
         CasoScheda{22, {"FRM_KVRDiagnosi", "FRM_KVRMenuTopEx"}}, CasoScheda{23, {}}, CasoScheda{-1, {}}),
-    [](const auto& info) {
-      return info.param.id < 0 ? std::string("minus1") : "id" + std::to_string(info.param.id);
-    });
+    casenames::ByCaseName());
 
 TEST_F(MainWindowTest, CompensationTablesOpenOverTheMapPageTheyCameFrom) {
   for (int32_t sotto : {12, 19, 2}) {
@@ -220,6 +222,12 @@ TEST_P(RefreshTest, TickRefreshesTheVisiblePageAndMapCursor) {
             (V{"FRM_KVRDashBoard.VisulizzaBarraVariabili", "FrmCommutatore.VisualizzaStatoCommutatore"}));
 }
 
+// The page id, and the page a compensation table was opened over.
+std::string CaseName(const CasoRefresh& c) {
+  return "id" + casenames::Number(c.id) + (c.parito != 0 ? "_over" + casenames::Number(c.parito) : "");
+}
+void PrintTo(const CasoRefresh& c, std::ostream* os) { *os << CaseName(c); }
+
 INSTANTIATE_TEST_SUITE_P(
     Pagine, RefreshTest,
     ::testing::Values(
@@ -248,7 +256,7 @@ INSTANTIATE_TEST_SUITE_P(
         CasoRefresh{20, 0, {"FRM_KVRGestione.AggiornaStatoEcu_FrmParam"}},
         CasoRefresh{2, 0, {"FrmRetta.VisualizzaPuntoInjTimeMod"}}, CasoRefresh{1, 0, {}},
         CasoRefresh{10, 0, {}}, CasoRefresh{13, 0, {}}, CasoRefresh{15, 0, {}}, CasoRefresh{21, 0, {}}),
-    [](const auto& info) { return "id" + std::to_string(info.param.id) + "_" + std::to_string(info.param.parito); });
+    casenames::ByCaseName());
 
 TEST_F(MainWindowTest, SideWindowsAreRefreshedOnlyWhileTheirFlagsSayOpen) {
   mdi->Timer2_Timer();

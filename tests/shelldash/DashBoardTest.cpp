@@ -2,6 +2,7 @@
 // on, the fuel trims and their colours, the OBD lambda and its caption
 // suffix, which of boxes 5 and 6 shows, line mode, the map cell, the state
 // text, the dictionary texts, and the strip under the pages of the main window.
+#include <cstdio>
 #include <memory>
 
 #include "ShellDashTestSupport.h"
@@ -15,6 +16,7 @@
 #include "gui/Label.h"
 #include "shell/FRM_KVRDashBoard.h"
 #include "shell/RegistroForm.h"
+#include "support/CaseNames.h"
 
 using dashtest::Imposta;
 using dashtest::ImpostaFiltrato;
@@ -188,10 +190,14 @@ TEST_P(TrimTest, RawTrimToPercent) {
   EXPECT_EQ(testo(strip->LABDXH(5)), GetParam().testo);
 }
 
+std::string CaseName(const CasoTrim& c) { return "raw" + std::to_string(c.grezzo); }
+void PrintTo(const CasoTrim& c, std::ostream* os) { *os << CaseName(c); }
+
 INSTANTIATE_TEST_SUITE_P(Trims, TrimTest,
                          ::testing::Values(CasoTrim{128, "0"}, CasoTrim{134, "4.7"}, CasoTrim{125, "-2.3"},
                                            CasoTrim{8, "-93.8"}, CasoTrim{136, "6.2"}, CasoTrim{255, "99.2"},
-                                           CasoTrim{0, "-100"}));
+                                           CasoTrim{0, "-100"}),
+                         casenames::ByCaseName());
 
 TEST_F(DashBoardTest, TrimColoursByBankAndValidity) {
   ChiaveInserita();
@@ -318,6 +324,15 @@ TEST_P(StatoTest, StateText) {
   EXPECT_EQ(testo(strip->LABDXH(4)), c.testo);
 }
 
+// Bytes 37 and 44 of block 1 in hex, the fuel and the engine speed.
+std::string CaseName(const CasoStato& c) {
+  char nome[64];
+  std::snprintf(nome, sizeof nome, "b37_%02X_b44_%02X_fuel%d_rpm%d", static_cast<unsigned>(c.s37),
+                static_cast<unsigned>(c.s44), static_cast<int>(c.carburante), static_cast<int>(c.rpm));
+  return nome;
+}
+void PrintTo(const CasoStato& c, std::ostream* os) { *os << CaseName(c); }
+
 INSTANTIATE_TEST_SUITE_P(
     Stati, StatoTest,
     ::testing::Values(CasoStato{0x00, 0x00, 3, 0, "KEY OFF"}, CasoStato{0x08, 0x40, 3, 900, "KEY OFF"},
@@ -326,7 +341,8 @@ INSTANTIATE_TEST_SUITE_P(
                       CasoStato{0x01, 0x10, 3, 900, "PETROL"}, CasoStato{0x01, 0x60, 3, 900, "CONTRIBUTION"},
                       CasoStato{0x01, 0x40, 0, 900, "CONTRIBUTION"}, CasoStato{0x01, 0x40, 3, 900, "GAS"},
                       CasoStato{0x09, 0x00, 3, 900, "TEST"}, CasoStato{0x09, 0x00, 3, 0, "GAS"},
-                      CasoStato{0x09, 0x40, 0, 900, "TEST"}));
+                      CasoStato{0x09, 0x40, 0, 900, "TEST"}),
+    casenames::ByCaseName());
 
 // ---- Under the pages of the main window ----
 

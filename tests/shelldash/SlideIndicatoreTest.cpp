@@ -9,6 +9,7 @@
 #include "ShellDashTestSupport.h"
 #include "gui/Page.h"
 #include "shell/SlideIndicatore.h"
+#include "support/CaseNames.h"
 
 using shell::SlideIndicatore;
 
@@ -66,6 +67,12 @@ TEST_P(LedTest, ValueLightsLedsAndPlacesCursor) {
   }
 }
 
+std::string CaseName(const CasoLed& c) {
+  return "from" + casenames::Number(c.min) + "_to" + casenames::Number(c.max) + "_value" +
+         casenames::Number(c.valore);
+}
+void PrintTo(const CasoLed& c, std::ostream* os) { *os << CaseName(c); }
+
 INSTANTIATE_TEST_SUITE_P(
     Valori, LedTest,
     ::testing::Values(
@@ -87,7 +94,8 @@ INSTANTIATE_TEST_SUITE_P(
         // other value the maximum; the bands run backwards and hold nothing.
         CasoLed{5, 0, 2.0f, 5.0f, da(7, 14), -1}, CasoLed{5, 0, 7.0f, 0.0f, da(0, 7), -1},
         // Negative ranges work the same way.
-        CasoLed{-2500, 2500, -2500.0f, -2500.0f, da(0, 7), 0}));
+        CasoLed{-2500, 2500, -2500.0f, -2500.0f, da(0, 7), 0}),
+    casenames::ByCaseName());
 
 TEST(SlideIndicatore, LedFamiliesAndCursorColours) {
   SlideIndicatore s;
