@@ -149,6 +149,11 @@ class Bridge {
   int uscita_;
 };
 
+// The bridge program's whole run (Linkhop): the real ports of its own
+// folder, the client's pipes on standard input and output; returns the exit
+// status.
+int EseguiProgramma();
+
 // The identification check: a boot-loader answer, or fields 1 and 2 (after
 // the first 12 characters, split at blanks) equal to those of an accepted
 // entry ("//"-separated).

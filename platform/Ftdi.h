@@ -1,14 +1,12 @@
 #pragma once
 // The USB interface of the ECU cable, behind the few D2XX calls the bridge
-// makes. Two backends: libftdi1 (the real chip) and a fake device for tests.
-// libftdi has no queue-status call, so the real backend reads ahead into a
-// buffer and reports what that buffer holds.
+// makes. The programs use libftdi1 (the real chip); the tests put a fake
+// device of their own behind the same interface. libftdi has no
+// queue-status call, so the real backend reads ahead into a buffer and
+// reports what that buffer holds.
 #include <cstdint>
-#include <deque>
-#include <functional>
 #include <memory>
 #include <string>
-#include <vector>
 
 namespace platform {
 
@@ -58,39 +56,11 @@ class FtdiBackend {
   virtual FtStatus open(int index, std::unique_ptr<FtdiDevice>& device) = 0;
 };
 
-// A fake FTDI device for tests. Bytes written go to `responder` (when set),
-// whose return value becomes the bytes waiting to be read.
-struct FakeFtdiDevice {
-  std::string serial;
-  std::string description;
-  bool failOpen = false;
-  bool failEepromRead = false;
-  bool failEepromWrite = false;
-  std::function<std::string(uint8_t byte)> responder;
-};
-
-class FakeFtdiBackend : public FtdiBackend {
- public:
-  std::vector<FakeFtdiDevice> devices;
-  bool failCount = false;
-
-  // Parses a device list "SERIAL|Description;SERIAL|Description" (the
-  // environment variable KVR_FAKE_FTDI). Only text: each field is cut to 63
-  // bytes and at most 16 devices are taken; nothing in it names a file or a
-  // command.
-  static FakeFtdiBackend fromDescription(const std::string& text);
-
-  FtStatus deviceCount(int& count) override;
-  FtStatus deviceTexts(int index, std::string& serial, std::string& description) override;
-  FtStatus open(int index, std::unique_ptr<FtdiDevice>& device) override;
-};
-
 // The libftdi1 backend (vendor 0x0403).
 std::unique_ptr<FtdiBackend> makeLibFtdiBackend();
 
-// The backend of this process: the fake one with the devices of the
-// environment variable KVR_FAKE_FTDI when it is set, else libftdi1. Tests may
-// replace it.
+// The backend of this process: libftdi1 unless a test program has put
+// another in its place.
 FtdiBackend& ftdiBackend();
 void setFtdiBackend(std::unique_ptr<FtdiBackend> backend);
 

@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "FakeLine.h"
+#include "fakeusb/FakeFtdi.h"
 #include "platform/Ftdi.h"
 #include "platform/Pty.h"
 #include "platform/Serial.h"
@@ -74,7 +75,7 @@ TEST(BridgeRealPorts, ScanTakesThePortTableOnce) {
 }
 
 TEST(BridgeRealPorts, FakeDeviceDescriptionIsTextOnly) {
-  auto b = platform::FakeFtdiBackend::fromDescription("AB12|KVR USB;;/etc/passwd|" + std::string(100, 'x'));
+  auto b = fakeusb::FakeFtdiBackend::fromDescription("AB12|KVR USB;;/etc/passwd|" + std::string(100, 'x'));
   ASSERT_EQ(b.devices.size(), 2u);
   EXPECT_EQ(b.devices[0].serial, "AB12");
   EXPECT_EQ(b.devices[0].description, "KVR USB");
@@ -83,10 +84,10 @@ TEST(BridgeRealPorts, FakeDeviceDescriptionIsTextOnly) {
 }
 
 TEST(BridgeRealPorts, UsbConnectionThroughTheFtdiInterface) {
-  auto fake = std::make_unique<platform::FakeFtdiBackend>();
-  platform::FakeFtdiDevice muto;
+  auto fake = std::make_unique<fakeusb::FakeFtdiBackend>();
+  fakeusb::FakeFtdiDevice muto;
   muto.serial = "DEAD";
-  platform::FakeFtdiDevice ecu;
+  fakeusb::FakeFtdiDevice ecu;
   ecu.serial = "FT0001";
   ecu.description = "KVR cable";
   // The ECU behind the chip: collects a frame, answers it whole.

@@ -28,6 +28,10 @@ inline fs::path Stage() {
   return s ? fs::path(s) : fs::current_path() / "stage";
 }
 
+// The test-only bridge program: Linkhop with the fake USB devices of
+// KVR_FAKE_FTDI, built beside the test programs.
+inline fs::path LinkhopFinto() { return fs::canonical("/proc/self/exe").parent_path() / "LinkhopFake"; }
+
 inline std::string LeggiFile(const fs::path& p) {
   std::ifstream f(p, std::ios::binary);
   std::stringstream ss;
@@ -126,10 +130,13 @@ class Linkhop {
     ScriviRighe(dir.p / "SetCom.ini", righe);
     if (!comPty.empty()) ScriviRighe(dir.p / "PortMap.ini", {"[COM1]", comPty});
   }
-  bool avvia() {
-    fs::copy_file(Stage() / "bin" / "Linkhop", dir.p / "Linkhop", fs::copy_options::overwrite_existing);
+  // Starts the shipped bridge, or another build of it (`programma`) under
+  // its own name, from a copy in the folder.
+  bool avvia(const fs::path& programma = Stage() / "bin" / "Linkhop") {
+    const fs::path copia = dir.p / programma.filename();
+    fs::copy_file(programma, copia, fs::copy_options::overwrite_existing);
     buffer_.clear();
-    return p_.start((dir.p / "Linkhop").string(), {}, dir.p.string());
+    return p_.start(copia.string(), {}, dir.p.string());
   }
   ~Linkhop() {
     if (p_.pid() > 0 && p_.running()) p_.kill(2000);

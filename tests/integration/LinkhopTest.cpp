@@ -226,12 +226,19 @@ TEST(Linkhop, TrafficLogIsKeptAtEachStart) {
 }
 
 TEST(Linkhop, UsbDeviceListFromTheFakeDevice) {
+  // The test build of the bridge lists the fake devices; the shipped one
+  // never reads the variable.
   ::setenv("KVR_FAKE_FTDI", "AB12|KVR USB Interface;FT998877|Second cable", 1);
+  Linkhop spedito;
+  spedito.configura({});
+  bool avviato = spedito.avvia();
   Linkhop l;
   l.configura({});
-  bool avviato = l.avvia();
+  avviato = l.avvia(LinkhopFinto()) && avviato;
   ::unsetenv("KVR_FAKE_FTDI");
   ASSERT_TRUE(avviato);
+  spedito.chiedi(2, std::string(1, '\0'));
+  EXPECT_EQ(Payload(spedito.chiedi(5, std::string(1, '\0'))), std::string(28, ' '));
   // Before any closing the list holds one empty element.
   EXPECT_EQ(Payload(l.chiedi(5, std::string(1, '\0'))), std::string(28, ' '));
   l.chiedi(2, std::string(1, '\0'));
