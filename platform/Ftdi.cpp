@@ -14,6 +14,24 @@ namespace {
 // "every default vendor/product pair of the chip"; a vendor with product 0
 // would match no device at all.
 
+// A context for the backend. Opening a device takes its interface from the
+// kernel's serial driver (ftdi_sio); by default libftdi never gives it back,
+// so after one USB probe the cable's serial device would be gone until it is
+// plugged in again. With this mode libusb detaches the driver when the
+// interface is claimed and attaches it again when closing releases it.
+ftdi_context* newContext() {
+  ftdi_context* ctx = ftdi_new();
+  if (ctx) ctx->module_detach_mode = AUTO_DETACH_REATACH_SIO_MODULE;
+  return ctx;
+}
+
+void reattachSerialDriver(libusb_device* dev, int interface) {
+  libusb_device_handle* handle = nullptr;
+  if (libusb_open(dev, &handle) != 0) return;
+  libusb_attach_kernel_driver(handle, interface);
+  libusb_close(handle);
+}
+
 class LibFtdiDevice : public FtdiDevice {
  public:
   explicit LibFtdiDevice(ftdi_context* ctx) : ctx_(ctx) {}
@@ -110,6 +128,7 @@ class LibFtdiDevice : public FtdiDevice {
   }
   FtStatus close() override {
     if (!ctx_) return kFtInvalidHandle;
+    // Releases the interface, which hands it back to the serial driver.
     int rc = ftdi_usb_close(ctx_);
     ftdi_free(ctx_);
     ctx_ = nullptr;
@@ -134,7 +153,7 @@ class LibFtdiBackend : public FtdiBackend {
  public:
   FtStatus deviceCount(int& count) override {
     count = 0;
-    ftdi_context* ctx = ftdi_new();
+    ftdi_context* ctx = newContext();
     if (!ctx) return kFtOtherError;
     ftdi_device_list* list = nullptr;
     int n = ftdi_usb_find_all(ctx, &list, 0, 0);
@@ -145,7 +164,7 @@ class LibFtdiBackend : public FtdiBackend {
     return kFtOk;
   }
   FtStatus deviceTexts(int index, std::string& serial, std::string& description) override {
-    ftdi_context* ctx = ftdi_new();
+    ftdi_context* ctx = newContext();
     if (!ctx) return kFtOtherError;
     ftdi_device_list* list = nullptr;
     int n = ftdi_usb_find_all(ctx, &list, 0, 0);
@@ -169,7 +188,7 @@ class LibFtdiBackend : public FtdiBackend {
     return st;
   }
   FtStatus open(int index, std::unique_ptr<FtdiDevice>& device) override {
-    ftdi_context* ctx = ftdi_new();
+    ftdi_context* ctx = newContext();
     if (!ctx) return kFtOtherError;
     ftdi_device_list* list = nullptr;
     int n = ftdi_usb_find_all(ctx, &list, 0, 0);
@@ -178,6 +197,11 @@ class LibFtdiBackend : public FtdiBackend {
     for (ftdi_device_list* p = list; p && n > 0; p = p->next, ++i)
       if (i == index) dev = p->dev;
     int rc = dev ? ftdi_usb_open_dev(ctx, dev) : -1;
+    // An open that fails after claiming the interface (the chip's reset or
+    // first settings refused) closes the device without releasing it, so
+    // the serial driver is not attached again there: attach it here. When
+    // the driver is still attached this changes nothing.
+    if (dev && rc != 0) reattachSerialDriver(dev, ctx->interface);
     if (list) ftdi_list_free(&list);
     if (!dev || rc != 0) {
       ftdi_free(ctx);
@@ -196,6 +220,14 @@ std::unique_ptr<FtdiBackend>& backendSlot() {
 }  // namespace
 
 std::unique_ptr<FtdiBackend> makeLibFtdiBackend() { return std::make_unique<LibFtdiBackend>(); }
+
+bool libFtdiReattachesSerialDriver() {
+  ftdi_context* ctx = newContext();
+  if (!ctx) return false;
+  const bool reattach = ctx->module_detach_mode == AUTO_DETACH_REATACH_SIO_MODULE;
+  ftdi_free(ctx);
+  return reattach;
+}
 
 FtdiBackend& ftdiBackend() {
   auto& slot = backendSlot();

@@ -56,8 +56,14 @@ class FtdiBackend {
   virtual FtStatus open(int index, std::unique_ptr<FtdiDevice>& device) = 0;
 };
 
-// The libftdi1 backend (vendor 0x0403).
+// The libftdi1 backend (vendor 0x0403). Opening a device detaches the
+// kernel's serial driver from it; closing attaches the driver again, so the
+// same cable still works as a serial port after a USB probe.
 std::unique_ptr<FtdiBackend> makeLibFtdiBackend();
+// True when the contexts of the libftdi1 backend are set to hand the
+// interface back to the serial driver on close (what can be checked without
+// a device).
+bool libFtdiReattachesSerialDriver();
 
 // The backend of this process: libftdi1 unless a test program has put
 // another in its place.
