@@ -1,6 +1,7 @@
 #pragma once
-// The settings page (page 10): the interface port among the ports found, a
-// new search of every port, the program's language (which reloads the texts
+// The settings page (page 10): the interface port among the ports found
+// (each shown with its device path beside its number), a new search of
+// every port, the program's language (which reloads the texts
 // of every form), offline work and the replay of a recorded log, the PDF
 // manuals, and a hidden service panel with the ECU's eight production-data
 // values. It also composes the ECU information the firmware page shows, and
