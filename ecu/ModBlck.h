@@ -37,6 +37,9 @@ struct ParametroScrittura {
 
 namespace ModBlck {
 
+// Value i of a block, 0 past its end (a block whose definition is shorter).
+inline int32_t ValoreOZero(const BloccoEcu& b, size_t i) { return i < b.Valori.size() ? b.Valori[i] : 0; }
+
 // ---- Globals of the block table (filled by CaricaDefinizioniBlocchi) ----
 
 // Indexed from 0 in the order of the file's [MSG] entries. Before loading

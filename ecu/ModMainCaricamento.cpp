@@ -20,7 +20,6 @@ using ModBlck::BlocchiEcu;
 
 namespace {
 
-int32_t valore(const BloccoEcu& b, size_t i) { return i < b.Valori.size() ? b.Valori[i] : 0; }
 void imposta(BloccoEcu& b, size_t i, int32_t v)
 {
     if (i < b.Valori.size())
@@ -145,13 +144,13 @@ PianoCaricamento PreparaCaricamento(const std::vector<std::string>& righe, const
         BloccoEcu b15 = BlocchiEcu[15];
         ModBlck::DecodificaBlocco(f6, b15);
         int32_t d = 0;
-        const int32_t v5 = valore(b15, 5);
+        const int32_t v5 = ModBlck::ValoreOZero(b15, 5);
         if (LeggiSezioneInBlocco(15, def, "[BLK_6]", 5, d))
             imposta(b15, 5, (v5 & ~0xFF) | (v5 & 0x37) | (d & 0xC8));
         for (size_t i = 70; i <= 73; ++i)
             if (LeggiSezioneInBlocco(15, def, "[BLK_6]", static_cast<int32_t>(i), d))
                 imposta(b15, i, d);
-        imposta(b15, 47, LeggiIndiciConfigurazione(valore(b15, 47)));
+        imposta(b15, 47, LeggiIndiciConfigurazione(ModBlck::ValoreOZero(b15, 47)));
         std::string enc;
         ModBlck::CodificaBlocco(enc, b15);
         f6 = ModBlck::ComponiRisposta(0x6E, enc);
@@ -159,8 +158,8 @@ PianoCaricamento PreparaCaricamento(const std::vector<std::string>& righe, const
         BloccoEcu b3 = BlocchiEcu[3];
         ModBlck::DecodificaBlocco(f3, b3);
         if (LeggiSezioneInBlocco(3, def, "[BLK_3]", 50, d))
-            imposta(b3, 50, (valore(b3, 50) & ~0x08) | (d & 0x08));
-        imposta(b3, 4, LeggiCorrezioniIniettori(valore(b3, 4), (valore(b3, 33) & 0x20) ? -1 : 0));
+            imposta(b3, 50, (ModBlck::ValoreOZero(b3, 50) & ~0x08) | (d & 0x08));
+        imposta(b3, 4, LeggiCorrezioniIniettori(ModBlck::ValoreOZero(b3, 4), (ModBlck::ValoreOZero(b3, 33) & 0x20) ? -1 : 0));
         enc.clear();
         ModBlck::CodificaBlocco(enc, b3);
         f3 = ModBlck::ComponiRisposta(0x0E, enc);
@@ -174,7 +173,7 @@ PianoCaricamento PreparaCaricamento(const std::vector<std::string>& righe, const
         BloccoEcu b15 = BlocchiEcu[15];
         ModBlck::DecodificaBlocco(f6, b15);
         for (size_t i = 77; i <= 85; ++i)
-            imposta(b15, i, valore(b15, i) | 0x80);
+            imposta(b15, i, ModBlck::ValoreOZero(b15, i) | 0x80);
         std::string enc;
         ModBlck::CodificaBlocco(enc, b15);
         f6 = ModBlck::ComponiRisposta(0x6E, enc);
@@ -184,7 +183,7 @@ PianoCaricamento PreparaCaricamento(const std::vector<std::string>& righe, const
         BloccoEcu b15 = BlocchiEcu[15];
         ModBlck::DecodificaBlocco(f6, b15);
         for (size_t i : {60, 61, 62, 63, 64, 65, 68, 69})
-            imposta(b15, i, valore(BlocchiEcu[15], i));
+            imposta(b15, i, ModBlck::ValoreOZero(BlocchiEcu[15], i));
         std::string enc;
         ModBlck::CodificaBlocco(enc, b15);
         f6 = ModBlck::ComponiRisposta(0x6E, enc);
@@ -380,7 +379,7 @@ bool inviaPiano(const PianoCaricamento& piano)
         if (ModBlck::LeggiBloccoDaEcu(2) != 0)
             return false;
         BloccoEcu& b2 = BlocchiEcu[2];
-        imposta(b2, 2, valore(b2, 2) | 0x04);
+        imposta(b2, 2, ModBlck::ValoreOZero(b2, 2) | 0x04);
         std::string enc;
         ModBlck::CodificaBlocco(enc, b2);
         if (ModBlck::InviaComandoSemplice(0x10, enc) != 0)

@@ -35,7 +35,6 @@ BloccoEcu* blocco(size_t i) { return i < BlocchiEcu.size() ? &BlocchiEcu[i] : nu
 
 std::string grezzo(size_t i) { return i < BlocchiEcu.size() ? BlocchiEcu[i].RispostaGrezza : std::string(); }
 
-int32_t valore(const BloccoEcu& b, size_t i) { return i < b.Valori.size() ? b.Valori[i] : 0; }
 
 
 std::string hex(const std::string& b) { return ecutext::bytesToHex(b); }
@@ -143,7 +142,7 @@ bool LeggiSezioneInBlocco(int32_t indiceBlocco, const std::string& percorso, con
     BloccoEcu copia = BlocchiEcu[static_cast<size_t>(indiceBlocco)];
     ModBlck::DecodificaBlocco(ecutext::hexToBytes(ecutext::trim(riga)), copia);
     if (indiceValore >= 0)
-        valoreLetto = valore(copia, static_cast<size_t>(indiceValore));
+        valoreLetto = ModBlck::ValoreOZero(copia, static_cast<size_t>(indiceValore));
     return trovata;
 }
 

@@ -20,6 +20,7 @@
 #include "ecu/ModBlckProcedure.h"
 #include "ecu/ModBlckTipi.h"
 #include "ecu/ModMainEcu.h"
+#include "mainwindow/PassiEcu.h"
 #include "mainwindow/Collegamento.h"
 #include "mainwindow/GlobaliCollegamento.h"
 #include "mainwindow/MDIFrm.h"
@@ -33,6 +34,8 @@ namespace mainwindow {
 
 namespace {
 
+using namespace passi;
+
 using ModBlck::BlocchiEcu;
 
 // The pause after a round of ports that found no ECU: a missing cable must
@@ -40,8 +43,6 @@ using ModBlck::BlocchiEcu;
 constexpr double kPausaTraGiriUsec = 1000000;
 
 bool richiestaFine() { return ModMain::RichiestaOffline == 1 || ModMain::RichiestaUscita == 1; }
-
-BloccoEcu* blocco(size_t n) { return n < BlocchiEcu.size() ? &BlocchiEcu[n] : nullptr; }
 
 std::string trama(size_t n) {
   const BloccoEcu* b = blocco(n);
@@ -72,12 +73,6 @@ void decodifica(size_t n, const std::string& risposta) {
     b->RispostaGrezza = risposta;
     ModBlck::DecodificaBlocco(risposta, *b);
   }
-}
-
-int32_t valore(size_t n, size_t i) { return ModBlck::ValoreBlocco(static_cast<int>(n), static_cast<int>(i)); }
-
-void imposta(size_t n, size_t i, int32_t v) {
-  if (BloccoEcu* b = blocco(n); b && i < b->Valori.size()) b->Valori[i] = v;
 }
 
 // The default file of the fuel a block-3 answer names (bit 0x20 of value

@@ -14,6 +14,7 @@
 #include "ecu/ModBlck.h"
 #include "ecu/ModBlckProcedure.h"
 #include "ecu/ModKvr.h"
+#include "mainwindow/PassiEcu.h"
 #include "mainwindow/FrmInitObd.h"
 #include "mainwindow/GlobaliCollegamento.h"
 #include "mainwindow/MDIFrm.h"
@@ -22,29 +23,11 @@ namespace mainwindow {
 
 namespace {
 
+using namespace passi;
+
 using ModBlck::BlocchiEcu;
 
 constexpr uint8_t kComandoObd = 0x0B;
-
-bool leggi(size_t n) { return ModBlck::LeggiBloccoDaEcu(n) == 0; }
-
-bool scrivi(const BloccoEcu& b, int32_t comando) {
-  std::string dati;
-  ModBlck::CodificaBlocco(dati, b);
-  return ModBlck::InviaComandoSemplice(comando, dati) == 0;
-}
-
-int32_t valore(size_t n, size_t i) {
-  return n < BlocchiEcu.size() && i < BlocchiEcu[n].Valori.size() ? BlocchiEcu[n].Valori[i] : 0;
-}
-
-void imposta(BloccoEcu& b, size_t i, int32_t v) {
-  if (i < b.Valori.size()) b.Valori[i] = v;
-}
-
-void imposta(size_t n, size_t i, int32_t v) {
-  if (n < BlocchiEcu.size()) imposta(BlocchiEcu[n], i, v);
-}
 
 // The bytes of the last answer, cut or padded with zeros to `n`.
 std::vector<uint8_t> byteRisposta(size_t n) {

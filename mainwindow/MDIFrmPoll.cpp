@@ -7,6 +7,7 @@
 #include "core/ModPipe.h"
 #include "ecu/ModBlck.h"
 #include "ecu/ModBlckProcedure.h"
+#include "mainwindow/PassiEcu.h"
 #include "mainwindow/GlobaliFinestra.h"
 #include "mainwindow/MDIFrm.h"
 
@@ -14,10 +15,10 @@ namespace mainwindow {
 
 namespace {
 
+using namespace passi;
+
 // A failed read (the link client's failure, a bridge answer whose link
 // status is not 1, or no ECU answer frame) leaves the block as it was.
-void leggi(size_t n) { ModBlck::LeggiBloccoDaEcu(n); }
-
 // Tells the bridge to stream block n (or to stop); the flag follows only
 // what the bridge accepted, so a refused switch is tried again next turn.
 void streaming(size_t n, bool acceso) {

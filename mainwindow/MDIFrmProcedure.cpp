@@ -12,16 +12,17 @@
 #include "ecu/ModBlck.h"
 #include "ecu/ModBlckImmagine.h"
 #include "ecu/ModBlckProcedure.h"
+#include "mainwindow/PassiEcu.h"
 #include "mainwindow/MDIFrm.h"
 
 namespace mainwindow {
 
 namespace {
 
+using namespace passi;
+
 // After a time-out the link client has raised the quit request: the bridge
 // is not answering, so no further instruction is worth its wait.
-bool bridgeMuto() { return ModMain::RichiestaUscita == 1; }
-
 std::string richiesta(size_t n) {
   return n < ModBlck::BlocchiEcu.size() ? ecutext::hexToBytes(ecutext::trim(ModBlck::BlocchiEcu[n].Richiesta))
                                         : std::string();

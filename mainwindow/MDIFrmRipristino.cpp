@@ -5,6 +5,7 @@
 #include "core/ModPipe.h"
 #include "ecu/ModBlck.h"
 #include "ecu/ModBlckProcedure.h"
+#include "mainwindow/PassiEcu.h"
 #include "mainwindow/Collegamento.h"
 #include "mainwindow/GlobaliCollegamento.h"
 #include "mainwindow/MDIFrm.h"
@@ -12,6 +13,8 @@
 namespace mainwindow {
 
 namespace {
+
+using namespace passi;
 
 // Texts of the restore, after the "[MDIFrm_Link]" marker.
 constexpr int kRipristinoInterrotto = 1;
@@ -39,14 +42,6 @@ void avvisa(const MDIFrm& f, int offset) {
 }
 
 bool copiaSalvata(const BloccoEcu& b) { return !b.Richiesta.empty(); }
-
-bool scrivi(const BloccoEcu& b, int32_t comando) {
-  std::string dati;
-  ModBlck::CodificaBlocco(dati, b);
-  return ModBlck::InviaComandoSemplice(comando, dati) == 0;
-}
-
-bool leggi(size_t n) { return ModBlck::LeggiBloccoDaEcu(n) == 0; }
 
 // The restore's exchanges; false at the first that fails. Every exchange
 // counts: a copy the ECU did not take leaves the car as the run left it.

@@ -15,6 +15,7 @@
 #include "ecu/EcuText.h"
 #include "ecu/ModBlck.h"
 #include "ecu/ModBlckProcedure.h"
+#include "mainwindow/PassiEcu.h"
 #include "mainwindow/GlobaliFinestra.h"
 #include "mainwindow/MDIFrm.h"
 
@@ -22,10 +23,10 @@ namespace mainwindow {
 
 namespace {
 
+using namespace passi;
+
 // After a time-out the link client has raised the quit request: the bridge
 // does not answer, and a second restore would only wait out another time-out.
-bool bridgeMuto() { return ModMain::RichiestaUscita == 1; }
-
 // The mode restore of a write; when it fails it is tried once more (the
 // write itself may well have reached the ECU, the result is still a failure).
 bool ripristinaModo(ModBlck::ModoDiretto& modo, int32_t salvato) {

@@ -8,6 +8,7 @@
 #include "core/ModPipe.h"
 #include "ecu/ModBlck.h"
 #include "ecu/ModMainEcu.h"
+#include "mainwindow/PassiEcu.h"
 #include "mainwindow/Collegamento.h"
 #include "mainwindow/MDIFrm.h"
 #include "mainwindow/ModBlckImmagine.h"
@@ -17,9 +18,9 @@ namespace mainwindow {
 
 namespace {
 
-const char* const kVersione = " 5.71.04 - 03/03/2015";
+using namespace passi;
 
-BloccoEcu* blocco(size_t n) { return n < ModBlck::BlocchiEcu.size() ? &ModBlck::BlocchiEcu[n] : nullptr; }
+const char* const kVersione = " 5.71.04 - 03/03/2015";
 
 void applicaOffline(size_t n, std::vector<ParametroScrittura>& lista, int32_t comando) {
   if (BloccoEcu* b = blocco(n)) ModBlck::ApplicaModificheOffline(*b, lista, comando);

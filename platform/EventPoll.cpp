@@ -154,4 +154,9 @@ void closeFd(int fd) {
   if (fd >= 0) ::close(fd);
 }
 
+void closeOwnedFd(int& fd) {
+  closeFd(fd);
+  fd = -1;
+}
+
 }  // namespace platform

@@ -51,5 +51,7 @@ struct PipePair {
 };
 PipePair makePipe();
 void closeFd(int fd);
+// Closes a descriptor this object owns and marks it closed (-1).
+void closeOwnedFd(int& fd);
 
 }  // namespace platform

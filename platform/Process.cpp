@@ -1,4 +1,5 @@
 #include "platform/Process.h"
+#include "platform/EventPoll.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -97,13 +98,6 @@ void reapPending() {
                     pendingReap.end());
 }
 
-void closeFd(int& fd) {
-  if (fd >= 0) {
-    ::close(fd);
-    fd = -1;
-  }
-}
-
 // Writes without letting a closed pipe raise SIGPIPE in this process: the
 // signal is blocked for the call and a SIGPIPE it raised is taken off the
 // thread again. Nothing process-wide is changed.
@@ -184,8 +178,8 @@ bool endProcess(pid_t pid, int graceMs) {
 }
 
 ChildProcess::~ChildProcess() {
-  closeFd(in_);
-  closeFd(out_);
+  closeOwnedFd(in_);
+  closeOwnedFd(out_);
   if (pid_ > 0 && !exited_) {
     // The child normally ends when its input closes; give it a moment, then
     // leave its reaping for later rather than hang here.
@@ -204,8 +198,8 @@ bool ChildProcess::start(const std::string& program, const std::vector<std::stri
   if (program.empty()) return false;
   if (pid_ > 0) {
     if (running()) return false;
-    closeFd(in_);
-    closeFd(out_);
+    closeOwnedFd(in_);
+    closeOwnedFd(out_);
     pid_ = 0;
   }
   reapPending();
@@ -388,7 +382,7 @@ std::string ChildProcess::read(size_t max) {
   return out;
 }
 
-void ChildProcess::closeInput() { closeFd(in_); }
+void ChildProcess::closeInput() { closeOwnedFd(in_); }
 
 void ChildProcess::kill(int graceMs) {
   if (pid_ <= 0 || !running()) return;

@@ -1,4 +1,5 @@
 #include "platform/Pty.h"
+#include "platform/EventPoll.h"
 
 #include <cerrno>
 #include <chrono>
@@ -14,11 +15,6 @@
 namespace platform {
 
 namespace {
-
-bool setNonBlocking(int fd) {
-  int flags = ::fcntl(fd, F_GETFL, 0);
-  return flags >= 0 && ::fcntl(fd, F_SETFL, flags | O_NONBLOCK) == 0;
-}
 
 void makeRaw(int fd) {
   termios t{};
@@ -69,11 +65,6 @@ bool writeAll(int fd, const std::string& bytes, int timeoutMs) {
   return true;
 }
 
-void closeFd(int& fd) {
-  if (fd >= 0) ::close(fd);
-  fd = -1;
-}
-
 }  // namespace
 
 // ---- PseudoTerminal ----
@@ -114,8 +105,8 @@ bool PseudoTerminal::open() {
 }
 
 void PseudoTerminal::close() {
-  closeFd(slaveKeep_);
-  closeFd(master_);
+  closeOwnedFd(slaveKeep_);
+  closeOwnedFd(master_);
 }
 
 std::string PseudoTerminal::read(size_t max) { return readSome(master_, max); }
@@ -140,7 +131,7 @@ bool RawDevice::open(const std::string& path) {
   return true;
 }
 
-void RawDevice::close() { closeFd(fd_); }
+void RawDevice::close() { closeOwnedFd(fd_); }
 
 std::string RawDevice::read(size_t max) { return readSome(fd_, max); }
 
@@ -284,10 +275,10 @@ void LineSocketServer::reply(int client, const std::string& text) {
 
 // ---- LineSocketClient ----
 
-LineSocketClient::~LineSocketClient() { closeFd(fd_); }
+LineSocketClient::~LineSocketClient() { closeOwnedFd(fd_); }
 
 bool LineSocketClient::connect(const std::string& path) {
-  closeFd(fd_);
+  closeOwnedFd(fd_);
   sockaddr_un addr{};
   if (path.size() >= sizeof addr.sun_path) return false;
   int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);

@@ -23,8 +23,6 @@ namespace shell {
 
 namespace {
 
-constexpr gui::BgrColor kSfondo = 0x00DDDDDD;
-constexpr gui::BgrColor kContorno = 0x00999999;
 constexpr gui::BgrColor kSfondoFont = 16761024;
 
 // The font button's picture: a large and a small letter A.
@@ -106,9 +104,9 @@ FRM_KVRLanguage::FRM_KVRLanguage(QWidget* parent, const gui::FormsEnvironment& e
   CaricamentoInCorso = 0;
   setAutoFillBackground(true);
   QPalette pal = palette();
-  pal.setColor(QPalette::Window, gui::fromBgr(kSfondo));
+  pal.setColor(QPalette::Window, gui::fromBgr(kGrigioPannello));
   setPalette(pal);
-  contorno->setBorderColor(kContorno);
+  contorno->setBorderColor(kBordoPannello);
   CaricaLingua();
 }
 

@@ -42,8 +42,6 @@ namespace shell {
 
 namespace {
 
-constexpr gui::BgrColor kSfondo = 0x00DDDDDD;
-constexpr gui::BgrColor kContorno = 0x00999999;
 constexpr gui::BgrColor kCampoLotto = 0x00FAD5C7;
 constexpr gui::BgrColor kGiallo = 0x0000FFFF;
 constexpr gui::BgrColor kPannello = 0x00EEEEEE;
@@ -157,9 +155,9 @@ FrmMisc::FrmMisc(QWidget* parent, const gui::FormsEnvironment& env)
   // Load: background, outline, texts, every manual.
   setAutoFillBackground(true);
   QPalette pal = palette();
-  pal.setColor(QPalette::Window, gui::fromBgr(kSfondo));
+  pal.setColor(QPalette::Window, gui::fromBgr(kGrigioPannello));
   setPalette(pal);
-  if (auto* s = get<gui::Shape>("SHP_Contorno")) s->setBorderColor(kContorno);
+  if (auto* s = get<gui::Shape>("SHP_Contorno")) s->setBorderColor(kBordoPannello);
   CaricaLingua();
   ElencaManualiPdf(QString(), QString());
 }
@@ -179,7 +177,7 @@ void FrmMisc::costruisci() {
     auto* s = add<gui::Shape>(riga(K::Shape, "SHP", i, pannelli[i]));
     s->setShape(gui::Shape::vbShapeRoundedRectangle);
     s->setFillStyle(gui::Shape::vbFSSolid);
-    s->setFillColor(i < 3 ? kPannello : kSfondo);
+    s->setFillColor(i < 3 ? kPannello : kGrigioPannello);
     s->setBorderColor(0x00BBBBBB);
   }
   {
@@ -264,7 +262,7 @@ void FrmMisc::costruisci() {
   connect(BUT_PDF, &gui::KqButton::Click, this, &FrmMisc::BUT_PDF_Click);
   {
     auto d = riga(K::CheckBox, "OtpSelLng", -1, {10860, 3990, 240, 255}, {}, testo);
-    d.backColor = kSfondo;
+    d.backColor = kGrigioPannello;
     OtpSelLng = add<gui::CheckBox>(d);
     connect(OtpSelLng, &gui::CheckBox::Click, this, &FrmMisc::OtpSelLng_Click);
   }
@@ -276,7 +274,7 @@ void FrmMisc::costruisci() {
   {
     auto d = riga(K::Frame, "FrmLotto", -1, {9420, 120, 2505, 2595}, {}, testo);
     d.visible = false;
-    d.backColor = kSfondo;
+    d.backColor = kGrigioPannello;
     FrmLotto = add<gui::Frame>(d);
   }
   const char* nomi[8] = {"S/N Lotto", "Lotto", "Week", "Year", "Client", "SL", "Num_Cilinder", "ConfigHw"};

@@ -2,6 +2,12 @@
 
 #include "bridge/Packets.h"
 
+// Its own namespace: the bridge's names must not meet the test rig's
+// where the test program compiles several files together.
+namespace packetstest {
+
+using bridge::Richiesta;
+
 using namespace bridge;
 
 namespace {
@@ -79,3 +85,5 @@ TEST(BridgePackets, ReaderFramesTheStreamByLength) {
   EXPECT_EQ(ScomponiRichiesta(out).risultato, 1);
   EXPECT_FALSE(r.incompleta());
 }
+
+}  // namespace packetstest

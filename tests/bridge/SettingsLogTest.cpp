@@ -7,6 +7,10 @@
 #include "bridge/LinkSettings.h"
 #include "bridge/TrafficLog.h"
 
+// Its own namespace: the bridge's names must not meet the test rig's
+// where the test program compiles several files together.
+namespace settingslogtest {
+
 using namespace bridge;
 using bridgetest::CartellaTemp;
 
@@ -117,3 +121,5 @@ TEST(BridgeSettings, WatchdogFloorAndEntryCap) {
   EXPECT_GE(imp.AutoSpegnimentoUsec, 1e5);
   EXPECT_EQ(m.size(), kMaxMessaggiCiclici);
 }
+
+}  // namespace settingslogtest

@@ -13,13 +13,7 @@ using namespace simtest;
 
 namespace {
 
-uint8_t xorAll(const std::string& s) {
-  uint8_t x = 0;
-  for (char c : s) x ^= static_cast<uint8_t>(c);
-  return x;
-}
 
-std::string dataOf(const std::string& answer) { return answer.size() >= 6 ? answer.substr(5, answer.size() - 6) : ""; }
 
 // A copy of a block of the definition table that the programs' codec can
 // use without the live-data steps keyed on the block's number.

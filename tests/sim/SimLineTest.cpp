@@ -8,11 +8,6 @@ using namespace simtest;
 
 namespace {
 
-uint8_t xorAll(const std::string& s) {
-  uint8_t x = 0;
-  for (char c : s) x ^= static_cast<uint8_t>(c);
-  return x;
-}
 
 const std::string kIdReq = request(0x21, std::string(54, '\0'));
 

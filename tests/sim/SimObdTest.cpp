@@ -7,7 +7,6 @@ using namespace simtest;
 
 namespace {
 
-std::string dataOf(const std::string& a) { return a.size() >= 6 ? a.substr(5, a.size() - 6) : ""; }
 const std::string kEngine("\x00\x00\x07\xE8", 4);
 const std::string kGearbox("\x00\x00\x07\xE9", 4);
 

@@ -40,18 +40,6 @@ std::string readLine(platform::ChildProcess& child, std::string& buffer, int ms)
   }
 }
 
-struct TempDir {
-  TempDir() {
-    path = fs::temp_directory_path() / ("ecusim-test-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                                        "-" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
-    fs::create_directories(path);
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(path, ec);
-  }
-  fs::path path;
-};
 
 }  // namespace
 

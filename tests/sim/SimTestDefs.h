@@ -4,6 +4,8 @@
 // byte order), plus helpers to build request frames and run exchanges with a
 // fake clock.
 #include <cstdint>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -12,6 +14,33 @@
 #include "sim/SimLine.h"
 
 namespace simtest {
+
+// XOR of every byte: the check byte a frame ends with.
+inline uint8_t xorAll(const std::string& s) {
+  uint8_t x = 0;
+  for (char c : s) x ^= static_cast<uint8_t>(c);
+  return x;
+}
+
+// The data bytes of an answer frame (after its five-byte head, before the check byte).
+inline std::string dataOf(const std::string& answer) {
+  return answer.size() >= 6 ? answer.substr(5, answer.size() - 6) : "";
+}
+
+// A folder of the test's own, gone with it.
+struct TempDir {
+  TempDir() {
+    std::string t = (std::filesystem::temp_directory_path() / "ecusimXXXXXX").string();
+    if (::mkdtemp(t.data())) path = t;
+  }
+  ~TempDir() {
+    std::error_code ec;
+    if (!path.empty()) std::filesystem::remove_all(path, ec);
+  }
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  std::filesystem::path path;
+};
 
 struct Item {
   const char* type;
