@@ -209,6 +209,11 @@ bool ScriviFileSuEcu(const std::string& percorso, bool archivio);
 bool LeggiValoreSezione(const std::string& percorso, const std::string& sezione, std::string& riga);
 bool LeggiSezioneInBlocco(int32_t indiceBlocco, const std::string& percorso, const std::string& sezione,
                           int32_t indiceValore, int32_t& valore);
+// The same on a file's lines already read (no lines: no file), for callers
+// that take several sections from one file.
+bool LeggiValoreSezione(const std::vector<std::string>& righe, const std::string& sezione, std::string& riga);
+bool LeggiSezioneInBlocco(int32_t indiceBlocco, const std::vector<std::string>& righe, const std::string& sezione,
+                          int32_t indiceValore, int32_t& valore);
 // Fills the map from the five map sections, each piece at its own place; a
 // piece missing or unsound leaves its cells unchanged and makes the result
 // false. The line vector is unpacked from the map as the line mode packs it.

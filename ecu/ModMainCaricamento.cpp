@@ -138,9 +138,13 @@ PianoCaricamento PreparaCaricamento(const std::vector<std::string>& righe, const
     if (!file.frame("[BLK_2]", f2) || !file.frame("[BLK_3]", f3) || !file.frame("[BLK_6]", f6))
         return rifiutato(file.motivo.empty() ? "block sections missing" : file.motivo);
 
-    const std::string def = FileDefaultCarburante();
-    // Conversion of a file saved by another firmware.
+    // Conversion of a file saved by another firmware: its sections come from
+    // the fuel's default file, read once.
     if (!attuale && (backup || EcuVerNewMka != 0)) {
+        const std::string percorsoDefault = FileDefaultCarburante();
+        const std::vector<std::string> def = ModGlobFunct::EsisteFile(percorsoDefault)
+                                                 ? ModBlck::LeggiFileTesto(percorsoDefault)
+                                                 : std::vector<std::string>();
         BloccoEcu b15 = BlocchiEcu[15];
         ModBlck::DecodificaBlocco(f6, b15);
         int32_t d = 0;

@@ -123,22 +123,37 @@ std::string FileDefaultCarburante()
 
 // ---- Section readers ----
 
+bool LeggiValoreSezione(const std::vector<std::string>& righe, const std::string& sezione, std::string& riga)
+{
+    riga.clear();
+    return !righe.empty() && primaSezione(righe, sezione, riga);
+}
+
 bool LeggiValoreSezione(const std::string& percorso, const std::string& sezione, std::string& riga)
 {
     riga.clear();
     if (!ModGlobFunct::EsisteFile(percorso))
         return false;
-    return primaSezione(ModBlck::LeggiFileTesto(percorso), sezione, riga);
+    return LeggiValoreSezione(ModBlck::LeggiFileTesto(percorso), sezione, riga);
 }
 
 bool LeggiSezioneInBlocco(int32_t indiceBlocco, const std::string& percorso, const std::string& sezione,
                           int32_t indiceValore, int32_t& valoreLetto)
 {
     valoreLetto = 0;
-    if (!ModGlobFunct::EsisteFile(percorso) || indiceBlocco < 0 || static_cast<size_t>(indiceBlocco) >= BlocchiEcu.size())
+    if (!ModGlobFunct::EsisteFile(percorso))
+        return false;
+    return LeggiSezioneInBlocco(indiceBlocco, ModBlck::LeggiFileTesto(percorso), sezione, indiceValore, valoreLetto);
+}
+
+bool LeggiSezioneInBlocco(int32_t indiceBlocco, const std::vector<std::string>& righe, const std::string& sezione,
+                          int32_t indiceValore, int32_t& valoreLetto)
+{
+    valoreLetto = 0;
+    if (righe.empty() || indiceBlocco < 0 || static_cast<size_t>(indiceBlocco) >= BlocchiEcu.size())
         return false;
     std::string riga;
-    const bool trovata = primaSezione(ModBlck::LeggiFileTesto(percorso), sezione, riga);
+    const bool trovata = primaSezione(righe, sezione, riga);
     BloccoEcu copia = BlocchiEcu[static_cast<size_t>(indiceBlocco)];
     ModBlck::DecodificaBlocco(ecutext::hexToBytes(ecutext::trim(riga)), copia);
     if (indiceValore >= 0)

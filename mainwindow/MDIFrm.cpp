@@ -89,7 +89,7 @@ PaginaMDI* MDIFrm::Form(const std::string& nome) const {
 
 PaginaMDI* MDIFrm::FinestraCaricata(const std::string& nome) const {
   auto it = laterali_.find(nome);
-  return it == laterali_.end() ? nullptr : it->second;
+  return it == laterali_.end() ? nullptr : it->second.data();
 }
 
 PaginaMDI* MDIFrm::Finestra(const std::string& nome) {

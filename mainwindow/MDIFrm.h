@@ -4,6 +4,7 @@
 // drives the program with two timers: Timer1 (50 ms) serves the request
 // flags and acts on the link state, Timer2 (100 ms) redraws the visible page
 // and the strips from the in-memory ECU image.
+#include <QPointer>
 #include <QMainWindow>
 #include <QPixmap>
 #include <QTimer>
@@ -150,7 +151,9 @@ class MDIFrm : public QMainWindow {
   const gui::TextSource* dizionario_ = nullptr;
   QWidget* area_ = nullptr;
   std::map<std::string, PaginaMDI*> forms_;
-  std::map<std::string, PaginaMDI*> laterali_;
+  // A side window may close and delete itself (or be deleted by its owner):
+  // the guarded pointer then reads null and the next call builds it anew.
+  std::map<std::string, QPointer<PaginaMDI>> laterali_;
   QTimer timer1_;
   QTimer timer2_;
   bool timer1Abilitato_ = false;

@@ -292,6 +292,19 @@ TEST_F(MainWindowTest, FloatingObdWindowWaitsUntilItsDataOrBarViewThenCloses) {
   EXPECT_EQ(ModMain::ChiudiObdMobile, 0);
 }
 
+TEST_F(MainWindowTest, SideWindowDeletedByItsOwnerIsBuiltAnewNotReused) {
+  auto* esperto = mdi->Finestra("FrmExpert");
+  ASSERT_NE(esperto, nullptr);
+  delete esperto;  // a side window that closed itself for good
+  EXPECT_EQ(mdi->FinestraCaricata("FrmExpert"), nullptr);
+  Registro().clear();
+  mdi->Timer2_Timer();  // the refresh must not reach the deleted window
+  EXPECT_TRUE(chiamateDi({"FrmExpert"}).empty());
+  auto* nuovo = mdi->Finestra("FrmExpert");
+  ASSERT_NE(nuovo, nullptr);
+  EXPECT_EQ(mdi->FinestraCaricata("FrmExpert"), nuovo);
+}
+
 TEST_F(MainWindowTest, QuitRequestStopsTheRefreshForGood) {
   ModMain::RichiestaUscita = 1;
   mdi->Timer2_Timer();
