@@ -14,7 +14,7 @@ set(allowed_sim platform core ecu bridge sim)
 set(allowed_mainwindow platform core ecu gui mainwindow)
 set(allowed_shell platform core ecu gui mainwindow shell)
 set(allowed_pages platform core ecu gui mainwindow shell ${pages})
-set(allowed_launcher platform core bridge launcher)
+set(allowed_launcher platform core ecu bridge launcher)
 set(allowed_app platform core ecu gui mainwindow shell ${pages} app)
 
 set(bad "")
