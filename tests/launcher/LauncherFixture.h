@@ -57,3 +57,73 @@ inline std::vector<std::string> operator+(std::vector<std::string> a, const std:
 }
 
 }  // namespace lancio
+
+#include <chrono>
+
+#include "platform/Process.h"
+#include "platform/Pty.h"
+
+namespace lancio {
+
+inline fs::path Stage() {
+  const char* s = std::getenv("KVR_STAGE");
+  return s ? fs::path(s) : fs::current_path() / "stage";
+}
+
+// The real simulated ECU on a pseudo-terminal of its own.
+class Ecusim {
+ public:
+  bool Avvia(const std::vector<std::string>& extra = {}) {
+    std::vector<std::string> args = {"--defs", (Stage() / "bin" / "SetObd.ini").string(), "--set", "rx_gap_ms=1000"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    if (!p_.start((Stage() / "bin" / "ecusim").string(), args)) return false;
+    std::string out;
+    auto fine = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (out.find("ECUSIM READY") == std::string::npos && std::chrono::steady_clock::now() < fine) {
+      if (p_.bytesAvailable() == 0) platform::waitReadable({p_.readFd()}, 100);
+      out += p_.read(4096);
+      if (!p_.running() && p_.bytesAvailable() == 0) break;
+    }
+    size_t a = out.find("ECUSIM PTY ");
+    if (a == std::string::npos || out.find("ECUSIM READY") == std::string::npos) return false;
+    pty = out.substr(a + 11, out.find('\n', a) - a - 11);
+    return true;
+  }
+  ~Ecusim() {
+    if (p_.pid() > 0) p_.kill(2000);
+  }
+  std::string pty;
+
+ private:
+  platform::ChildProcess p_;
+};
+
+// The identifications of the main product, as its link file lists them.
+inline std::vector<std::string> IdentificazioniObd() {
+  return {"[FIRMWARE]",
+          "42012A2100057103032015204B56525120514E204D4B4120202020202020202020202020202020202020206F",
+          "[FIRMWARE]",
+          "42012A2100057103032015204B56525120514E204D4B4220202020202020202020202020202020202020206C",
+          "[FIRMWARE]",
+          "42012A2100057103032015204B56525120514E204D4B4320202020202020202020202020202020202020206D"};
+}
+inline std::vector<std::string> RisposteBoot() {
+  return {"[VersioneEcuFault]", "420104210066", "[VersioneEcuFault]", "420104210167", "[VersioneEcuFault]",
+          "420104210264"};
+}
+
+// A port table naming each device for COM1, COM2, ...; the device folders
+// the launcher looks at for present devices are the test's own (empty), so
+// the machine's ports never take part.
+inline void ScriviPortMap(const CartellaProva& dir, const std::vector<std::string>& dispositivi) {
+  std::vector<std::string> righe;
+  for (size_t i = 0; i < dispositivi.size(); ++i) {
+    righe.push_back("[COM" + std::to_string(i + 1) + "]");
+    righe.push_back(dispositivi[i]);
+  }
+  dir.Scrivi("PortMap.ini", righe);
+  fs::create_directories(dir.p / "dev");
+  fs::create_directories(dir.p / "tty");
+}
+
+}  // namespace lancio
