@@ -104,11 +104,16 @@ void TestoInMappa(const std::string& testo, MappaGas& mappa);
 
 int LeggiMappa(MappaGas& mappa, Configurazione16& configurazione);
 // Sends the pieces, and the configuration bytes, that differ from what the
-// ECU last confirmed (MappaConfermata), or all of them with forza. The
-// reference copies are the editor's undo copies: they are never changed and
-// do not decide what is sent, so an edit whose write failed is sent again.
-bool ScriviMappa(MappaGas& mappa, MappaGas& riferimento, Configurazione16& configurazione,
-                 Configurazione16& configurazioneRiferimento, bool forza);
+// ECU last confirmed (MappaConfermata), or all of them with forza, so an
+// edit whose write failed is sent again. What the editor keeps for its undo
+// plays no part.
+bool ScriviMappa(MappaGas& mappa, Configurazione16& configurazione, bool forza);
+// The same; the reference copies are ignored (kept for existing callers).
+inline bool ScriviMappa(MappaGas& mappa, MappaGas& /*riferimento*/, Configurazione16& configurazione,
+                        Configurazione16& /*configurazioneRiferimento*/, bool forza)
+{
+    return ScriviMappa(mappa, configurazione, forza);
+}
 void DuplicaMappa(const MappaGas& sorgente, MappaGas& destinazione);
 
 // What the ECU last confirmed of each map piece and of the configuration

@@ -319,8 +319,7 @@ int LeggiMappa(MappaGas& mappa, Configurazione16& configurazione)
     return 0;
 }
 
-bool ScriviMappa(MappaGas& mappa, MappaGas& /*riferimento*/, Configurazione16& configurazione,
-                 Configurazione16& /*configurazioneRiferimento*/, bool forza)
+bool ScriviMappa(MappaGas& mappa, Configurazione16& configurazione, bool forza)
 {
     const std::string testo = MappaInTesto(mappa);
     std::string confermato = MappaInTesto(MappaConfermata);
@@ -508,6 +507,9 @@ bool VerificaAssi(std::array<uint8_t, 128>& vettoreRpm, std::array<uint8_t, 180>
 
 bool ScriviTabella16(Configurazione16& sorgente, Configurazione16& destinazione)
 {
+    // Until the read-back the ECU's bytes are unknown: the next map write
+    // must send them.
+    ConfigurazioneNota = false;
     if (InviaComandoSemplice(0x32, std::string(sorgente.begin(), sorgente.end())) != 0)
         return false;
     // A read-back of any other length is no copy of the 16 bytes: taking
@@ -518,6 +520,10 @@ bool ScriviTabella16(Configurazione16& sorgente, Configurazione16& destinazione)
     for (size_t k = 0; k < 16; ++k)
         sorgente[k] = static_cast<uint8_t>(d[k]);
     destinazione = sorgente;
+    // What was read back is what the ECU holds: a later map write need not
+    // send the bytes again.
+    ConfigurazioneConfermata = sorgente;
+    ConfigurazioneNota = true;
     return true;
 }
 

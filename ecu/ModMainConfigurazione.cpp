@@ -167,7 +167,14 @@ void LeggiRettaDaMatrice(const ModBlck::MappaGas& mappa, std::vector<int32_t>& v
     vettoreRetta.assign(176, 0);
     for (size_t e = 0; e < 176; ++e) {
         const int32_t primo = static_cast<uint8_t>(t[2 * e]);
-        vettoreRetta[e] = e < 157 ? primo : primo + 256 * static_cast<uint8_t>(t[2 * e + 1]);
+        if (e < 157) {
+            // These words carry 8 bits: the high byte is not part of them.
+            vettoreRetta[e] = primo;
+            continue;
+        }
+        // The control entries are signed 16-bit words.
+        const int32_t parola = primo + 256 * static_cast<uint8_t>(t[2 * e + 1]);
+        vettoreRetta[e] = parola > 32767 ? parola - 65536 : parola;
     }
 }
 

@@ -175,8 +175,7 @@ void riga8(Esecuzione& e) {
 // block and the configuration bytes.
 void riga11e50(Esecuzione& e) {
   const bool tutto = e.codice == 50;
-  e.controlla(ModBlck::ScriviMappa(ModBlck::MappaIniezione, ModMain::MappaRiferimento, ByteConfigurazione,
-                                   ModMain::ByteConfigurazioneRiferimento, tutto));
+  e.controlla(ModBlck::ScriviMappa(ModBlck::MappaIniezione, ByteConfigurazione, tutto));
   aggiornaVisualizzazioneMappa(e);
   if (e.codice != 50) return;
   e.controlla(ok16(e.f.ScriviBlocco15()));
@@ -256,8 +255,7 @@ void riga23(Esecuzione& e) {
 void riga24e51(Esecuzione& e) {
   if (ModRetta::CalcolaVettoreRetta) ModRetta::CalcolaVettoreRetta();
   if (ModRetta::ScriviRettaInMatrice) ModRetta::ScriviRettaInMatrice();
-  e.controlla(ModBlck::ScriviMappa(ModBlck::MappaIniezione, ModMain::MappaRiferimento, ByteConfigurazione,
-                                   ModMain::ByteConfigurazioneRiferimento, true));
+  e.controlla(ModBlck::ScriviMappa(ModBlck::MappaIniezione, ByteConfigurazione, true));
   e.controlla(ok16(e.f.ScriviBlocco15()));
   if (ModRetta::LeggiRettaDaMatrice) ModRetta::LeggiRettaDaMatrice();
   if (ModMain::MappettaAperta == 1)

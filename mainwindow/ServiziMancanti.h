@@ -43,9 +43,6 @@ inline std::string TramaScritturaBlocco5;
 namespace ModMain {
 // The file the configuration-files page asked to save the ECU into (code 8).
 inline std::string FileConfigurazioneDaSalvare;
-// The map editor's undo copies of the map and of the configuration bytes.
-inline std::array<std::array<uint8_t, 24>, 23> MappaRiferimento{};
-inline std::array<uint8_t, 16> ByteConfigurazioneRiferimento{};
 // The whole answer frame of the last sequence acquisition (codes 56, 59-61).
 inline std::string RispostaTestDiagnosi;
 }  // namespace ModMain

@@ -60,7 +60,8 @@ std::vector<Caso> casi() {
       {2, {-3}, false, 0, {}, 0},
       {4, {0x14, -4}, false, 0, k29, 0},
       {7, kScrivi3, true, 0, k29, 0},
-      {11, unisci({V(5, 0x13), {0x32}, V(5, 0x12), {0x31}}), true, 0, k29, 0},
+      // The configuration bytes code 1 wrote and read back are known: not sent again.
+      {11, unisci({V(5, 0x13), V(5, 0x12)}), true, 0, k29, 0},
       {14, {0x3D, -6}, true, 0, k29, 0},
       {16, unisci({kScrivi3, {0x3B, -9}}), true, 0, S(2, "Entry 29"), 0},
       {20, {}, false, 1, {}, 1},
