@@ -3,10 +3,24 @@
 // through.
 #include "mainwindow/MDIFrm.h"
 #include "mainwindow/ModBlckImmagine.h"
+#include "maps/FrmEnterValue.h"
 #include "maps/ModRetta.h"
 
+namespace {
+
+// The forms read the main window's dictionary (a test hands in its own).
+gui::FormsEnvironment ambienteMappe(QWidget* owner) {
+  gui::FormsEnvironment env;
+  if (auto* m = qobject_cast<mainwindow::MDIFrm*>(owner ? owner->window() : nullptr)) env.dictionary = &m->Dizionario();
+  return env;
+}
+
+}  // namespace
+
 void RegistraPagine_maps(mainwindow::OpzioniMDIFrm& o) {
-  (void)o;
+  o.finestreLaterali["FrmEnterValue"] = [](QWidget* owner) -> mainwindow::PaginaMDI* {
+    return new maps::FrmEnterValue(owner, ambienteMappe(owner));
+  };
   ::ModRetta::CalcolaVettoreRetta = [] {
     maps::ModRetta::CalcolaVettoreRetta(ModBlck::VettoreRetta, maps::ModRetta::PuntiRetta);
   };
