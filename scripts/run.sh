@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, starts the simulated ECU on a
 # pseudo-terminal, points COM1 at it through PortMap.ini and starts the main
-# program. Pass "vrx" for the sibling product or "mka" for the earlier edition.
+# program. Pass "vrx" for the sibling product or "mka" for the earlier edition,
+# "launcher" to start the launcher, which finds the simulated ECU and starts
+# the program of the tile you click.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
@@ -15,6 +17,7 @@ seed="$stage/lng/06 LPG_ZR100-MAPPA.xqn"
 case "${1:-}" in
   vrx) program=CorvidVRX_KVR; defs="$stage/bin/SetVrx.ini"; seed="$stage/lng/06 LPG_ZR100-MAPPA.xvx" ;;
   mka) program=KVRMKA ;;
+  launcher) program=Lodestar ;;
 esac
 
 pty_file="$(mktemp)"
@@ -31,3 +34,9 @@ printf '1\r\n' > "$stage/bin/PortCom.ini"
 echo "Simulated ECU on $pty (COM1)"
 
 "$stage/bin/$program"
+if [ "$program" = Lodestar ]; then
+  # The launcher has handed over to the program it started: keep the
+  # simulated ECU for it.
+  echo "Simulated ECU still on $pty: Ctrl+C ends it"
+  wait "$sim"
+fi
