@@ -37,20 +37,24 @@ void Bridge::Scrivi(const std::string& etichetta, const std::string& testo) {
 
 void Bridge::Attendi(double micros, bool porta, bool pipe) {
   if (micros <= 0) return;
-  double fine = Ora() + micros;
+  AttendiFino(Ora() + micros, porta, pipe);
+}
+
+bool Bridge::AttendiFino(double fine, bool porta, bool pipe) {
+  const int fdPorta = (porta && Porta) ? Porta->attesaFd() : -1;
+  const int fdPipe = pipe ? ingresso_ : -1;
+  // A port without a descriptor (USB) is looked at in short steps: the wait
+  // returns after one for the caller to look at the port.
+  if (porta && Porta && fdPorta < 0) fine = std::min(fine, Ora() + 2000.0);
+  if (fdPorta < 0 && fdPipe < 0) {
+    platform::sleepUntilMicros(fine);
+    return false;
+  }
   for (;;) {
-    double resto = fine - Ora();
-    if (resto <= 0) return;
-    std::vector<platform::PollEntry> e;
-    int fd = (porta && Porta) ? Porta->attesaFd() : -1;
-    if (porta && Porta && fd < 0) {
-      // A port without a descriptor (USB) is looked at in short steps.
-      resto = std::min(resto, 2000.0);
-    }
-    e.push_back({fd});
-    e.push_back({pipe ? ingresso_ : -1});
-    if (platform::pollReadable(e, resto)) return;
-    if (porta && Porta && fd < 0) return;
+    const double resto = fine - Ora();
+    if (resto <= 0) return false;
+    std::vector<platform::PollEntry> e{{fdPorta}, {fdPipe}};
+    if (platform::pollReadable(e, resto)) return true;
   }
 }
 

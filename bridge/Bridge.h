@@ -90,6 +90,14 @@ class Bridge {
   // Sleeps `micros`, waking early only when `porta` has bytes (and, with
   // `pipe`, when the client wrote); returns at once on zero.
   void Attendi(double micros, bool porta = false, bool pipe = false);
+  // The same until the clock reaches `fine`; true when the port or the pipe
+  // woke it before then.
+  bool AttendiFino(double fine, bool porta = false, bool pipe = false);
+  // The pause after a byte sent, until `fine`: on a port with a descriptor
+  // it also watches for answer bytes. False when the whole pause passed
+  // without any (so none wait before the next byte); true when some came
+  // or the port cannot be watched (the next byte must look).
+  bool PausaByte(double fine);
 
   // ---- state (public: the tests look at it) ----
   std::string Cartella;
@@ -130,6 +138,9 @@ class Bridge {
   bool Disallineato = false;
   int ContaDisallineamenti = 0;
   uint32_t ByteInCoda = 0;
+  // When the pause after the last byte sent ends: the wait for the answer
+  // starts with that pause instead of sleeping it apart.
+  double FineInvio = 0;
 
   // The client's request stream.
   RequestReader Lettore;

@@ -5,6 +5,7 @@
 #include "bridge/Bridge.h"
 #include "bridge/Hex.h"
 #include "ecu/ModBlck.h"
+#include "platform/Clock.h"
 
 namespace bridge {
 
@@ -14,10 +15,13 @@ constexpr double kPausaLettura = 5000;
 constexpr int kMaxDisallineamenti = 10;
 
 unsigned Byte(const std::string& s, size_t pos1) { return pos1 <= s.size() ? static_cast<unsigned char>(s[pos1 - 1]) : 0; }
-// Bytes of a begun answer frame that have not come yet; 0 when the frame has
-// not begun (or is not one).
+// Bytes of a begun answer frame that have not come yet: the rest of its
+// header while its length is not known, then the rest of the frame; 0 when
+// no frame has begun (or what came is not one).
 double ByteMancanti(const std::string& r) {
-  if (r.size() < 3 || (Byte(r, 1) != 0x42 && Byte(r, 1) != 0x44) || Byte(r, 2) != 0x01) return 0;
+  if (r.empty() || (Byte(r, 1) != 0x42 && Byte(r, 1) != 0x44)) return 0;
+  if (r.size() >= 2 && Byte(r, 2) != 0x01) return 0;
+  if (r.size() < 3) return static_cast<double>(3 - r.size());
   size_t totale = Byte(r, 3) + 2u;
   return totale > r.size() ? static_cast<double>(totale - r.size()) : 0;
 }
@@ -61,28 +65,47 @@ void Bridge::LogErroreUsb(const std::string& chiamata) {
   Scrivi("LastDllError ", "0");
 }
 
+bool Bridge::PausaByte(double fine) {
+  if (fine <= Ora() || !Porta || Porta->attesaFd() < 0) {
+    platform::sleepUntilMicros(fine);
+    return true;
+  }
+  if (!AttendiFino(fine, true, false)) return false;
+  // Bytes came in (or the line hung up): the pause still lasts its time,
+  // then the next byte looks at the queue.
+  platform::sleepUntilMicros(fine);
+  return true;
+}
+
 void Bridge::InviaTrama(const std::string& trama) {
   TramaInviata = trama;
   RispostaInArrivo.clear();
+  FineInvio = Ora();
   int esito = 0;
   bool usb = PortaAttiva == 0;
+  // The queue is looked at before the first byte, and before each later one
+  // unless the pause after the byte before watched the port and saw nothing
+  // come: one sleep a byte instead of a sleep and a look.
+  bool guardaCoda = true;
   for (size_t i = 0; i < trama.size(); ++i) {
     uint8_t b = static_cast<uint8_t>(trama[i]);
     bool ultimo = i + 1 == trama.size();
-    uint32_t inCoda = 0;
-    bool ok = Porta && Porta->byteInCoda(inCoda);
-    if (!ok) {
-      LogErroreSerie(usb ? "FT_GetQueueStatus Send" : "ClearCommError Send");
-      ErroreHardware = true;
-    } else {
-      ByteInCoda = inCoda;
-      // Answer bytes arriving while we send mean the line is out of step.
-      // The USB chip gets the benefit of the doubt on the last byte.
-      if (inCoda > 0 && (!usb || !ultimo)) {
-        if (usb) Attendi(kPausaDisallineamentoUsb);
-        if (Porta) Porta->svuotaIngresso();
-        esito = 1;
-        break;
+    if (guardaCoda) {
+      uint32_t inCoda = 0;
+      bool ok = Porta && Porta->byteInCoda(inCoda);
+      if (!ok) {
+        LogErroreSerie(usb ? "FT_GetQueueStatus Send" : "ClearCommError Send");
+        ErroreHardware = true;
+      } else {
+        ByteInCoda = inCoda;
+        // Answer bytes arriving while we send mean the line is out of step.
+        // The USB chip gets the benefit of the doubt on the last byte.
+        if (inCoda > 0 && (!usb || !ultimo)) {
+          if (usb) Attendi(kPausaDisallineamentoUsb);
+          if (Porta) Porta->svuotaIngresso();
+          esito = 1;
+          break;
+        }
       }
     }
     bool scritto = Porta && Porta->scriviByte(Tabelle.Tx[b]);
@@ -91,7 +114,10 @@ void Bridge::InviaTrama(const std::string& trama) {
       else LogErroreSerie("WriteFile Send");
       ErroreHardware = true;
     }
-    Attendi(Imp.AttesaByteTxUsec);
+    FineInvio = Ora() + Imp.AttesaByteTxUsec;
+    // The pause after the last byte begins the wait for the answer.
+    if (ultimo && scritto) break;
+    guardaCoda = PausaByte(FineInvio);
     if (!scritto) {
       esito = 2;
       break;
@@ -138,16 +164,26 @@ bool Bridge::EseguiTransazione(const std::string& trama, std::string& risposta, 
     Disallineato = false;
     ErroreHardware = false;
     InviaTrama(trama);
-    if (Ora() > ScadenzaTransazione) {
+    // The answer's window counts from the end of the pause after the last
+    // byte, which the first wait below takes in.
+    const double inizio = std::max(Ora(), FineInvio);
+    if (inizio > ScadenzaTransazione) {
       ScadenzaRisposta = 0;
       ContaReinvii = Imp.NumResend;
     } else {
-      ScadenzaRisposta = Ora() + AttesaRispostaUsec + Imp.IdleUsec;
+      ScadenzaRisposta = inizio + AttesaRispostaUsec + Imp.IdleUsec;
     }
-    // The pause after the send and the pauses between read passes wake as
-    // soon as answer bytes arrive, so a quick ECU is read at once; a
-    // background poll also wakes for the client's requests.
-    bool attesaIniziale = !ciclica;
+    // Every wait wakes as soon as answer bytes arrive, so a quick ECU is read
+    // at once; a background poll also wakes for the client's requests. The
+    // first wait is the pause after the send (none for a background poll,
+    // whose first wait is the pause between read passes).
+    auto servePipe = [&] { return ciclica && !RichiestaTrattenuta && !IngressoChiuso; };
+    if (!ErroreHardware && !Disallineato && ScadenzaRisposta > 0) {
+      const bool pipe = servePipe();
+      AttendiFino(std::min(inizio + (ciclica ? kPausaLettura : Imp.IdleUsec), ScadenzaRisposta), true, pipe);
+      if (pipe) ControllaRispondiPipe();
+    }
+    size_t lettiAllaPausa = 0;
     for (;;) {
       if (Ora() > ScadenzaRisposta) break;
       if (!ErroreHardware) RiceviRisposta();
@@ -162,18 +198,17 @@ bool Bridge::EseguiTransazione(const std::string& trama, std::string& risposta, 
         }
       }
       if (ErroreHardware || Disallineato) break;
-      double resto = std::max(0.0, ScadenzaRisposta - Ora());
-      double pausa = attesaIniziale ? Imp.IdleUsec : kPausaLettura;
-      attesaIniziale = false;
-      bool pipe = ciclica && !RichiestaTrattenuta && !IngressoChiuso;
-      double mancanti = ByteMancanti(RispostaInArrivo);
-      if (mancanti > 2 && Imp.BaudRate > 0) {
-        // The answer has begun and its length is known: sleep through the
-        // bytes still on the wire instead of waking for each of them, and
-        // wake on the data again for the last two.
-        Attendi(std::min({(mancanti - 2) * 10e6 / Imp.BaudRate, pausa, resto}), false, pipe);
+      const double resto = std::max(0.0, ScadenzaRisposta - Ora());
+      const bool pipe = servePipe();
+      const double mancanti = ByteMancanti(RispostaInArrivo);
+      if (mancanti > 0 && Imp.BaudRate > 0 && RispostaInArrivo.size() != lettiAllaPausa) {
+        // The answer has begun: sleep through the bytes still on the wire
+        // instead of waking for each of them. When they have not all come
+        // by then, the next wait wakes on the data again.
+        lettiAllaPausa = RispostaInArrivo.size();
+        Attendi(std::min(mancanti * 10e6 / Imp.BaudRate, resto), false, pipe);
       } else {
-        Attendi(std::min(pausa, resto), true, pipe);
+        Attendi(std::min(kPausaLettura, resto), true, pipe);
       }
       if (pipe) ControllaRispondiPipe();
     }

@@ -1,5 +1,6 @@
 #include "platform/Clock.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <ctime>
@@ -14,13 +15,18 @@ double nowMonotonicMicros() {
   return static_cast<double>(ts.tv_sec) * 1e6 + static_cast<double>(ts.tv_nsec) / 1e3;
 }
 
+// Counting from the first call keeps the values small, so a double holds
+// them to well below a microsecond for years of uptime.
+double origin() {
+  static const double value = nowMonotonicMicros();
+  return value;
+}
+
 }  // namespace
 
 double monotonicMicros() {
-  // Counting from the first call keeps the values small, so a double holds
-  // them to well below a microsecond for years of uptime.
-  static const double origin = nowMonotonicMicros();
-  return nowMonotonicMicros() - origin;
+  const double start = origin();  // fixed before the clock is read
+  return nowMonotonicMicros() - start;
 }
 
 double secondsOfDay() {
@@ -33,21 +39,24 @@ double secondsOfDay() {
          static_cast<double>(ts.tv_nsec) / 1e9;
 }
 
+void sleepUntilMicros(double deadline) {
+  const double now = monotonicMicros();
+  if (!(deadline > now)) return;  // also refuses NaN
+  // Cap at a day: a wild value must not turn into a sleep without end.
+  const double at = origin() + std::fmin(deadline, now + 86400e6);
+  // An absolute deadline, so signals that interrupt the sleep do not make it
+  // longer or shorter, and a sleep costs one call however it is woken.
+  timespec ts {};
+  const double seconds = std::floor(at / 1e6);
+  ts.tv_sec = static_cast<time_t>(seconds);
+  ts.tv_nsec = std::min(999999999L, static_cast<long>((at - seconds * 1e6) * 1000.0));
+  while (::clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) == EINTR) {
+  }
+}
+
 void sleepMicros(double micros) {
   if (!(micros > 0)) return;  // also refuses NaN
-  // An absolute deadline, so signals that interrupt the sleep do not make it
-  // longer or shorter.
-  timespec deadline {};
-  ::clock_gettime(CLOCK_MONOTONIC, &deadline);
-  // Cap at a day: a wild value must not turn into a sleep without end.
-  double capped = std::fmin(micros, 86400e6);
-  long long whole = static_cast<long long>(capped);
-  long long nanos = deadline.tv_nsec + (whole % 1000000) * 1000 +
-                    static_cast<long long>((capped - static_cast<double>(whole)) * 1000.0);
-  deadline.tv_sec += static_cast<time_t>(whole / 1000000 + nanos / 1000000000);
-  deadline.tv_nsec = static_cast<long>(nanos % 1000000000);
-  while (::clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &deadline, nullptr) == EINTR) {
-  }
+  sleepUntilMicros(monotonicMicros() + micros);
 }
 
 }  // namespace platform

@@ -14,5 +14,8 @@ double secondsOfDay();
 
 // A real sleep of the thread (the bridge and programs without an event loop).
 void sleepMicros(double micros);
+// The same until the clock above reaches `deadline`: one sleep on an
+// absolute deadline, which signals that interrupt it cannot stretch.
+void sleepUntilMicros(double deadline);
 
 }  // namespace platform

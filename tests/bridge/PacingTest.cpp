@@ -1,0 +1,194 @@
+// The pacing of the bytes sent to the ECU on a real serial port (a
+// pseudo-terminal): the pause after each byte, and the look at the line for
+// answer bytes that arrive while a frame is being sent.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "FakeLine.h"
+#include "bridge/Hex.h"
+#include "platform/Clock.h"
+#include "platform/Pty.h"
+
+using namespace bridgetest;
+
+namespace {
+
+// The real port of a COM number, with the moment of every byte written.
+class PortaCronometrata : public bridge::LinkPort {
+ public:
+  PortaCronometrata(std::unique_ptr<bridge::LinkPort> p, std::vector<double>& tempi) : p_(std::move(p)), tempi_(tempi) {}
+  bool usb() const override { return p_->usb(); }
+  long handle() const override { return p_->handle(); }
+  int attesaFd() const override { return p_->attesaFd(); }
+  long stato() const override { return p_->stato(); }
+  bool byteInCoda(uint32_t& n) override { return p_->byteInCoda(n); }
+  bool scriviByte(uint8_t b) override {
+    tempi_.push_back(platform::monotonicMicros());
+    return p_->scriviByte(b);
+  }
+  bool leggi(uint32_t n, std::string& out) override { return p_->leggi(n, out); }
+  bool svuotaIngresso() override { return p_->svuotaIngresso(); }
+  bool purga() override { return p_->purga(); }
+  bool chiudi() override { return p_->chiudi(); }
+
+ private:
+  std::unique_ptr<bridge::LinkPort> p_;
+  std::vector<double>& tempi_;
+};
+
+class PorteCronometrate : public bridge::PortProvider {
+ public:
+  explicit PorteCronometrate(const std::string& dispositivo)
+      : reali_(bridge::creaPorteReali([dispositivo] {
+          platform::PortEntry e;
+          e.number = 1;
+          e.device = dispositivo;
+          e.present = true;
+          return std::vector<platform::PortEntry>{e};
+        })) {}
+  std::vector<double> tempi;
+  std::unique_ptr<bridge::LinkPort> apriCom(const bridge::PortaCom& porta, const bridge::ImpostazioniLinea& imp,
+                                            std::string& chiamata, long& stato, long& errore) override {
+    auto p = reali_->apriCom(porta, imp, chiamata, stato, errore);
+    return p ? std::make_unique<PortaCronometrata>(std::move(p), tempi) : nullptr;
+  }
+  std::unique_ptr<bridge::LinkPort> apriUsb(int, const bridge::ImpostazioniLinea&, std::string& chiamata,
+                                            long& stato) override {
+    chiamata = "FT_Open";
+    stato = 2;
+    return nullptr;
+  }
+  bridge::PortaCom portaCom(int n) override { return reali_->portaCom(n); }
+  std::vector<bridge::PortaCom> porteCom() override { return reali_->porteCom(); }
+  bool contaUsb(int& n, long&) override {
+    n = 0;
+    return true;
+  }
+  bool testiUsb(int, std::string&, std::string&, long&) override { return false; }
+
+ private:
+  std::unique_ptr<bridge::PortProvider> reali_;
+};
+
+// The ECU on the terminal's other side, in a thread of its own: takes each
+// whole frame and answers it; with `disturbo`, the first frame's second
+// byte is followed at once by a stray byte on the line, and a 0x41 always
+// starts a frame again (the frames sent then hold no other 0x41).
+class EcuSulTerminale {
+ public:
+  EcuSulTerminale(platform::PseudoTerminal& pty, bool disturbo) : pty_(pty), disturbo_(disturbo) {
+    thread_ = std::thread([this] { corri(); });
+  }
+  ~EcuSulTerminale() { ferma(); }
+  // Ends the thread; then `tentativi` may be read.
+  void ferma() {
+    fine_ = true;
+    if (thread_.joinable()) thread_.join();
+  }
+  std::vector<std::string> tentativi;  // every whole frame taken
+
+ private:
+  void corri() {
+    std::string frame;
+    bool disturbato = false;
+    while (!fine_) {
+      platform::waitReadable({pty_.fd()}, 20);
+      for (char c : pty_.read()) {
+        if (disturbo_ && static_cast<unsigned char>(c) == 0x41) frame.clear();
+        frame.push_back(c);
+        if (static_cast<unsigned char>(frame[0]) != 0x41) {
+          frame.clear();
+          continue;
+        }
+        if (disturbo_ && !disturbato && frame.size() == 2) {
+          disturbato = true;
+          pty_.write("\x55");
+        }
+        if (frame.size() >= 3 && frame.size() >= static_cast<unsigned char>(frame[2]) + 2u) {
+          tentativi.push_back(frame);
+          pty_.write(Risposta(static_cast<uint8_t>(frame[3]), "ok"));
+          frame.clear();
+        }
+      }
+    }
+  }
+  platform::PseudoTerminal& pty_;
+  bool disturbo_;
+  std::atomic<bool> fine_{false};
+  std::thread thread_;
+};
+
+struct Ritmo : ::testing::Test {
+  platform::PseudoTerminal pty;
+  CartellaTemp dir;
+  std::unique_ptr<PorteCronometrate> porte;
+  std::unique_ptr<bridge::Bridge> b;
+
+  void SetUp() override {
+    ASSERT_TRUE(pty.open());
+    porte = std::make_unique<PorteCronometrate>(pty.slavePath());
+    b = std::make_unique<bridge::Bridge>(dir.str(), *porte, -1, -1);
+    b->uscitaRisposte = [](const std::string&) {};
+    b->Imp.AttesaByteTxUsec = 500;
+    b->Imp.NumResend = 2;
+    b->AttesaRispostaUsec = 2000000;
+    b->Tabelle.ImpostaTabelleProtocollo(false);
+    b->Log.apri(dir.str(), false, 0, 0);
+    b->PortaAttiva = 1;
+    ASSERT_TRUE(b->ApriPorta());
+    b->StatoLinea = 1;
+  }
+  std::string Log() {
+    b->Log.svuota();
+    std::ifstream f(dir.p / "RxTx.TXT", std::ios::binary);
+    std::stringstream ss;
+    ss << f.rdbuf();
+    return ss.str();
+  }
+};
+
+}  // namespace
+
+TEST_F(Ritmo, EachByteIsFollowedByItsPause) {
+  const std::string frame = Richiesta(0x0D, std::string(12, '\x07'));
+  std::string r;
+  {
+    EcuSulTerminale ecu(pty, false);
+    ASSERT_TRUE(b->EseguiTransazione(frame, r, false)) << Log();
+    ecu.ferma();
+    ASSERT_EQ(ecu.tentativi.size(), 1u);
+    EXPECT_EQ(ecu.tentativi[0], frame);
+  }
+  EXPECT_EQ(r, Risposta(0x0D, "ok"));
+  ASSERT_EQ(porte->tempi.size(), frame.size());
+  // However quick the line, no byte follows the one before sooner than the
+  // pause (slower is allowed: a loaded machine wakes late).
+  for (size_t i = 1; i < porte->tempi.size(); ++i)
+    EXPECT_GE(porte->tempi[i] - porte->tempi[i - 1], 500.0) << "byte " << i;
+  EXPECT_NE(Log().find(" T " + bridge::StringaInHex(frame)), std::string::npos);
+}
+
+TEST_F(Ritmo, AnswerBytesDuringTheSendStopItAndTheTryIsRepeated) {
+  // A long frame, so the stray byte arrives while it is being sent even on a
+  // slow machine.
+  const std::string frame = Richiesta(0x0D, std::string(40, '\x07'));
+  std::string r;
+  {
+    EcuSulTerminale ecu(pty, true);
+    ASSERT_TRUE(b->EseguiTransazione(frame, r, false)) << Log();
+    ecu.ferma();
+    ASSERT_EQ(ecu.tentativi.size(), 1u);
+    EXPECT_EQ(ecu.tentativi[0], frame);
+  }
+  EXPECT_EQ(r, Risposta(0x0D, "ok"));
+  // The first send stopped when the stray byte was seen, after the pause of
+  // the byte it came during; the second went whole.
+  EXPECT_NE(Log().find("ERR_DISAL  # 0 " + bridge::StringaInHex(frame)), std::string::npos) << Log();
+  EXPECT_LT(porte->tempi.size(), 2 * frame.size());
+  EXPECT_GT(porte->tempi.size(), frame.size());
+  for (size_t i = 1; i < porte->tempi.size(); ++i) EXPECT_GE(porte->tempi[i] - porte->tempi[i - 1], 500.0) << i;
+}
