@@ -163,6 +163,9 @@ void Bridge::Ciclo() {
     }
     EseguiLetturaCiclica();
     if (Lettore.guarda(richiesta)) continue;
+    // Nothing to do until a request comes or a job is due: the log's
+    // buffered entries go to the file now, not one write per entry.
+    Log.svuota();
     std::vector<platform::PollEntry> e{{ingresso_}};
     double attesa = ProssimaScadenza();
     platform::pollReadable(e, attesa);
@@ -193,6 +196,8 @@ bool Bridge::VerificaClienteAttivo() {
 }
 
 void Bridge::ScriviRisposta(uint8_t istruzione, uint8_t risultato, const std::string& payload) {
+  // A client that has the answer finds the request's traffic in the log.
+  Log.svuota();
   uscitaRisposte(ComponiRisposta(istruzione, StatoLinea, Modo, PortaAttiva, risultato, payload));
 }
 

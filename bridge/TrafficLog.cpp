@@ -1,6 +1,7 @@
 #include "bridge/TrafficLog.h"
 
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 
 #include "bridge/Hex.h"
@@ -31,24 +32,22 @@ void SalvaLogPrecedente(const std::string& cartella, bool accoda, std::time_t ad
 bool TrafficLog::apri(const std::string& cartella, bool accoda, double orologioMicros, std::time_t adesso) {
   chiudi();
   SalvaLogPrecedente(cartella, accoda, adesso);
-  file_ = std::fopen((fs::path(cartella) / "RxTx.TXT").c_str(), "wb");
-  if (!file_) return false;
+  if (!file_.open((fs::path(cartella) / "RxTx.TXT").string())) return false;
   std::tm t{};
   localtime_r(&adesso, &t);
   char data[64];
   std::strftime(data, sizeof data, "%d/%m/%Y %H:%M:%S", &t);
-  std::fprintf(file_, "0 TimerApi_uSec %.0f Now %s\r\n", std::nearbyint(orologioMicros / 1000.0), data);
-  std::fflush(file_);
+  char riga[160];
+  std::snprintf(riga, sizeof riga, "0 TimerApi_uSec %.0f Now %s\r\n", std::nearbyint(orologioMicros / 1000.0), data);
+  file_.append(riga);
+  file_.flush();
   return true;
 }
 
-void TrafficLog::chiudi() {
-  if (file_) std::fclose(file_);
-  file_ = nullptr;
-}
+void TrafficLog::chiudi() { file_.close(); }
 
 void TrafficLog::ScriviLog(const std::string& etichetta, const std::string& testo, double ora) {
-  if (!file_) return;
+  if (!file_.isOpen()) return;
   std::string righe;
   if (testo.size() >= 2 && HexInStringa(testo.substr(0, 2)) == "\x41") {
     std::string cmd = HexInStringa(testo.size() >= 8 ? testo.substr(6, 2) : std::string());
@@ -57,10 +56,7 @@ void TrafficLog::ScriviLog(const std::string& etichetta, const std::string& test
   char ms[32];
   std::snprintf(ms, sizeof ms, "%.0f", std::nearbyint((ora - tempoAvvio_) / 1000.0));
   righe += std::string(ms) + " " + etichetta + testo + "\r\n";
-  // One write per entry, flushed, so the log is complete up to the last
-  // entry whenever the bridge stops.
-  std::fwrite(righe.data(), 1, righe.size(), file_);
-  std::fflush(file_);
+  file_.append(righe);
 }
 
 }  // namespace bridge

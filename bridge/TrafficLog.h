@@ -1,10 +1,13 @@
 #pragma once
 // The traffic log RxTx.TXT in the bridge's folder: one line per entry, the
 // ms since the loop started, the label and the text; a frame of the PC (hex
-// text starting "41") is preceded by its command name.
-#include <cstdio>
+// text starting "41") is preceded by its command name. Entries are buffered
+// and written when the bridge flushes them (before an answer goes out and
+// before the loop sleeps), when it ends, and when a signal ends it.
 #include <ctime>
 #include <string>
+
+#include "platform/LogFile.h"
 
 namespace bridge {
 
@@ -15,14 +18,16 @@ class TrafficLog {
   // every log is kept), then opens a new RxTx.TXT and writes its header.
   bool apri(const std::string& cartella, bool accoda, double orologioMicros, std::time_t adesso);
   void chiudi();
-  bool attivo() const { return file_ != nullptr; }
+  bool attivo() const { return file_.isOpen(); }
+  // Writes the buffered entries to the file.
+  void svuota() { file_.flush(); }
   void imposta(double tempoAvvio) { tempoAvvio_ = tempoAvvio; }
 
   // ScriviLog: label and text at the clock `ora`; nothing while closed.
   void ScriviLog(const std::string& etichetta, const std::string& testo, double ora);
 
  private:
-  std::FILE* file_ = nullptr;
+  platform::LogFile file_;
   double tempoAvvio_ = 0;
 };
 

@@ -10,18 +10,21 @@ using namespace bridgetest;
 
 namespace {
 
-std::string LeggiLog(const CartellaTemp& dir) {
-  std::ifstream f(dir.p / "RxTx.TXT", std::ios::binary);
-  std::stringstream ss;
-  ss << f.rdbuf();
-  return ss.str();
-}
-
 struct Transazione : ::testing::Test {
   CartellaTemp dir;
   FakeEcu ecu;
   Banco banco{dir.str()};
   bridge::Bridge& b = *banco.b;
+
+  // The log as the file holds it once the bridge has written out its
+  // buffered entries (it does before every answer and whenever it idles).
+  std::string LeggiLog(const CartellaTemp& d) {
+    b.Log.svuota();
+    std::ifstream f(d.p / "RxTx.TXT", std::ios::binary);
+    std::stringstream ss;
+    ss << f.rdbuf();
+    return ss.str();
+  }
 
   void SetUp() override {
     banco.porte.com[3] = &ecu;

@@ -181,6 +181,9 @@ class Linkhop {
     return true;
   }
   int codiceUscita() const { return p_.exitCode(); }
+  // Ends the bridge from outside, as the main program does at its end
+  // (SIGTERM, then SIGKILL after a grace period).
+  void termina() { p_.kill(5000); }
   void chiudiIngresso() { p_.closeInput(); }
   std::string log() const { return LeggiFile(dir.p / "RxTx.TXT"); }
 

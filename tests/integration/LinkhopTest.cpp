@@ -166,23 +166,28 @@ TEST(Linkhop, CyclicEntriesModesAndBuffers) {
 
 TEST(Linkhop, CachedRequestsAreAnsweredWhileAPollWaitsForTheEcu) {
   Ecusim sim;
+  Cartella traccia;
+  const fs::path ricevute = traccia.p / "ecusim.txt";
   // The first request of the frame (the priming) is quick, every poll after
   // it takes 3 s.
-  ASSERT_TRUE(sim.avvia({"--fault", "delay=3000 cmd=0x0C always after=1"}));
+  ASSERT_TRUE(sim.avvia({"--fault", "delay=3000 cmd=0x0C always after=1", "--log", ricevute.string()}));
   Linkhop l;
   l.configura({"[AttesaGlobale_usec]", "6000000", "[MSG]", "1", "Live", "4102030C4C", "1", "0", "10", "x", "1"},
               sim.pty);
   ASSERT_TRUE(l.avvia());
   ASSERT_EQ(Stato(l.connetti()), 1);
-  // Wait until the first background poll is on the line.
-  for (int i = 0; i < 100 && Conta(l.log(), " T 4102030C4C") < 2; ++i) Pausa(20);
-  ASSERT_EQ(Conta(l.log(), " T 4102030C4C"), 2u);
+  // Wait until the first background poll is on the line: the ECU has had
+  // the frame twice (the bridge writes its own log out only between jobs).
+  for (int i = 0; i < 250 && Conta(LeggiFile(ricevute), "4102030C4C") < 2; ++i) Pausa(20);
+  ASSERT_EQ(Conta(LeggiFile(ricevute), "4102030C4C"), 2u);
 
   l.invia(bridge::ComponiRichiesta(6, Richiesta(0x0C)) + bridge::ComponiRichiesta(7, Richiesta(0x0C)) +
           bridge::ComponiRichiesta(0, "after"));
   std::string a6 = l.risposta(), a7 = l.risposta();
-  // Both came while the poll still waited: its answer is not in the log yet.
+  // Both came while the poll still waited: the log, written out before each
+  // answer, has the poll's frame and not its answer yet.
   std::string log = l.log();
+  EXPECT_EQ(Conta(log, " T 4102030C4C"), 2u) << log;
   EXPECT_EQ(log.rfind(" R "), log.rfind(" R ", log.rfind(" T 4102030C4C"))) << log;
   EXPECT_EQ(Istruzione(a6), 6);
   EXPECT_EQ(Payload(a6)[3], '\x0C');
@@ -223,6 +228,25 @@ TEST(Linkhop, TrafficLogIsKeptAtEachStart) {
     datato |= n.size() == 24 && n.rfind("RxTx_", 0) == 0 && n.substr(13, 1) == "_" && n.substr(20) == ".TXT";
   }
   EXPECT_TRUE(datato);
+}
+
+TEST(Linkhop, ABridgeEndedBySignalMidTransactionLeavesItsLogComplete) {
+  Ecusim sim;
+  ASSERT_TRUE(sim.avvia({"--fault", "silent cmd=0x0D always"}));
+  Linkhop l;
+  l.configura({}, sim.pty);
+  ASSERT_TRUE(l.avvia());
+  ASSERT_EQ(Stato(l.connetti()), 1);
+  l.chiedi(4, "\x02");
+  // A request the ECU never answers: the bridge tries again and again (its
+  // entries wait in its buffer) until the client ends it.
+  l.invia(bridge::ComponiRichiesta(6, Richiesta(0x0D)));
+  Pausa(400);
+  l.termina();
+  ASSERT_TRUE(l.terminato(10000));
+  const std::string log = l.log();
+  EXPECT_NE(log.find(" T 4102030D4D\r\n"), std::string::npos) << log;
+  EXPECT_EQ(log.substr(log.size() - 2), "\r\n");  // no entry cut in half
 }
 
 TEST(Linkhop, UsbDeviceListFromTheFakeDevice) {
