@@ -6,7 +6,7 @@ vehicle makers and two short manuals."""
 import math
 import os
 
-from kvrdata import PRODUCTS, path, write_bytes, write_lines
+from kvrdata import BOOT_IDENTITIES, PRODUCTS, hexs, ident_frame, path, write_bytes, write_lines
 import media
 
 # Logger variables: block-1 value index, English name, Italian name, divisor, unit.
@@ -66,9 +66,23 @@ def launcher():
     for key, value in suite:
         lines += [key, value]
     lines += ['[KEY_FRAMES]', '0', '1000', '50', '0']
-    for n, (prog, caption) in enumerate((('CorvidOBD_KVR', 'CorvidOBD KVR'), ('CorvidVRX_KVR', 'CorvidVRX KVR'),
-                                         ('KVRMKA', 'KVR MKA'))):
-        lines += ['[CMD_DATA_%d]' % n, 'SetCom.ini', prog, caption, '3', '{NULL}', '0', '{NULL}', '0', 'PortCom.ini']
+    # Each entry searches with its own product's identifications (the earlier
+    # edition: the main product's first generation) and the boot-loader
+    # answers, so an ECU lights the tile of the program that serves it.
+    entries = (('LinkObd.ini', 'CorvidOBD_KVR', 'CorvidOBD KVR', 'obd', (0, 1, 2)),
+               ('LinkVrx.ini', 'CorvidVRX_KVR', 'CorvidVRX KVR', 'vrx', (0, 1, 2)),
+               ('LinkMka.ini', 'KVRMKA', 'KVR MKA', 'obd', (0,)))
+    for n, (link, prog, caption, product, gens) in enumerate(entries):
+        lines += ['[CMD_DATA_%d]' % n, link, prog, caption, '3', '{NULL}', '0', '{NULL}', '0', 'PortCom.ini']
+        link_lines = ['[Setport,BaudRate,Bit,StopBit,Parity]', '38400,8,0,0',
+                      '[AttesaByteTx_usec]', '500',
+                      '[AttesaGlobale_usec]', '250000',
+                      '[CRIPT PROTO]', '0']
+        for gen in gens:
+            link_lines += ['[FIRMWARE]', hexs(ident_frame(product, gen))]
+        for boot in BOOT_IDENTITIES:
+            link_lines += ['[VersioneEcuFault]', hexs(boot)]
+        write_lines('bin/' + link, link_lines)
     write_lines('bin/Launcher.ini', lines)
 
 
