@@ -280,6 +280,8 @@ void FrmSuite::AbilitaStop() {
   AggiornaStop();
 }
 
+bool FrmSuite::StopInAttesa() const { return !CHK_StopSearch->isEnabled(); }
+
 void FrmSuite::AggiornaStop() {
   // The stop picture while searching; the play picture when pressed (stopped)
   // and while disabled (the stop waits for the run loop).

@@ -41,6 +41,8 @@ class FrmSuite : public QWidget {
   void FermaBarra();
   bool BarraAttiva() const { return TMR_ProgBar.isActive(); }
   void AbilitaStop();
+  // The stop button was pressed and the run loop has not confirmed it yet.
+  bool StopInAttesa() const;
   int Comandi() const { return static_cast<int>(CHK_Command.size()); }
 
   // The handlers.

@@ -46,7 +46,7 @@ bool Lanciatore::Passo() {
   // A pass with nothing to search sleeps until an event comes (a timer, a
   // click, the close box) instead of spinning.
   const bool fermo = (stato_.InterfacciaTrovata || !stato_.RicercaAttiva) && !stato_.FineCiclo &&
-                     f.BarraAttiva() == stato_.RicercaAttiva;
+                     f.BarraAttiva() == stato_.RicercaAttiva && !f.StopInAttesa();
   QCoreApplication::processEvents(fermo ? QEventLoop::WaitForMoreEvents : QEventLoop::AllEvents);
 
   if (!f.BarraAttiva() && stato_.RicercaAttiva) {
@@ -55,7 +55,9 @@ bool Lanciatore::Passo() {
     stato_.InterfacciaTrovata = false;
     stato_.PortaTrovata = -1;
     stato_.TrovataSuUsb = false;
-  } else if (f.BarraAttiva() && !stato_.RicercaAttiva) {
+  } else if ((f.BarraAttiva() || f.StopInAttesa()) && !stato_.RicercaAttiva) {
+    // A stop pressed before the first pass started the bar is confirmed too,
+    // or the tiles and the stop button would stay disabled for good.
     f.ScriviLog(" -- STOP -- ");
     f.AbilitaStop();
     for (int i = 0; i < f.Comandi(); ++i) f.TileAbilitato(i, false);

@@ -60,8 +60,13 @@ TEST(Consegna, ClickStartsTheMainProgramConnectedToTheEcu) {
   Lanciatore l(o);
   bool cliccato = false;
   QTimer t;
+  const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(90);
   QObject::connect(&t, &QTimer::timeout, [&] {
     FrmSuite* f = l.Finestra();
+    if (!cliccato && f && std::chrono::steady_clock::now() > limite) {
+      f->close();  // no find: end the launcher, the test fails below
+      return;
+    }
     if (!cliccato && f && f->Comandi() > 0 && l.Stato().InterfacciaTrovata) {
       EXPECT_TRUE(f->Tile(0)->isEnabled());
       cliccato = true;

@@ -24,7 +24,7 @@ MisureFinestra Finestra() {
   return m;
 }
 
-TEST(Impaginazione, DefaultsStackFullWidthTilesAboveTheLogLine) {
+TEST(ImpaginazioneLanciatore, DefaultsStackFullWidthTilesAboveTheLogLine) {
   DatiSuite s;  // B 225, LOG_VIS, BOR_MUL 1, CMD_POS 0, no bar
   Impaginazione r = CalcolaImpaginazione(s, Comandi(3), Finestra());
   EXPECT_FALSE(r.logo.visibile);
@@ -41,7 +41,7 @@ TEST(Impaginazione, DefaultsStackFullWidthTilesAboveTheLogLine) {
   EXPECT_EQ(TitoloFinestra(s), "Suite - V.0.0 [V1.2.3]");
 }
 
-TEST(Impaginazione, LogoAboveMovesTheTilesDown) {
+TEST(ImpaginazioneLanciatore, LogoAboveMovesTheTilesDown) {
   DatiSuite s;
   s.PIC_LOGO_FILE = "/x/logo.bmp";
   s.PIC_POS = 1;
@@ -56,7 +56,7 @@ TEST(Impaginazione, LogoAboveMovesTheTilesDown) {
   EXPECT_FALSE(CalcolaImpaginazione(s, Comandi(1), m).contorno.visibile);
 }
 
-TEST(Impaginazione, LogoPlacesByPicPos) {
+TEST(ImpaginazioneLanciatore, LogoPlacesByPicPos) {
   DatiSuite s;
   s.PIC_LOGO_FILE = "/x/logo.bmp";
   MisureFinestra m = Finestra();
@@ -82,7 +82,7 @@ TEST(Impaginazione, LogoPlacesByPicPos) {
   }
 }
 
-TEST(Impaginazione, ProgressBarSidesAndStyles) {
+TEST(ImpaginazioneLanciatore, ProgressBarSidesAndStyles) {
   DatiSuite s;
   s.LOG_VIS = false;
   s.BOR_MUL = 0;
@@ -109,7 +109,7 @@ TEST(Impaginazione, ProgressBarSidesAndStyles) {
   }
 }
 
-TEST(Impaginazione, InsetAndLogLine) {
+TEST(ImpaginazioneLanciatore, InsetAndLogLine) {
   DatiSuite s;
   s.BOR_MUL = 0;
   s.LOG_VIS = false;
@@ -123,7 +123,7 @@ TEST(Impaginazione, InsetAndLogLine) {
   EXPECT_EQ(CalcolaImpaginazione(s, Comandi(1), Finestra()).loggerFontSize, 6);
 }
 
-TEST(Impaginazione, PicturesAndKeysBesideTheTiles) {
+TEST(ImpaginazioneLanciatore, PicturesAndKeysBesideTheTiles) {
   DatiSuite s;
   s.LOG_VIS = false;
   s.BOR_MUL = 0;
@@ -143,7 +143,7 @@ TEST(Impaginazione, PicturesAndKeysBesideTheTiles) {
   EXPECT_FALSE(r.comandi[1].key.visibile);
 }
 
-TEST(Timer, KeyAnimationCyclesAndSettles) {
+TEST(TickLanciatore, KeyAnimationCyclesAndSettles) {
   // Count 1: always frame 0.
   EXPECT_EQ(PassoChiave(-1, 1, true, 0), 0);
   EXPECT_EQ(PassoChiave(0, 1, true, 0), 0);
@@ -163,7 +163,7 @@ TEST(Timer, KeyAnimationCyclesAndSettles) {
   EXPECT_EQ(PassoChiave(3, 4, false, 9), 3);
 }
 
-TEST(Timer, ProgressSweepsInTwentyOneTicksAndShowsFullOnAFind) {
+TEST(TickLanciatore, ProgressSweepsInTwentyOneTicksAndShowsFullOnAFind) {
   int32_t p = 0;
   int giri = 0;
   for (int i = 0; i < 21; ++i) {

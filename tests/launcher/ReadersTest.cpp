@@ -153,7 +153,7 @@ ImpostazioniLinea LeggiLinea(const CartellaProva& dir, const std::vector<std::st
   return imp;
 }
 
-TEST(Linea, DefaultsAndModes) {
+TEST(LineaLanciatore, DefaultsAndModes) {
   CartellaProva dir;
   ImpostazioniLinea imp = LeggiLinea(dir, {"[CRIPT PROTO]", "0"});
   EXPECT_EQ(imp.CriptProto, 0);
@@ -169,7 +169,7 @@ TEST(Linea, DefaultsAndModes) {
   EXPECT_EQ(imp.CriptProto, 1);
 }
 
-TEST(Linea, ValuesThatDoNotConvertKeepTheirFieldAndTheScanGoesOn) {
+TEST(LineaLanciatore, ValuesThatDoNotConvertKeepTheirFieldAndTheScanGoesOn) {
   CartellaProva dir;
   ImpostazioniLinea imp = LeggiLinea(dir, {"[Setport,BaudRate,Bit,StopBit,Parity]", "19200,8", "[AttesaGlobale_usec]",
                                            "abc", "[log]", "1", "[solo usb]", " 1 ", "[DCB_fBitFields]", "4113",
@@ -185,7 +185,7 @@ TEST(Linea, ValuesThatDoNotConvertKeepTheirFieldAndTheScanGoesOn) {
   EXPECT_EQ(imp.AttesaByteTxUsec, 500);
 }
 
-TEST(Linea, AnswerListsAreRebuiltByEveryReading) {
+TEST(LineaLanciatore, AnswerListsAreRebuiltByEveryReading) {
   CartellaProva dir;
   ImpostazioniLinea imp =
       LeggiLinea(dir, {"[FIRMWARE]", "41", "[MSG]", "0", "n", "[FIRMWARE]", "1", "50", "10", "x", "0", "[FIRMWARE]",
@@ -202,7 +202,7 @@ TEST(Linea, AnswerListsAreRebuiltByEveryReading) {
 
 // ---- Matching ----
 
-TEST(Corrispondenza, FieldsOneAndTwoDecide) {
+TEST(CorrispondenzaLanciatore, FieldsOneAndTwoDecide) {
   const std::string testa = "HEAD12345678";  // 12 characters, no part in it
   ImpostazioniLinea imp;
   imp.Firmware = {"short", "xxxxxxxxxxxxX0 W1 W2 X3 X4"};
@@ -222,7 +222,7 @@ TEST(Corrispondenza, FieldsOneAndTwoDecide) {
   EXPECT_FALSE(RispostaCorrisponde(testa + "w0  W2", imp));
 }
 
-TEST(Corrispondenza, FaultAnswersMatchAsTheyStandOnlyWhenTheFileListsThem) {
+TEST(CorrispondenzaLanciatore, FaultAnswersMatchAsTheyStandOnlyWhenTheFileListsThem) {
   const std::string boot("\x42\x01\x04\x21\x00\x66", 6);
   ImpostazioniLinea imp;
   imp.VersioneEcuFault = {boot};
@@ -234,7 +234,7 @@ TEST(Corrispondenza, FaultAnswersMatchAsTheyStandOnlyWhenTheFileListsThem) {
   EXPECT_FALSE(RispostaCorrisponde(std::string("\x42\x01\x04\x21\x00\x67", 6), imp));
 }
 
-TEST(Trama, EachModeSendsItsFrame) {
+TEST(TramaLanciatore, EachModeSendsItsFrame) {
   std::string modo0 = std::string("\x41\x02\x39\x21", 4) + std::string(54, '\0') + "\x5B";
   std::string modo2 = std::string("\x41\x02\x0E\x21", 4) + std::string(11, '\0') + "\x6C";
   EXPECT_EQ(TramaIdentificazione(0), modo0);

@@ -66,7 +66,13 @@ struct GiroLanciatore : ::testing::Test {
     uscita = &l;
     QTimer t;
     Orologio::time_point ultima = Orologio::now();
+    const Orologio::time_point limite = Orologio::now() + std::chrono::seconds(90);
     QObject::connect(&t, &QTimer::timeout, [&] {
+      if (l.Finestra() && !l.Stato().FineCiclo && Orologio::now() > limite) {
+        ADD_FAILURE() << "the launcher did not come to the expected state";
+        l.Finestra()->close();
+        return;
+      }
       if (l.Finestra() && !l.Stato().FineCiclo) {
         azione(l);
         ultima = Orologio::now();
