@@ -4,6 +4,7 @@
 #include "mainwindow/MDIFrm.h"
 #include "mainwindow/ModBlckImmagine.h"
 #include "maps/FrmEnterValue.h"
+#include "maps/FrmMatrix.h"
 #include "maps/ModRetta.h"
 
 namespace {
@@ -18,6 +19,9 @@ gui::FormsEnvironment ambienteMappe(QWidget* owner) {
 }  // namespace
 
 void RegistraPagine_maps(mainwindow::OpzioniMDIFrm& o) {
+  o.pagine["FrmMatrix"] = [](QWidget* area) -> mainwindow::PaginaMDI* {
+    return new maps::FrmMatrix(area, ambienteMappe(area));
+  };
   o.finestreLaterali["FrmEnterValue"] = [](QWidget* owner) -> mainwindow::PaginaMDI* {
     return new maps::FrmEnterValue(owner, ambienteMappe(owner));
   };

@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QFontMetrics>
 #include <QTemporaryDir>
 #include <QLineEdit>
@@ -289,6 +290,13 @@ TEST(FrmEnterValueSchermata, BothLanguages) {
   ASSERT_TRUE(cartella.isValid());
   ClsLingue dizionario;
   dizionario.SetPathDizionario(kvrtest::CartellaStage() + "/lng/dqn.diz");
+  // A language file of its own: without one the dictionary would write
+  // the one beside the staged dictionary.
+  {
+    QFile con(cartella.filePath("dqn.con"));
+    ASSERT_TRUE(con.open(QIODevice::WriteOnly));
+    con.write("0\r\n");
+  }
   dizionario.SetPathAttualeLingua(cartella.filePath("dqn.con").toStdString());
   dizionario.LoadDizionario();
   gui::DizionarioTexts testi(dizionario);

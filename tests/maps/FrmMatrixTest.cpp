@@ -1,0 +1,305 @@
+// The gas map page with the real main window: headers and body, the free
+// and band views, the live cursor keeping the user's selection, step edits
+// with their write and undo, the undo offered only after an edit, the
+// simplified-view switch, a paste waiting for a free refresh, the layout on
+// resize and the correction bar.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+
+#include "core/MessageBoxSink.h"
+#include "core/ModMain.h"
+#include "ecu/ModBlck.h"
+#include "ecu/ModBlckImmagine.h"
+#include "gui/CheckBox.h"
+#include "gui/FlexGrid.h"
+#include "gui/KqButton.h"
+#include "mainwindow/GlobaliFinestra.h"
+#include "mainwindow/MDIFrm.h"
+#include "maps/FrmMatrix.h"
+#include "maps/UndoMappa.h"
+#include "support/TableDictionary.h"
+#include "support/TestStage.h"
+
+void RegistraPagine_maps(mainwindow::OpzioniMDIFrm& o);
+
+namespace {
+
+kvrtest::TableDictionary& dizionarioMappa() {
+  static kvrtest::TableDictionary d = [] {
+    kvrtest::TableDictionary t;
+    std::vector<std::string> en(20, "-");
+    en.insert(en.end(), {"[Frm_Matrix]", "", "", "", "", "", "Axes", "To line", "Half step", "Simplified"});
+    t.languages = {en};
+    return t;
+  }();
+  return d;
+}
+
+void valore(int blocco, int indice, int32_t v) {
+  auto& b = ModBlck::BlocchiEcu[static_cast<size_t>(blocco)];
+  if (b.Valori.size() <= static_cast<size_t>(indice)) b.Valori.resize(static_cast<size_t>(indice) + 1);
+  b.Valori[static_cast<size_t>(indice)] = v;
+}
+
+class FrmMatrixTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    separatore = ModMain::SeparatoreDecimale;
+    ModMain::SeparatoreDecimale = ",";
+    msgbox::setSink([](const msgbox::Request&) { return msgbox::Ok; });
+    ModBlck::CaricaDefinizioniBlocchi(kvrtest::CartellaStage() + "/bin/SetObd.ini");
+    ModMain::OperazioneRichiesta = 0;
+    ModMain::UndoDisponibile = 0;
+    ModBlck::ByteConfigurazione = {};
+    for (size_t r = 0; r < 23; ++r)
+      for (size_t c = 0; c < 24; ++c) ModBlck::MappaIniezione[r][c] = static_cast<uint8_t>(100 + r + c);
+    for (size_t i = 0; i < 24; ++i) ModBlck::AsseRpm[i] = static_cast<uint8_t>(i * 5);
+    for (size_t i = 0; i < 23; ++i) ModBlck::AsseTInj[i] = static_cast<uint8_t>(i * 4);
+    ModBlck::AsseRpm[1] = 47;
+    ModBlck::AsseTInj[4] = 16;
+    ModBlck::AsseTInj[5] = 20;
+    mainwindow::OpzioniMDIFrm o;
+    o.timerReali = false;
+    o.dizionario = &dizionarioMappa();
+    RegistraPagine_maps(o);
+    mdi = std::make_unique<mainwindow::MDIFrm>(o);
+    mdi->resize(1200, 800);
+    mdi->MDIForm_Load();
+    mdi->show();
+    mdi->SelezioneScheda(12);
+    ModMain::OperazioneRichiesta = 0;
+    p = dynamic_cast<maps::FrmMatrix*>(mdi->Form("FrmMatrix"));
+    ASSERT_NE(p, nullptr);
+    g = p->GrdInj();
+  }
+  void TearDown() override {
+    mdi.reset();
+    msgbox::setSink({});
+    ModMain::SeparatoreDecimale = separatore;
+    ModMain::OperazioneRichiesta = 0;
+  }
+  // What the executor does after operation 11 offline.
+  void scritturaEseguita() {
+    ModMain::OperazioneRichiesta = 0;
+    p->CaricaMatriceInGriglia();
+    p->AbilitaTasti();
+  }
+  void seleziona(int r1, int c1, int r2, int c2) {
+    g->setCol(c1);
+    g->setRow(r1);
+    g->setColSel(c2);
+    g->setRowSel(r2);
+  }
+  gui::KqButton* tasto(const char* nome) const { return p->get<gui::KqButton>(nome); }
+
+  std::string separatore;
+  std::unique_ptr<mainwindow::MDIFrm> mdi;
+  maps::FrmMatrix* p = nullptr;
+  gui::FlexGrid* g = nullptr;
+};
+
+TEST_F(FrmMatrixTest, ShownAsAFreeViewWithAxisHeaders) {
+  EXPECT_EQ(p->TipoMat, 1);
+  EXPECT_EQ(p->StatoSelezione(), 8);
+  EXPECT_EQ(g->Rows(), 24);
+  EXPECT_EQ(g->Cols(), 25);
+  EXPECT_EQ(g->TextMatrix(0, 2), "301");
+  EXPECT_EQ(g->TextMatrix(5, 0), "2");
+  EXPECT_EQ(g->TextMatrix(6, 0), "2,6");
+  EXPECT_EQ(g->TextMatrix(1, 1), "100");
+  EXPECT_EQ(g->TextMatrix(23, 24), QString::number(100 + 22 + 23));
+  g->setRow(3);
+  g->setCol(3);
+  EXPECT_EQ(g->CellBackColor(), gui::RGB(255, 255, 255));
+  g->setRow(0);
+  EXPECT_EQ(g->CellBackColor(), gui::vbButtonFace);
+  EXPECT_EQ(p->control("CmdChgAxis")->desc().name, "CmdChgAxis");
+  EXPECT_TRUE(p->get<gui::KqButton>("CmdChgAxis")->toolTip().contains("Axes"));
+}
+
+TEST_F(FrmMatrixTest, LiveCursorMarksOneCellAndKeepsTheSelection) {
+  struct Caso {
+    int x, y, riga, colonna;
+  };
+  seleziona(2, 3, 4, 6);
+  for (const Caso& c : {Caso{5, 7, 8, 6}, Caso{-3, 40, 23, 1}, Caso{30, 22, 23, 24}, Caso{5, 7, 8, 6}}) {
+    SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y));
+    valore(1, 50, c.x);
+    valore(1, 51, c.y);
+    p->AggiornaCursMappa();
+    EXPECT_EQ(p->CellaCursoreY() + 1, c.riga);
+    EXPECT_EQ(p->CellaCursoreX() + 1, c.colonna);
+    EXPECT_EQ(g->Row(), 2);
+    EXPECT_EQ(g->Col(), 3);
+    EXPECT_EQ(g->RowSel(), 4);
+    EXPECT_EQ(g->ColSel(), 6);
+    int pitture = 0;
+    for (int r = 1; r < 24; ++r)
+      for (int k = 1; k < 25; ++k) {
+        g->setFillStyle(0);
+        const int rr = g->Row(), cc = g->Col(), rs = g->RowSel(), cs = g->ColSel();
+        g->setRow(r);
+        g->setCol(k);
+        if (!g->CellPicture().isNull()) ++pitture;
+        g->setCol(cc);
+        g->setRow(rr);
+        g->setColSel(cs);
+        g->setRowSel(rs);
+      }
+    EXPECT_EQ(pitture, 1);
+  }
+}
+
+TEST_F(FrmMatrixTest, StepEditWritesAndUndoThenRedo) {
+  EXPECT_FALSE(tasto("CmdUndo")->isEnabled());  // nothing to undo before an edit
+  const ModBlck::MappaGas prima = ModBlck::MappaIniezione;
+  seleziona(2, 3, 3, 4);
+  ModBlck::MappaIniezione[22][23] = 255;
+  const ModBlck::MappaGas primaConBordo = ModBlck::MappaIniezione;
+  p->CaricaMatriceInGriglia();
+  p->CmdUp_Click();
+  EXPECT_EQ(ModMain::OperazioneRichiesta, 11);
+  EXPECT_FALSE(tasto("CmdUp")->isEnabled());
+  EXPECT_FALSE(g->isEnabled());
+  EXPECT_EQ(tasto("CmdUp")->Tag(), "1");
+  EXPECT_EQ(ModBlck::MappaIniezione[1][2], prima[1][2] + 1);
+  EXPECT_EQ(ModBlck::MappaIniezione[2][3], prima[2][3] + 1);
+  EXPECT_EQ(ModBlck::MappaIniezione[3][3], prima[3][3]);
+  const ModBlck::MappaGas dopo = ModBlck::MappaIniezione;
+
+  scritturaEseguita();
+  EXPECT_TRUE(tasto("CmdUp")->isEnabled());
+  EXPECT_EQ(tasto("CmdUp")->Tag(), "0");
+  ASSERT_TRUE(tasto("CmdUndo")->isEnabled());
+
+  p->CmdUndo_Click();
+  EXPECT_EQ(ModMain::OperazioneRichiesta, 11);
+  EXPECT_EQ(ModBlck::MappaIniezione, primaConBordo);
+  scritturaEseguita();
+  EXPECT_EQ(g->TextMatrix(2, 3), QString::number(prima[1][2]));
+  p->CmdUndo_Click();  // redo
+  EXPECT_EQ(ModBlck::MappaIniezione, dopo);
+  scritturaEseguita();
+
+  // Nothing happens while another operation is pending.
+  ModMain::OperazioneRichiesta = 7;
+  p->CmdDw_Click();
+  EXPECT_EQ(ModBlck::MappaIniezione, dopo);
+  ModMain::OperazioneRichiesta = 0;
+
+  // A 255 stays 255 after a step up; a map replaced as a whole withdraws undo.
+  seleziona(23, 24, 23, 24);
+  p->CmdUp_Click();
+  EXPECT_EQ(ModBlck::MappaIniezione[22][23], 255);
+  scritturaEseguita();
+  EXPECT_TRUE(tasto("CmdUndo")->isEnabled());
+  ModBlck::MappaIniezione[0][0] = 7;  // a read or a file load
+  scritturaEseguita();
+  EXPECT_FALSE(tasto("CmdUndo")->isEnabled());
+  EXPECT_EQ(ModMain::UndoDisponibile, 0);
+}
+
+TEST_F(FrmMatrixTest, SimplifiedViewClickPostsTheSwitchWhenFree) {
+  gui::CheckBox* sim = p->get<gui::CheckBox>("ChkSIM");
+  ModBlck::ByteConfigurazione[15] = 0x01;
+  p->AggiornaCursMappa();
+  EXPECT_EQ(sim->Value(), 0);
+  EXPECT_EQ(sim->Tag(), "0");  // the page's own change marks nothing
+
+  sim->setValue(1);
+  p->ChkSIM_Click();
+  ModMain::OperazioneRichiesta = 7;
+  p->AggiornaCursMappa();
+  EXPECT_EQ(ModMain::OperazioneRichiesta, 7);
+  EXPECT_EQ(sim->Tag(), "1");
+  ModMain::OperazioneRichiesta = 0;
+  p->AggiornaCursMappa();
+  EXPECT_EQ(ModMain::OperazioneRichiesta, 58);
+  EXPECT_EQ(ModBlck::ByteConfigurazioneScrittura[15], 0x09);
+  EXPECT_EQ(sim->Tag(), "0");
+}
+
+TEST_F(FrmMatrixTest, PasteRefusedWhileBusyIsWrittenAtAFreeRefresh) {
+  g->setRow(5);
+  g->setCol(7);
+  QApplication::clipboard()->setText("10\t20\r\n300\tx");
+  ModMain::OperazioneRichiesta = 7;
+  int v = 86;
+  p->GrdInj_KeyUp(v, 2);
+  EXPECT_EQ(ModBlck::MappaIniezione[4][6], 10);
+  EXPECT_EQ(ModBlck::MappaIniezione[4][7], 20);
+  EXPECT_EQ(ModBlck::MappaIniezione[5][6], 255);
+  EXPECT_TRUE(p->ScritturaInAttesa());
+  p->AggiornaCursMappa();
+  EXPECT_EQ(ModMain::OperazioneRichiesta, 7);
+  ModMain::OperazioneRichiesta = 0;
+  p->AggiornaCursMappa();
+  EXPECT_EQ(ModMain::OperazioneRichiesta, 11);
+  EXPECT_FALSE(p->ScritturaInAttesa());
+
+  // Copy and paste back at the same cell gives the same map.
+  ModMain::OperazioneRichiesta = 0;
+  const ModBlck::MappaGas prima = ModBlck::MappaIniezione;
+  seleziona(3, 2, 6, 5);
+  int c = 67;
+  p->GrdInj_KeyUp(c, 2);
+  EXPECT_TRUE(QApplication::clipboard()->text().startsWith('\t'));
+  seleziona(3, 2, 3, 2);
+  p->GrdInj_KeyUp(v, 2);
+  EXPECT_EQ(ModBlck::MappaIniezione, prima);
+}
+
+TEST_F(FrmMatrixTest, LayoutFollowsTheWidth) {
+  struct Caso {
+    double larghezzaGriglia, colonna, font;
+  };
+  for (const Caso& c : {Caso{9000, 360, 8}, Caso{15000, 586, 14}, Caso{11000, 426, 10}}) {
+    p->setGeometryTwips(0, 0, c.larghezzaGriglia + 1080 + 30, 7005);
+    EXPECT_EQ(g->ColWidth(5), c.colonna);
+    EXPECT_EQ(g->FontSize(), c.font);
+    EXPECT_EQ(p->control("CmdUp")->Width(), 810);  // the button column keeps its size
+  }
+}
+
+TEST(FrmMatrixBarra, CorrectionValueFromTheTwoStates) {
+  maps::LettureBarra l;
+  EXPECT_EQ(maps::ValoreBarraCorrezione(l, false, 0, 0, 500), 0);  // key off: no readings
+  EXPECT_EQ(l.A, -1);
+  EXPECT_EQ(l.B, -1);
+  l = {1000, -1};
+  EXPECT_EQ(maps::ValoreBarraCorrezione(l, true, 1, 0, 1000), -96);  // state B: (249 - 1000) / 1000 x 128
+  EXPECT_EQ(l.B, 249);
+  EXPECT_EQ(maps::ValoreBarraCorrezione(l, true, 0, 0, 1000), -386);  // state A: (249 - 1000) / 249 x 128
+  l = {0, -1};
+  EXPECT_EQ(maps::ValoreBarraCorrezione(l, true, 1, 0, 0), -1);  // a zero reading: the plain difference
+  l = {-1, 500};
+  EXPECT_EQ(maps::ValoreBarraCorrezione(l, true, 0, 0, 400), 103);  // (500 - 99) / 500 x 128
+  EXPECT_EQ(l.A, 99);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FrmMatrixTest, PictureOfThePage) {
+  valore(1, 50, 6);
+  valore(1, 51, 9);
+  valore(1, 37, 1);
+  valore(2, 1, 1);
+  valore(1, 15, 900);
+  p->AggiornaCursMappa();
+  maps::LettureBarra& l = const_cast<maps::LettureBarra&>(p->Letture());
+  l = {1000, 1000};
+  p->VisualizzaPuntoMatrice(0, 0);
+  seleziona(4, 5, 7, 9);
+  QApplication::processEvents();
+  const QString dove = QDir(QString::fromStdString(kvrtest::CartellaStage())).filePath("../screenshots");
+  QDir().mkpath(dove);
+  EXPECT_TRUE(p->grab().toImage().save(dove + "/map-page.png"));
+  EXPECT_TRUE(mdi->grab().toImage().save(dove + "/map-page-window.png"));
+}
+
+}  // namespace
