@@ -80,7 +80,7 @@ class FrmMatrix : public mainwindow::PaginaMDI {
   // An Enter edit or paste whose write was refused (an operation pending)
   // waits here for a free refresh.
   bool ScritturaInAttesa() const { return scritturaInAttesa_; }
-  const LettureBarra& Letture() const { return letture_; }
+  LettureBarra& Letture() { return letture_; }
 
  protected:
   void layoutHook() override;

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
+#include <QTimer>
 
 #include "core/MessageBoxSink.h"
 #include "core/ModMain.h"
@@ -16,8 +17,11 @@
 #include "gui/CheckBox.h"
 #include "gui/FlexGrid.h"
 #include "gui/KqButton.h"
+#include "gui/OptionButton.h"
+#include "gui/TextBox.h"
 #include "mainwindow/GlobaliFinestra.h"
 #include "mainwindow/MDIFrm.h"
+#include "maps/FrmEnterValue.h"
 #include "maps/FrmMatrix.h"
 #include "maps/UndoMappa.h"
 #include "support/TableDictionary.h"
@@ -280,9 +284,69 @@ TEST(FrmMatrixBarra, CorrectionValueFromTheTwoStates) {
   EXPECT_EQ(l.A, 99);
 }
 
-}  // namespace
+TEST_F(FrmMatrixTest, BandViewClicksChooseABandOrALimitAndStepsMoveIt) {
+  p->CambiaTipoGriglia(16);  // any other page id: the band view
+  ASSERT_EQ(p->TipoMat, 0);
+  ModBlck::ByteConfigurazione[2] = 10;
+  ModBlck::ByteConfigurazione[3] = 17;
+  p->ColoraMatriceFascie(10, 17, 0);
+  g->setRow(10);
+  g->setCol(0);
+  p->GrdInj_Click();
+  EXPECT_EQ(p->StatoSelezione(), 6);
+  g->setCol(4);
+  EXPECT_EQ(g->CellBackColor(), gui::RGB(128, 128, 128));
+  g->setRow(20);
+  g->setCol(4);
+  p->GrdInj_Click();
+  EXPECT_EQ(p->StatoSelezione(), 3);
+  EXPECT_EQ(g->CellBackColor(), gui::RGB(255, 0, 0));
 
-namespace {
+  p->setStatoSelezione(6);
+  p->CmdUp_Click();
+  EXPECT_EQ(ModBlck::ByteConfigurazione[2], 11);
+  EXPECT_EQ(ModMain::OperazioneRichiesta, 11);
+  // Row 10 takes row 9, then rows 11 and 12 are the thirds to row 13.
+  EXPECT_EQ(ModBlck::MappaIniezione[9][0], 100 + 8);
+  scritturaEseguita();
+  ModBlck::ByteConfigurazione[3] = 14;
+  p->CmdUp_Click();  // 14 - 11 < 4: refused, nothing but the write of the same map
+  EXPECT_EQ(ModBlck::ByteConfigurazione[2], 11);
+}
+
+TEST_F(FrmMatrixTest, EnterEditsThroughTheValueDialogAndACancelBeeps) {
+  int bip = 0;
+  maps::SegnaleAcustico = [&bip] { ++bip; };
+  seleziona(2, 2, 2, 3);
+  auto chiedi = [this](std::function<void(maps::FrmEnterValue*)> passo) {
+    QTimer::singleShot(50, mdi.get(), [this, passo] {
+      passo(dynamic_cast<maps::FrmEnterValue*>(mdi->FinestraCaricata("FrmEnterValue")));
+    });
+    int invio = 13;
+    p->GrdInj_KeyUp(invio, 0);
+  };
+  const uint8_t prima = ModBlck::MappaIniezione[1][1];
+  chiedi([](maps::FrmEnterValue* d) {
+    d->TxtValue()->setText("2,5");
+    d->OptTipoOper(0)->setValue(true);
+    d->Conferma();
+  });
+  EXPECT_EQ(g->TextMatrix(2, 2), QString::number(prima + 2) + ",5");
+  EXPECT_EQ(ModBlck::MappaIniezione[1][1], prima + 2);
+  EXPECT_EQ(ModMain::OperazioneRichiesta, 11);
+  EXPECT_TRUE(g->isEnabled());  // the Enter edit leaves the buttons as they are
+  scritturaEseguita();
+
+  const ModBlck::MappaGas dopo = ModBlck::MappaIniezione;
+  chiedi([](maps::FrmEnterValue* d) { d->Annulla(); });
+  EXPECT_EQ(bip, 1);
+  EXPECT_EQ(ModMain::OperazioneRichiesta, 0);
+  // The cancelled entry took its copy all the same: undo changes nothing.
+  p->AbilitaTasti();
+  p->CmdUndo_Click();
+  EXPECT_EQ(ModBlck::MappaIniezione, dopo);
+  maps::SegnaleAcustico = nullptr;
+}
 
 TEST_F(FrmMatrixTest, PictureOfThePage) {
   valore(1, 50, 6);
@@ -291,8 +355,7 @@ TEST_F(FrmMatrixTest, PictureOfThePage) {
   valore(2, 1, 1);
   valore(1, 15, 900);
   p->AggiornaCursMappa();
-  maps::LettureBarra& l = const_cast<maps::LettureBarra&>(p->Letture());
-  l = {1000, 1000};
+  p->Letture() = {1000, 1000};
   p->VisualizzaPuntoMatrice(0, 0);
   seleziona(4, 5, 7, 9);
   QApplication::processEvents();
