@@ -26,6 +26,8 @@
 #include "gui/Shape.h"
 #include "mainwindow/GlobaliFinestra.h"
 #include "maps/FrmEnterValue.h"
+#include "maps/ModRetta.h"
+#include "maps/PuntiRetta.h"
 #include "maps/UndoMappa.h"
 
 namespace maps {
@@ -190,9 +192,9 @@ FrmMatrix::FrmMatrix(QWidget* parent, const gui::FormsEnvironment& env)
   // the correction bar between them and the simplified-view box.
   auto* assi = tasto("CmdChgAxis", 9, Glifo::Assi);
   chk64_ = spunta("Chk64", 10, "-/+ 0,5");
-  (void)swict;
-  (void)comp;
-  (void)assi;
+  connect(swict, &gui::KqButton::Click, this, [this] { CmdSwictMap_Click(); });
+  connect(comp, &gui::KqButton::Click, this, [this] { CmdTableComp_Click(); });
+  connect(assi, &gui::KqButton::Click, this, [this] { CmdChgAxis_Click(); });
 
   gui::ControlSpec g;
   g.kind = gui::ControlKind::FlexGrid;
@@ -551,6 +553,36 @@ void FrmMatrix::ChkSIM_Click() {
 
 void FrmMatrix::Chk64_Click() {
   if (bloccaClickCheck_ == 0) chk64_->setTag("1");
+}
+
+void FrmMatrix::CmdSwictMap_Click() {
+  // Like the axis button, nothing while an operation is pending: the switch
+  // would be refused and the line computed for nothing.
+  if (ModMain::OperazioneRichiesta != 0) return;
+  DatiRetta& punti = ModRetta::PuntiRetta;
+  maps::DisponiMatriceModDefault(punti);
+  ModRetta::CalcolaVettoreRetta(ModBlck::VettoreRetta, punti);
+  ModRetta::ConvertiMappaInRetta(ModBlck::AsseTInj, ModBlck::MappaIniezione, ModBlck::VettoreRetta);
+  maps::CalcolaPuntiDaTabellaCorrezioni(ModBlck::VettoreRetta, punti);
+  maps::ControllaScavalcamentoPunti(punti);
+  if (auto* m = mainwindow::MDIFrm::Istanza())
+    if (mainwindow::PaginaMDI* retta = m->Form("FrmRetta")) retta->Ridisponi_TabMod();
+  ModBlck::ByteConfigurazioneScrittura = ModBlck::ByteConfigurazione;
+  ModBlck::ByteConfigurazioneScrittura[15] |= 0x04;
+  ModBlck::ModificheBlocco15 = {ParametroScrittura{0, 73, 0}};
+  ModMain::RichiediOperazione(51, true);
+}
+
+void FrmMatrix::CmdChgAxis_Click() {
+  if (ModMain::OperazioneRichiesta != 0) return;
+  if (ApriEditorAssi) ApriEditorAssi();
+}
+
+void FrmMatrix::CmdTableComp_Click() {
+  auto* m = mainwindow::MDIFrm::Istanza();
+  if (!m) return;
+  if (mainwindow::PaginaMDI* comp = m->Form("FrmCompensa")) comp->Parito = ModMain::SchedaCorrente;
+  m->SelezioneScheda(8);
 }
 
 void FrmMatrix::Form_KeyUp(int& KeyCode, int Shift) {

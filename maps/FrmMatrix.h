@@ -6,6 +6,7 @@
 // Each edit changes the cells, copies them into the map and asks the main
 // window for operation 11, which writes what changed.
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "mainwindow/PaginaMDI.h"
@@ -70,6 +71,12 @@ class FrmMatrix : public mainwindow::PaginaMDI {
   void ChkSIM_Click();
   void Chk64_Click();
   void IncollaDaAppunti();
+  // The buttons that lead to the other editors.
+  void CmdSwictMap_Click();
+  void CmdChgAxis_Click();
+  void CmdTableComp_Click();
+  // The axis editor, when one is installed; the button does nothing else.
+  std::function<void()> ApriEditorAssi;
   void Form_KeyUp(int& KeyCode, int Shift) override;
 
   int32_t StatoSelezione() const { return statoSelezione_; }

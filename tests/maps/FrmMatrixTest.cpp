@@ -23,6 +23,7 @@
 #include "mainwindow/MDIFrm.h"
 #include "maps/FrmEnterValue.h"
 #include "maps/FrmMatrix.h"
+#include "maps/ModRetta.h"
 #include "maps/UndoMappa.h"
 #include "support/TableDictionary.h"
 #include "support/TestStage.h"
@@ -346,6 +347,49 @@ TEST_F(FrmMatrixTest, EnterEditsThroughTheValueDialogAndACancelBeeps) {
   p->CmdUndo_Click();
   EXPECT_EQ(ModBlck::MappaIniezione, dopo);
   maps::SegnaleAcustico = nullptr;
+}
+
+TEST_F(FrmMatrixTest, MapToLineSwitchPreparesTheLineAndPostsTheWrite) {
+  ModBlck::AsseTInj = {};
+  for (size_t i = 0; i < 23; ++i) ModBlck::AsseTInj[i] = static_cast<uint8_t>(10 * i);
+  for (size_t i = 0; i < 23; ++i) ModBlck::MappaIniezione[i][i] = i == 0 ? 100 : 140;
+  ModBlck::ByteConfigurazione[15] = 0x01;
+
+  ModMain::OperazioneRichiesta = 7;
+  p->CmdSwictMap_Click();
+  EXPECT_EQ(ModMain::OperazioneRichiesta, 7);  // nothing while another operation is pending
+  EXPECT_EQ(ModBlck::ByteConfigurazioneScrittura[15] & 0x04, 0);
+
+  ModMain::OperazioneRichiesta = 0;
+  p->CmdSwictMap_Click();
+  EXPECT_EQ(ModMain::OperazioneRichiesta, 51);
+  EXPECT_EQ(ModBlck::ByteConfigurazioneScrittura[15], 0x05);
+  ASSERT_EQ(ModBlck::ModificheBlocco15.size(), 1u);
+  EXPECT_EQ(ModBlck::ModificheBlocco15[0].Indice, 73);
+  EXPECT_EQ(ModBlck::ModificheBlocco15[0].Valore, 0);
+  for (int j = 0; j <= 9; ++j) EXPECT_EQ(ModBlck::VettoreRetta[static_cast<size_t>(j)], 100) << j;
+  for (int j = 10; j <= 163; ++j) EXPECT_EQ(ModBlck::VettoreRetta[static_cast<size_t>(j)], 140) << j;
+  // The points then lie on that vector, in order.
+  const maps::DatiRetta& punti = maps::ModRetta::PuntiRetta;
+  EXPECT_EQ(punti.Rapporto[0], 100);
+  EXPECT_EQ(punti.Rapporto[1], 140);
+  EXPECT_EQ(punti.Punto[8], 156);
+}
+
+TEST_F(FrmMatrixTest, AxisAndCompensationButtons) {
+  int aperto = 0;
+  p->ApriEditorAssi = [&aperto] { ++aperto; };
+  ModMain::OperazioneRichiesta = 11;
+  p->CmdChgAxis_Click();
+  EXPECT_EQ(aperto, 0);
+  ModMain::OperazioneRichiesta = 0;
+  p->CmdChgAxis_Click();
+  EXPECT_EQ(aperto, 1);
+
+  p->CmdTableComp_Click();
+  EXPECT_EQ(ModMain::SchedaCorrente, 8);
+  ASSERT_NE(mdi->Form("FrmCompensa"), nullptr);
+  EXPECT_EQ(mdi->Form("FrmCompensa")->Parito, 12);
 }
 
 TEST_F(FrmMatrixTest, PictureOfThePage) {
