@@ -1,10 +1,13 @@
 #include "launcher/FrmSuite.h"
 
+#include <algorithm>
+
 #include <QCloseEvent>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QLabel>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPalette>
 #include <QPen>
@@ -49,6 +52,37 @@ QPixmap DisegnaSimbolo(bool play) {
   return p;
 }
 
+// The search bar drawn with two fills: the style's own drawing (a style
+// sheet above all) costs several times more on every 50 ms tick.
+class BarraRicerca : public QProgressBar {
+ public:
+  using QProgressBar::QProgressBar;
+  QColor fondo = Qt::white, pieno = Qt::black;
+  bool segmentata = false;
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter g(this);
+    g.fillRect(rect(), fondo);
+    g.setPen(pieno);
+    g.drawRect(rect().adjusted(0, 0, -1, -1));
+    const int campo = maximum() - minimum();
+    if (campo <= 0 || value() <= minimum()) return;
+    const bool verticale = orientation() == Qt::Vertical;
+    const QRect dentro = rect().adjusted(2, 2, -2, -2);
+    const int lungo = verticale ? dentro.height() : dentro.width();
+    const int fino = lungo * (value() - minimum()) / campo;
+    const int passo = segmentata ? std::max(4, (verticale ? dentro.width() : dentro.height()) * 2 / 3) : fino;
+    for (int a = 0; a < fino; a += passo + (segmentata ? 2 : 0)) {
+      const int l = std::min(passo, fino - a);
+      if (verticale)
+        g.fillRect(dentro.left(), dentro.bottom() + 1 - a - l, dentro.width(), l, pieno);
+      else
+        g.fillRect(dentro.left() + a, dentro.top(), l, dentro.height(), pieno);
+    }
+  }
+};
+
 QPixmap CaricaFoto(const std::string& file) {
   QPixmap p;
   if (file != kNessunFile) p.load(QString::fromLocal8Bit(file.c_str()));
@@ -83,7 +117,7 @@ FrmSuite::FrmSuite(const std::string& cartella, const DatiSuite& suite, const st
   LAB_Logger = new QLabel("LOG", this);
   LAB_Logger->setAlignment(Qt::AlignCenter);
   LAB_Logger->hide();
-  ProgBar = new QProgressBar(this);
+  ProgBar = new BarraRicerca(this);
   ProgBar->setRange(0, 20);
   ProgBar->setValue(0);
   ProgBar->setTextVisible(false);
@@ -194,10 +228,10 @@ void FrmSuite::ImpostaGraficaSuite(int32_t cap) {
   if (s.PROG_BAR != 0) {
     const bool verticale = posti_.progBar.h > posti_.progBar.w;
     ProgBar->setOrientation(verticale ? Qt::Vertical : Qt::Horizontal);
-    const QString pezzo = posti_.progBarSegmentata ? QString("width: 10px; height: 10px; margin: 1px;") : QString();
-    ProgBar->setStyleSheet(QString("QProgressBar { background-color: %1; border: 1px solid %2; }"
-                                   " QProgressBar::chunk { background-color: %2; %3 }")
-                               .arg(ColoreWindows(s.PROG_BAR_BACK_COLOR), ColoreWindows(s.PROG_BAR_FORE_COLOR), pezzo));
+    auto* barra = static_cast<BarraRicerca*>(ProgBar);
+    barra->fondo = QColor(ColoreWindows(s.PROG_BAR_BACK_COLOR));
+    barra->pieno = QColor(ColoreWindows(s.PROG_BAR_FORE_COLOR));
+    barra->segmentata = posti_.progBarSegmentata;
     CHK_StopSearch->setStyleSheet(QString("QToolButton { color: %1; background-color: %2; }")
                                       .arg(ColoreWindows(s.PROG_BAR_BACK_COLOR), ColoreWindows(s.PROG_BAR_FORE_COLOR)));
     QPixmap play = CaricaFoto(s.PROG_BAR_PLAY_ICO), stop = CaricaFoto(s.PROG_BAR_STOP_ICO);

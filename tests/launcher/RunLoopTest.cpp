@@ -52,7 +52,7 @@ struct GiroLanciatore : ::testing::Test {
   void ScriviLauncher(const std::vector<std::string>& voci, uint8_t progBar = 1) {
     dir.Scrivi("Launcher.ini", std::vector<std::string>{"[NAME]", "Test Suite", "[VER]", "V.1", "[PROG_BAR]",
                                                         std::to_string(progBar), "[PROG_HEIGHT]", "20", "[BORDER]",
-                                                        "10", "[CMD_COLOR_RIGHTONE]", "32768"} +
+                                                        "10", "[CMD_COLOR_RIGHTONE]", "32768", "[PROG_BAR_FORE_COLOR]", "32768"} +
                                    voci);
   }
 
