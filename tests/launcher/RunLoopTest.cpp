@@ -205,8 +205,11 @@ TEST_F(GiroLanciatore, UsbFindOfTheSecondDeviceWritesTheUsbInterface) {
   // Entry 0 accepts only the other product; entry 1 the boot loader too.
   dir.Scrivi("Other.ini", {"[CRIPT PROTO]", "0", "[AttesaGlobale_usec]", "50000", "[FIRMWARE]", "4142434445464748494A4B4C205831205832"});
   dir.Scrivi("Link.ini", std::vector<std::string>{"[CRIPT PROTO]", "0", "[AttesaGlobale_usec]", "50000"} + RisposteBoot());
+  // Entry 1's line 3 names a caption file: the tile shows its caption, the
+  // log line the name as written.
+  dir.Scrivi("cap.txt", {"# caption", "Gas ECU"});
   ScriviLauncher(Voce("[CMD_DATA_0]", "Other.ini", "prog.sh", "First") +
-                 Voce("[CMD_DATA_1]", "Link.ini", "prog.sh", "Second", "1", "{NULL}", "Second.ini"));
+                 Voce("[CMD_DATA_1]", "Link.ini", "prog.sh", "cap.txt", "1", "{NULL}", "Second.ini"));
   fakeusb::FakeFtdiBackend f;
   f.devices.resize(2);
   auto contati = std::make_shared<size_t>(0);
@@ -228,13 +231,14 @@ TEST_F(GiroLanciatore, UsbFindOfTheSecondDeviceWritesTheUsbInterface) {
           EXPECT_FALSE(fr->Tile(0)->isEnabled());
           EXPECT_TRUE(fr->Tile(1)->isEnabled());
           EXPECT_EQ(la.Stato().PortaTrovata, 1);
+          EXPECT_EQ(fr->Tile(1)->text().toStdString(), "Gas ECU");
           cliccato = true;
           fr->Tile(1)->click();
         }
       },
       l);
   ASSERT_TRUE(cliccato);
-  EXPECT_EQ(log.back(), "-- FOUND USB [Second] --");
+  EXPECT_EQ(log.back(), "-- FOUND USB [cap.txt] --");
   EXPECT_EQ(dir.Leggi("Second.ini"), " 0 \r\n");
   EXPECT_FALSE(fs::exists(dir.p / "PortCom.ini"));
 }
