@@ -58,44 +58,17 @@ inline std::vector<std::string> operator+(std::vector<std::string> a, const std:
 
 }  // namespace lancio
 
-#include <chrono>
-
-#include "platform/Process.h"
-#include "platform/Pty.h"
+#include "integration/BridgeRig.h"
 
 namespace lancio {
 
-inline fs::path Stage() {
-  const char* s = std::getenv("KVR_STAGE");
-  return s ? fs::path(s) : fs::current_path() / "stage";
-}
+using rig::Stage;
 
-// The real simulated ECU on a pseudo-terminal of its own.
-class Ecusim {
+// The real simulated ECU on a pseudo-terminal of its own (the integration
+// tests' helper).
+class Ecusim : public rig::Ecusim {
  public:
-  bool Avvia(const std::vector<std::string>& extra = {}) {
-    std::vector<std::string> args = {"--defs", (Stage() / "bin" / "SetObd.ini").string(), "--set", "rx_gap_ms=1000"};
-    args.insert(args.end(), extra.begin(), extra.end());
-    if (!p_.start((Stage() / "bin" / "ecusim").string(), args)) return false;
-    std::string out;
-    auto fine = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (out.find("ECUSIM READY") == std::string::npos && std::chrono::steady_clock::now() < fine) {
-      if (p_.bytesAvailable() == 0) platform::waitReadable({p_.readFd()}, 100);
-      out += p_.read(4096);
-      if (!p_.running() && p_.bytesAvailable() == 0) break;
-    }
-    size_t a = out.find("ECUSIM PTY ");
-    if (a == std::string::npos || out.find("ECUSIM READY") == std::string::npos) return false;
-    pty = out.substr(a + 11, out.find('\n', a) - a - 11);
-    return true;
-  }
-  ~Ecusim() {
-    if (p_.pid() > 0) p_.kill(2000);
-  }
-  std::string pty;
-
- private:
-  platform::ChildProcess p_;
+  bool Avvia(const std::vector<std::string>& extra = {}) { return avvia(extra); }
 };
 
 // The identifications of the main product, as its link file lists them.
