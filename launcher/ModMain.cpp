@@ -6,6 +6,7 @@
 #include "core/MessageBoxSink.h"
 #include "launcher/Avvio.h"
 #include "launcher/FrmSuite.h"
+#include "platform/Clock.h"
 #include "platform/Wait.h"
 
 namespace launcher {
@@ -13,6 +14,7 @@ namespace launcher {
 namespace {
 
 constexpr const char kTitolo[] = "Lodestar";
+constexpr double kSweepMinimoUsec = 1000000;
 
 }  // namespace
 
@@ -67,7 +69,15 @@ bool Lanciatore::Passo() {
   }
   if (stato_.FineCiclo) return false;
   if (stato_.InterfacciaTrovata || !stato_.RicercaAttiva) return true;
-  return Ricerca();
+  const double inizio = platform::monotonicMicros();
+  if (!Ricerca()) return false;
+  // A sweep with nothing to probe (no serial port, no USB device) returns at
+  // once: the next one waits out the rest of a second, serving events, so
+  // the launcher does not spin listing devices.
+  const double resto = kSweepMinimoUsec - (platform::monotonicMicros() - inizio);
+  if (!stato_.InterfacciaTrovata && resto > 0)
+    platform::waitUntil([this] { return stato_.FineCiclo || !stato_.RicercaAttiva; }, resto);
+  return true;
 }
 
 // One sweep over the entries; false when the loop must end.
@@ -81,7 +91,9 @@ bool Lanciatore::Ricerca() {
     for (int t = 0; t < c.TentativiCom; ++t) {
       stato_.PortaTrovata = CercaSuCom(c.FileImpostazioni, opzioni_.porte);
       stato_.TrovataSuUsb = false;
-      if (stato_.PortaTrovata != -1 || !stato_.RicercaAttiva) break;
+      // A close also ends the tries: the launcher ends after the probe that
+      // runs, not after every try the entry has left.
+      if (stato_.PortaTrovata != -1 || !stato_.RicercaAttiva || stato_.FineCiclo) break;
     }
     if (stato_.PortaTrovata > 0) {
       if (stato_.FineCiclo) return false;
