@@ -4,6 +4,7 @@
 #include "mainwindow/MDIFrm.h"
 #include "mainwindow/ModBlckImmagine.h"
 #include "maps/FrmEnterValue.h"
+#include "maps/FrmExpert.h"
 #include "maps/FrmMatrix.h"
 #include "maps/ModRetta.h"
 
@@ -21,6 +22,9 @@ gui::FormsEnvironment ambienteMappe(QWidget* owner) {
 void RegistraPagine_maps(mainwindow::OpzioniMDIFrm& o) {
   o.pagine["FrmMatrix"] = [](QWidget* area) -> mainwindow::PaginaMDI* {
     return new maps::FrmMatrix(area, ambienteMappe(area));
+  };
+  o.finestreLaterali["FrmExpert"] = [](QWidget* owner) -> mainwindow::PaginaMDI* {
+    return new maps::FrmExpert(owner, ambienteMappe(owner));
   };
   o.finestreLaterali["FrmEnterValue"] = [](QWidget* owner) -> mainwindow::PaginaMDI* {
     return new maps::FrmEnterValue(owner, ambienteMappe(owner));
