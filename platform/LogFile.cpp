@@ -46,16 +46,18 @@ void writeFully(int fd, const char* data, size_t size) {
 constexpr int kLogSignals[] = {SIGTERM, SIGINT, SIGHUP, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 struct sigaction earlierActions[sizeof kLogSignals / sizeof kLogSignals[0]];
 
-void onSignal(int sig) {
+void onSignal(int sig, siginfo_t* info, void*) {
   const int saved = errno;
   flushLogFilesNow();
   for (size_t i = 0; i < sizeof kLogSignals / sizeof kLogSignals[0]; ++i) {
     if (kLogSignals[i] == sig) ::sigaction(sig, &earlierActions[i], nullptr);
   }
   errno = saved;
-  // A fault comes back when the instruction runs again, now to the earlier
-  // handler; any other signal is sent again.
-  if (sig != SIGSEGV && sig != SIGBUS && sig != SIGFPE && sig != SIGILL) ::raise(sig);
+  // A fault of an instruction comes back when the instruction runs again,
+  // now to the earlier handler; a signal that was sent is sent again.
+  const bool fault = (sig == SIGSEGV || sig == SIGBUS || sig == SIGFPE || sig == SIGILL) && info != nullptr &&
+                     info->si_code > 0;
+  if (!fault) ::raise(sig);
 }
 
 }  // namespace
@@ -122,11 +124,11 @@ void LogFile::close() {
 
 void flushLogsOnSignals() {
   struct sigaction sa {};
-  sa.sa_handler = onSignal;
+  sa.sa_sigaction = onSignal;
   sigemptyset(&sa.sa_mask);
   // Every other of these signals waits while the logs are written.
   for (int s : kLogSignals) sigaddset(&sa.sa_mask, s);
-  sa.sa_flags = SA_RESTART;
+  sa.sa_flags = SA_RESTART | SA_SIGINFO;
   for (size_t i = 0; i < sizeof kLogSignals / sizeof kLogSignals[0]; ++i) {
     ::sigaction(kLogSignals[i], &sa, &earlierActions[i]);
   }

@@ -81,16 +81,20 @@ TEST(LogFile, ASignalThatEndsTheProcessFindsTheLogComplete) {
 
 TEST(LogFile, ACrashFindsTheLogComplete) {
   testutil::TempDir dir;
-  const std::string path = dir.file("crash.txt");
-  const int status = inChild([&] {
-    platform::flushLogsOnSignals();
-    platform::LogFile f;
-    f.open(path);
-    f.append("before the crash\r\n");
-    volatile int* nowhere = nullptr;
-    *nowhere = 1;
-  });
-  // The crash itself goes on as before (a sanitizer's report included).
-  EXPECT_FALSE(WIFEXITED(status) && WEXITSTATUS(status) == 99);
-  EXPECT_EQ(content(path), "before the crash\r\n");
+  for (int sig : {SIGSEGV, SIGBUS}) {
+    const std::string path = dir.file("crash" + std::to_string(sig) + ".txt");
+    const int status = inChild([&] {
+      platform::flushLogsOnSignals();
+      platform::LogFile f;
+      f.open(path);
+      f.append("before the crash\r\n");
+      // The signal a crash brings (a null pointer written through would be
+      // caught before it by the undefined-behaviour checks of a sanitizer
+      // build).
+      ::raise(sig);
+    });
+    // The crash itself goes on as before (a sanitizer's report included).
+    EXPECT_FALSE(WIFEXITED(status) && WEXITSTATUS(status) == 99) << sig;
+    EXPECT_EQ(content(path), "before the crash\r\n") << sig;
+  }
 }
