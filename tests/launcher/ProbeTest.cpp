@@ -115,7 +115,8 @@ TEST(SondaCom, SilentAndGarbagePortsArePassedOver) {
   TerminaleProva muto, rumore;
   ASSERT_TRUE(muto.pty.open());
   ASSERT_TRUE(rumore.pty.open());
-  rumore.risposta = std::string("\x42\x01\xFF garbage \x00\x13 not an answer at all", 40);
+  const char rumoreByte[] = "\x42\x01\xFF garbage \x00\x13 not an answer at all";
+  rumore.risposta = std::string(rumoreByte, sizeof rumoreByte - 1);
   rumore.attesi = 59;
   muto.Avvia();
   rumore.Avvia();

@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <set>
 #include <sstream>
 
@@ -28,12 +27,14 @@ TEST(RegolaUdev, NamesTheVendorAndEveryDefaultProduct) {
   ASSERT_TRUE(f) << FileRegola();
   std::set<std::string> prodotti;
   std::string riga;
-  const std::regex regola(R"re(ATTR\{idVendor\}=="0403".*ATTR\{idProduct\}=="([0-9a-f]{4})".*GROUP="plugdev".*TAG\+="uaccess")re");
+  const std::string prodotto = "ATTR{idProduct}==\"";
   while (std::getline(f, riga)) {
     if (riga.empty() || riga[0] == '#') continue;
-    std::smatch m;
-    ASSERT_TRUE(std::regex_search(riga, m, regola)) << riga;
-    prodotti.insert(m[1]);
+    for (const char* parte : {"ATTR{idVendor}==\"0403\"", "GROUP=\"plugdev\"", "TAG+=\"uaccess\"", "MODE=\"0660\""})
+      EXPECT_NE(riga.find(parte), std::string::npos) << parte << " in " << riga;
+    const size_t p = riga.find(prodotto);
+    ASSERT_NE(p, std::string::npos) << riga;
+    prodotti.insert(riga.substr(p + prodotto.size(), 4));
   }
   EXPECT_EQ(prodotti, (std::set<std::string>{"6001", "6010", "6011", "6014", "6015"}));
 }
