@@ -6,8 +6,10 @@
 
 #include "ecu/ModBlckImmagine.h"
 
-// The line-of-ratios helpers belong to the map pages; until they exist the
-// main window calls them through these hooks, which do nothing when empty.
+// The line-of-ratios helpers belong to the map library, which fills these
+// hooks when it registers its pages; the main window calls them on the
+// image's line vector, line points and map. Empty (a program without the
+// map library) they do nothing.
 namespace ModRetta {
 inline std::function<void()> CalcolaVettoreRetta;   // VettoreRetta from the line's points
 inline std::function<void()> ScriviRettaInMatrice;  // VettoreRetta packed into MappaIniezione
