@@ -119,7 +119,11 @@ TEST_F(Ciclici, FailedLiveTransactionAnswersStatusZeroAndEmpty) {
 
 TEST_F(Ciclici, OverdueEntriesPolledEarliestFirstThenInListOrder) {
   Collega();
-  b.MessaggiCiclici = {Voce(0x0C, true, false), Voce(0x0D, true, false), Voce(0x0E, true, false)};
+  // A period far longer than the test, so that "none due" holds however
+  // slowly a loaded machine runs the three exchanges.
+  const int lungo = 60000;
+  b.MessaggiCiclici = {Voce(0x0C, true, false, 5, lungo), Voce(0x0D, true, false, 5, lungo),
+                       Voce(0x0E, true, false, 5, lungo)};
   double ora = b.Ora();
   b.MessaggiCiclici[0].Scadenza = ora - 1000;
   b.MessaggiCiclici[1].Scadenza = ora - 2000;
