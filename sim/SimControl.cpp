@@ -111,7 +111,7 @@ std::string tableNames(Memory& m) {
 
 // The two map axes as the ECU keeps them: a lookup vector whose entry i
 // holds the column (row) for i x 64 rpm (i x 0.128 ms). Axis point k is the
-// first entry that holds k (Part 2.112).
+// first entry that holds k, as the programs read their axes.
 struct AxisKind {
   const char* name;
   int points;

@@ -819,7 +819,7 @@ void SimulatedEcu::seedFromConfigLines(const std::vector<std::string>& lines) {
   engine_.publish();
 }
 
-// The sections in the order of the programs' online save (Part 2.130).
+// The sections in the order of the programs' online save.
 constexpr const char* kOnlineOrder[] = {
     "[FW]",           "[COLL]",         "[BLK_1]",          "[BLK_2]",         "[BLK_3]",        "[BLK_5]",
     "[BLK_6]",        "[MAP_0]",        "[MAP_1]",          "[MAP_2]",         "[MAP_3]",        "[MAP_4]",

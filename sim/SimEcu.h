@@ -100,7 +100,7 @@ class SimulatedEcu {
   std::vector<std::string> stateLines() const;
   bool loadStateLines(const std::vector<std::string>& lines);
   // The working memory (RAM, not the flash copy) as a configuration file of
-  // Part 2.130: the 41 sections of the online save, in its order, blocks as
+  // The 41 sections of the programs' online save, in its order, blocks as
   // they stand (block 3's cylinder bytes are not made 1).
   std::vector<std::string> ramLines() const;
 
