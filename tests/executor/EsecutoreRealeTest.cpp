@@ -32,15 +32,7 @@ class EsecutoreRealeTest : public EsecutoreTest {
     std::vector<std::string> opzioni = {"--fast", "--state", stato};
     opzioni.insert(opzioni.end(), extra.begin(), extra.end());
     ASSERT_TRUE(ecu.avvia(opzioni));
-    rig::ScriviRighe(cartella.p / "SetCom.ini", {"[LOG]", "1", "[AttesaGlobale_usec]", "300000"});
-    rig::ScriviRighe(cartella.p / "PortMap.ini", {"[COM1]", ecu.pty});
-    fs::copy_file(rig::Stage() / "bin" / "Linkhop", cartella.p / "Linkhop", fs::copy_options::overwrite_existing);
-    ModPipe::AvviaBridgeDa((cartella.p / "Linkhop").string());
-    ModBlck::AttesaPipeUsec = 7000000;
-    ModMain::StatoConnessione = 0;
-    ASSERT_EQ(ModPipe::InviaComando(10, rig::IdentificazioniAccettate(), ModBlck::AttesaPipeUsec), 0);
-    ASSERT_EQ(ModPipe::InviaComando(3, std::string(1, '\1'), ModBlck::AttesaPipeUsec), 0);
-    ASSERT_EQ(ModPipe::StatoRisposta, 1);
+    ASSERT_TRUE(rig::AvviaBridgeSuCom1(cartella.p, ecu.pty));
     ModMain::StatoConnessione = 2;
     for (size_t b : {2, 3, 5}) ASSERT_EQ(ModBlck::LeggiBloccoDaEcu(b), 0) << "block " << b;
   }

@@ -15,6 +15,7 @@
 
 #include "bridge/Packets.h"
 #include "core/FileCodificati.h"
+#include "core/ModPipe.h"
 #include "ecu/ModBlck.h"
 #include "platform/Process.h"
 #include "platform/Pty.h"
@@ -198,5 +199,20 @@ inline int Porta(const std::string& a) { return a.size() >= 8 ? static_cast<unsi
 inline int Risultato(const std::string& a) { return a.size() >= 8 ? static_cast<unsigned char>(a[7]) : -1; }
 inline int Istruzione(const std::string& a) { return a.size() >= 8 ? static_cast<unsigned char>(a[2]) : -1; }
 inline std::string Payload(const std::string& a) { return a.size() > 8 ? a.substr(8) : std::string(); }
+
+// Starts the shipped bridge from a copy in `cartella` (so its traffic log and
+// port file stay there), with COM1 on the simulated ECU's terminal, and sets
+// it up as the main program does: accepted identifications, then polling
+// mode. False when any step fails.
+inline bool AvviaBridgeSuCom1(const fs::path& cartella, const std::string& pty) {
+  ScriviRighe(cartella / "SetCom.ini", {"[LOG]", "1", "[AttesaGlobale_usec]", "300000"});
+  ScriviRighe(cartella / "PortMap.ini", {"[COM1]", pty});
+  fs::copy_file(Stage() / "bin" / "Linkhop", cartella / "Linkhop", fs::copy_options::overwrite_existing);
+  ModPipe::AvviaBridgeDa((cartella / "Linkhop").string());
+  ModBlck::AttesaPipeUsec = 7000000;
+  ModMain::StatoConnessione = 0;
+  return ModPipe::InviaComando(10, IdentificazioniAccettate(), ModBlck::AttesaPipeUsec) == 0 &&
+         ModPipe::InviaComando(3, std::string(1, '\1'), ModBlck::AttesaPipeUsec) == 0 && ModPipe::StatoRisposta == 1;
+}
 
 }  // namespace rig

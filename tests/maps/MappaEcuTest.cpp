@@ -58,15 +58,7 @@ class MappaEcuTest : public ::testing::Test {
     const std::string controllo = (cartella.p / "ctl.sock").string();
     ASSERT_TRUE(ecu.avvia({"--fast", "--control", controllo}));
     ASSERT_TRUE(comandi.connect(controllo));
-    rig::ScriviRighe(cartella.p / "SetCom.ini", {"[LOG]", "1", "[AttesaGlobale_usec]", "300000"});
-    rig::ScriviRighe(cartella.p / "PortMap.ini", {"[COM1]", ecu.pty});
-    fs::copy_file(rig::Stage() / "bin" / "Linkhop", cartella.p / "Linkhop", fs::copy_options::overwrite_existing);
-    ModPipe::AvviaBridgeDa((cartella.p / "Linkhop").string());
-    ModBlck::AttesaPipeUsec = 7000000;
-    ModMain::StatoConnessione = 0;
-    ASSERT_EQ(ModPipe::InviaComando(10, rig::IdentificazioniAccettate(), ModBlck::AttesaPipeUsec), 0);
-    ASSERT_EQ(ModPipe::InviaComando(3, std::string(1, '\1'), ModBlck::AttesaPipeUsec), 0);
-    ASSERT_EQ(ModPipe::StatoRisposta, 1);
+    ASSERT_TRUE(rig::AvviaBridgeSuCom1(cartella.p, ecu.pty));
 
     mainwindow::OpzioniMDIFrm o;
     o.timerReali = false;
