@@ -93,7 +93,12 @@ class Ecusim {
   bool avvia(const std::vector<std::string>& extra = {}) {
     // A loaded machine may pause the bridge between two bytes of a frame
     // longer than a real ECU's gap limit.
-    std::vector<std::string> args = {"--defs", (Stage() / "bin" / "SetObd.ini").string(), "--set", "rx_gap_ms=1000"};
+    // The port is named by a link of our own: a pseudo-terminal number freed
+    // when this simulator ends is soon taken by another test's, which a
+    // bridge still naming it would then reach.
+    link_ = (dir_.p / "ecu").string();
+    std::vector<std::string> args = {"--defs", (Stage() / "bin" / "SetObd.ini").string(), "--set", "rx_gap_ms=1000",
+                                     "--link", link_};
     args.insert(args.end(), extra.begin(), extra.end());
     if (!p_.start((Stage() / "bin" / "ecusim").string(), args)) return false;
     std::string out;
@@ -103,18 +108,20 @@ class Ecusim {
       out += p_.read(4096);
       if (!p_.running() && p_.bytesAvailable() == 0) break;
     }
-    size_t a = out.find("ECUSIM PTY ");
-    if (a == std::string::npos || out.find("ECUSIM READY") == std::string::npos) return false;
-    size_t e = out.find('\n', a);
-    pty = out.substr(a + 11, e - a - 11);
+    if (out.find("ECUSIM PTY ") == std::string::npos || out.find("ECUSIM READY") == std::string::npos) return false;
+    pty = link_;
     return true;
   }
   ~Ecusim() {
     if (p_.pid() > 0) p_.kill(2000);
+    std::error_code ec;
+    fs::remove(link_, ec);
   }
   std::string pty;
 
  private:
+  Cartella dir_;
+  std::string link_;
   platform::ChildProcess p_;
 };
 
