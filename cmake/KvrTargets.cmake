@@ -39,10 +39,16 @@ endfunction()
 # line in the build. Its RegistroPagine.cpp (any file of the folder will do)
 # defines void RegistraPagine_<folder, "/" as "_">(mainwindow::OpzioniMDIFrm&),
 # which the programs call when they build the main window. Further arguments
-# name the other page libraries the folder uses (kvr_<folder, "/" as "_">).
+# name the other page folders the folder uses, each given as its folder and
+# linked as kvr_<folder, "/" as "_">; they must come earlier in the build.
 function(kvr_pages folder)
   string(REPLACE "/" "_" id ${folder})
-  kvr_library(kvr_${id} ${folder} ${ARGN} kvr_shell kvr_mainwindow kvr_gui kvr_ecu kvr_core kvr_platform)
+  set(_uses "")
+  foreach(other IN LISTS ARGN)
+    string(REPLACE "/" "_" _o ${other})
+    list(APPEND _uses kvr_${_o})
+  endforeach()
+  kvr_library(kvr_${id} ${folder} ${_uses} kvr_shell kvr_mainwindow kvr_gui kvr_ecu kvr_core kvr_platform)
   if(TARGET kvr_${id})
     set_property(GLOBAL APPEND PROPERTY KVR_PAGE_FOLDERS ${id})
   endif()
