@@ -456,9 +456,10 @@ bool SimulatedEcu::stepObdLink() {
       int answered = 0;
       for (int slot = 0; slot < 16; ++slot) {
         int pid = static_cast<int>(image_.value(19, slot));
-        if (pid <= 0 || !car_.pidValue(pid, v)) continue;
-        ++answered;
-        for (int i = 0; i < 4; ++i) image_.setValue(18, 4 * slot + 3 + i, v[i]);
+        // A freed slot or one the car cannot answer holds no stale bytes.
+        const bool ok = pid > 0 && car_.pidValue(pid, v);
+        if (ok) ++answered;
+        for (int i = 0; i < 4; ++i) image_.setValue(18, 4 * slot + 3 + i, ok ? v[i] : 0);
       }
       image_.setValue(18, 0, answered);
     }
