@@ -25,6 +25,7 @@
 #include "gui/Rounding.h"
 #include "gui/Shape.h"
 #include "mainwindow/GlobaliFinestra.h"
+#include "maps/FrmChangeAxis.h"
 #include "maps/FrmEnterValue.h"
 #include "maps/ModRetta.h"
 #include "maps/PuntiRetta.h"
@@ -266,6 +267,9 @@ FrmMatrix::FrmMatrix(QWidget* parent, const gui::FormsEnvironment& env)
   connect(chk64_, &gui::CheckBox::Click, this, [this] { Chk64_Click(); });
   connect(grid_, &gui::FlexGrid::Click, this, [this] { GrdInj_Click(); });
   connect(grid_, &gui::FlexGrid::KeyUp, this, [this](int& k, int s) { GrdInj_KeyUp(k, s); });
+
+  // The axis button opens the axis editor modally over the page.
+  ApriEditorAssi = [this] { FrmChangeAxis::Mostra(this, environment()); };
 
   // The map-edit guard of the ECU procedures paints this grid blank.
   ModMain::ColoraMatriceVuota = [this] { ColoraMatriceVuota(); };

@@ -75,7 +75,7 @@ class FrmMatrix : public mainwindow::PaginaMDI {
   void CmdSwictMap_Click();
   void CmdChgAxis_Click();
   void CmdTableComp_Click();
-  // The axis editor, when one is installed; the button does nothing else.
+  // The axis editor (the page installs its own; a caller may replace it).
   std::function<void()> ApriEditorAssi;
   void Form_KeyUp(int& KeyCode, int Shift) override;
 
