@@ -66,15 +66,18 @@ FrmChangeAxis::FrmChangeAxis(QWidget* parent, const gui::FormsEnvironment& env) 
   pal.setColor(QPalette::Window, gui::fromBgr(kSfondoAssi));
   setPalette(pal);
 
-  const gui::FontSpec carattere{"Tahoma", 11.25, true};
-  auto tasto = [&](const char* nome, int indice, const char* testo) {
+  // Every control in the dialog's bold type; the layout places them.
+  auto riga = [](gui::ControlKind tipo, const char* nome, int indice = -1, const char* testo = nullptr) {
     gui::ControlSpec s;
-    s.kind = gui::ControlKind::KqButton;
+    s.kind = tipo;
     s.name = nome;
     s.index = indice;
-    s.font = carattere;
-    s.caption = gui::CaptionSource::fixed(testo);
-    return add<gui::KqButton>(s);
+    s.font = {"Tahoma", 11.25, true};
+    if (testo) s.caption = gui::CaptionSource::fixed(testo);
+    return s;
+  };
+  auto tasto = [&](const char* nome, int indice, const char* testo) {
+    return add<gui::KqButton>(riga(gui::ControlKind::KqButton, nome, indice, testo));
   };
   auto* ok = tasto("CmdOk", -1, "*** Ok");
   auto* def = tasto("CmdDefault", -1, "*** Default");
@@ -91,33 +94,20 @@ FrmChangeAxis::FrmChangeAxis(QWidget* parent, const gui::FormsEnvironment& env) 
   connect(scalaY, &gui::KqButton::Click, this, [this] { CmdAutoscaleY_Click(); });
   connect(scalaX, &gui::KqButton::Click, this, [this] { CmdAutoscaleX_Click(); });
 
-  gui::ControlSpec g;
-  g.kind = gui::ControlKind::FlexGrid;
-  g.name = "MSFGAssi";
-  g.font = carattere;
-  grid_ = add<gui::FlexGrid>(g);
+  grid_ = add<gui::FlexGrid>(riga(gui::ControlKind::FlexGrid, "MSFGAssi"));
   connect(grid_, &gui::FlexGrid::EnterCell, this, [this] { MSFGAssi_EnterCell(); });
   connect(grid_, &gui::FlexGrid::LeaveCell, this, [this] { MSFGAssi_LeaveCell(); });
   connect(grid_, &gui::FlexGrid::KeyPress, this, [this](int& k) { MSFGAssi_KeyPress(k); });
   connect(grid_, &gui::FlexGrid::KeyUp, this, [this](int& k, int s) { MSFGAssi_KeyUp(k, s); });
 
   for (auto [nome, testo] : {std::pair{"Lblrpm", "***rpm"}, std::pair{"lbltnj", "***tinj"}}) {
-    gui::ControlSpec l;
-    l.kind = gui::ControlKind::Label;
-    l.name = nome;
-    l.font = carattere;
+    gui::ControlSpec l = riga(gui::ControlKind::Label, nome, -1, testo);
     l.backColor = kSfondoAssi;
-    l.caption = gui::CaptionSource::fixed(testo);
     add<gui::Label>(l)->setAlignment(2);
   }
   for (int k = 0; k < 12; ++k) {
     for (bool rpm : {true, false}) {
-      gui::ControlSpec c;
-      c.kind = gui::ControlKind::ComboBox;
-      c.name = rpm ? "CmbRPM" : "CmbTINJ";
-      c.index = k;
-      c.font = carattere;
-      auto* cmb = add<gui::ComboBox>(c);
+      auto* cmb = add<gui::ComboBox>(riga(gui::ControlKind::ComboBox, rpm ? "CmbRPM" : "CmbTINJ", k));
       cmb->setStyle(2);
       (rpm ? cmbRpm_ : cmbTinj_)[static_cast<size_t>(k)] = cmb;
       connect(cmb, &gui::ComboBox::Click, this, [this, rpm, k] { rpm ? CmbRPM_Click(k) : CmbTINJ_Click(k); });
