@@ -23,6 +23,7 @@
 #include "mainwindow/PassiEcu.h"
 #include "mainwindow/Collegamento.h"
 #include "mainwindow/GlobaliCollegamento.h"
+#include "mainwindow/ModBlckImmagine.h"
 #include "mainwindow/MDIFrm.h"
 #include "mainwindow/ModBlckImmagine.h"
 #include "platform/TextFile.h"
@@ -231,7 +232,12 @@ void decodificaPasso(MDIFrm& f, Passo& p) {
 
   ModBlck::DuplicaMappa(p.mappa, ModBlck::MappaIniezione);
   ModBlck::ByteConfigurazione = p.configurazione;
-  ModMain::LeggiRettaDaMatrice(ModBlck::MappaIniezione, ModBlck::VettoreRetta);
+  // The line as the ECU holds it, and its points for the line editor.
+  if (ModRetta::LeggiRettaDaMatrice)
+    ModRetta::LeggiRettaDaMatrice();
+  else
+    ModMain::LeggiRettaDaMatrice(ModBlck::MappaIniezione, ModBlck::VettoreRetta);
+  if (ModRetta::LeggiPuntiRetta) ModRetta::LeggiPuntiRetta();
   ModBlck::VettoreRpm = p.vettoreRpm;
   ModBlck::VettoreTInj = p.vettoreTInj;
   ModBlck::VerificaAssi(ModBlck::VettoreRpm, ModBlck::VettoreTInj, ModBlck::AsseRpm, ModBlck::AsseTInj, true);

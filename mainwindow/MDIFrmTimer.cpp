@@ -236,7 +236,12 @@ void MDIFrm::azioneOffline(int32_t codice) {
     if (PaginaMDI* p = pagina("FRM_KVRSensori")) p->AggiornaSelezioni();
   }
   if (codice == 23) {
-    if (PaginaMDI* p = pagina("FrmMatrix")) p->CaricaAssiInMatrice();
+    ModAssi::PrimaDellaScrittura.valida = false;
+    // Offline the resampled map is the image's own: shown with its axes.
+    if (PaginaMDI* p = pagina("FrmMatrix")) {
+      p->CaricaAssiInMatrice();
+      p->CaricaMatriceInGriglia();
+    }
     if (PaginaMDI* p = pagina("FRM_KVRCarburazione")) p->CaricaAssiInMatrice();
   }
   if (codice == 24 || codice == 51) {

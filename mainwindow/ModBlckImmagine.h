@@ -14,7 +14,22 @@ namespace ModRetta {
 inline std::function<void()> CalcolaVettoreRetta;   // VettoreRetta from the line's points
 inline std::function<void()> ScriviRettaInMatrice;  // VettoreRetta packed into MappaIniezione
 inline std::function<void()> LeggiRettaDaMatrice;   // MappaIniezione unpacked into VettoreRetta
+inline std::function<void()> LeggiPuntiRetta;       // PuntiRetta from VettoreRetta and block 15
 }  // namespace ModRetta
+
+// The axes and the map as the ECU held them when the axis editor posted
+// operation 23. When the axis write fails the image goes back to them, so a
+// map resampled for axes the ECU never took is neither shown as the ECU's
+// nor written to it. Only the executor's row 23 reads it, and clears it.
+namespace ModAssi {
+struct ImmagineAssi {
+  bool valida = false;
+  std::array<uint8_t, 128> vettoreRpm{};
+  std::array<uint8_t, 180> vettoreTInj{};
+  ModBlck::Mappa mappa{};
+};
+inline ImmagineAssi PrimaDellaScrittura;
+}  // namespace ModAssi
 
 // The installer archive converter belongs to the firmware pages; hook until then.
 namespace ModArchivioDatiInstallatore {
