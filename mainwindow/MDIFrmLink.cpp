@@ -232,6 +232,7 @@ void decodificaPasso(MDIFrm& f, Passo& p) {
   ModBlck::DuplicaMappa(p.mappa, ModBlck::MappaIniezione);
   ModBlck::ByteConfigurazione = p.configurazione;
   ModMain::LeggiRettaDaMatrice(ModBlck::MappaIniezione, ModBlck::VettoreRetta);
+  if (ModRetta::LeggiPuntiRetta) ModRetta::LeggiPuntiRetta();
   ModBlck::VettoreRpm = p.vettoreRpm;
   ModBlck::VettoreTInj = p.vettoreTInj;
   ModBlck::VerificaAssi(ModBlck::VettoreRpm, ModBlck::VettoreTInj, ModBlck::AsseRpm, ModBlck::AsseTInj, true);

@@ -14,6 +14,7 @@ namespace ModRetta {
 inline std::function<void()> CalcolaVettoreRetta;   // VettoreRetta from the line's points
 inline std::function<void()> ScriviRettaInMatrice;  // VettoreRetta packed into MappaIniezione
 inline std::function<void()> LeggiRettaDaMatrice;   // MappaIniezione unpacked into VettoreRetta
+inline std::function<void()> LeggiPuntiRetta;       // the line's points from VettoreRetta, shown
 }  // namespace ModRetta
 
 // The installer archive converter belongs to the firmware pages; hook until then.
