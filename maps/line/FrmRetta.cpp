@@ -80,6 +80,8 @@ FrmRetta::FrmRetta(QWidget* parent, const gui::FormsEnvironment& env)
   setObjectName(QStringLiteral("FrmRetta"));
   setKeyPreview(true);
   setMarker("[Frm_Retta]");
+  // Only the controls column is scaled; the plot is rebuilt from its frame.
+  resizeRule().skipTagZero = true;
   setAutoFillBackground(true);
   QPalette pal = palette();
   pal.setColor(QPalette::Window, gui::fromBgr(kSfondoPagina));
@@ -92,6 +94,7 @@ FrmRetta::FrmRetta(QWidget* parent, const gui::FormsEnvironment& env)
     s.index = indice;
     s.box = box;
     s.container = contenitore;
+    if (std::string(contenitore) == "FrmMod") s.tag = "0";
     return s;
   };
   {
@@ -316,6 +319,7 @@ FrmRetta::~FrmRetta() = default;
 
 void FrmRetta::CaricaLingua() {
   setMarker("[Frm_Retta]");
+  texts().locate(0);
   auto imposta = [this](const char* nome, int voce) {
     if (gui::Control* c = control(nome)) c->setCaptionText(T(voce));
   };
