@@ -82,6 +82,9 @@ FrmCompensa::FrmCompensa(QWidget* parent, const gui::FormsEnvironment& env)
     : mainwindow::PaginaMDI("FrmCompensa", {12405, 9810}, parent, env) {
   setObjectName(QStringLiteral("FrmCompensa"));
   setKeyPreview(true);
+  // The page moves and scales nothing with its size: it only fits the
+  // grids' rows and columns (Form_Resize).
+  resizeRule().enabled = false;
   setAutoFillBackground(true);
   QPalette pal = palette();
   pal.setColor(QPalette::Window, gui::fromBgr(kSfondo));
@@ -278,6 +281,7 @@ FrmCompensa::FrmCompensa(QWidget* parent, const gui::FormsEnvironment& env)
   connect(&coda_, &QTimer::timeout, this, [this] { inviaInAttesa(); });
   coda_.start();
   Form_Load();
+  Form_Resize();
 }
 
 FrmCompensa::~FrmCompensa() = default;
@@ -730,7 +734,12 @@ void FrmCompensa::RidisegnaCompensazioni() {
   layoutInCorso_ = 0;
 }
 
-void FrmCompensa::layoutHook() {
+void FrmCompensa::resizeEvent(QResizeEvent* e) {
+  mainwindow::PaginaMDI::resizeEvent(e);
+  Form_Resize();
+}
+
+void FrmCompensa::Form_Resize() {
   if (layoutInCorso_ >= 1) return;
   layoutInCorso_ = 1;
   auto* temp = get<gui::FlexGrid>("GrdTemp");

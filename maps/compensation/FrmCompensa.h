@@ -44,6 +44,8 @@ class FrmCompensa : public mainwindow::PaginaMDI {
   void VisualizzaPuntoTabella() override;
   void Form_KeyUp(int& KeyCode, int Shift) override;
   void QueryUnload(int& Cancel, int UnloadMode) override;
+  // Fits the grids' rows and columns; moves nothing.
+  void Form_Resize() override;
 
   // ---- The tables ----
   void AggiornaVettoridaTabelle();
@@ -82,7 +84,7 @@ class FrmCompensa : public mainwindow::PaginaMDI {
   int32_t RigaSelezionata = -1, ColonnaSelezionata = -1;
 
  protected:
-  void layoutHook() override;
+  void resizeEvent(QResizeEvent* e) override;
   void showEvent(QShowEvent* e) override;
   void hideEvent(QHideEvent* e) override;
 
