@@ -180,7 +180,15 @@ void riga11e50(Esecuzione& e) {
   aggiornaVisualizzazioneMappa(e);
   if (e.codice != 50) return;
   e.controlla(ok16(e.f.ScriviBlocco15()));
-  e.controlla(scriviConfigurazione());
+  if (!scriviConfigurazione()) {
+    // The ECU still reads its area as a line: the line goes back there.
+    if (ModRetta::ScriviRettaInMatrice) ModRetta::ScriviRettaInMatrice();
+    ModBlck::ScriviMappa(ModBlck::MappaIniezione, ByteConfigurazione, true);
+    aggiornaVisualizzazioneMappa(e);
+    e.scatola(29);
+    e.f.SelezioneScheda((ByteConfigurazione[15] & 0x04) != 0 ? 2 : paginaMappaSenzaRetta());
+    return;
+  }
   e.f.SelezioneScheda(paginaMappaSenzaRetta());
 }
 
@@ -288,9 +296,11 @@ void riga23(Esecuzione& e) {
 }
 
 void riga24e51(Esecuzione& e) {
+  const ModBlck::MappaGas mappaPrima = ModBlck::MappaIniezione;
   if (ModRetta::CalcolaVettoreRetta) ModRetta::CalcolaVettoreRetta();
   if (ModRetta::ScriviRettaInMatrice) ModRetta::ScriviRettaInMatrice();
-  e.controlla(ModBlck::ScriviMappa(ModBlck::MappaIniezione, ByteConfigurazione, true));
+  // The line's own write sends only what changed; the switch sends it all.
+  e.controlla(ModBlck::ScriviMappa(ModBlck::MappaIniezione, ByteConfigurazione, e.codice == 51));
   e.controlla(ok16(e.f.ScriviBlocco15()));
   if (ModRetta::LeggiRettaDaMatrice) ModRetta::LeggiRettaDaMatrice();
   if (ModMain::MappettaAperta == 1)
@@ -300,7 +310,15 @@ void riga24e51(Esecuzione& e) {
     p->Ridisponi_TabMod();
   }
   if (e.codice != 51) return;
-  e.controlla(scriviConfigurazione());
+  if (!scriviConfigurazione()) {
+    // The ECU still reads its area as a map: the map goes back there.
+    ModBlck::MappaIniezione = mappaPrima;
+    ModBlck::ScriviMappa(ModBlck::MappaIniezione, ByteConfigurazione, true);
+    aggiornaVisualizzazioneMappa(e);
+    e.scatola(29);
+    e.f.SelezioneScheda((ByteConfigurazione[15] & 0x04) != 0 ? 2 : paginaMappaSenzaRetta());
+    return;
+  }
   e.f.SelezioneScheda(2);
 }
 

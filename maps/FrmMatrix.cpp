@@ -583,7 +583,10 @@ void FrmMatrix::CmdChgAxis_Click() {
 void FrmMatrix::CmdTableComp_Click() {
   auto* m = mainwindow::MDIFrm::Istanza();
   if (!m) return;
-  if (mainwindow::PaginaMDI* comp = m->Form("FrmCompensa")) comp->Parito = ModMain::SchedaCorrente;
+  if (mainwindow::PaginaMDI* comp = m->Form("FrmCompensa")) {
+    comp->Visualizza = 0;
+    comp->Parito = ModMain::SchedaCorrente;
+  }
   m->SelezioneScheda(8);
 }
 
