@@ -2,6 +2,7 @@
 
 #include <QPainter>
 #include <QPixmap>
+#include <algorithm>
 #include <cmath>
 
 #include "core/ConfigIni.h"
@@ -304,10 +305,9 @@ void FRM_KVRCommutazione::costruisci() {
     grdTemp_->setCols(9);
     grdTemp_->setFixedRows(0);
     grdTemp_->setFixedCols(1);
-    grdTemp_->setColWidth(0, 2400);
-    for (int c = 1; c < 9; ++c) grdTemp_->setColWidth(c, 1040);
-    grdTemp_->setRowHeight(0, 380);
-    grdTemp_->setRowHeight(1, 380);
+    grdTemp_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    grdTemp_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    ResizaGriglia();
     gui::ControlSpec x;
     x.kind = gui::ControlKind::KqButton;
     x.name = "CMD_Close";
@@ -358,14 +358,14 @@ void FRM_KVRCommutazione::costruisci() {
       c.kind = gui::ControlKind::CheckBox;
       c.name = nome;
       c.index = k;
-      c.box = {105, alto, 1815, 240};
+      c.box = {105, alto, 1815, 180};  // rows 180 to 270 twips apart
       c.caption = gui::CaptionSource::fixed(testo);
       c.font = {"MS Sans Serif", 8.25, true};
       c.foreColor = 0x00C000;
       c.container = "Frame1";
       add<gui::CheckBox>(c);
     };
-    const char* c3[] = {"Mode Slav/Mast", "Taratura On/Off", "Obd Slav/Mast", "Abil. Adattività",
+    const char* c3[] = {"Mode Slav/Mast", "Taratura On/Off", "Obd Slav/Mast", "Abil. Adattivit\xE0",
                         "Abil. Emul Sonda", "Map Slav/Mast", "Diag On/Off", "MonoFuel"};
     const double t3[] = {180, 420, 660, 900, 1140, 1395, 1650, 1920};
     for (int k = 0; k < 8; ++k) casella("Check3", k, t3[k], c3[k]);
@@ -382,7 +382,7 @@ void FRM_KVRCommutazione::costruisci() {
       l.name = nome;
       l.box = {105, alto, 1035, 255};
       l.caption = gui::CaptionSource::fixed(testo);
-      l.font = {"MS Sans Serif", 8.25, true};
+      l.font = {"MS Sans Serif", 7, true};
       l.foreColor = 0x00C000;
       l.container = "Frame1";
       add<gui::Label>(l)->setBackStyle(0);
@@ -664,9 +664,13 @@ void FRM_KVRCommutazione::CaricaLingua() {
   testiFiloRpm_[0] = T(64);
   testiFiloRpm_[1] = T(62);
   testiFiloRpm_[2] = T(63);
+  // The injection-management page's caption; its own text until that page
+  // has one.
+  get<gui::Label>("LblMonoFuel")->setCaption(T(48));
   if (auto* m = mainwindow::MDIFrm::Istanza())
     if (auto* g = m->Form("FRM_KVRGestione"))
-      if (auto* l = g->get<gui::Label>("LblMonoFuel")) get<gui::Label>("LblMonoFuel")->setCaption(l->Caption());
+      if (auto* l = g->get<gui::Label>("LblMonoFuel"); l && !l->Caption().isEmpty())
+        get<gui::Label>("LblMonoFuel")->setCaption(l->Caption());
   ApplicaFont(ModLingue::CharsetFont, ModLingue::NomeFont);
 }
 
@@ -1117,8 +1121,28 @@ void FRM_KVRCommutazione::Form_KeyUp(int& KeyCode, int Shift) {
 
 // ---- The delay table ----
 
+void FRM_KVRCommutazione::ResizaGriglia() {
+  // Two rows filling the grid, the label column a fifth of it, the eight
+  // breakpoints sharing the rest; the font follows the row height.
+  const double w = grdTemp_->Width(), h = grdTemp_->Height();
+  const double riga = std::floor((h - 30) / 2);
+  grdTemp_->setRowHeight(0, riga);
+  grdTemp_->setRowHeight(1, riga);
+  const double etichetta = std::floor(w * 0.22);
+  grdTemp_->setColWidth(0, etichetta);
+  for (int c = 1; c < 9; ++c) grdTemp_->setColWidth(c, std::floor((w - etichetta - 60) / 8));
+  grdTemp_->setFontSize(std::clamp(std::floor(riga / 20.0 * 0.55), 6.0, 20.0));
+  grdTemp_->setTopRow(0);
+  grdTemp_->setLeftCol(1);
+}
+
+void FRM_KVRCommutazione::layoutHook() {
+  if (grdTemp_ && control("FrmRitardoCommutazione")->Visible()) ResizaGriglia();
+}
+
 void FRM_KVRCommutazione::CmdSwtchRitardo_Click() {
   MostraControllo("FrmRitardoCommutazione", -1, true);
+  ResizaGriglia();
   grdTemp_->setRow(0);
   grdTemp_->setCol(1);
 }

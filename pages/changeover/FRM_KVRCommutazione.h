@@ -64,6 +64,8 @@ class FRM_KVRCommutazione : public mainwindow::PaginaMDI {
   void CMDRettas_Click();
   void CmdTempRiscalda_Click();
   void CmdSwtchRitardo_Click();
+  // Lays the delay grid out in its box.
+  void ResizaGriglia();
   void CMD_Close_Click();
   void CmbSwtchRitardo_Click();
   void GrdTemp_KeyDown(int KeyCode, int Shift, bool autoRipetuto = false);
@@ -73,8 +75,10 @@ class FRM_KVRCommutazione : public mainwindow::PaginaMDI {
   // (no dialog yet): the page redraws.
   std::function<std::string()> SceltaAlimentazione;
 
+ protected:
+  void layoutHook() override;
+
  private:
-  struct Sezione;
   void costruisci();
   gui::ComboBox* combo(const std::string& nome, double x, double y, double w, bool visibile = true);
   gui::Label* etichetta(const std::string& nome, double x, double y, double w, int voce);

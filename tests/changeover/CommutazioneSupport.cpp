@@ -132,7 +132,7 @@ void CommutazioneTest::Crea() {
   mainwindow::OpzioniMDIFrm o;
   o.timerReali = false;
   RegistraPagine_pages_changeover(o);
-  mdi = std::make_unique<mainwindow::MDIFrm>(o);
+  mdi = nuovaFinestra(o);
   mdi->resize(1200, 800);
   mdi->MDIForm_Load();
   mdi->show();

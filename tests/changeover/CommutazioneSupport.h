@@ -41,6 +41,10 @@ class CommutazioneTest : public ::testing::Test {
   void SetUp() override;
   void TearDown() override;
   void Crea();
+  // The main window the fixture creates (the end-to-end tests' own).
+  virtual std::unique_ptr<mainwindow::MDIFrm> nuovaFinestra(const mainwindow::OpzioniMDIFrm& o) {
+    return std::make_unique<mainwindow::MDIFrm>(o);
+  }
   // The dictionary's language: 0 English, 1 Italian.
   void Lingua(int id);
 

@@ -12,8 +12,8 @@ TEXTS = {
     }),
     '[Frm_InjSet]': (11, {
         1: ('Inj', 'Inj'),
-        2: ('Gas (ms)', 'Gas (ms)'),
-        3: ('Petrol (ms)', 'Benzina (ms)'),
+        2: ('Gas', 'Gas'),
+        3: ('Petrol', 'Benzina'),
         4: ('Gas offset', 'Offset gas'),
     }),
     '[FrmSeqInj]': (21, {
