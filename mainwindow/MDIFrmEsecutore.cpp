@@ -384,8 +384,10 @@ void riga38(Esecuzione& e) {
   selezioniObd(e);
 }
 
+// The lock mask the pop-up built in the write copy: the image takes only
+// what the ECU gives back, so an unwritten mask never rides a later write.
 void riga39(Esecuzione& e) {
-  e.controlla(riscriviConfigurazione());
+  e.controlla(scriviConfigurazione());
   if (PaginaMDI* p = e.pagina("FrmInjSetPopUp")) p->AggiornaSelezioni(true);
 }
 
@@ -456,9 +458,13 @@ void riga56(Esecuzione& e) {
   e.codiceScritto = true;
 }
 
+// Stops at the first failed write, as 25 does: block 15 never takes a model
+// or a mode whose block-3 half failed.
 void riga57(Esecuzione& e) {
-  e.controlla(ok16(e.f.ScriviBlocco3()), 9);
-  e.controlla(ok16(e.f.ScriviBlocco15()), 9);
+  if (e.controlla(ok16(e.f.ScriviBlocco3()), 9))
+    e.controlla(ok16(e.f.ScriviBlocco15()), 9);
+  else
+    ModBlck::ModificheBlocco15 = ModBlck::ListaVuota();
   if (e.scheda(17)) selezioni(e, "FRM_KVRCommutazione");
 }
 

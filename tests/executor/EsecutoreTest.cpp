@@ -83,7 +83,8 @@ std::vector<Caso> casi() {
       {49, unisci({kScrivi14, kScrivi14}), true, 0, k29, 0},
       {54, kScrivi15, true, 0, k29, 0},
       {56, {0x5C, -15}, false, 54, k29, 0},
-      {57, unisci({kScrivi3, kScrivi15}), true, 0, S(2, "Entry 9"), 0},
+      // 57 stops at its first failed write: one box, block 15 left alone.
+      {57, unisci({kScrivi3, kScrivi15}), true, 0, S(1, "Entry 9"), 0},
       {59, {0x5C, -15}, false, 0, k29, 0},
       {60, {0x5C, -15}, false, 0, k29, 0},
       {63, {}, false, 0, {}, 0},  // nothing to record without an archive
