@@ -1,5 +1,27 @@
 // The configuration pages' entry: their forms join the main window's
-// registry in place of the stand-ins.
-#include "mainwindow/MDIFrm.h"
+// registry in place of the stand-ins, and the pages' tones get the
+// program's default.
+#include <QApplication>
 
-void RegistraPagine_pages_config(mainwindow::OpzioniMDIFrm& o) { (void)o; }
+#include "mainwindow/MDIFrm.h"
+#include "pages/config/FRM_KVRCarburazione.h"
+#include "platform/Toni.h"
+
+namespace {
+
+gui::FormsEnvironment ambienteConfig(QWidget* owner) {
+  gui::FormsEnvironment env;
+  if (auto* m = qobject_cast<mainwindow::MDIFrm*>(owner ? owner->window() : nullptr)) env.dictionary = &m->Dizionario();
+  return env;
+}
+
+}  // namespace
+
+void RegistraPagine_pages_config(mainwindow::OpzioniMDIFrm& o) {
+  o.pagine["FRM_KVRCarburazione"] = [](QWidget* area) -> mainwindow::PaginaMDI* {
+    return new config::FRM_KVRCarburazione(area, ambienteConfig(area));
+  };
+  // The system's own beep never blocks; the tone's pitch is the ECU
+  // software's wish the desktop cannot follow.
+  if (!platform::Tono) platform::Tono = [](int, int) { QApplication::beep(); };
+}
