@@ -4,7 +4,10 @@
 #include <QApplication>
 
 #include "mainwindow/MDIFrm.h"
+#include "core/ConfigIni.h"
 #include "pages/config/FRM_KVRCarburazione.h"
+#include "pages/config/FRM_KVRSensori.h"
+#include "shell/RegistroLingua.h"
 #include "platform/Toni.h"
 
 namespace {
@@ -20,6 +23,12 @@ gui::FormsEnvironment ambienteConfig(QWidget* owner) {
 void RegistraPagine_pages_config(mainwindow::OpzioniMDIFrm& o) {
   o.pagine["FRM_KVRCarburazione"] = [](QWidget* area) -> mainwindow::PaginaMDI* {
     return new config::FRM_KVRCarburazione(area, ambienteConfig(area));
+  };
+  o.pagine["FRM_KVRSensori"] = [](QWidget* area) -> mainwindow::PaginaMDI* {
+    auto* p = new config::FRM_KVRSensori(area, ambienteConfig(area));
+    shell::RegistroLingua::Registra("FRM_KVRSensori.RiempiCmbSwtch", p,
+                                    [p] { p->RiempiCmbSwtch(ModMain::RigheConfigSc); });
+    return p;
   };
   // The system's own beep never blocks; the tone's pitch is the ECU
   // software's wish the desktop cannot follow.

@@ -9,6 +9,7 @@
 #include "core/ModPipe.h"
 #include "core/ModMain.h"
 #include "ecu/ModBlck.h"
+#include "ecu/ModBlckTipi.h"
 #include "mainwindow/GlobaliFinestra.h"
 #include "platform/TextFile.h"
 #include "platform/Toni.h"
@@ -39,6 +40,7 @@ void PaginaTest::Prepara() {
   ModMain::Dizionario.SetIdLingua(0);
   ModMain::RigheConfigSc = platform::readLines(stage + "/lng/ConfigScObd.ini").value_or(std::vector<std::string>{});
   ModBlck::CaricaDefinizioniBlocchi(stage + "/bin/SetObd.ini");
+  ModBlck::LeggiTipo_Inj_SensLevel_Lambda(ModMain::RigheConfigSc);
   ModMain::OperazioneRichiesta = 0;
   ModMain::StatoConnessione = 0;
   mainwindow::OpzioniMDIFrm o;
