@@ -27,17 +27,21 @@ std::optional<int32_t> leggiByte(const std::string& riga) {
   return static_cast<int32_t>(r);
 }
 
+// Items are microseconds or rpm shown divided: their quotient must not
+// fall a hair below the whole number it stands for.
+double troncaQuoziente(double q) { return std::trunc(q + (q >= 0 ? 1e-9 : -1e-9)); }
+
 }  // namespace
 
 std::optional<uint8_t> ByteDaVoce(ScalaByte s, double numero) {
-  const double q = std::trunc(quoziente(s, numero));
+  const double q = troncaQuoziente(quoziente(s, numero));
   if (std::isnan(q) || q < 0 || q > 255) return std::nullopt;
   return static_cast<uint8_t>(q);
 }
 
 bool VoceCorrisponde(ScalaByte s, double numero, uint8_t valore, bool troncata) {
   const double q = quoziente(s, numero);
-  return (troncata ? std::trunc(q) : q) == valore;
+  return (troncata ? troncaQuoziente(q) : q) == valore;
 }
 
 QString TestoByte(ScalaByte s, uint8_t v, const QString& sep) {

@@ -6,6 +6,7 @@
 #include "mainwindow/MDIFrm.h"
 #include "core/ConfigIni.h"
 #include "pages/config/FRM_KVRCarburazione.h"
+#include "pages/config/FRM_KVRGestione.h"
 #include "pages/config/FRM_KVRSensori.h"
 #include "shell/RegistroLingua.h"
 #include "platform/Toni.h"
@@ -29,6 +30,9 @@ void RegistraPagine_pages_config(mainwindow::OpzioniMDIFrm& o) {
     shell::RegistroLingua::Registra("FRM_KVRSensori.RiempiCmbSwtch", p,
                                     [p] { p->RiempiCmbSwtch(ModMain::RigheConfigSc); });
     return p;
+  };
+  o.pagine["FRM_KVRGestione"] = [](QWidget* area) -> mainwindow::PaginaMDI* {
+    return new config::FRM_KVRGestione(area, ambienteConfig(area));
   };
   // The system's own beep never blocks; the tone's pitch is the ECU
   // software's wish the desktop cannot follow.
