@@ -7,6 +7,7 @@
 #include "core/ConfigIni.h"
 #include "pages/config/FRM_KVRCarburazione.h"
 #include "pages/config/FRM_KVRGestione.h"
+#include "pages/config/FRM_KVRLambda.h"
 #include "pages/config/FRM_KVRSensori.h"
 #include "shell/RegistroLingua.h"
 #include "platform/Toni.h"
@@ -33,6 +34,12 @@ void RegistraPagine_pages_config(mainwindow::OpzioniMDIFrm& o) {
   };
   o.pagine["FRM_KVRGestione"] = [](QWidget* area) -> mainwindow::PaginaMDI* {
     return new config::FRM_KVRGestione(area, ambienteConfig(area));
+  };
+  o.pagine["FRM_KVRLambda"] = [](QWidget* area) -> mainwindow::PaginaMDI* {
+    auto* p = new config::FRM_KVRLambda(area, ambienteConfig(area));
+    shell::RegistroLingua::Registra("FRM_KVRLambda.RiempiCmbSwtch", p,
+                                    [p] { p->RiempiCmbSwtch(ModMain::RigheConfigSc); });
+    return p;
   };
   // The system's own beep never blocks; the tone's pitch is the ECU
   // software's wish the desktop cannot follow.
