@@ -101,7 +101,6 @@ void FrmCalcoloVacuum::CaricaMessaggio(int32_t passo, const QString& messaggio, 
   messaggio_->setCaption(messaggio);
   suggerito_->setCaption(suggerimento);
   show();
-  raise();
 }
 
 void FrmCalcoloVacuum::CmdCancObdBenz_Click() {

@@ -54,7 +54,6 @@ void Registra(mainwindow::OpzioniMDIFrm& o) {
     if (auto* m = mainwindow::MDIFrm::Istanza())
       if (mainwindow::PaginaMDI* d = m->Finestra("FrmAbilAutoAdat")) {
         d->show();
-        d->raise();
       }
   };
   ModBlck::SbiancaObdMobile = [] {
