@@ -87,7 +87,7 @@ mainwindow::PaginaMDI* CreaFrmMappetta(QWidget* owner) {
 }
 
 FrmMappetta::FrmMappetta(QWidget* owner, const gui::FormsEnvironment& env)
-    : mainwindow::PaginaMDI("FrmMappetta", {5850, 5865}, owner, env) {
+    : mainwindow::PaginaMDI("FrmMappetta", {6600, 7400}, owner, env) {
   setObjectName(QStringLiteral("FrmMappetta"));
   setWindowFlags(Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
   setAttribute(Qt::WA_DeleteOnClose);
@@ -101,6 +101,9 @@ FrmMappetta::FrmMappetta(QWidget* owner, const gui::FormsEnvironment& env)
     return s;
   };
   grid_ = add<gui::FlexGrid>(spec(gui::ControlKind::FlexGrid, "GrdMappetta"));
+  // The grid is sized to its cells: it never scrolls.
+  grid_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  grid_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   const gui::BgrColor colori[] = {0x00FF00, 0x00FFFF, 0x0000FF};
   for (int i = 0; i < 3; ++i) {
     gui::ControlSpec s = spec(gui::ControlKind::Shape, "ShpRegione", i);
@@ -313,7 +316,8 @@ void FrmMappetta::Form_Resize() {
       grid_->setTextMatrix(i, 0, t);
     }
   }
-  grid_->Move(grid_->Left(), grid_->Top(), colW * 9, rowH * 16);
+  // Its frame comes on top of the cells.
+  grid_->Move(grid_->Left(), grid_->Top(), colW * 9 + 45, rowH * 16 + 45);
   DisponiRegioniCarico();
   const int f = obd::DimensioneFontMappetta(W);
   for (gui::Control* x : controls())

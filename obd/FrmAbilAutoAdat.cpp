@@ -18,6 +18,8 @@ FrmAbilAutoAdat::FrmAbilAutoAdat(QWidget* owner, const gui::FormsEnvironment& en
   setObjectName(QStringLiteral("FrmAbilAutoAdat"));
   setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
   setAttribute(Qt::WA_DeleteOnClose);
+  // Shrunk around the Replace button, the controls keep their size.
+  resizeRule().enabled = false;
   QPalette pal = palette();
   pal.setColor(QPalette::Window, gui::fromBgr(0xFAD5C7));
   setPalette(pal);

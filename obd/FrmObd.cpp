@@ -43,8 +43,9 @@ const gui::BgrColor kBianco = 0xFFFFFF;
 const gui::BgrColor kGrigioChiaro = 0xE0E0E0;
 
 // Band geometry of the stacks (inside each band's frame).
-constexpr double kRigaTop = 420, kRigaPasso = 240, kRigaH = 225;
-constexpr double kBandaW = 1260, kBarraSx = 60, kBarraW = 760, kMediaSx = 840, kMediaW = 400;
+constexpr double kRigaTop = 40, kRigaPasso = 240, kRigaH = 225;
+constexpr double kBandaW = 1180, kBarraSx = 40, kBarraW = 700, kMediaSx = 760, kMediaW = 400;
+constexpr double kBandeSx = 8330, kBandeTop = 420;
 
 QPixmap freccia(bool destra) {
   QPixmap p(24, 24);
@@ -142,6 +143,7 @@ FrmObd::FrmObd(QWidget* parent, const gui::FormsEnvironment& env)
   }
   AggiornamentoSelezioniObd = 0;
   costruito_ = true;
+  Form_Resize();
 }
 
 // ---------------------------------------------------------------- controls
@@ -314,8 +316,8 @@ void FrmObd::costruisci() {
                         {"LblTempAdat", "CmbTempAdat", nullptr}};
   double y = 500;
   for (const Riga& r : righe) {
-    etichetta(r.lbl, 4080, y + 30, 2100, 255);
-    auto* c = casella(r.cmb, 6220, y, 1000, 315);
+    etichetta(r.lbl, 4080, y + 30, 2220, 255);
+    auto* c = casella(r.cmb, 6320, y, 900, 315);
     const std::string n = r.cmb;
     connect(c, &gui::ComboBox::Click, this, [this, n] { SegnaModifica(n); });
     if (r.info) {
@@ -387,16 +389,17 @@ void FrmObd::costruisciBarre() {
     s.box = {l, t, w, h};
     return s;
   };
-  ControlSpec tit = spec(ControlKind::Label, "LBL_Corrections", -1, 8400, 100, 3500, 255);
+  ControlSpec tit = spec(ControlKind::Label, "LBL_Corrections", -1, kBandeSx, 120, 3500, 255);
   tit.font = {"Tahoma", 9, true};
   add<gui::Label>(tit)->setBackStyle(0);
-  ControlSpec car = spec(ControlKind::Label, "LBL_LOAD", -1, 7860, 100, 560, 255);
+  ControlSpec car = spec(ControlKind::Label, "LBL_LOAD", -1, 7860, kBandeTop - 20, 460, 255);
   car.font = {"Tahoma", 7, true};
   add<gui::Label>(car)->setBackStyle(0);
-  auto* sfondo = add<gui::Shape>(spec(ControlKind::Shape, "SHP", 0, 7800, 40, 4140, 4520));
+  auto* sfondo = add<gui::Shape>(spec(ControlKind::Shape, "SHP", 0, 7800, 60, 4140, 4560));
   sfondo->setShape(gui::Shape::vbShapeRoundedRectangle);
   sfondo->setBorderColor(0x999999);
-  auto* ombra = add<gui::Shape>(spec(ControlKind::Shape, "SHP", 2, 8420, 380, 3 * kBandaW + 60, 3680));
+  auto* ombra = add<gui::Shape>(spec(ControlKind::Shape, "SHP", 2, kBandeSx - 30, kBandeTop - 30, 3 * kBandaW + 60,
+                                     15 * kRigaPasso + 140));
   ombra->setBackStyle(1);
   ombra->setBackColor(kGrigioChiaro);
   ombra->setBorderStyle(0);
@@ -406,7 +409,8 @@ void FrmObd::costruisciBarre() {
   const char* const medie[] = {"LBL_AVE", "LBL_AVE_c", "LBL_AVE_h"};
   const int confini[] = {0, SogliaRpmL, SogliaRpmH, 8};
   for (int b = 0; b < 3; ++b) {
-    ControlSpec f = spec(ControlKind::Frame, frame[b], -1, 8450 + b * kBandaW, 40, kBandaW, 4200);
+    ControlSpec f = spec(ControlKind::Frame, frame[b], -1, kBandeSx + b * kBandaW, kBandeTop, kBandaW - 20,
+                         15 * kRigaPasso + 80);
     f.backColor = kBianco;
     add<gui::Frame>(f)->setBorderStyle(0);
     PilaBarre& p = pile_[static_cast<size_t>(b)];
@@ -425,7 +429,7 @@ void FrmObd::costruisciBarre() {
     rif.visible = false;
     p.barre[15] = add<gui::Shape>(rif);
     for (int r = 0; r < 15; ++r) {
-      ControlSpec s = spec(ControlKind::Shape, barre[b], 16 + r, 20, kRigaTop + kRigaPasso * r - 8, kBandaW - 40,
+      ControlSpec s = spec(ControlKind::Shape, barre[b], 16 + r, 10, kRigaTop + kRigaPasso * r - 8, kBandaW - 40,
                            kRigaPasso + 1);
       s.container = frame[b];
       p.barre[static_cast<size_t>(16 + r)] = add<gui::Shape>(s);
@@ -446,11 +450,12 @@ void FrmObd::costruisciBarre() {
     z->setBackColor(0x00C0C0);
     z->setBorderStyle(0);
   }
-  ControlSpec cur = spec(ControlKind::Image, "IMG_Cursor", -1, 8180, kRigaTop + 40, 240, kRigaH);
+  ControlSpec cur = spec(ControlKind::Image, "IMG_Cursor", -1, kBandeSx - 300, kBandeTop + kRigaTop, 240, kRigaH);
   pile_[0].cursore = add<gui::Image>(cur);
   pile_[0].cursore->setPicture(cursoreCarico());
   pile_[0].cursore->setStretch(true);
-  ControlSpec cl = spec(ControlKind::Label, "LBL_CARRICO", -1, 7830, kRigaTop + 40 + kRigaH, 600, 255);
+  pile_[0].scartoCursore = kBandeTop;
+  ControlSpec cl = spec(ControlKind::Label, "LBL_CARRICO", -1, 7830, kBandeTop + kRigaTop + kRigaH, 480, 255);
   cl.font = {"Tahoma", 7, true};
   auto* carico = add<gui::Label>(cl);
   carico->setBackStyle(0);
@@ -458,7 +463,8 @@ void FrmObd::costruisciBarre() {
   pile_[0].carico = carico;
   for (const char* n : {"LblRpmL", "LblRpmH"}) {
     const bool alta = std::string(n) == "LblRpmH";
-    ControlSpec s = spec(ControlKind::Label, n, -1, 8450 + (alta ? 2 : 1) * kBandaW - 600, 4260, 1200, 255);
+    ControlSpec s = spec(ControlKind::Label, n, -1, kBandeSx + (alta ? 2 : 1) * kBandaW - 600,
+                         kBandeTop + 15 * kRigaPasso + 120, 1200, 255);
     s.font = {"Tahoma", 7, true};
     auto* l = add<gui::Label>(s);
     l->setBackStyle(0);

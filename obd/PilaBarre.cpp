@@ -32,9 +32,9 @@ void DisegnaPila(PilaBarre& p, const DatiPila& d) {
   const int riga = d.riga;
   if (p.cursore && riga >= 0 && riga < 15 && p.barre[static_cast<size_t>(riga)]) {
     const gui::Shape* b = p.barre[static_cast<size_t>(riga)];
-    if (p.rigaCursore != riga || p.cursore->Top() != b->Top()) {
+    if (p.rigaCursore != riga || p.cursore->Top() != b->Top() + p.scartoCursore) {
       p.rigaCursore = riga;
-      p.cursore->setTop(b->Top());
+      p.cursore->setTop(b->Top() + p.scartoCursore);
       if (p.carico) {
         p.carico->setTop(p.cursore->Top() + p.cursore->Height());
         p.carico->setCaption(riga < static_cast<int>(d.carichi.size()) ? d.carichi[static_cast<size_t>(riga)] + "%"

@@ -23,6 +23,9 @@ struct PilaBarre {
   // The low band's row cursor and its load text; null elsewhere.
   gui::Image* cursore = nullptr;
   gui::Label* carico = nullptr;
+  // The cursor's top over its bar's (the cursor may stand outside the
+  // bars' container).
+  double scartoCursore = 0;
   int primo = 0, fine = 3;
   // The frames' border colours as last drawn (the blinking's state).
   std::array<gui::BgrColor, 15> bordoCornice{};

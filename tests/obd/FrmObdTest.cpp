@@ -563,6 +563,24 @@ TEST_F(FrmObdTest, PicturesInBothLanguages) {
   ModBlck::TabellaTRisult = t;
   ModBlck::TabellaTBenz = tabella(7);
   ModBlck::ByteConfigurazione[13] = 2;
+  ModBlck::ByteConfigurazione[2] = 5;
+  ModBlck::ByteConfigurazione[3] = 12;
+  // The selective clearing on, two codes kept and two stored in the car.
+  ModMain::FunzioneCancErrSel = -1;
+  valore(2, 1, 3);
+  valore(20, 0, 0x11);
+  valore(20, 2, 0x0300);
+  valore(20, 3, 0xC100);
+  valore(20, 26, 0);
+  valore(21, 0, 0x03);
+  valore(21, 1, 2);
+  valore(21, 2, 0x0171);
+  valore(21, 3, 0x0420);
+  obd::TestoCodice = [](uint8_t a, uint8_t b) {
+    char t[8];
+    std::snprintf(t, sizeof t, "P%02X%02X", a, b);
+    return std::string(t);
+  };
   const QString dove = QDir(QString::fromStdString(kvrtest::CartellaStage())).filePath("../screenshots");
   QDir().mkpath(dove);
   for (int lingua : {0, 1}) {
@@ -578,8 +596,12 @@ TEST_F(FrmObdTest, PicturesInBothLanguages) {
     QApplication::processEvents();
     EXPECT_TRUE(mdi->grab().save(dove + "/obd-page-" + s + ".png"));
     p->CMDAdvanced_Click();
+    p->cmbManagError_Click();
+    p->AggiornaVisualizzazioni(true);
+    ModMain::OperazioneRichiesta = 0;
     QApplication::processEvents();
     EXPECT_TRUE(mdi->grab().save(dove + "/obd-page-advanced-" + s + ".png"));
+    p->cmbManagError_Click();
     p->CMDAdvanced_Click();
     ModMain::VistaObdMobile = -1;
     auto* f = mdi->Finestra("Frm_OBD_Mobile");
@@ -629,6 +651,8 @@ TEST_F(FrmObdTest, PicturesInBothLanguages) {
     init.hide();
   }
   dizionarioReale().current = 0;
+  ModMain::FunzioneCancErrSel = 0;
+  obd::TestoCodice = {};
 }
 
 }  // namespace
