@@ -11,7 +11,6 @@
 #include "gui/KqButton.h"
 #include "gui/Slider.h"
 #include "gui/Twips.h"
-#include "gui/WindowHelpers.h"
 #include "mainwindow/GlobaliFinestra.h"
 #include "mainwindow/MDIFrm.h"
 #include "platform/Wait.h"
@@ -151,28 +150,30 @@ void FrmReplay::applica(int32_t i) {
 }
 
 void FrmReplay::Timer1_Timer() {
-  gui::ReentryGuard guardia(inTimer_);
-  if (!guardia.entered()) return;
+  // Not through a guard object: the window may be gone when the pump
+  // returns, and then nothing of it may be touched.
+  if (inTimer_) return;
+  inTimer_ = 1;
   QPointer<FrmReplay> io(this);
   for (;;) {
     platform::pumpEvents();
+    if (!io) return;
     // Closing the window ends the play at once: nothing more is applied.
-    if (!io || chiuso_) return;
-    switch (motore_.Controlla()) {
-      case ModReplay::Motore::Passo::Fine:
-        CmdS_Click();
-        return;
-      case ModReplay::Motore::Passo::Applicata:
-        setWindowTitle(QString::number(motore_.Tempo(motore_.Indice())));
-        applica(motore_.Indice());
-        break;
-      case ModReplay::Motore::Passo::Attesa:
-        break;
+    if (chiuso_) break;
+    const ModReplay::Motore::Passo passo = motore_.Controlla();
+    if (passo == ModReplay::Motore::Passo::Fine) {
+      CmdS_Click();
+      break;
     }
-    if (cmdSpeed_->isEnabled()) return;
+    if (passo == ModReplay::Motore::Passo::Applicata) {
+      setWindowTitle(QString::number(motore_.Tempo(motore_.Indice())));
+      applica(motore_.Indice());
+    }
+    if (cmdSpeed_->isEnabled()) break;
     timer_->setEnabled(false);
     motore_.ProssimoIstante = 0;
   }
+  inTimer_ = 0;
 }
 
 void FrmReplay::chiudi() {

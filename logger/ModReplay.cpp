@@ -112,7 +112,8 @@ int32_t Motore::Tempo(int32_t i) const {
 }
 
 bool Motore::Avvia() {
-  if (indice_ < 0 || indice_ + 1 > ultimo()) return false;
+  // Nothing would be applied before the end: Play does nothing.
+  if (indice_ < 0 || indice_ >= ultimo() - 1) return false;
   ProssimoIstante = adesso() + (static_cast<double>(Tempo(indice_ + 1)) - Tempo(indice_)) * 1000.0;
   return true;
 }

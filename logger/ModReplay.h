@@ -48,7 +48,7 @@ class Motore {
   std::function<int()> ritmo;
 
   // Play: the next answer becomes due after the next recorded interval.
-  // False, and nothing due, when there is no next answer.
+  // False, and nothing due, when no answer is left to apply.
   bool Avvia();
 
   enum class Passo { Attesa, Applicata, Fine };
