@@ -267,6 +267,8 @@ void FrmLogger::costruisci() {
   mostraRif_ = new QPixmap(disegno(8));
   for (int k = 0; k < ModOscillo::kCanali; ++k) {
     auto l = riga(K::Label, "LblSignal", k, {90, 720.0 + 630 * k, 2355, 585});
+    // Not bold: the longer captions and their zoom stay on one line.
+    l.font = {"MS Sans Serif", 8.25, false};
     l.backColor = 0;
     auto* lab = add<gui::Label>(l);
     connect(lab, &gui::Label::MouseDown, this, [this, k](int b, int, double, double) { LblSignal_MouseDown(k, b); });
