@@ -70,10 +70,12 @@ struct Lingua {
   ClsLingue d;
   std::unique_ptr<gui::DizionarioTexts> testi;
   Lingua(const std::string& cartella, int lingua) {
+    // The current language lives in the test's folder: a dictionary loaded
+    // without one would write it beside the staged dictionary.
+    platform::writeLines(cartella + "/dqn.con", {std::to_string(lingua)});
+    d.SetPathAttualeLingua(cartella + "/dqn.con");
     d.SetPathDizionario(kvrtest::CartellaStage() + "/lng/dqn.diz");
     d.LoadDizionario();
-    d.SetPathAttualeLingua(cartella + "/dqn.con");
-    d.SetIdLingua(static_cast<int16_t>(lingua));
     testi = std::make_unique<gui::DizionarioTexts>(d);
   }
 };
