@@ -25,6 +25,7 @@
 #include "gui/ScrollBar.h"
 #include "gui/Shape.h"
 #include "gui/WindowHelpers.h"
+#include "logger/TelaPictureBox.h"
 #include "mainwindow/GlobaliFinestra.h"
 #include "mainwindow/MDIFrm.h"
 #include "mainwindow/ServiziMancanti.h"
@@ -42,25 +43,6 @@ constexpr gui::BgrColor kSfondoPagina = 0x00DDDDDD;
 constexpr gui::BgrColor kBordoPagina = 0x00999999;
 constexpr gui::BgrColor kSfondoBarra = 0x00FAD5C7;
 constexpr double kLarghezzaFreccia = 150;
-
-// The plot area as the view's drawing surface.
-class TelaPct : public ModOscillo::Tela {
- public:
-  explicit TelaPct(gui::PictureBox* p) : p_(p) {}
-  void Pulisci() override { p_->Cls(); }
-  void Linea(double x1, double y1, double x2, double y2, int32_t c) override {
-    p_->Line(x1, y1, x2, y2, static_cast<gui::BgrColor>(c));
-  }
-  void Punto(double x, double y, int32_t c) override { p_->PSet(x, y, static_cast<gui::BgrColor>(c)); }
-  void Riquadro(double x1, double y1, double x2, double y2, int32_t c) override {
-    p_->FilledBox(x1, y1, x2, y2, static_cast<gui::BgrColor>(c));
-  }
-  double Larghezza() const override { return p_->Width(); }
-  double Altezza() const override { return p_->Height(); }
-
- private:
-  gui::PictureBox* p_;
-};
 
 // The toolbar's pictures, drawn here rather than shipped as images.
 QPixmap disegno(int tipo) {
@@ -488,7 +470,7 @@ void FrmLogger::OptRun_Click(int Index) {
 }
 
 void FrmLogger::DrawLineeRunMode() {
-  TelaPct tela(pct_);
+  TelaPictureBox tela(pct_);
   ModOscillo::DrawLineeRunMode(tela, vista_, canali_, ModLogger::CampioniRunMode, ModLogger::IndiceRunMode,
                                ModLogger::RunModeCompleto);
 }
@@ -617,7 +599,7 @@ void FrmLogger::DisegnaTracce() {
   for (auto* f : array<gui::Label>("LblFreccia")) f->applyFlags(false, true);
   lneCursor_->applyFlags(false, true);
   if (vistaFile()) abilita("CmdNext", true);
-  TelaPct tela(pct_);
+  TelaPictureBox tela(pct_);
   const auto esito = ModOscillo::DisegnaTracce(tela, vista_, campioni_, canali_, vistaFile(), separatore(),
                                                [] { platform::pumpEvents(); });
   if (esito.fineDati && vistaFile()) abilita("CmdNext", false);
