@@ -9,6 +9,11 @@
 #include <functional>
 #include <string>
 
+// The archive hooks and the file operation 8 saves moved beside the image
+// and the window's globals; old includers still find them here.
+#include "mainwindow/GlobaliFinestra.h"
+#include "mainwindow/ModBlckImmagine.h"
+
 namespace mainwindow {
 class PaginaMDI;
 }
@@ -26,14 +31,6 @@ inline std::function<void(mainwindow::PaginaMDI* finestra)> SegnaPidSupportati;
 inline std::function<void(mainwindow::PaginaMDI* finestra)> CompilaGrigliaRisultati;
 }  // namespace ModTester
 
-// The installer data archive kept in block 17. Both return -1 when block
-// 17's values were changed and must be written, 0 when there is nothing to
-// write (also while no archive exists).
-namespace ModArchivioDatiInstallatore {
-inline std::function<int16_t(int32_t tipo)> RegistraIntervento;
-inline std::function<int16_t(int32_t slot)> CancellaIntervento;
-}  // namespace ModArchivioDatiInstallatore
-
 namespace ModBlck {
 // The block-5 write the settings page prepares (a complete request frame,
 // one char per byte); operation 19 sends it before the save to flash.
@@ -41,8 +38,6 @@ inline std::string TramaScritturaBlocco5;
 }  // namespace ModBlck
 
 namespace ModMain {
-// The file the configuration-files page asked to save the ECU into (code 8).
-inline std::string FileConfigurazioneDaSalvare;
 // The whole answer frame of the last sequence acquisition (codes 56, 59-61).
 inline std::string RispostaTestDiagnosi;
 }  // namespace ModMain
