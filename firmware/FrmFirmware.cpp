@@ -1,6 +1,7 @@
 #include "firmware/FrmFirmware.h"
 
 #include <QPalette>
+#include <QPointer>
 
 #include "core/ModLingue.h"
 #include "core/ModMain.h"
@@ -39,6 +40,11 @@ FrmFirmware::FrmFirmware(QWidget* parent, const gui::FormsEnvironment& env)
   abilita("CmdCancel", false);
   CaricaLingua();
   messaggio(T(14) + QStringLiteral(" ") + T(1));
+  // "Not possible now" of the update check goes to this page's message.
+  QPointer<FrmFirmware> pagina(this);
+  ModMain::MostraMessaggioFirmware = [pagina](const std::string& testo) {
+    if (pagina) pagina->messaggio(ModLingue::TestoInterfaccia(testo));
+  };
 }
 
 void FrmFirmware::costruisci() {

@@ -14,6 +14,7 @@
 #include "firmware/ModFirmware.h"
 #include "mainwindow/GlobaliFinestra.h"
 #include "platform/TextFile.h"
+#include "PagineSupporto.h"
 
 namespace {
 
@@ -67,15 +68,8 @@ class AggiornamentoTest : public ::testing::Test {
     soloProgrammazione = true;
     salvati = {ModMain::FileBackupConfigurazione, ModMain::FileFirmwareMkc, ModMain::FileDefaultGpl};
     ModMain::FileBackupConfigurazione = d.path().toStdString() + "/qn.tmp";
-    ModMain::FileFirmwareMkc = d.path().toStdString() + "/fw.frh";
     ModMain::FileDefaultGpl = d.path().toStdString() + "/none.xqn";
-    ASSERT_TRUE(platform::writeFileBytes(ModMain::FileFirmwareMkc, "S0030000FC\r\nS2140100000000\r\nS214010380FF\r\n"));
-    ModMain::TipoHardware = 2;
-    ModMain::ZoneFlash = {};
-    ModMain::ZoneFlash[0] = {kInizio, kInizio + 0x3FF};
-    ModMain::DimensioneDatiFlash = 0x3FF;
-    ModMain::DatiFlash.assign(0x400, 0xFF);
-    for (int32_t a : kChunkPieni) ModMain::DatiFlash[static_cast<size_t>(a - kInizio + 5)] = 0x5A;
+    fwtest::PreparaImmagineFlash(d.path().toStdString() + "/fw.frh", kChunkPieni);
     ModMain::IdentitaBoot = std::string("\x42\x01\x04\x21\x00\x66", 6);
     ModMain::EcuVer2ndGen = -1;
     ModMain::EcuVerDatiIn = -1;
