@@ -490,7 +490,10 @@ void MDIFrm::VerificaVersioneFirmware(const std::string& atteso, const std::stri
   const int32_t b1e = ByteVersione1(ecu), b1a = ByteVersione1(atteso);
   const int32_t b2e = ByteVersione2(ecu), b2a = ByteVersione2(atteso);
   if (ecu == IdentitaBoot || b1e < b1a || (b1e == b1a && b2e < b2a)) {
-    SelezioneScheda(13);
+    // Through the section strip, so its firmware button is latched as for
+    // the user's own click.
+    if (PaginaMDI* s = Form("FRM_KVRMenuTop2")) s->BUT_Menu_Click(6);
+    if (SchedaCorrente != 13) SelezioneScheda(13);
     AggiornamentoFirmwareSuggerito = -1;
   } else if (b1e != b1a || b2e != b2a) {
     msgbox::show(msgbox::Icon::Critical, voce8(*this, 0), voce8(*this, 39) + "\r\n" + voce8(*this, 40));

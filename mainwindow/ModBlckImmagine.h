@@ -2,6 +2,7 @@
 // The image parts beyond the block table (map, axes, tables, prepared
 // frames) live with the ECU image; this adds the helpers of other pages that
 // the main window calls on it, as hooks until those pages exist.
+#include <cstdint>
 #include <functional>
 
 #include "ecu/ModBlckImmagine.h"
@@ -31,7 +32,13 @@ struct ImmagineAssi {
 inline ImmagineAssi PrimaDellaScrittura;
 }  // namespace ModAssi
 
-// The installer archive converter belongs to the firmware pages; hook until then.
+// The installer data archive kept in block 17 belongs to the firmware
+// library, which fills these hooks when it registers its pages. The first two
+// return -1 when block 17's values were changed and must be written, 0 when
+// there is nothing to write (also while the firmware keeps no archive).
+// Empty, they do nothing.
 namespace ModArchivioDatiInstallatore {
+inline std::function<int16_t(int32_t tipo)> RegistraIntervento;
+inline std::function<int16_t(int32_t slot)> CancellaIntervento;
 inline std::function<void(bool daBlocco)> ConvertiArchivio;
 }  // namespace ModArchivioDatiInstallatore
