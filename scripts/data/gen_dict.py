@@ -301,12 +301,20 @@ def _merge_form_texts():
     import pathlib
     folder = pathlib.Path(__file__).resolve().parent / 'texts'
     index = {s[0]: i for i, s in enumerate(SECTIONS)}
+    # Pages that share an entry show one text: two files giving it different
+    # texts would leave one page with the other's words, by file order.
+    given = {}
     for path in sorted(folder.glob('*.py')):
         found = importlib.util.spec_from_file_location('texts_' + path.stem, path)
         mod = importlib.util.module_from_spec(found)
         found.loader.exec_module(mod)
         for marker, (highest, texts) in mod.TEXTS.items():
             assert all(1 <= off <= highest for off in texts), (path.name, marker)
+            for off, t in texts.items():
+                first = given.setdefault((marker, off), (path.name, t))
+                if first[1] != t:
+                    raise SystemExit('%s %s +%d: %s gives %r, %s gives %r' %
+                                     ('texts differ for', marker, off, first[0], first[1], path.name, t))
             if marker in index:
                 old_marker, old_highest, old_texts = SECTIONS[index[marker]]
                 merged = dict(old_texts)

@@ -85,9 +85,6 @@ TEXTS = {
         6: ('Restore default', 'Ripristina predefinita'),
         12: ('Restore', 'Ripristina'),
     }),
-    # Asked on the restore panel and in the gas map's fuel-choice dialog.
-    '[Frm_SelAlim]': (3, {
-        3: ('Choose the fuel system whose default settings are to be restored:',
-            'Scegliere l\'alimentazione di cui ripristinare le impostazioni predefinite:'),
-    }),
+    # "[Frm_SelAlim]" +3, the question of the restore panel, is the fuel-choice
+    # dialog's text (lines.py): the two ask the same.
 }
