@@ -7,7 +7,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QFile>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <filesystem>
@@ -29,6 +28,7 @@
 #include "mainwindow/ModBlckImmagine.h"
 #include "maps/FrmChangeAxis.h"
 #include "maps/FrmMatrix.h"
+#include "DizionarioProdotto.h"
 #include "support/TableDictionary.h"
 #include "support/TestStage.h"
 
@@ -395,14 +395,7 @@ TEST(FrmChangeAxisSchermata, BothLanguages) {
   QTemporaryDir cartella;
   ASSERT_TRUE(cartella.isValid());
   ClsLingue dizionario;
-  dizionario.SetPathDizionario(kvrtest::CartellaStage() + "/lng/dqn.diz");
-  {
-    QFile con(cartella.filePath("dqn.con"));
-    ASSERT_TRUE(con.open(QIODevice::WriteOnly));
-    con.write("0\r\n");
-  }
-  dizionario.SetPathAttualeLingua(cartella.filePath("dqn.con").toStdString());
-  dizionario.LoadDizionario();
+  kvrtest::CaricaDizionarioProdotto(dizionario, kvrtest::CartellaStage(), cartella.path().toStdString());
   gui::DizionarioTexts testi(dizionario);
   const std::string separatore = ModMain::SeparatoreDecimale;
   assiDiProva();
