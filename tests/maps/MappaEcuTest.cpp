@@ -319,6 +319,10 @@ TEST_F(MappaEcuTest, SimplifiedViewBoxEndsAsTheEcusConfigurationByte) {
   EXPECT_EQ(dopo & 0x08, (prima & 0x08) ^ 0x08);
   EXPECT_EQ(dopo & ~0x08, prima & ~0x08);
   EXPECT_EQ(ModBlck::ByteConfigurazione[15], dopo);
+  // The box shows what the ECU now holds.
+  p->AggiornaCursMappa();
+  EXPECT_EQ(chk->Value() != 0, (dopo & 0x08) != 0);
+  EXPECT_EQ(ModMain::OperazioneRichiesta, 0);
 }
 
 TEST_F(MappaEcuTest, MapToLineSwitchEndsAsTheEcusLine) {
