@@ -117,6 +117,14 @@ void FlexGrid::setTextMatrix(int row, int col, const QString& text) {
   if (redraw_) viewport()->update(cellRect(row, col));
 }
 
+void FlexGrid::setPictureAt(int row, int col, const QPixmap& pic, int align) {
+  Cell* c = cell(row, col);
+  if (!c) return;
+  c->picture = pic;
+  c->pictureAlign = align;
+  if (redraw_) viewport()->update(cellRect(row, col));
+}
+
 void FlexGrid::setText(const QString& text) {
   forTargetCells([&](Cell& c) { c.text = text; });
 }
@@ -427,9 +435,11 @@ void FlexGrid::paintCell(QPainter& p, int row, int col, const QRect& r) {
   }
 }
 
-void FlexGrid::paintEvent(QPaintEvent*) {
+void FlexGrid::paintEvent(QPaintEvent* e) {
   QPainter p(viewport());
-  p.fillRect(viewport()->rect(), fromBgr(vbButtonFace).darker(104));
+  // Only what was exposed: one changed cell repaints one cell.
+  const QRect esposto = e->rect();
+  p.fillRect(esposto, fromBgr(vbButtonFace).darker(104));
   const QRect vp = viewport()->rect();
   int y = 0;
   for (int r = 0; r < rows_ && y <= vp.bottom(); ++r) {
@@ -441,7 +451,7 @@ void FlexGrid::paintEvent(QPaintEvent*) {
       if (c >= fixedCols_ && c < leftCol_) continue;
       const int w = colPx(c);
       if (w <= 0) continue;
-      paintCell(p, r, c, QRect(x, y, w, h));
+      if (esposto.intersects(QRect(x, y, w, h))) paintCell(p, r, c, QRect(x, y, w, h));
       x += w;
     }
     y += h;

@@ -60,6 +60,10 @@ class FlexGrid : public QAbstractScrollArea, public Control {
   void setCellPicture(const QPixmap& pic);
   int CellPictureAlignment() const;
   void setCellPictureAlignment(int align);
+  // One cell's picture (a null one clears it) without moving the current
+  // cell or the selection; only that cell is drawn again. For markers that
+  // move at every refresh.
+  void setPictureAt(int row, int col, const QPixmap& pic, int align);
   int FillStyle() const { return fillStyle_; }
   void setFillStyle(int style) { fillStyle_ = style; }
   // Cell geometry of the current cell, in twips from the grid's corner.

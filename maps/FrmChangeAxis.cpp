@@ -195,6 +195,11 @@ void FrmChangeAxis::InizializzaGrafica() {
   grid_->setRow(kRigaRiservaAssi);
   grid_->setCol(kColonnaTInj);
   grid_->setCellBackColor(gui::vbButtonFace);
+  for (int c = 0; c < 2; ++c) {
+    grid_->setRow(0);
+    grid_->setCol(c);
+    grid_->setCellAlignment(gui::flexAlignCenterCenter);
+  }
   grid_->setRow(1);
   grid_->setCol(kColonnaTInj);
   grid_->setLeftCol(0);

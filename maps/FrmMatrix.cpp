@@ -269,6 +269,8 @@ FrmMatrix::FrmMatrix(QWidget* parent, const gui::FormsEnvironment& env)
   // The axis button opens the axis editor modally over the page.
   ApriEditorAssi = [this] { FrmChangeAxis::Mostra(this, environment()); };
 
+  cursore_ = cursoreMappa();
+
   // The map-edit guard of the ECU procedures paints this grid blank.
   ModMain::ColoraMatriceVuota = [this] { ColoraMatriceVuota(); };
 
@@ -602,25 +604,12 @@ void FrmMatrix::AggiornaCursMappa() {
     puntoX_ = std::clamp(x, 0, grid_->Cols() - 2);
     puntoY_ = std::clamp(y, 0, grid_->Rows() - 2);
     if (puntoX_ != cellaX_ || puntoY_ != cellaY_) {
-      const int col = grid_->Col(), colSel = grid_->ColSel(), riga = grid_->Row(), rigaSel = grid_->RowSel();
-      const int stile = grid_->FillStyle();
-      grid_->setRedraw(false);
-      grid_->setFillStyle(0);
-      grid_->setRow(cellaY_ + 1);
-      grid_->setCol(cellaX_ + 1);
-      grid_->setCellPicture(QPixmap());
+      // The marker moves by itself: the user's cell and selection stay, and
+      // only the two cells are drawn again.
+      grid_->setPictureAt(cellaY_ + 1, cellaX_ + 1, QPixmap(), gui::flexAlignLeftCenter);
       cellaX_ = puntoX_;
       cellaY_ = puntoY_;
-      grid_->setRow(puntoY_ + 1);
-      grid_->setCol(puntoX_ + 1);
-      grid_->setCellPictureAlignment(gui::flexAlignLeftCenter);
-      grid_->setCellPicture(cursoreMappa());
-      grid_->setFillStyle(stile);
-      grid_->setCol(col);
-      grid_->setRow(riga);
-      grid_->setColSel(colSel);
-      grid_->setRowSel(rigaSel);
-      grid_->setRedraw(true);
+      grid_->setPictureAt(puntoY_ + 1, puntoX_ + 1, cursore_, gui::flexAlignLeftCenter);
     }
   }
   const bool bit = (ModBlck::ByteConfigurazione[15] & 0x08) != 0;

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include <QFont>
+#include <QPixmap>
 #include <QString>
 
 #include "mainwindow/PaginaMDI.h"
@@ -121,6 +122,7 @@ class FrmMatrix : public mainwindow::PaginaMDI {
   bool dopoModificaNota_ = false;
   ModBlck::MappaGas dopoModifica_{};
   std::unique_ptr<CelleGriglia> celle_;
+  QPixmap cursore_;  // the live cursor's marker
 };
 
 }  // namespace maps

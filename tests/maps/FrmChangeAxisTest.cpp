@@ -7,7 +7,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QFile>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <filesystem>
@@ -19,6 +18,7 @@
 #include "core/ModMain.h"
 #include "ecu/ModBlck.h"
 #include "ecu/ModBlckImmagine.h"
+#include "ecu/ModMainModelli.h"
 #include "gui/ComboBox.h"
 #include "gui/Dictionary.h"
 #include "gui/FlexGrid.h"
@@ -28,6 +28,7 @@
 #include "mainwindow/ModBlckImmagine.h"
 #include "maps/FrmChangeAxis.h"
 #include "maps/FrmMatrix.h"
+#include "DizionarioProdotto.h"
 #include "support/TableDictionary.h"
 #include "support/TestStage.h"
 
@@ -176,6 +177,14 @@ TEST_F(FrmChangeAxisTest, TypingInTheGrid) {
   EXPECT_EQ(g->Row(), 23);
   // A typed value reaches the axes only through the apply or a chooser.
   EXPECT_EQ(ModBlck::AsseRpm[2], 16);
+  // In a point locale either separator key types the point.
+  ModMain::SeparatoreDecimale = ".";
+  cella(9, 0);
+  g->setTextMatrix(9, 0, "1");
+  digita(",5.");
+  EXPECT_EQ(g->TextMatrix(9, 0), "1.5");
+  cella(10, 0);
+  EXPECT_EQ(g->TextMatrix(9, 0), "1.536");
 }
 
 TEST_F(FrmChangeAxisTest, KeyChoosersKeepTheirOrderAndDeriveTheBreakpoints) {
@@ -309,6 +318,44 @@ TEST_F(FrmChangeAxisTest, PredefinedInjectionTimeAxes) {
   EXPECT_EQ(ModBlck::AsseTInj[21], 137);  // 117 (15 ms) + 19,5 to even
 }
 
+// The default axes come from the default file of the fuel in block 3: the
+// axes its vectors hold are applied; a file without them leaves the axes
+// in force, after the loader's message.
+TEST_F(FrmChangeAxisTest, DefaultAxesFromTheFuelsDefaultFile) {
+  const std::string gpl = ModMain::FileDefaultGpl;
+  ModMain::FileDefaultGpl = kvrtest::CartellaStage() + "/lng/06 LPG_ZR100-MAPPA.xqn";
+  std::array<uint8_t, 128> rpm{};
+  std::array<uint8_t, 180> tinj{};
+  ASSERT_TRUE(ModMain::CaricaAssiDefault(rpm, tinj, ModMain::FileDefaultGpl));
+  auto asseRpm = ModBlck::AsseRpm;
+  auto asseTInj = ModBlck::AsseTInj;
+  ASSERT_TRUE(ModBlck::VerificaAssi(rpm, tinj, asseRpm, asseTInj, true));
+  risposta = msgbox::No;
+  d->CmdDefault_Click();
+  EXPECT_EQ(ModMain::OperazioneRichiesta, 0);
+  risposta = msgbox::Yes;
+  d->CmdDefault_Click();
+  EXPECT_EQ(ModMain::OperazioneRichiesta, 23);
+  EXPECT_EQ(ModBlck::AsseRpm, asseRpm);
+  EXPECT_EQ(ModBlck::AsseTInj, asseTInj);
+  EXPECT_EQ(ModBlck::VettoreRpm, rpm);
+
+  ModMain::OperazioneRichiesta = 0;
+  assiDiProva();
+  const auto inVigore = ModBlck::AsseRpm;
+  ModMain::FileDefaultGpl = cartella.filePath("missing.xqn").toStdString();
+  gui::FormsEnvironment env;
+  env.dictionary = &dizionarioAssi();
+  d = std::make_unique<maps::FrmChangeAxis>(nullptr, env);
+  d->CmbRPM(11)->setListIndex(25);
+  scatole.clear();
+  d->CmdDefault_Click();
+  EXPECT_EQ(scatole.size(), 2u);  // the question and the loader's message
+  EXPECT_EQ(ModMain::OperazioneRichiesta, 23);
+  EXPECT_EQ(ModBlck::AsseRpm, inVigore);
+  ModMain::FileDefaultGpl = gpl;
+}
+
 // The page's axis button opens the dialog modally; its close box gives
 // the page back with the axes unchanged.
 TEST(FrmChangeAxisDalPagina, OpenedByTheAxisButton) {
@@ -348,14 +395,7 @@ TEST(FrmChangeAxisSchermata, BothLanguages) {
   QTemporaryDir cartella;
   ASSERT_TRUE(cartella.isValid());
   ClsLingue dizionario;
-  dizionario.SetPathDizionario(kvrtest::CartellaStage() + "/lng/dqn.diz");
-  {
-    QFile con(cartella.filePath("dqn.con"));
-    ASSERT_TRUE(con.open(QIODevice::WriteOnly));
-    con.write("0\r\n");
-  }
-  dizionario.SetPathAttualeLingua(cartella.filePath("dqn.con").toStdString());
-  dizionario.LoadDizionario();
+  kvrtest::CaricaDizionarioProdotto(dizionario, kvrtest::CartellaStage(), cartella.path().toStdString());
   gui::DizionarioTexts testi(dizionario);
   const std::string separatore = ModMain::SeparatoreDecimale;
   assiDiProva();

@@ -23,6 +23,7 @@
 #include "gui/TextBox.h"
 #include "mainwindow/MDIFrm.h"
 #include "maps/FrmEnterValue.h"
+#include "DizionarioProdotto.h"
 #include "support/TableDictionary.h"
 #include "support/TestStage.h"
 
@@ -289,16 +290,7 @@ TEST(FrmEnterValueSchermata, BothLanguages) {
   QTemporaryDir cartella;
   ASSERT_TRUE(cartella.isValid());
   ClsLingue dizionario;
-  dizionario.SetPathDizionario(kvrtest::CartellaStage() + "/lng/dqn.diz");
-  // A language file of its own: without one the dictionary would write
-  // the one beside the staged dictionary.
-  {
-    QFile con(cartella.filePath("dqn.con"));
-    ASSERT_TRUE(con.open(QIODevice::WriteOnly));
-    con.write("0\r\n");
-  }
-  dizionario.SetPathAttualeLingua(cartella.filePath("dqn.con").toStdString());
-  dizionario.LoadDizionario();
+  kvrtest::CaricaDizionarioProdotto(dizionario, kvrtest::CartellaStage(), cartella.path().toStdString());
   gui::DizionarioTexts testi(dizionario);
   const QString dove = QDir(QString::fromStdString(kvrtest::CartellaStage())).filePath("../screenshots");
   QDir().mkpath(dove);

@@ -1,12 +1,11 @@
 // The gas map page against the real bridge and the simulated ECU: a step
 // edit, its undo and redo, and a paste reach the ECU as the map cells the
-// ECU then holds; a refused map write is shown and its piece is sent again
-// by the next write. New axes from the axis editor reach the ECU, vectors
-// first and then the map resampled for them; a refused, unanswered or cut
-// axis write leaves the ECU's map alone and the page on the ECU's axes; a
-// silent ECU or a lost link during a map write is shown and the page given
-// back. The simplified-view box and the map-to-line switch end as the ECU's
-// configuration byte and map area.
+// ECU then holds; a refused, unanswered or cut map write is shown and its
+// piece is sent again by the next write. New axes from the axis editor
+// reach the ECU, vectors first and then the map resampled for them; a
+// refused, unanswered or cut axis write leaves the ECU's map alone and the
+// page on the ECU's axes. The simplified-view box and the map-to-line
+// switch end as the ECU's configuration byte and map area.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -35,6 +34,7 @@
 #include "maps/ModRetta.h"
 #include "maps/UndoMappa.h"
 #include "platform/Pty.h"
+#include "DizionarioProdotto.h"
 #include "support/TableDictionary.h"
 
 void RegistraPagine_maps(mainwindow::OpzioniMDIFrm& o);
@@ -79,12 +79,7 @@ class MappaEcuTest : public ::testing::Test {
     o.timerReali = false;
     o.dizionario = &dizionario;
     if (prodotto) {
-      // The product's own dictionary, with a language file of the test's own.
-      dizionarioProdotto.SetPathDizionario((rig::Stage() / "lng" / "dqn.diz").string());
-      const fs::path con = cartella.p / "dqn.con";
-      std::ofstream(con, std::ios::binary) << "0\r\n";
-      dizionarioProdotto.SetPathAttualeLingua(con.string());
-      dizionarioProdotto.LoadDizionario();
+      kvrtest::CaricaDizionarioProdotto(dizionarioProdotto, rig::Stage().string(), cartella.p);
       o.dizionario = &testiProdotto;
     }
     RegistraPagine_maps(o);
@@ -212,34 +207,6 @@ TEST_F(MappaEcuTest, StepUndoRedoAndPasteReachTheEcu) {
   EXPECT_EQ(p->GrdInj()->TextMatrix(10, 21), "78");
 }
 
-TEST_F(MappaEcuTest, ARefusedMapWriteIsShownAndSentAgainByTheNext) {
-  const int prima = cellaEcu(0, 0);
-  const int nuovo = prima == 255 ? 254 : prima + 1;
-  // Always: the bridge resends a refused frame before it gives up.
-  ASSERT_EQ(comandi.request("fault status=0xFE cmd=0x13 always").rfind("OK", 0), 0u);
-  seleziona(1, 1);
-  if (prima == 255) p->CmdDw_Click(); else p->CmdUp_Click();
-  esegui();
-  EXPECT_FALSE(scatole.empty());
-  EXPECT_EQ(cellaEcu(0, 0), prima);
-  EXPECT_TRUE(p->GrdInj()->isEnabled());  // the page is given back after the failure
-
-  // The next edit elsewhere also sends the piece the failure left behind.
-  ASSERT_EQ(comandi.request("fault clear").rfind("OK", 0), 0u);
-  // The failure left the bridge out of its polling mode and raised the
-  // reconnect request; the link is set up again as the connection does.
-  if (ModMain::RichiestaConnessione != 0) {
-    ASSERT_EQ(ModPipe::InviaComando(3, std::string(1, '\1'), ModBlck::AttesaPipeUsec), 0);
-    ModMain::RichiestaConnessione = 0;
-  }
-  scatole.clear();
-  seleziona(23, 24);
-  p->CmdUp_Click();
-  esegui();
-  EXPECT_TRUE(scatole.empty());
-  EXPECT_EQ(cellaEcu(0, 0), nuovo);
-}
-
 TEST_F(MappaEcuTest, NewAxesReachTheEcuVectorsFirstThenTheResampledMap) {
   const std::string asseEcu = chiedi("axis rpm 23");
   const int passi = nuovoAsseApplicato();
@@ -306,11 +273,13 @@ TEST_F(MappaEcuTest, AFailedAxisWriteLeavesTheEcusMapAndShowsItsAxes) {
   }
 }
 
-// A silent ECU and a lost link during a map write: the failure is shown,
-// the page given back, and once the link is up again the next write sends
-// the piece that was left behind.
-TEST_F(MappaEcuTest, ASilentEcuOrALostLinkDuringAMapWrite) {
-  for (const char* guasto : {"fault silent cmd=0x13 always", "fault drop-after=0 mode=hangup cmd=0x13"}) {
+// A map write refused, unanswered or cut: the failure is shown, the page
+// given back, and once the link is up again the next edit elsewhere also
+// sends the piece the failure left behind. (Always: the bridge resends a
+// refused frame before it gives up.)
+TEST_F(MappaEcuTest, AFailedMapWriteIsShownAndItsPieceSentByTheNext) {
+  for (const char* guasto : {"fault status=0xFE cmd=0x13 always", "fault silent cmd=0x13 always",
+                             "fault drop-after=0 mode=hangup cmd=0x13"}) {
     SCOPED_TRACE(guasto);
     scatole.clear();
     const int prima = cellaEcu(0, 0);
@@ -350,6 +319,10 @@ TEST_F(MappaEcuTest, SimplifiedViewBoxEndsAsTheEcusConfigurationByte) {
   EXPECT_EQ(dopo & 0x08, (prima & 0x08) ^ 0x08);
   EXPECT_EQ(dopo & ~0x08, prima & ~0x08);
   EXPECT_EQ(ModBlck::ByteConfigurazione[15], dopo);
+  // The box shows what the ECU now holds.
+  p->AggiornaCursMappa();
+  EXPECT_EQ(chk->Value() != 0, (dopo & 0x08) != 0);
+  EXPECT_EQ(ModMain::OperazioneRichiesta, 0);
 }
 
 TEST_F(MappaEcuTest, MapToLineSwitchEndsAsTheEcusLine) {
