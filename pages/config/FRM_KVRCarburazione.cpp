@@ -25,6 +25,7 @@
 #include "gui/Rounding.h"
 #include "gui/Shape.h"
 #include "gui/TextBox.h"
+#include "gui/Twips.h"
 #include "mainwindow/GlobaliFinestra.h"
 #include "mainwindow/MDIFrm.h"
 #include "maps/FrmEnterValue.h"
@@ -74,8 +75,8 @@ FRM_KVRCarburazione::FRM_KVRCarburazione(QWidget* parent, const gui::FormsEnviro
   grid_ = add<gui::FlexGrid>(g);
   celle_ = std::make_unique<CelleSmall>(grid_);
 
-  for (auto [nome, l, t, w, h, off] : {std::tuple{"Lblrpm", 9600.0, 240.0, 1335.0, 255.0, 12},
-                                       std::tuple{"Lblms", 2760.0, 6490.0, 1335.0, 315.0, 13}}) {
+  for (auto [nome, l, t, w, h, off] : {std::tuple{"Lblrpm", 9600.0, 150.0, 1335.0, 270.0, 12},
+                                       std::tuple{"Lblms", 2760.0, 6490.0, 2535.0, 315.0, 13}}) {
     auto s = Spec(ControlKind::Label, nome, l, t, w, h);
     s.font = {"MS Sans Serif", 8.25, false};
     s.caption = gui::CaptionSource::offset(off);
@@ -146,16 +147,16 @@ FRM_KVRCarburazione::FRM_KVRCarburazione(QWidget* parent, const gui::FormsEnviro
   }
   auto centro = Spec(ControlKind::Shape, "SHP", 1200, 1400, 570, 30, 2);
   add<gui::Shape>(centro)->setBorderColor(RGB(255, 255, 255));
-  auto lab = Spec(ControlKind::Label, "LAB_PLUSMINUS", 1140, 2580, 690, 285);
+  auto lab = Spec(ControlKind::Label, "LAB_PLUSMINUS", 1140, 2550, 690, 285);
   lab.caption = gui::CaptionSource::fixed("---");
   labPlusMinus_ = add<gui::Label>(lab);
   labPlusMinus_->setAlignment(2);
   labPlusMinus_->setBackStyle(0);
-  auto im = Spec(ControlKind::Image, "Image1", 1300, 2880, 375, 375);
+  auto im = Spec(ControlKind::Image, "Image1", 1395, 3075, 180, 180);
   auto* immagine = add<gui::Image>(im);
   immagine->setPicture(img.get("Image1"));
   immagine->setStretch(true);
-  auto au = Spec(ControlKind::CheckBox, "CHK_Audio", 1140, 3330, 690, 255);
+  auto au = Spec(ControlKind::CheckBox, "CHK_Audio", 1170, 2835, 645, 240);
   au.font = {"Comic Sans MS", 8.25, false};
   au.caption = gui::CaptionSource::fixed("Beep");
   chkAudio_ = add<gui::CheckBox>(au);
@@ -570,7 +571,11 @@ void FRM_KVRCarburazione::Form_Resize() {
   if (dimensionamentoCelleInCorso_) return;
   dimensionamentoCelleInCorso_ = true;
   grid_->setRedraw(false);
-  const double w = gui::roundHalfEven(grid_->Width() - 180) / 13, h = gui::roundHalfEven(grid_->Height() - 180) / 13;
+  // Each cell's grid line takes a pixel the twips do not count: without that
+  // allowance the last row and column would need scroll bars.
+  const double linee = 13 * gui::pixelsToTwips(1, gui::logicalDpi(this));
+  const double w = gui::roundHalfEven(grid_->Width() - 180 - linee) / 13;
+  const double h = gui::roundHalfEven(grid_->Height() - 180 - linee) / 13;
   for (int c = 0; c < kLatoSmall; ++c) grid_->setColWidth(c, gui::roundHalfEven(w));
   for (int r = 0; r < kLatoSmall; ++r) grid_->setRowHeight(r, gui::roundHalfEven(h));
   grid_->setRedraw(true);

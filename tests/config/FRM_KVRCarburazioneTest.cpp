@@ -78,8 +78,8 @@ TEST_F(CarburazioneTest, ShownAsTheEvenRowsAndColumnsWithAxisHeaders) {
   EXPECT_EQ(g->TextMatrix(12, 12), QString::number(100 + 22 + 22));
   EXPECT_FALSE(p->get<gui::Control>("FrmEasy")->Visible());
   // Thirteen equal cells in the grid less its 180-twip frame.
-  EXPECT_NEAR(g->ColWidth(1) * 13, g->Width() - 180, 13);
-  EXPECT_NEAR(g->RowHeight(1) * 13, g->Height() - 180, 13);
+  EXPECT_NEAR(g->ColWidth(1) * 13, g->Width() - 180, 13 * 16);
+  EXPECT_NEAR(g->RowHeight(1) * 13, g->Height() - 180, 13 * 16);
 }
 
 TEST_F(CarburazioneTest, StepsWriteTheWholeMapAndUndoSwapsBack) {
