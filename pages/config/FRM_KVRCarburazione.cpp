@@ -29,6 +29,8 @@
 #include "mainwindow/GlobaliFinestra.h"
 #include "mainwindow/MDIFrm.h"
 #include "maps/FrmEnterValue.h"
+#include "maps/ModRetta.h"
+#include "maps/PuntiRetta.h"
 #include "maps/UndoMappa.h"
 #include "platform/Toni.h"
 
@@ -337,8 +339,6 @@ void FRM_KVRCarburazione::CmdResetMap_Click() {
 
 void FRM_KVRCarburazione::CmdSwitch2Retta_Click() {
   if (ModMain::OperazioneRichiesta != 0) return;
-  // Until the line editor is installed the button stays disabled.
-  if (!PreparaRetta) return;
   if (ModBlck::ValoreBlocco(1, 37) & 0x01) {
     gui::MsgBox(VoceByte(17), gui::vbOKOnly);
     return;
@@ -347,7 +347,20 @@ void FRM_KVRCarburazione::CmdSwitch2Retta_Click() {
   auto* mdi = mainwindow::MDIFrm::Istanza();
   const std::string titolo = mdi ? gui::toAnsi(mdi->windowTitle()) : std::string();
   if (gui::MsgBox(b ? b->Tag() : std::string(), gui::vbYesNo, titolo) != gui::vbYes) return;
-  PreparaRetta();
+  // The line from the map: default points, the vector from the map's
+  // diagonal, the points rebuilt from it and kept in order.
+  maps::DatiRetta& punti = maps::ModRetta::PuntiRetta;
+  maps::DisponiMatriceModDefault(punti);
+  maps::ModRetta::CalcolaVettoreRetta(ModBlck::VettoreRetta, punti);
+  maps::ModRetta::ConvertiMappaInRetta(ModBlck::AsseTInj, ModBlck::MappaIniezione, ModBlck::VettoreRetta);
+  maps::CalcolaPuntiDaTabellaCorrezioni(ModBlck::VettoreRetta, punti);
+  maps::ControllaScavalcamentoPunti(punti);
+  if (auto* m = mainwindow::MDIFrm::Istanza())
+    if (mainwindow::PaginaMDI* r = m->Form("FrmRetta")) {
+      r->CalcolaPuntiDaTabellaCorrezioni();
+      r->Ridisponi_TabMod();
+      r->DeselezionaPuntiMod();
+    }
   ModBlck::ByteConfigurazioneScrittura = ModBlck::ByteConfigurazione;
   ModBlck::ByteConfigurazioneScrittura[15] |= 0x04;
   ModBlck::ModificheBlocco15 = {ParametroScrittura{0, 73, 0}};
@@ -375,9 +388,14 @@ void FRM_KVRCarburazione::CmdAccelera_Click() { apriCompensa(2); }
 void FRM_KVRCarburazione::CmdExtraInj_Click() { apriCompensa(3); }
 
 void FRM_KVRCarburazione::CmdOBDMobile_Click() {
-  if (ModMain::InfoObdInAttesa != 0 || ModMain::VistaObdMobile != 0 || !ApriObdMobile) return;
+  if (ModMain::InfoObdInAttesa != 0 || ModMain::VistaObdMobile != 0) return;
+  auto* m = mainwindow::MDIFrm::Istanza();
+  mainwindow::PaginaMDI* obd = m ? m->Finestra("Frm_OBD_Mobile") : nullptr;
+  // The floating window joins with the OBD pages; until then nothing opens.
+  if (!obd) return;
   ModMain::VistaObdMobile = -1;
-  ApriObdMobile();
+  obd->show();
+  obd->AggiornaOBDMobile();
 }
 
 void FRM_KVRCarburazione::ChkSpiana_Click() {

@@ -63,11 +63,8 @@ class FRM_KVRCarburazione : public PaginaConfig {
   void GrdSmall_KeyUp(int& KeyCode, int Shift);
   void GrdSmall_Click();
   void IncollaGriglia();
-  // The axis editor, the floating OBD window and the line editor's point
-  // routines, once installed; until then their buttons do nothing.
+  // The axis editor, once installed; until then its button does nothing.
   std::function<void()> ApriEditorAssi;
-  std::function<void()> ApriObdMobile;
-  std::function<void()> PreparaRetta;
 
   gui::FlexGrid* GrdSmall() const { return grid_; }
   int32_t ModoGriglia = 0;
