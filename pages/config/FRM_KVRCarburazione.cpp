@@ -450,16 +450,26 @@ void FRM_KVRCarburazione::IncollaGriglia() {
   ModMain::RichiediOperazione(11, true);
 }
 
+// The cell pictures drawn once at the cell's size: the grid then paints
+// them as they are instead of stretching 144 pictures on every repaint.
+QPixmap FRM_KVRCarburazione::immagineCella(const std::string& nome) {
+  const QSize lato = grid_->cellRect(1, 1).size();
+  QPixmap& p = celleScalate_[nome];
+  if (lato.isEmpty()) return ImmaginiConfig().get(nome);
+  if (p.size() != lato) p = ImmaginiConfig().get(nome).scaled(lato, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  return p;
+}
+
 void FRM_KVRCarburazione::RedrawFixed() {
   const int r = grid_->Row(), c = grid_->Col(), rs = grid_->RowSel(), cs = grid_->ColSel();
   grid_->setRedraw(false);
-  const QPixmap p = ImmaginiConfig().get("PIC_RIFER");
+  const QPixmap p = immagineCella("PIC_RIFER");
   disegnoSelezioneInCorso_ = true;
   for (int k = 1; k < kLatoSmall; ++k) {
     for (auto [rr, cc] : {std::pair{0, k}, std::pair{k, 0}}) {
       grid_->setRow(rr);
       grid_->setCol(cc);
-      grid_->setCellPictureAlignment(gui::flexPicAlignStretch);
+      grid_->setCellPictureAlignment(gui::flexAlignCenterCenter);
       grid_->setCellPicture(p);
     }
   }
@@ -483,12 +493,12 @@ void FRM_KVRCarburazione::DisegnaSelezione() {
   const int r1 = std::min(ora[0], ora[1]), r2 = std::max(ora[0], ora[1]);
   const int c1 = std::min(ora[2], ora[3]), c2 = std::max(ora[2], ora[3]);
   grid_->setRedraw(false);
-  const QPixmap fuori = ImmaginiConfig().get("PIC_UNSEL"), dentro = ImmaginiConfig().get("PIC_SELEC");
+  const QPixmap fuori = immagineCella("PIC_UNSEL"), dentro = immagineCella("PIC_SELEC");
   for (int c = 1; c < kLatoSmall; ++c)
     for (int r = 1; r < kLatoSmall; ++r) {
       grid_->setRow(r);
       grid_->setCol(c);
-      grid_->setCellPictureAlignment(gui::flexPicAlignStretch);
+      grid_->setCellPictureAlignment(gui::flexAlignCenterCenter);
       const bool sel = r >= r1 && r <= r2 && c >= c1 && c <= c2;
       grid_->setCellPicture(sel ? dentro : fuori);
     }
@@ -597,6 +607,9 @@ void FRM_KVRCarburazione::Form_Resize() {
   for (int c = 0; c < kLatoSmall; ++c) grid_->setColWidth(c, gui::roundHalfEven(w));
   for (int r = 0; r < kLatoSmall; ++r) grid_->setRowHeight(r, gui::roundHalfEven(h));
   grid_->setRedraw(true);
+  RedrawFixed();
+  SelezioneDisegnata = {-1, -1, -1, -1};
+  DisegnaSelezione();
   txtMat_->Move(0, 0, gui::roundHalfEven(grid_->ColWidth(0) / 2) + 150, gui::roundHalfEven(grid_->RowHeight(0) / 2) + 150);
   dimensionamentoCelleInCorso_ = false;
 }

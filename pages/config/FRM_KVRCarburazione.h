@@ -7,7 +7,11 @@
 // the grid back into the whole map and asks for operation 11.
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
+#include <string>
+
+#include <QPixmap>
 
 #include "maps/ModificaMappa.h"
 #include "pages/config/CalcoliCarburazione.h"
@@ -87,6 +91,7 @@ class FRM_KVRCarburazione : public PaginaConfig {
   void ColoraIlFontDelleCelle(int32_t maxRiga, int32_t maxColonna);
   void apriCompensa(int32_t vista);
   QString separatore() const;
+  QPixmap immagineCella(const std::string& nome);
 
   gui::FlexGrid* grid_ = nullptr;
   gui::KqButton *cmdUp_ = nullptr, *cmdDw_ = nullptr, *cmdUndo_ = nullptr, *txtMat_ = nullptr;
@@ -103,6 +108,7 @@ class FRM_KVRCarburazione : public PaginaConfig {
   bool disegnoSelezioneInCorso_ = false;
   bool dimensionamentoCelleInCorso_ = false;
   int ridisegni_ = 0;
+  std::map<std::string, QPixmap> celleScalate_;
 };
 
 }  // namespace config
