@@ -369,7 +369,17 @@ void FRM_KVRCarburazione::CmdSwitch2Retta_Click() {
 
 void FRM_KVRCarburazione::CmdChgAxis_Click() {
   if (ModMain::OperazioneRichiesta != 0) return;
-  if (ApriEditorAssi) ApriEditorAssi();
+  if (ApriEditorAssi) {
+    ApriEditorAssi();
+    return;
+  }
+  // The axis editor, once its window is registered, as a modal window.
+  auto* m = mainwindow::MDIFrm::Istanza();
+  if (mainwindow::PaginaMDI* assi = m ? m->Finestra("FrmChangeAxis") : nullptr) {
+    assi->setWindowModality(Qt::ApplicationModal);
+    assi->show();
+    assi->raise();
+  }
 }
 
 void FRM_KVRCarburazione::apriCompensa(int32_t vista) {
