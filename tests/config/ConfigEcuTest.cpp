@@ -336,3 +336,26 @@ TEST_F(ConfigEcuTest, Screenshots) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ConfigEcuTest, LinkDroppedDuringTheMapWriteLeavesThePageOnTheImage) {
+  auto* p = pagina<config::FRM_KVRCarburazione>(19, "FRM_KVRCarburazione");
+  ASSERT_NE(p, nullptr);
+  gui::FlexGrid* g = p->GrdSmall();
+  comando("fault drop-after=0 mode=silent cmd=0x13");
+  g->setCol(2);
+  g->setRow(2);
+  p->CmdUp_Click();
+  ASSERT_EQ(ModMain::OperazioneRichiesta, 11);
+  ModMain::StatoConnessione = 2;
+  mdi->Timer1_Timer();
+  EXPECT_EQ(ModMain::OperazioneRichiesta, 0);
+  EXPECT_NE(ModMain::RichiestaConnessione, 0);  // the port is searched again
+  EXPECT_TRUE(g->isEnabled());
+  EXPECT_EQ(g->TextMatrix(2, 2), QString::number(ModBlck::MappaIniezione[2][2]));
+  EXPECT_FALSE(scatole.empty());
+  ModMain::RichiestaConnessione = 0;
+}
+
+}  // namespace
