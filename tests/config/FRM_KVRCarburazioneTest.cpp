@@ -301,7 +301,7 @@ TEST_F(CarburazioneTest, EscapeShowsTheHomeMenuAndCaptionsFollowTheLanguage) {
   EXPECT_EQ(p->get<gui::Label>("Lblrpm")->Caption(), "rpm");
   Lingua(1);
   EXPECT_EQ(p->get<gui::KqButton>("CmdSwitch2Retta")->Caption(), "Mappa in retta");
-  EXPECT_EQ(p->get<gui::KqButton>("CmdAccelera")->Caption(), "Accelerazione");
+  EXPECT_EQ(p->get<gui::KqButton>("CmdAccelera")->Caption(), "Tabella accelerazione");
   Lingua(0);
   int esc = 27;
   p->Form_KeyUp(esc, 0);

@@ -3,7 +3,7 @@ injection-management page, the lambda page and the sensors page."""
 
 TEXTS = {
     '[Frm_Matrix]': (15, {
-        11: ('Acceleration', 'Accelerazione'),
+        # +11 (the acceleration table's button) is the line editor's text.
         12: ('rpm', 'giri/min'),
         13: ('Petrol time (ms)', 'Tempo benzina (ms)'),
         14: ('Turn the gas map into the line of ratios? The map mode will be left.',
@@ -41,13 +41,9 @@ TEXTS = {
         28: ('from', 'da'),
         29: ('to', 'a'),
     }),
-    '[Frm_MapObd]': (51, {
-        42: ('Advanced', 'Avanzate'),
-    }),
+    # "[Frm_MapObd]" +42 (the advanced-parameters caption) is the OBD page's text.
     '[FrmSeqInj]': (21, {
-        5: ('Sequential', 'Sequenziale'),
-        6: ('Semi-sequential', 'Semisequenziale'),
-        7: ('Automatic', 'Automatica'),
+        # +5 to +7 (the sequence status) are the sequence pop-up's texts.
         20: ('anticipated', 'anticipata'),
         21: ('in phase', 'in fase'),
     }),
