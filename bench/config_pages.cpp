@@ -111,6 +111,19 @@ int main(int argc, char** argv) {
   const double solitoMs = ns / 1e6 / kTick;
   std::printf("carburation tick, reached area steady: %.3f ms of 100 ms = %.2f %%\n", solitoMs, solitoMs);
 
+  // The engine holding its working point: nothing on the page moves.
+  ns = 0;
+  for (int i = 0; i < kTick; ++i) {
+    t.start();
+    p->AggiornaXY();
+    p->AggiornaCursMappaSmall();
+    p->VisualizzaPuntoMatrice(10, 12);
+    app.processEvents();
+    ns += t.nsecsElapsed();
+  }
+  const double fermoMs = ns / 1e6 / kTick;
+  std::printf("carburation tick, working point held: %.3f ms of 100 ms = %.2f %%\n", fermoMs, fermoMs);
+
   // A full repaint of the selection: every cell's picture set again.
   gui::FlexGrid* g = p->GrdSmall();
   constexpr int kRipetizioni = 50;
