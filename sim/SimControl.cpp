@@ -178,6 +178,15 @@ std::string SimulatedEcu::ramControl(const std::vector<std::string>& w, const st
     return true;
   };
 
+  // "get cb N", "get map R,C", "set cb N=X", "set map R,C=X": the bare
+  // commands in the get/set form the block values use.
+  if ((c == "get" || c == "set") && w.size() == 3 && (w[1] == "cb" || w[1] == "map")) {
+    const bool valore = w[2].find('=') != std::string::npos;
+    if (c == "get" && valore) return "ERR get " + w[1] + " takes no =X";
+    if (c == "set" && !valore) return "ERR set " + w[1] + " needs =X";
+    return ramControl({w[1], w[2]}, w[1] + " " + w[2]);
+  }
+
   if (c == "get") {
     int b = 0, v = 0;
     std::string why;

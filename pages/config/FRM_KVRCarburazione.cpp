@@ -25,9 +25,12 @@
 #include "gui/Rounding.h"
 #include "gui/Shape.h"
 #include "gui/TextBox.h"
+#include "gui/Twips.h"
 #include "mainwindow/GlobaliFinestra.h"
 #include "mainwindow/MDIFrm.h"
 #include "maps/FrmEnterValue.h"
+#include "maps/ModRetta.h"
+#include "maps/PuntiRetta.h"
 #include "maps/UndoMappa.h"
 #include "platform/Toni.h"
 
@@ -74,8 +77,8 @@ FRM_KVRCarburazione::FRM_KVRCarburazione(QWidget* parent, const gui::FormsEnviro
   grid_ = add<gui::FlexGrid>(g);
   celle_ = std::make_unique<CelleSmall>(grid_);
 
-  for (auto [nome, l, t, w, h, off] : {std::tuple{"Lblrpm", 9600.0, 240.0, 1335.0, 255.0, 12},
-                                       std::tuple{"Lblms", 2760.0, 6490.0, 1335.0, 315.0, 13}}) {
+  for (auto [nome, l, t, w, h, off] : {std::tuple{"Lblrpm", 9600.0, 150.0, 1335.0, 270.0, 12},
+                                       std::tuple{"Lblms", 2760.0, 6490.0, 2535.0, 315.0, 13}}) {
     auto s = Spec(ControlKind::Label, nome, l, t, w, h);
     s.font = {"MS Sans Serif", 8.25, false};
     s.caption = gui::CaptionSource::offset(off);
@@ -146,16 +149,16 @@ FRM_KVRCarburazione::FRM_KVRCarburazione(QWidget* parent, const gui::FormsEnviro
   }
   auto centro = Spec(ControlKind::Shape, "SHP", 1200, 1400, 570, 30, 2);
   add<gui::Shape>(centro)->setBorderColor(RGB(255, 255, 255));
-  auto lab = Spec(ControlKind::Label, "LAB_PLUSMINUS", 1140, 2580, 690, 285);
+  auto lab = Spec(ControlKind::Label, "LAB_PLUSMINUS", 1140, 2550, 690, 285);
   lab.caption = gui::CaptionSource::fixed("---");
   labPlusMinus_ = add<gui::Label>(lab);
   labPlusMinus_->setAlignment(2);
   labPlusMinus_->setBackStyle(0);
-  auto im = Spec(ControlKind::Image, "Image1", 1300, 2880, 375, 375);
+  auto im = Spec(ControlKind::Image, "Image1", 1395, 3075, 180, 180);
   auto* immagine = add<gui::Image>(im);
   immagine->setPicture(img.get("Image1"));
   immagine->setStretch(true);
-  auto au = Spec(ControlKind::CheckBox, "CHK_Audio", 1140, 3330, 690, 255);
+  auto au = Spec(ControlKind::CheckBox, "CHK_Audio", 1170, 2835, 645, 240);
   au.font = {"Comic Sans MS", 8.25, false};
   au.caption = gui::CaptionSource::fixed("Beep");
   chkAudio_ = add<gui::CheckBox>(au);
@@ -336,8 +339,6 @@ void FRM_KVRCarburazione::CmdResetMap_Click() {
 
 void FRM_KVRCarburazione::CmdSwitch2Retta_Click() {
   if (ModMain::OperazioneRichiesta != 0) return;
-  // Until the line editor is installed the button stays disabled.
-  if (!PreparaRetta) return;
   if (ModBlck::ValoreBlocco(1, 37) & 0x01) {
     gui::MsgBox(VoceByte(17), gui::vbOKOnly);
     return;
@@ -346,7 +347,20 @@ void FRM_KVRCarburazione::CmdSwitch2Retta_Click() {
   auto* mdi = mainwindow::MDIFrm::Istanza();
   const std::string titolo = mdi ? gui::toAnsi(mdi->windowTitle()) : std::string();
   if (gui::MsgBox(b ? b->Tag() : std::string(), gui::vbYesNo, titolo) != gui::vbYes) return;
-  PreparaRetta();
+  // The line from the map: default points, the vector from the map's
+  // diagonal, the points rebuilt from it and kept in order.
+  maps::DatiRetta& punti = maps::ModRetta::PuntiRetta;
+  maps::DisponiMatriceModDefault(punti);
+  maps::ModRetta::CalcolaVettoreRetta(ModBlck::VettoreRetta, punti);
+  maps::ModRetta::ConvertiMappaInRetta(ModBlck::AsseTInj, ModBlck::MappaIniezione, ModBlck::VettoreRetta);
+  maps::CalcolaPuntiDaTabellaCorrezioni(ModBlck::VettoreRetta, punti);
+  maps::ControllaScavalcamentoPunti(punti);
+  if (auto* m = mainwindow::MDIFrm::Istanza())
+    if (mainwindow::PaginaMDI* r = m->Form("FrmRetta")) {
+      r->CalcolaPuntiDaTabellaCorrezioni();
+      r->Ridisponi_TabMod();
+      r->DeselezionaPuntiMod();
+    }
   ModBlck::ByteConfigurazioneScrittura = ModBlck::ByteConfigurazione;
   ModBlck::ByteConfigurazioneScrittura[15] |= 0x04;
   ModBlck::ModificheBlocco15 = {ParametroScrittura{0, 73, 0}};
@@ -355,7 +369,17 @@ void FRM_KVRCarburazione::CmdSwitch2Retta_Click() {
 
 void FRM_KVRCarburazione::CmdChgAxis_Click() {
   if (ModMain::OperazioneRichiesta != 0) return;
-  if (ApriEditorAssi) ApriEditorAssi();
+  if (ApriEditorAssi) {
+    ApriEditorAssi();
+    return;
+  }
+  // The axis editor, once its window is registered, as a modal window.
+  auto* m = mainwindow::MDIFrm::Istanza();
+  if (mainwindow::PaginaMDI* assi = m ? m->Finestra("FrmChangeAxis") : nullptr) {
+    assi->setWindowModality(Qt::ApplicationModal);
+    assi->show();
+    assi->raise();
+  }
 }
 
 void FRM_KVRCarburazione::apriCompensa(int32_t vista) {
@@ -374,9 +398,14 @@ void FRM_KVRCarburazione::CmdAccelera_Click() { apriCompensa(2); }
 void FRM_KVRCarburazione::CmdExtraInj_Click() { apriCompensa(3); }
 
 void FRM_KVRCarburazione::CmdOBDMobile_Click() {
-  if (ModMain::InfoObdInAttesa != 0 || ModMain::VistaObdMobile != 0 || !ApriObdMobile) return;
+  if (ModMain::InfoObdInAttesa != 0 || ModMain::VistaObdMobile != 0) return;
+  auto* m = mainwindow::MDIFrm::Istanza();
+  mainwindow::PaginaMDI* obd = m ? m->Finestra("Frm_OBD_Mobile") : nullptr;
+  // The floating window joins with the OBD pages; until then nothing opens.
+  if (!obd) return;
   ModMain::VistaObdMobile = -1;
-  ApriObdMobile();
+  obd->show();
+  obd->AggiornaOBDMobile();
 }
 
 void FRM_KVRCarburazione::ChkSpiana_Click() {
@@ -431,16 +460,26 @@ void FRM_KVRCarburazione::IncollaGriglia() {
   ModMain::RichiediOperazione(11, true);
 }
 
+// The cell pictures drawn once at the cell's size: the grid then paints
+// them as they are instead of stretching 144 pictures on every repaint.
+QPixmap FRM_KVRCarburazione::immagineCella(const std::string& nome) {
+  const QSize lato = grid_->cellRect(1, 1).size();
+  QPixmap& p = celleScalate_[nome];
+  if (lato.isEmpty()) return ImmaginiConfig().get(nome);
+  if (p.size() != lato) p = ImmaginiConfig().get(nome).scaled(lato, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  return p;
+}
+
 void FRM_KVRCarburazione::RedrawFixed() {
   const int r = grid_->Row(), c = grid_->Col(), rs = grid_->RowSel(), cs = grid_->ColSel();
   grid_->setRedraw(false);
-  const QPixmap p = ImmaginiConfig().get("PIC_RIFER");
+  const QPixmap p = immagineCella("PIC_RIFER");
   disegnoSelezioneInCorso_ = true;
   for (int k = 1; k < kLatoSmall; ++k) {
     for (auto [rr, cc] : {std::pair{0, k}, std::pair{k, 0}}) {
       grid_->setRow(rr);
       grid_->setCol(cc);
-      grid_->setCellPictureAlignment(gui::flexPicAlignStretch);
+      grid_->setCellPictureAlignment(gui::flexAlignCenterCenter);
       grid_->setCellPicture(p);
     }
   }
@@ -464,12 +503,12 @@ void FRM_KVRCarburazione::DisegnaSelezione() {
   const int r1 = std::min(ora[0], ora[1]), r2 = std::max(ora[0], ora[1]);
   const int c1 = std::min(ora[2], ora[3]), c2 = std::max(ora[2], ora[3]);
   grid_->setRedraw(false);
-  const QPixmap fuori = ImmaginiConfig().get("PIC_UNSEL"), dentro = ImmaginiConfig().get("PIC_SELEC");
+  const QPixmap fuori = immagineCella("PIC_UNSEL"), dentro = immagineCella("PIC_SELEC");
   for (int c = 1; c < kLatoSmall; ++c)
     for (int r = 1; r < kLatoSmall; ++r) {
       grid_->setRow(r);
       grid_->setCol(c);
-      grid_->setCellPictureAlignment(gui::flexPicAlignStretch);
+      grid_->setCellPictureAlignment(gui::flexAlignCenterCenter);
       const bool sel = r >= r1 && r <= r2 && c >= c1 && c <= c2;
       grid_->setCellPicture(sel ? dentro : fuori);
     }
@@ -570,10 +609,17 @@ void FRM_KVRCarburazione::Form_Resize() {
   if (dimensionamentoCelleInCorso_) return;
   dimensionamentoCelleInCorso_ = true;
   grid_->setRedraw(false);
-  const double w = gui::roundHalfEven(grid_->Width() - 180) / 13, h = gui::roundHalfEven(grid_->Height() - 180) / 13;
+  // Each cell's grid line takes a pixel the twips do not count: without that
+  // allowance the last row and column would need scroll bars.
+  const double linee = 13 * gui::pixelsToTwips(1, gui::logicalDpi(this));
+  const double w = gui::roundHalfEven(grid_->Width() - 180 - linee) / 13;
+  const double h = gui::roundHalfEven(grid_->Height() - 180 - linee) / 13;
   for (int c = 0; c < kLatoSmall; ++c) grid_->setColWidth(c, gui::roundHalfEven(w));
   for (int r = 0; r < kLatoSmall; ++r) grid_->setRowHeight(r, gui::roundHalfEven(h));
   grid_->setRedraw(true);
+  RedrawFixed();
+  SelezioneDisegnata = {-1, -1, -1, -1};
+  DisegnaSelezione();
   txtMat_->Move(0, 0, gui::roundHalfEven(grid_->ColWidth(0) / 2) + 150, gui::roundHalfEven(grid_->RowHeight(0) / 2) + 150);
   dimensionamentoCelleInCorso_ = false;
 }

@@ -7,7 +7,11 @@
 // the grid back into the whole map and asks for operation 11.
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
+#include <string>
+
+#include <QPixmap>
 
 #include "maps/ModificaMappa.h"
 #include "pages/config/CalcoliCarburazione.h"
@@ -63,11 +67,8 @@ class FRM_KVRCarburazione : public PaginaConfig {
   void GrdSmall_KeyUp(int& KeyCode, int Shift);
   void GrdSmall_Click();
   void IncollaGriglia();
-  // The axis editor, the floating OBD window and the line editor's point
-  // routines, once installed; until then their buttons do nothing.
+  // The axis editor, once installed; until then its button does nothing.
   std::function<void()> ApriEditorAssi;
-  std::function<void()> ApriObdMobile;
-  std::function<void()> PreparaRetta;
 
   gui::FlexGrid* GrdSmall() const { return grid_; }
   int32_t ModoGriglia = 0;
@@ -90,6 +91,7 @@ class FRM_KVRCarburazione : public PaginaConfig {
   void ColoraIlFontDelleCelle(int32_t maxRiga, int32_t maxColonna);
   void apriCompensa(int32_t vista);
   QString separatore() const;
+  QPixmap immagineCella(const std::string& nome);
 
   gui::FlexGrid* grid_ = nullptr;
   gui::KqButton *cmdUp_ = nullptr, *cmdDw_ = nullptr, *cmdUndo_ = nullptr, *txtMat_ = nullptr;
@@ -106,6 +108,7 @@ class FRM_KVRCarburazione : public PaginaConfig {
   bool disegnoSelezioneInCorso_ = false;
   bool dimensionamentoCelleInCorso_ = false;
   int ridisegni_ = 0;
+  std::map<std::string, QPixmap> celleScalate_;
 };
 
 }  // namespace config

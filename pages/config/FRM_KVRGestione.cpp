@@ -69,8 +69,10 @@ FRM_KVRGestione::FRM_KVRGestione(QWidget* parent, const gui::FormsEnvironment& e
     shp->setBorderWidth(2);
     return shp;
   };
-  auto etichetta = [&](const char* nome, int indice, double l, double t, double w, const char* cont = nullptr) {
+  auto etichetta = [&](const char* nome, int indice, double l, double t, double w, const char* cont = nullptr,
+                       double punti = 9.75) {
     auto s = Spec(ControlKind::Label, nome, l, t, w, 375, indice);
+    s.font.points = punti;
     if (cont) s.container = cont;
     auto* lb = add<gui::Label>(s);
     lb->setBackStyle(0);
@@ -180,7 +182,7 @@ FRM_KVRGestione::FRM_KVRGestione(QWidget* parent, const gui::FormsEnvironment& e
                                 {"LblMonoFuel", "CmbMonoFuel"},
                                 {"lblIsteresi", "CmbSwtchIsteresi"}};
   for (int r = 0; r < 3; ++r) {
-    etichetta(sinistra[r][0], -1, 120, 255 + 600 * r, 3135, "FRM_ADV")->setAlignment(1);
+    etichetta(sinistra[r][0], -1, 120, 255 + 600 * r, 3135, "FRM_ADV", 8.25)->setAlignment(1);
     lista(sinistra[r][1], -1, 3360, 240 + 600 * r, 1875, r == 0, "FRM_ADV");
   }
   auto linea6 = Spec(ControlKind::Shape, "SHP", 5460, 120, 15, 2235, 6);
@@ -192,7 +194,7 @@ FRM_KVRGestione::FRM_KVRGestione(QWidget* parent, const gui::FormsEnvironment& e
                               {"lbl_maxp_isteresi_rpm", "cmb_maxp_isteresi_rpm"},
                               {"lbl_maxp_isteresi_tinj", "cmb_maxp_isteresi_tinj"}};
   for (int r = 0; r < 5; ++r) {
-    etichetta(destra[r][0], -1, 5640, 135 + 465 * r, 3135, "FRM_ADV")->setAlignment(1);
+    etichetta(destra[r][0], -1, 5640, 135 + 465 * r, 3135, "FRM_ADV", 8.25)->setAlignment(1);
     lista(destra[r][1], -1, 8940, 120 + 465 * r, 1875, false, "FRM_ADV");
   }
 

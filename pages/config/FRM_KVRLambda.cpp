@@ -20,6 +20,7 @@
 #include "gui/Rounding.h"
 #include "gui/Shape.h"
 #include "gui/TextBox.h"
+#include "gui/Twips.h"
 #include "mainwindow/MDIFrm.h"
 #include "maps/FrmEnterValue.h"
 #include "pages/config/CalcoliLambda.h"
@@ -134,9 +135,9 @@ FRM_KVRLambda::FRM_KVRLambda(QWidget* parent, const gui::FormsEnvironment& env)
     s.visible = false;
     s.backColor = kColoreLista;
     s.foreColor = 0;
-    s.caption = gui::CaptionSource::fixed("0");
     auto* t = add<gui::TextBox>(s);
     t->setAlignment(2);
+    t->setText("0");
     connect(t, &gui::TextBox::GotFocus, this, [this, t] {
       ValorePrecedente = gui::parseUserNumber(t->Text(), QString::fromStdString(ModMain::SeparatoreDecimale)).value_or(0);
     });
@@ -603,13 +604,21 @@ void FRM_KVRLambda::DimensionaGriglieEmulazione() {
     bar->setRowHeight(r, h);
     emul->setRowHeight(r, h);
   }
-  const double barL = L + 30, barW = wb + 30, rpmT = T + H / 9;
-  rpm->Move(barL + barW, rpmT, 12 * wc + 30, h + 30);
-  emul->Move(barL + barW, rpmT + h + 30, 12 * wc + 30, 4 * h + 30);
-  bar->Move(barL, rpmT + h + 30, barW, 4 * h + 30);
-  titolo->Move(barL, rpmT, barW, h + 30);
+  // Each grid line and the grid's frame take pixels the twips do not
+  // count; without them the last row and column would need scroll bars.
+  const double px = gui::pixelsToTwips(1, gui::logicalDpi(this));
+  const double barL = L + 30, barW = wb + 30 + 6 * px, rpmT = T + H / 9, rpmH = h + 30 + 6 * px;
+  rpm->Move(barL + barW, rpmT, 12 * wc + 30 + 17 * px, rpmH);
+  emul->Move(barL + barW, rpmT + rpmH, 12 * wc + 30 + 17 * px, 4 * h + 30 + 9 * px);
+  bar->Move(barL, rpmT + rpmH, barW, 4 * h + 30 + 9 * px);
+  titolo->Move(barL, rpmT, barW, rpmH);
   titolo->setColWidth(0, wb);
   titolo->setRowHeight(0, h);
+  // The whole table fits: no grid keeps a scrolled view.
+  for (gui::FlexGrid* g : {titolo, rpm, bar, emul}) {
+    g->setTopRow(0);
+    g->setLeftCol(0);
+  }
   for (const BoxLivello& b : kLivelli)
     if (gui::TextBox* t = Livello(b.nome))
       if (gui::Control* a = control("LblEmulLevAlto")) t->Move(t->Left(), t->Top(), t->Width(), a->Height());

@@ -45,7 +45,7 @@ FRM_KVRSensori::FRM_KVRSensori(QWidget* parent, const gui::FormsEnvironment& env
     : PaginaConfig("FRM_KVRSensori", parent, env) {
   const gui::PictureStore& img = ImmaginiConfig();
   auto lista = [&](const char* nome, double l, double t, int indice = -1, const char* contenitore = nullptr) {
-    auto s = Spec(ControlKind::ComboBox, nome, l, t, 2535, 405, indice);
+    auto s = Spec(ControlKind::ComboBox, nome, l, t, contenitore ? 2415 : 2055, 405, indice);
     s.backColor = 0xFAD5C7;
     if (contenitore) s.container = contenitore;
     auto* c = add<gui::ComboBox>(s);
@@ -54,6 +54,7 @@ FRM_KVRSensori::FRM_KVRSensori(QWidget* parent, const gui::FormsEnvironment& env
   };
   auto etichetta = [&](const char* nome, double l, double t, double w, const char* contenitore = nullptr) {
     auto s = Spec(ControlKind::Label, nome, l, t, w, 405);
+    s.font = {"Comic Sans MS", 8.25, true};
     if (contenitore) s.container = contenitore;
     auto* lb = add<gui::Label>(s);
     lb->setBackStyle(0);
@@ -65,21 +66,22 @@ FRM_KVRSensori::FRM_KVRSensori(QWidget* parent, const gui::FormsEnvironment& env
   auto* shp1 = add<gui::Shape>(riquadro);
   shp1->setShape(4);
   shp1->setBorderWidth(2);
-  auto lev = Spec(ControlKind::TextBox, "LblTipoLev", 360, 480, 2500, 405);
+  auto lev = Spec(ControlKind::TextBox, "LblTipoLev", 360, 480, 3000, 405);
+  lev.font = {"Comic Sans MS", 8.25, true};
   auto* lblLev = add<gui::TextBox>(lev);
   lblLev->setLocked(true);
   lblLev->setFocusSink(true);
   connect(lblLev, &gui::TextBox::GotFocus, this, [lblLev] { lblLev->setFocusSink(true); });
   for (int i = 0; i <= 1; ++i) {
-    auto* c = lista("CmbTipoLev", 2940, 480, i);
+    auto* c = lista("CmbTipoLev", 3420, 480, i);
     connect(c, &gui::ComboBox::Click, this, [this, i] { CmbTipoLev_Click(i); });
   }
-  etichetta("LBLTipoSensTemp", 360, 1080, 2500);
-  etichetta("LblTipoSensMap", 360, 1680, 2500);
-  etichetta("LblTurbo", 360, 2280, 2500);
-  connect(lista("CmbTipoSensTemp", 2940, 1080), &gui::ComboBox::Click, this, [this] { CmbTipoSensTemp_Click(); });
-  connect(lista("CmbTipoSensMap", 2940, 1680), &gui::ComboBox::Click, this, [this] { CmbTipoSensMap_Click(); });
-  connect(lista("CmbTurbo", 2940, 2280), &gui::ComboBox::Click, this, [this] { CmbTurbo_Click(); });
+  etichetta("LBLTipoSensTemp", 360, 1080, 3000);
+  etichetta("LblTipoSensMap", 360, 1680, 3000);
+  etichetta("LblTurbo", 360, 2280, 3000);
+  connect(lista("CmbTipoSensTemp", 3420, 1080), &gui::ComboBox::Click, this, [this] { CmbTipoSensTemp_Click(); });
+  connect(lista("CmbTipoSensMap", 3420, 1680), &gui::ComboBox::Click, this, [this] { CmbTipoSensMap_Click(); });
+  connect(lista("CmbTurbo", 3420, 2280), &gui::ComboBox::Click, this, [this] { CmbTurbo_Click(); });
   for (int i = 0; i <= 2; ++i) {
     auto s = Spec(ControlKind::KqButton, "CMD_SENSORI", 5580, 450 + 600 * i, 495, 465, i);
     s.backColor = 0xFAD5C7;
@@ -101,7 +103,7 @@ FRM_KVRSensori::FRM_KVRSensori(QWidget* parent, const gui::FormsEnvironment& env
   tit.font = {"Comic Sans MS", 12, true};
   add<gui::Label>(tit)->setAlignment(2);
   for (const char* nome : {"FrmLevel", "FrmTemp", "FrmPress"}) {
-    auto f = Spec(ControlKind::Frame, nome, 6600, 900, 5055, 5745);
+    auto f = Spec(ControlKind::Frame, nome, 6660, 900, 4935, 5505);
     f.visible = false;
     add<gui::Frame>(f)->setBorderStyle(0);
   }
@@ -109,12 +111,12 @@ FRM_KVRSensori::FRM_KVRSensori(QWidget* parent, const gui::FormsEnvironment& env
   // The level panel.
   static const char* const kBande[4] = {"3/4 - 4/4", "2/4 - 3/4", "1/4 - 2/4", "R - 1/4"};
   for (int k = 0; k < 4; ++k) {
-    const double t = 120 + 600 * k;
+    const double t = 420 + 600 * k;
     auto b = Spec(ControlKind::Label, "LblLevel", 60, t, 1155, 375, k);
     b.container = "FrmLevel";
     b.caption = gui::CaptionSource::fixed(kBande[k]);
     add<gui::Label>(b)->setBackStyle(0);
-    auto sc = Spec(ControlKind::ScrollBar, "HScrLevel", 1260, t, 2295, 300, k);
+    auto sc = Spec(ControlKind::ScrollBar, "HScrLevel", 1260, t, 2175, 300, k);
     sc.container = "FrmLevel";
     auto* s = add<gui::ScrollBar>(sc);
     s->setHorizontal(true);
@@ -124,7 +126,7 @@ FRM_KVRSensori::FRM_KVRSensori(QWidget* parent, const gui::FormsEnvironment& env
     s->setLargeChange(50);
     connect(s, &gui::ScrollBar::Change, this, [this, k] { HScrLevel_Change(k); });
     if (k == 3) {
-      auto r = Spec(ControlKind::Shape, "ShpRiserva", 3540, t - 75, 1455, 525);
+      auto r = Spec(ControlKind::Shape, "ShpRiserva", 3420, t - 75, 1455, 525);
       r.container = "FrmLevel";
       auto* shp = add<gui::Shape>(r);
       shp->setShape(4);
@@ -132,7 +134,7 @@ FRM_KVRSensori::FRM_KVRSensori(QWidget* parent, const gui::FormsEnvironment& env
       shp->setFillColor(RGB(255, 0, 0));
       shp->setBorderStyle(0);
     }
-    auto v = Spec(ControlKind::Label, "LblLevelVal", 3615, t, 1305, 375, k);
+    auto v = Spec(ControlKind::Label, "LblLevelVal", 3495, t, 1305, 375, k);
     v.container = "FrmLevel";
     v.backColor = kColoreListaSensori;
     auto* lv = add<gui::Label>(v);
@@ -140,7 +142,7 @@ FRM_KVRSensori::FRM_KVRSensori(QWidget* parent, const gui::FormsEnvironment& env
     lv->setAlignment(2);
   }
   auto tastoLivello = [&](const char* nome, double l, int indice) {
-    auto s = Spec(ControlKind::KqButton, nome, l, 2640, 1575, 525, indice);
+    auto s = Spec(ControlKind::KqButton, nome, l, 2940, 1515, 525, indice);
     s.container = "FrmLevel";
     s.backColor = 0xFAD5C7;
     s.font = {"Comic Sans MS", 8.25, true};
@@ -148,14 +150,14 @@ FRM_KVRSensori::FRM_KVRSensori(QWidget* parent, const gui::FormsEnvironment& env
   };
   connect(tastoLivello("CmdMinimo", 60, -1), &gui::KqButton::Click, this, [this] { CmdMinimo_Click(); });
   for (int i = 0; i <= 1; ++i)
-    connect(tastoLivello("CmdLevDef", 1740, i), &gui::KqButton::Click, this, [this, i] { CmdLevDef_Click(i); });
-  connect(tastoLivello("CmdMassimo", 3420, -1), &gui::KqButton::Click, this, [this] { CmdMassimo_Click(); });
-  for (auto [didascalia, valore, t] : {std::tuple{"LblValFisLevelNoFil", "LblSensValNoFiltrato", 3600.0},
-                                       std::tuple{"LblValFisLevel", "LblSensValFiltrato", 4200.0}}) {
+    connect(tastoLivello("CmdLevDef", 1680, i), &gui::KqButton::Click, this, [this, i] { CmdLevDef_Click(i); });
+  connect(tastoLivello("CmdMassimo", 3300, -1), &gui::KqButton::Click, this, [this] { CmdMassimo_Click(); });
+  for (auto [didascalia, valore, t] : {std::tuple{"LblValFisLevelNoFil", "LblSensValNoFiltrato", 3900.0},
+                                       std::tuple{"LblValFisLevel", "LblSensValFiltrato", 4500.0}}) {
     auto d = Spec(ControlKind::Label, didascalia, 60, t, 3000, 375);
     d.container = "FrmLevel";
     add<gui::Label>(d)->setBackStyle(0);
-    auto v = Spec(ControlKind::Label, valore, 3615, t, 1305, 375);
+    auto v = Spec(ControlKind::Label, valore, 3495, t, 1305, 375);
     v.container = "FrmLevel";
     v.backColor = RGB(255, 255, 255);
     auto* lv = add<gui::Label>(v);
@@ -164,20 +166,21 @@ FRM_KVRSensori::FRM_KVRSensori(QWidget* parent, const gui::FormsEnvironment& env
   }
 
   // The temperature and pressure panels.
-  etichetta("LblMinTempGas", 60, 300, 2300, "FrmTemp");
-  connect(lista("CmbMinTempGas", 2460, 300, -1, "FrmTemp"), &gui::ComboBox::Click, this, [this] { CmbMinTempGas_Click(); });
-  auto linea = Spec(ControlKind::Shape, "SHP", 60, 1020, 4935, 15, 4);
+  // The temperature and pressure panels: each caption above its list.
+  etichetta("LblMinTempGas", 60, 420, 4800, "FrmTemp");
+  connect(lista("CmbMinTempGas", 60, 780, -1, "FrmTemp"), &gui::ComboBox::Click, this, [this] { CmbMinTempGas_Click(); });
+  auto linea = Spec(ControlKind::Shape, "SHP", 60, 1380, 4815, 15, 4);
   linea.container = "FrmTemp";
   add<gui::Shape>(linea);
-  etichetta("LblDeltaMinTempGas", 60, 1260, 2300, "FrmTemp");
-  connect(lista("CmbDeltaMinTempGas", 2460, 1260, -1, "FrmTemp"), &gui::ComboBox::Click, this,
+  etichetta("LblDeltaMinTempGas", 60, 1560, 4800, "FrmTemp");
+  connect(lista("CmbDeltaMinTempGas", 60, 1920, -1, "FrmTemp"), &gui::ComboBox::Click, this,
           [this] { CmbDeltaMinTempGas_Click(); });
-  etichetta("LblFineGas", 60, 300, 2300, "FrmPress");
-  connect(lista("CmbFineGas", 2460, 300, -1, "FrmPress"), &gui::ComboBox::Click, this, [this] { CmbFineGas_Click(); });
-  etichetta("LblSwtchBar", 60, 900, 2300, "FrmPress");
-  connect(lista("CmbSwtchBar", 2460, 900, -1, "FrmPress"), &gui::ComboBox::Click, this, [this] { CmbSwtchBar_Click(); });
-  etichetta("LblSwtchDelayPress", 60, 1500, 2300, "FrmPress");
-  connect(lista("CmbSwtchDelayPress", 2460, 1500, -1, "FrmPress"), &gui::ComboBox::Click, this,
+  etichetta("LblFineGas", 60, 420, 4800, "FrmPress");
+  connect(lista("CmbFineGas", 60, 780, -1, "FrmPress"), &gui::ComboBox::Click, this, [this] { CmbFineGas_Click(); });
+  etichetta("LblSwtchBar", 60, 1380, 4800, "FrmPress");
+  connect(lista("CmbSwtchBar", 60, 1740, -1, "FrmPress"), &gui::ComboBox::Click, this, [this] { CmbSwtchBar_Click(); });
+  etichetta("LblSwtchDelayPress", 60, 2340, 4800, "FrmPress");
+  connect(lista("CmbSwtchDelayPress", 60, 2700, -1, "FrmPress"), &gui::ComboBox::Click, this,
           [this] { CmbSwtchDelayPress_Click(); });
 
   auto bordo = Spec(ControlKind::Shape, "SHP_Contorno", 0, 0, 12000, 7005);

@@ -48,7 +48,7 @@ void PaginaTest::Prepara() {
   // The map library gives the value-entry dialog.
   RegistraPagine_maps(o);
   RegistraPagine_pages_config(o);
-  mdi = std::make_unique<mainwindow::MDIFrm>(o);
+  mdi = crea ? crea(o) : std::make_unique<mainwindow::MDIFrm>(o);
   mdi->resize(1200, 800);
   mdi->MDIForm_Load();
   mdi->show();

@@ -4,6 +4,7 @@
 // staged tree (its language kept in a file of the test's own), the message
 // boxes and tones recorded, and the block image at its definition's size.
 #include <QTemporaryDir>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,6 +25,9 @@ class PaginaTest {
   // Saves the page (or window) into <build>/screenshots/<nome>.png.
   static bool Fotografa(QWidget* w, const std::string& nome);
 
+  // The main window to build (the end-to-end tests take one without its
+  // own connection and poll).
+  std::function<std::unique_ptr<mainwindow::MDIFrm>(const mainwindow::OpzioniMDIFrm&)> crea;
   std::unique_ptr<mainwindow::MDIFrm> mdi;
   std::vector<msgbox::Request> scatole;
   std::vector<std::pair<int, int>> toni;

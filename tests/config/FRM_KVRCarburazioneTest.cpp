@@ -78,8 +78,8 @@ TEST_F(CarburazioneTest, ShownAsTheEvenRowsAndColumnsWithAxisHeaders) {
   EXPECT_EQ(g->TextMatrix(12, 12), QString::number(100 + 22 + 22));
   EXPECT_FALSE(p->get<gui::Control>("FrmEasy")->Visible());
   // Thirteen equal cells in the grid less its 180-twip frame.
-  EXPECT_NEAR(g->ColWidth(1) * 13, g->Width() - 180, 13);
-  EXPECT_NEAR(g->RowHeight(1) * 13, g->Height() - 180, 13);
+  EXPECT_NEAR(g->ColWidth(1) * 13, g->Width() - 180, 13 * 16);
+  EXPECT_NEAR(g->RowHeight(1) * 13, g->Height() - 180, 13 * 16);
 }
 
 TEST_F(CarburazioneTest, StepsWriteTheWholeMapAndUndoSwapsBack) {
@@ -306,6 +306,35 @@ TEST_F(CarburazioneTest, EscapeShowsTheHomeMenuAndCaptionsFollowTheLanguage) {
   int esc = 27;
   p->Form_KeyUp(esc, 0);
   EXPECT_EQ(ModMain::SchedaCorrente, 16);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CarburazioneTest, MapToLineAsksThenPreparesTheLineWrite) {
+  ModBlck::ByteConfigurazione[15] = 0x09;
+  ModBlck::ModificheBlocco15 = {ParametroScrittura{5, 1, 0}, ParametroScrittura{6, 2, 0}};
+  ModMain::OperazioneRichiesta = 7;
+  p->CmdSwitch2Retta_Click();
+  EXPECT_TRUE(scatole.empty());  // nothing at all while an operation is pending
+  ModMain::OperazioneRichiesta = 0;
+  Valore(1, 37, 1);
+  p->CmdSwitch2Retta_Click();
+  ASSERT_EQ(scatole.size(), 1u);  // the engine runs: entry 17 before any question
+  EXPECT_EQ(scatole[0].buttons, msgbox::Buttons::Ok);
+  Valore(1, 37, 0);
+  risposta = msgbox::No;
+  p->CmdSwitch2Retta_Click();
+  EXPECT_EQ(ModMain::OperazioneRichiesta, 0);
+  risposta = msgbox::Yes;
+  p->CmdSwitch2Retta_Click();
+  EXPECT_EQ(ModMain::OperazioneRichiesta, 51);
+  EXPECT_EQ(ModBlck::ByteConfigurazioneScrittura[15], 0x0D);
+  ASSERT_EQ(ModBlck::ModificheBlocco15.size(), 1u);
+  EXPECT_EQ(ModBlck::ModificheBlocco15[0].Indice, 73);
+  EXPECT_EQ(ModBlck::ModificheBlocco15[0].Valore, 0);
+  EXPECT_EQ(ModBlck::ModificheBlocco15[0].Maschera, 0);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "ConfigPagineSupport.h"
 #include "core/ModMain.h"
+#include "core/ModPipe.h"
 #include "ecu/ModBlck.h"
 #include "gui/ComboBox.h"
 #include "gui/KqButton.h"
@@ -202,6 +203,25 @@ TEST_F(SensoriTest, ReversedModelSwapsCaptionsAndSliders) {
   EXPECT_EQ(p->get<gui::KqButton>("CmdMassimo")->Caption(), "Riserva");
   EXPECT_EQ(p->Combo("CmbTurbo")->List(1), "Attivo");
   EXPECT_EQ(p->Combo("CmbTurbo")->ListIndex(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SensoriTest, OfflineTheChoiceChangesTheImageAndThePageShowsIt) {
+  ModMain::StatoConnessione = 4;
+  scegli("CmbSwtchDelayPress", 5);
+  ASSERT_EQ(ModMain::OperazioneRichiesta, 7);
+  mdi->Timer1_Timer();
+  EXPECT_EQ(ModMain::OperazioneRichiesta, 0);
+  EXPECT_EQ(ModBlck::BlocchiEcu[3].Valori[40], 5000);
+  EXPECT_EQ(p->Combo("CmbSwtchDelayPress")->Text(), "5");
+  scegli("CmbMinTempGas", 0);
+  mdi->Timer1_Timer();
+  EXPECT_EQ(ModBlck::BlocchiEcu[15].Valori[5] & 0x02, 0);
+  EXPECT_EQ(ModBlck::BlocchiEcu[15].Valori[3], 0);
+  ModMain::StatoConnessione = 0;
 }
 
 }  // namespace

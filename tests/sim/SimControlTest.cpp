@@ -84,6 +84,13 @@ TEST(SimControl, CommandsOnTheWorkingMemoryAndTheirAnswers) {
       {"map 0,24=1", "ERR no map column 24 (0 to 23)"},
       {"map 0,0=300", "ERR 300 out of range for a map cell (0 to 255)"},
       {"map 5", "ERR map R,C or map R,C=X (row 0 to 22, column 0 to 23)"},
+      // The same in the get/set form.
+      {"set map 6,7=91", "OK 91"},
+      {"get map 6,7", "OK 91"},
+      {"set cb 14=3", "OK 3"},
+      {"get cb 14", "OK 3"},
+      {"get map 6,7=1", "ERR get map takes no =X"},
+      {"set cb 14", "ERR set cb needs =X"},
       // Axis points, in vector entries (64 rpm, 0.128 ms).
       {"axis rpm 0", "OK 0"},
       {"axis rpm 5", "OK 25"},
