@@ -121,15 +121,16 @@ FrmLogger::FrmLogger(QWidget* parent, const gui::FormsEnvironment& env)
   setKeyPreview(true);
   // The page lays itself out; its controls keep their sizes.
   resizeRule().enabled = false;
-  const QString dati = QString::fromStdString(ModMain::CartellaDati);
+  // The data folder as it stands when the dialog opens.
+  const auto dati = [] { return QString::fromStdString(ModMain::CartellaDati); };
   ScegliFileApri = [dati](QWidget* owner) {
-    return QFileDialog::getOpenFileName(owner, QString(), dati, QStringLiteral("View Files  (*.vfl);;Text Files  (*.txt)"));
+    return QFileDialog::getOpenFileName(owner, QString(), dati(), QStringLiteral("View Files  (*.vfl);;Text Files  (*.txt)"));
   };
   ScegliFileSalva = [dati](QWidget* owner) {
-    return QFileDialog::getSaveFileName(owner, QString(), dati, QStringLiteral("View Files  (*.vfl)"));
+    return QFileDialog::getSaveFileName(owner, QString(), dati(), QStringLiteral("View Files  (*.vfl)"));
   };
   ScegliFileEsporta = [dati](QWidget* owner) {
-    return QFileDialog::getSaveFileName(owner, QString(), dati, QStringLiteral("Mod Files (*.txt)"));
+    return QFileDialog::getSaveFileName(owner, QString(), dati(), QStringLiteral("Mod Files (*.txt)"));
   };
   costruisci();
 
