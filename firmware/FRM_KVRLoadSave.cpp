@@ -248,7 +248,8 @@ void FRM_KVRLoadSave::CaricaLingua() {
   DidascaliaControllo("lblCmdApriTutto", -1, voceMisc(5));
   DidascaliaControllo("lblCmdRipristinaTutto", -1, voceMisc(6));
   DidascaliaControllo("CmdReset", -1, voceMisc(12));
-  DidascaliaControllo("CmdCerca", -1, T(17));
+  // The file-dialog button of a panel left open keeps its mode's caption.
+  DidascaliaControllo("CmdCerca", -1, ModalitaArchivio == 1 ? T(18) : ModalitaArchivio == 2 ? T(19) : T(17));
   DidascaliaControllo("CmdOk", -1, ModalitaArchivio == 2 ? T(5) : T(4));
 }
 

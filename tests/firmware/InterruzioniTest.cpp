@@ -11,6 +11,7 @@
 
 #include "PagineSupporto.h"
 #include "core/FirmwareImage.h"
+#include "core/ModLingue.h"
 #include "core/ModMain.h"
 #include "core/ModPipe.h"
 #include "ecu/ModBlck.h"
@@ -29,6 +30,9 @@ struct Interruzione {
   // The cut: a fault switch given the number of chunks, or "" for none.
   std::string (*guasto)(int chunk);
   int restartMs;  // -1: the ECU's own
+  // The bridge process is killed at the first blink after the chunk writes;
+  // the program is then started again, as the user would.
+  bool uccidiBridge = false;
 };
 
 std::string identificazioneVecchiaInt() {
@@ -68,6 +72,7 @@ class InterruzioniTest : public fwtest::PagineTest, public ::testing::WithParamI
     ModBlck::MolAttesaGlobale = 3;
   }
   void TearDown() override {
+    ModBlck::PausaProcedura = nullptr;
     if (ModPipe::BridgeAttivo()) ModPipe::InviaComando(1, {}, 2000000);
     ModPipe::TerminaBridge();
     fwtest::PagineTest::TearDown();
@@ -109,8 +114,22 @@ TEST_P(InterruzioniTest, ACutUpdateIsUpdatedAgainAndTheConfigurationComesBack) {
 
   const std::string guasto = GetParam().guasto ? GetParam().guasto(chunk) : std::string();
   if (!guasto.empty()) chiedi("fault " + guasto);
+  int pause = 0;
+  if (GetParam().uccidiBridge)
+    ModBlck::PausaProcedura = [&pause](double us) {
+      // Two bar growths of six pauses each come before the chunks.
+      if (++pause == 13) ModPipe::TerminaBridge();
+      ModLingue::AttendiMicrosecondi(us);
+    };
   const firmware::Esito primo = aggiorna();
-  if (!guasto.empty()) {
+  if (GetParam().uccidiBridge) {
+    EXPECT_NE(primo, firmware::Esito::Riuscito);
+    ModBlck::PausaProcedura = nullptr;
+    // The program is started again: a new bridge, no request left over.
+    ModMain::RichiestaUscita = ModMain::RichiestaOffline = 0;
+    ASSERT_TRUE(rig::AvviaBridgeSuCom1(cartella_.p, ecu.pty, {"[NumResend]", "2"}));
+    firmware()->get<gui::KqButton>("CmdCancel")->Click();
+  } else if (!guasto.empty()) {
     EXPECT_NE(primo, firmware::Esito::Riuscito);
     chiedi("fault clear");
     ASSERT_EQ(comandi.request("replug").rfind("OK", 0), 0u);
@@ -161,7 +180,8 @@ INSTANTIATE_TEST_SUITE_P(
         Interruzione{"EndOfProgramming", [](int) { return std::string("drop-after=0 cmd=0x0A mode=silent"); }, -1},
         Interruzione{"ProductionData", [](int) { return std::string("drop-after=0 cmd=0x2C mode=silent"); }, -1},
         Interruzione{"RestoreWrites", [](int) { return std::string("drop-after=1 cmd=0x13 mode=silent"); }, -1},
-        Interruzione{"LongRestart", nessuno, 4000}),
+        Interruzione{"LongRestart", nessuno, 4000},
+        Interruzione{"BridgeKilled", nessuno, -1, true}),
     [](const ::testing::TestParamInfo<Interruzione>& i) { return std::string(i.param.nome); });
 
 }  // namespace
