@@ -2,7 +2,9 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QPainter>
 #include <QPalette>
+#include <QPixmap>
 #include <filesystem>
 #include <tuple>
 
@@ -46,6 +48,38 @@ constexpr int kVoceNonScritto = 23;
 
 std::string prodotto(const QString& s) { return ModLingue::TestoProdotto(s); }
 QString interfaccia(const std::string& s) { return ModLingue::TestoInterfaccia(s); }
+
+// The pictures of the three panel buttons: a disk, a folder, an arrow
+// turning back.
+QPixmap disegnoPulsante(int quale) {
+  QPixmap p(48, 48);
+  p.fill(Qt::transparent);
+  QPainter g(&p);
+  g.setRenderHint(QPainter::Antialiasing);
+  g.setPen(QPen(QColor(60, 70, 90), 2));
+  if (quale == 0) {
+    g.setBrush(QColor(70, 110, 170));
+    g.drawRoundedRect(QRectF(8, 8, 32, 32), 3, 3);
+    g.setBrush(QColor(235, 235, 235));
+    g.drawRect(QRectF(14, 8, 20, 11));
+    g.setBrush(QColor(250, 250, 250));
+    g.drawRect(QRectF(13, 26, 22, 14));
+  } else if (quale == 1) {
+    g.setBrush(QColor(230, 185, 80));
+    g.drawPolygon(QPolygonF() << QPointF(6, 14) << QPointF(18, 14) << QPointF(22, 18) << QPointF(42, 18)
+                              << QPointF(42, 38) << QPointF(6, 38));
+    g.setBrush(QColor(245, 210, 120));
+    g.drawPolygon(QPolygonF() << QPointF(10, 22) << QPointF(44, 22) << QPointF(40, 38) << QPointF(6, 38));
+  } else {
+    g.setPen(QPen(QColor(40, 120, 60), 4, Qt::SolidLine, Qt::RoundCap));
+    g.setBrush(Qt::NoBrush);
+    g.drawArc(QRectF(10, 10, 28, 28), 60 * 16, 280 * 16);
+    g.setPen(Qt::NoPen);
+    g.setBrush(QColor(40, 120, 60));
+    g.drawPolygon(QPolygonF() << QPointF(26, 4) << QPointF(36, 12) << QPointF(24, 17));
+  }
+  return p;
+}
 
 bool visibile(const mainwindow::PaginaMDI& p, const char* nome) {
   const gui::Control* c = p.control(nome);
@@ -114,6 +148,9 @@ void FRM_KVRLoadSave::costruisci() {
     d.visible = false;
     auto* on = add<gui::KqButton>(d);
     on->setValue(true);
+    const int quale = static_cast<int>(&c - coppie);
+    off->setPicture(disegnoPulsante(quale));
+    on->setPicture(disegnoPulsante(quale));
     auto l = RigaControllo(K::Label, c.lbl, -1, {180, c.top + 1140, 2595, 735}, {}, etichetta);
     add<gui::Label>(l)->setAlignment(2);
     const std::string nome = c.off;
@@ -248,7 +285,8 @@ void FRM_KVRLoadSave::CaricaLingua() {
   DidascaliaControllo("lblCmdApriTutto", -1, voceMisc(5));
   DidascaliaControllo("lblCmdRipristinaTutto", -1, voceMisc(6));
   DidascaliaControllo("CmdReset", -1, voceMisc(12));
-  DidascaliaControllo("CmdCerca", -1, T(17));
+  // The file-dialog button of a panel left open keeps its mode's caption.
+  DidascaliaControllo("CmdCerca", -1, ModalitaArchivio == 1 ? T(18) : ModalitaArchivio == 2 ? T(19) : T(17));
   DidascaliaControllo("CmdOk", -1, ModalitaArchivio == 2 ? T(5) : T(4));
 }
 

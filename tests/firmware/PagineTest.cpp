@@ -513,6 +513,31 @@ TEST_F(PagineTest, PicturesInItalian) {
   lingua(0);
   firmware()->TestoAvanzamento(11);
   fotografa(firmware(), "firmware-progress");
+
+  // The files page's three panels and the archive dialog in Italian.
+  lingua(1);
+  ASSERT_TRUE(platform::writeFileBytes(ModMain::FileCostruttori, "Fiat\r\n"));
+  ASSERT_TRUE(platform::writeFileBytes(ModMain::CartellaDati + "FIAT_PANDA_4_A1.cqn", "[NOTE]\r\nnota\r\n"));
+  ModMain::NomiConfigurazioniSistema = {"06 LPG_ZR100-MAPPA", "02 CNG_ZR200"};
+  ModMain::IdConfigurazioniSistema = {6, 2};
+  mdi->SelezioneScheda(21);
+  auto* f = file();
+  f->CmdSave_Click();
+  fotografa(f, "files-save-it");
+  f->CmdApriTutto_Click();
+  fotografa(f, "files-open-it");
+  f->CmdRipristinaTutto_Click();
+  fotografa(f, "files-restore-it");
+  A::ArchivioInterventi = {};
+  A::ArchivioInterventi[0] = {"PCONE111", 15, 3, 3, 9, 5, 0, true};
+  A::ArchivioInterventi[3] = {"PCTWO222", 16, 1, 2, 10, 0, 1, true};
+  auto* d = mdi->Finestra("FrmArchivioDatiInstallatore");
+  ASSERT_NE(d, nullptr);
+  d->show();
+  d->AggiornaInfo();
+  fotografa(d, "archive-dialog-it");
+  d->close();
+  A::ArchivioInterventi = {};
 }
 
 }  // namespace

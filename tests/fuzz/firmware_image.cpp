@@ -2,6 +2,10 @@
 // also taken from the input: the loader must never crash, never allocate
 // past the 24-bit address space, and answer 38 bytes or the 36 "0".
 //
+// The same lines also give the update's flash address list and its zones,
+// and chunk frames of the image: always one entry at least, always 137
+// bytes a frame.
+//
 // Input: zone file bytes, a line "====", then the image bytes; without the
 // separator the whole input is the image over one fixed zone.
 #include <cstddef>
@@ -13,6 +17,7 @@
 #include "core/FirmwareImage.h"
 #include "core/MessageBoxSink.h"
 #include "core/ModMain.h"
+#include "firmware/ModFirmware.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const bool quiet = [] {
@@ -38,5 +43,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (id.size() != 38 && id != ModMain::kIdFirmwareNonValido) std::abort();
   if (ModMain::DatiFlash.size() > static_cast<size_t>(ModMain::kMassimaDimensioneDatiFlash)) std::abort();
   ModMain::IdFirmwareDaRighe(ModCript::RigheRisorsa(image));
+  const auto indirizzi = firmware::IndirizziDaRighe(ModBlck::RigheTesto(image));
+  if (indirizzi.empty()) std::abort();
+  firmware::ZoneDegliIndirizzi(indirizzi, ModMain::ZoneFlash);
+  const int32_t inizio = ModMain::ZoneFlash[0][0];
+  for (int32_t o : {0, 128, ModMain::DimensioneDatiFlash - 64, ModMain::DimensioneDatiFlash})
+    if (firmware::ComponiChunk(inizio + o, ModMain::DatiFlash, inizio).trama.size() != 137) std::abort();
   return 0;
 }

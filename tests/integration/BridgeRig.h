@@ -211,8 +211,12 @@ inline std::string Payload(const std::string& a) { return a.size() > 8 ? a.subst
 // port file stay there), with COM1 on the simulated ECU's terminal, and sets
 // it up as the main program does: accepted identifications, then polling
 // mode. False when any step fails.
-inline bool AvviaBridgeSuCom1(const fs::path& cartella, const std::string& pty) {
-  ScriviRighe(cartella / "SetCom.ini", {"[LOG]", "1", "[AttesaGlobale_usec]", "300000"});
+// `impostazioni`: further settings lines (a test's fewer resends).
+inline bool AvviaBridgeSuCom1(const fs::path& cartella, const std::string& pty,
+                              const std::vector<std::string>& impostazioni = {}) {
+  std::vector<std::string> righe = {"[LOG]", "1", "[AttesaGlobale_usec]", "300000"};
+  righe.insert(righe.end(), impostazioni.begin(), impostazioni.end());
+  ScriviRighe(cartella / "SetCom.ini", righe);
   ScriviRighe(cartella / "PortMap.ini", {"[COM1]", pty});
   fs::copy_file(Stage() / "bin" / "Linkhop", cartella / "Linkhop", fs::copy_options::overwrite_existing);
   ModPipe::AvviaBridgeDa((cartella / "Linkhop").string());

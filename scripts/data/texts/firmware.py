@@ -43,8 +43,9 @@ TEXTS = {
              'oppure premere Aggiorna: la centralina riceverà la configurazione predefinita.'),
     }),
     '[FrmDatiInst]': (10, {
-        1: ('Auto tuning', 'Autotaratura'),
-        2: ('ECU write', 'Scrittura centralina'),
+        # The type column is narrow: short words.
+        1: ('Auto tuning', 'Taratura'),
+        2: ('ECU write', 'Scrittura'),
         3: ('Empty', 'Vuoto'),
         4: ('Other', 'Altro'),
         5: ('#', '#'),
