@@ -150,6 +150,9 @@ FrmCompensa::FrmCompensa(QWidget* parent, const gui::FormsEnvironment& env)
     grid->setFixedRows(0);
     grid->setFixedCols(1);
     grid->setHighLight(0);
+    // Both rows and every column always fit: no scroll bars.
+    grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     connect(grid, &gui::FlexGrid::EnterCell, this, [this, grid] { EvidenziaCella(grid); });
     connect(grid, &gui::FlexGrid::GotFocus, this, [this, grid] { EvidenziaCella(grid); });
     connect(grid, &gui::FlexGrid::MouseDown, this, [this, grid](int, int, double, double) { EvidenziaCella(grid); });
@@ -322,6 +325,8 @@ void FrmCompensa::Form_Load() {
     }
     g->setRow(0);
     g->setCol(1);
+    g->setTopRow(0);
+    g->setLeftCol(1);
     RipristinaCella(g);
   }
 }
@@ -421,6 +426,9 @@ void FrmCompensa::AggiornaTabelledaVettori() {
     auto* hc = get<gui::ScrollBar>("HSC_Correzione");
     hc->setValue(std::clamp(valoreBlocco(13, 29), hc->Min(), hc->Max()));
     if (smag->ListIndex() >= 0) get<gui::ScrollBar>("HSC_Permanenza")->setValue(smag->ListIndex() + 1);
+    const int c = hc->Value();
+    get<gui::TextBox>("TXT_Correzione")->setText(c < 0 ? QString::number(c) + " %" : "+ " + QString::number(c) + " %");
+    get<gui::TextBox>("TXT_Permanenza")->setText(QString::number(get<gui::ScrollBar>("HSC_Permanenza")->Value()));
   }
   auto* pres = get<gui::ComboBox>("CmbPressure");
   pres->setListIndex(IndicePressione(vociNumeriche(pres), gui::toAnsi(get<gui::FlexGrid>("GrdPres")->TextMatrix(0, 12))));

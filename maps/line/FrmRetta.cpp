@@ -393,6 +393,8 @@ void FrmRetta::DisegnaGrafico() {
     const double x = x0 + 2.0 * j * fx;
     l->setPoints(x, y0, x, cimaGas);
     auto* n = crea(static_cast<gui::Label*>(nullptr), "LblXMod", j);
+    n->setBackStyle(0);
+    n->setAutoSize(true);
     n->setCaption(QString::number(2 * j));
     n->setVisible(true);
     n->Move(x - n->Width() / 2, lx0->Top());
@@ -408,6 +410,8 @@ void FrmRetta::DisegnaGrafico() {
     const double y = y0 - 2.0 * j * fy;
     l->setPoints(x0, y, fineBenzina, y);
     auto* n = crea(static_cast<gui::Label*>(nullptr), "LblYMod", j);
+    n->setBackStyle(0);
+    n->setAutoSize(true);
     n->setVisible(true);
     n->setCaption(QString::number(2 * j));
     n->Move(x0 - n->Width() - 120, y - n->Height() / 2);
@@ -436,6 +440,9 @@ void FrmRetta::DisegnaGrafico() {
     gui::Label* e = get<gui::Label>("LblPntMod", k);
     if (!e) {
       e = Load<gui::Label>("LblPntMod", k);
+      e->setBorderStyle(1);
+      e->setAlignment(2);
+      e->setBackStyle(1);
       connect(e, &gui::Label::Click, this, [this, k] { LblPntMod_Click(k); });
     }
     e->setVisible(false);
@@ -452,6 +459,8 @@ void FrmRetta::DisegnaGrafico() {
   segmenti_.push_back(get<gui::Line>("LineRMod", 0));
   for (int k = 1; k <= 7; ++k) {
     gui::Line* s = crea(static_cast<gui::Line*>(nullptr), "LineRMod", k);
+    s->setBorderColor(RGB(255, 0, 0));
+    s->setBorderWidth(2);
     const gui::Line* prima = segmenti_.back();
     s->setVisible(false);
     s->setPoints(s->X1(), s->Y1(), prima->X2(), prima->Y2() + 90);
@@ -487,6 +496,9 @@ void FrmRetta::DisegnaGrafico() {
     punti_.push_back(d0);
     for (int i = 1; i <= 156; ++i) {
       auto* d = Load<gui::Shape>("ShpPunti", i);
+      d->setFillStyle(gui::Shape::vbFSSolid);
+      d->setFillColor(RGB(128, 0, 0));
+      d->setBorderColor(RGB(128, 0, 0));
       d->setVisible(d0->Visible());
       d->ZOrder(0);
       punti_.push_back(d);
