@@ -369,6 +369,14 @@ gui::Shape* FrmRetta::marcatore(int s) const { return marcatori_.at(static_cast<
 void FrmRetta::InizVarMod() { geo_ = linea::InizVarMod(frmMod_->Width(), frmMod_->Height()); }
 
 void FrmRetta::DisegnaGrafico() {
+  // Everything here follows from the plot's scale alone: with the same
+  // scale and the elements made, the plot stands as it is (the next
+  // placing of the points is what changes).
+  if (!punti_.empty() && geoDisegnata_ && geoDisegnata_->FattoreScalaX == geo_.FattoreScalaX &&
+      geoDisegnata_->FattoreScalaY == geo_.FattoreScalaY && geoDisegnata_->OrigineY == geo_.OrigineY)
+    return;
+  geoDisegnata_ = geo_;
+  marcatoriInCima_ = false;
   const double x0 = geo_.OrigineX, y0 = geo_.OrigineY;
   const double fx = geo_.FattoreScalaX, fy = geo_.FattoreScalaY;
   const double cimaGas = y0 - geo_.ScalaGas * fy;
@@ -511,6 +519,7 @@ void FrmRetta::DisegnaGrafico() {
 void FrmRetta::DisponiMatriceModDefault() { maps::DisponiMatriceModDefault(punti()); }
 
 void FrmRetta::PlottaMatricePuntiMod(bool Cinema) {
+  marcatoriInCima_ = false;
   const DatiRetta& p = punti();
   const int32_t morto = tempoMorto();
   const auto& v = ModBlck::VettoreRetta;
@@ -558,6 +567,7 @@ void FrmRetta::DisponiZonaDiMinimaAperura() {
   const double altezza = h > 0 ? h : 0;
   minOpen_->Move(sfondo->Left(), sfondo->Top() + sfondo->Height() - altezza, sfondo->Width(), altezza);
   minOpen_->ZOrder(0);
+  marcatoriInCima_ = false;
   lblMinOn_->Move(minOpen_->Left() + minOpen_->Width() - lblMinOn_->Width() - 75,
                   minOpen_->Top() - lblMinOn_->Height() - 75);
   lblMinOn_->ZOrder(0);
@@ -680,7 +690,12 @@ void FrmRetta::VisualizzaPuntoInjTimeMod() {
     gui::Shape* m = marcatore(s);
     if (m->Left() != pos.Left || m->Top() != pos.Top) m->Move(pos.Left, pos.Top);
   }
-  for (int s = 15; s >= 0; --s) marcatore(s)->ZOrder(0);
+  // The markers' stacking is made once after anything else came forward;
+  // raising 16 widgets on every tick would repaint the whole plot.
+  if (!marcatoriInCima_) {
+    for (int s = 15; s >= 0; --s) marcatore(s)->ZOrder(0);
+    marcatoriInCima_ = true;
+  }
   barra_.Left = rifTB_->Left();
   barra_.Visibile = rifTB_->Visible();
   int32_t meta = 0;
