@@ -59,12 +59,6 @@ const Cornice kCornici[] = {
     {"FrmGrdSmag", 4, "LblGrdSmag", 4},        {"FrmSenseDeffo", 6, "LblSens", 0},
 };
 
-int marcatoreLingua0(const gui::TextSource& d, const std::string& m) {
-  for (int i = 0; i <= d.UboundVoci(); ++i)
-    if (d.VoceDizionario(0, i) == m) return i;
-  return d.UboundVoci() + 1;
-}
-
 QPixmap freccina() {
   QPixmap p(11, 11);
   p.fill(Qt::transparent);
@@ -337,9 +331,9 @@ void FrmCompensa::CaricaLingua() {
   const gui::TextSource& d = dictionary();
   const int lang = d.IdLingua() < 0 ? 0 : d.IdLingua();
   auto voce = [&](int n) { return gui::fromAnsi(d.VoceDizionario(lang, n)); };
-  const int inj = marcatoreLingua0(d, "[Frm_InjSet]");
+  const int inj = gui::findMarker(d, "[Frm_InjSet]", 0);
   if (auto* l = get<gui::Label>("LblSens")) l->setCaption(voce(inj + 11));
-  const int m = marcatoreLingua0(d, "[FrmCompensaTbl]");
+  const int m = gui::findMarker(d, "[FrmCompensaTbl]", 0);
   auto imposta = [&](const char* nome, int n) {
     if (gui::Control* c = control(nome)) c->setCaptionText(voce(m + n));
   };

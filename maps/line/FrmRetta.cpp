@@ -45,14 +45,6 @@ constexpr int kEsc = 27, kTastoX = 88, kCtrl = 2;
 DatiRetta& punti() { return ModRetta::PuntiRetta; }
 int32_t tempoMorto() { return ModBlck::ValoreBlocco(15, 0); }
 
-// The section marker among the entries of the current language.
-int marcatoreCorrente(const gui::TextSource& d, const std::string& m) {
-  const int lang = d.IdLingua() < 0 ? 0 : d.IdLingua();
-  for (int i = 0; i <= d.UboundVoci(); ++i)
-    if (d.VoceDizionario(lang, i) == m) return i;
-  return d.UboundVoci() + 1;
-}
-
 QPixmap freccia(int direzione) {  // 0 up, 1 down, 2 left, 3 right
   QPixmap p(24, 24);
   p.fill(Qt::transparent);
@@ -354,8 +346,9 @@ void FrmRetta::CaricaLingua() {
   suggerimento("CmdSwitch2Mappa", 20);
   imposta("CmdSwitch2Mappa", 20);
   const gui::TextSource& d = dictionary();
-  const int n = marcatoreCorrente(d, "[Frm_Matrix]");
   const int lang = d.IdLingua() < 0 ? 0 : d.IdLingua();
+  // This page finds the map page's marker among the current language's texts.
+  const int n = gui::findMarker(d, "[Frm_Matrix]", lang);
   if (gui::Control* c = control("CmdExtraInj")) c->setCaptionText(gui::fromAnsi(d.VoceDizionario(lang, n + 10)));
   if (gui::Control* c = control("CmdAccelera")) c->setCaptionText(gui::fromAnsi(d.VoceDizionario(lang, n + 11)));
   ApplicaFont(ModLingue::CharsetFont, ModLingue::NomeFont);
