@@ -122,6 +122,8 @@ class PaginaMDI : public gui::Page {
   virtual void AggiornaValori() {}
   virtual void AggiornaVariabiliMappettaSatellite() {}
   virtual void TMR_Wizard_Proc() {}
+  // Wizard: the step its next show starts from.
+  virtual void ImpostaStep(int16_t Step) { (void)Step; }
   virtual void Lampeggio() {}
   virtual void GestioneRichieste() {}
 
