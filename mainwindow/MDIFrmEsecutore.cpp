@@ -300,8 +300,19 @@ void riga24e51(Esecuzione& e) {
   if (ModRetta::CalcolaVettoreRetta) ModRetta::CalcolaVettoreRetta();
   if (ModRetta::ScriviRettaInMatrice) ModRetta::ScriviRettaInMatrice();
   // The line's own write sends only what changed; the switch sends it all.
-  e.controlla(ModBlck::ScriviMappa(ModBlck::MappaIniezione, ByteConfigurazione, e.codice == 51));
+  const bool scritta = e.controlla(ModBlck::ScriviMappa(ModBlck::MappaIniezione, ByteConfigurazione, e.codice == 51));
   e.controlla(ok16(e.f.ScriviBlocco15()));
+  // A refused write leaves the page showing the line the ECU holds: the
+  // pieces it confirmed, the line before this edit where it did not.
+  if (!scritta) {
+    const std::string confermata = ModBlck::MappaInTesto(ModBlck::MappaConfermata);
+    std::string ecu = ModBlck::MappaInTesto(mappaPrima);
+    for (size_t i = 0; i < ModBlck::kPezziMappa.size(); ++i) {
+      const auto da = static_cast<size_t>(ModBlck::kPezziMappa[i][0]), n = static_cast<size_t>(ModBlck::kPezziMappa[i][1]);
+      if (ModBlck::PezzoConfermato[i]) ecu.replace(da, n, confermata.substr(da, n));
+    }
+    ModBlck::TestoInMappa(ecu, ModBlck::MappaIniezione);
+  }
   if (ModRetta::LeggiRettaDaMatrice) ModRetta::LeggiRettaDaMatrice();
   if (ModMain::MappettaAperta == 1)
     if (PaginaMDI* p = e.f.FinestraCaricata("FrmMappetta")) p->DisponiRegioniCarico();

@@ -59,12 +59,6 @@ const Cornice kCornici[] = {
     {"FrmGrdSmag", 4, "LblGrdSmag", 4},        {"FrmSenseDeffo", 6, "LblSens", 0},
 };
 
-int marcatoreLingua0(const gui::TextSource& d, const std::string& m) {
-  for (int i = 0; i <= d.UboundVoci(); ++i)
-    if (d.VoceDizionario(0, i) == m) return i;
-  return d.UboundVoci() + 1;
-}
-
 QPixmap freccina() {
   QPixmap p(11, 11);
   p.fill(Qt::transparent);
@@ -150,6 +144,9 @@ FrmCompensa::FrmCompensa(QWidget* parent, const gui::FormsEnvironment& env)
     grid->setFixedRows(0);
     grid->setFixedCols(1);
     grid->setHighLight(0);
+    // Both rows and every column always fit: no scroll bars.
+    grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     connect(grid, &gui::FlexGrid::EnterCell, this, [this, grid] { EvidenziaCella(grid); });
     connect(grid, &gui::FlexGrid::GotFocus, this, [this, grid] { EvidenziaCella(grid); });
     connect(grid, &gui::FlexGrid::MouseDown, this, [this, grid](int, int, double, double) { EvidenziaCella(grid); });
@@ -322,6 +319,8 @@ void FrmCompensa::Form_Load() {
     }
     g->setRow(0);
     g->setCol(1);
+    g->setTopRow(0);
+    g->setLeftCol(1);
     RipristinaCella(g);
   }
 }
@@ -332,9 +331,9 @@ void FrmCompensa::CaricaLingua() {
   const gui::TextSource& d = dictionary();
   const int lang = d.IdLingua() < 0 ? 0 : d.IdLingua();
   auto voce = [&](int n) { return gui::fromAnsi(d.VoceDizionario(lang, n)); };
-  const int inj = marcatoreLingua0(d, "[Frm_InjSet]");
+  const int inj = gui::findMarker(d, "[Frm_InjSet]", 0);
   if (auto* l = get<gui::Label>("LblSens")) l->setCaption(voce(inj + 11));
-  const int m = marcatoreLingua0(d, "[FrmCompensaTbl]");
+  const int m = gui::findMarker(d, "[FrmCompensaTbl]", 0);
   auto imposta = [&](const char* nome, int n) {
     if (gui::Control* c = control(nome)) c->setCaptionText(voce(m + n));
   };
@@ -421,6 +420,9 @@ void FrmCompensa::AggiornaTabelledaVettori() {
     auto* hc = get<gui::ScrollBar>("HSC_Correzione");
     hc->setValue(std::clamp(valoreBlocco(13, 29), hc->Min(), hc->Max()));
     if (smag->ListIndex() >= 0) get<gui::ScrollBar>("HSC_Permanenza")->setValue(smag->ListIndex() + 1);
+    const int c = hc->Value();
+    get<gui::TextBox>("TXT_Correzione")->setText(c < 0 ? QString::number(c) + " %" : "+ " + QString::number(c) + " %");
+    get<gui::TextBox>("TXT_Permanenza")->setText(QString::number(get<gui::ScrollBar>("HSC_Permanenza")->Value()));
   }
   auto* pres = get<gui::ComboBox>("CmbPressure");
   pres->setListIndex(IndicePressione(vociNumeriche(pres), gui::toAnsi(get<gui::FlexGrid>("GrdPres")->TextMatrix(0, 12))));

@@ -97,12 +97,8 @@ void FrmSelezAlim::Form_Load() {
   }
   const gui::TextSource& d = dictionary();
   const int lang = d.IdLingua() < 0 ? 0 : d.IdLingua();
-  int m = d.UboundVoci() + 1;
-  for (int i = 0; i <= d.UboundVoci(); ++i)
-    if (d.VoceDizionario(lang, i) == "[Frm_SelAlim]") {
-      m = i;
-      break;
-    }
+  // The dialog finds its marker among the current language's texts.
+  const int m = gui::findMarker(d, "[Frm_SelAlim]", lang);
   get<gui::Label>("LblQuestion")->setCaption(gui::fromAnsi(d.VoceDizionario(lang, m + 3)));
   ModMain::FileConfigurazioneDaCaricare.clear();
   lista_->Clear();

@@ -148,10 +148,13 @@ TabellaPressione GeneraTabellaPressione(const std::vector<std::string>& righe, i
   }
   for (size_t k = 0; k < kPunti; ++k) {
     const double punto = f[k] * P / 1000.0;
-    r.asse[k] = testoNumero(gui::roundHalfEven(std::trunc(punto) / 1000.0, 2));
+    // Factors or gains out of all measure would put values in the grid
+    // that no cell edit allows and the block cannot hold: the table keeps
+    // to the rows' ranges (0 to 4 bar, -100 to 100 %).
+    r.asse[k] = testoNumero(std::clamp(gui::roundHalfEven(std::trunc(punto) / 1000.0, 2), 0.0, 4.0));
     const float a = static_cast<float>(gui::roundHalfEven(punto / 1000.0, 3));
     const double d = gui::roundHalfEven(static_cast<double>(a) * 1000.0 - P);
-    r.correzione[k] = intero(g[n] / 100.0 * d / 1000.0);
+    r.correzione[k] = std::clamp(intero(g[n] / 100.0 * d / 1000.0), -100, 100);
   }
   r.valida = true;
   return r;
@@ -171,7 +174,7 @@ std::array<int32_t, kPunti> RiempiPercentuali(double primo, double ultimo) {
   const double passo = (ultimo - primo) / (kPunti - 1);
   r[0] = intero(primo);
   r[kPunti - 1] = intero(ultimo);
-  for (int c = 2; c <= kPunti - 1; ++c) r[static_cast<size_t>(c - 1)] = static_cast<int32_t>(std::trunc(primo + (c - 1) * passo));
+  for (int c = 2; c <= kPunti - 1; ++c) r[static_cast<size_t>(c - 1)] = intero(std::trunc(primo + (c - 1) * passo));
   return r;
 }
 

@@ -45,14 +45,6 @@ constexpr int kEsc = 27, kTastoX = 88, kCtrl = 2;
 DatiRetta& punti() { return ModRetta::PuntiRetta; }
 int32_t tempoMorto() { return ModBlck::ValoreBlocco(15, 0); }
 
-// The section marker among the entries of the current language.
-int marcatoreCorrente(const gui::TextSource& d, const std::string& m) {
-  const int lang = d.IdLingua() < 0 ? 0 : d.IdLingua();
-  for (int i = 0; i <= d.UboundVoci(); ++i)
-    if (d.VoceDizionario(lang, i) == m) return i;
-  return d.UboundVoci() + 1;
-}
-
 QPixmap freccia(int direzione) {  // 0 up, 1 down, 2 left, 3 right
   QPixmap p(24, 24);
   p.fill(Qt::transparent);
@@ -354,8 +346,9 @@ void FrmRetta::CaricaLingua() {
   suggerimento("CmdSwitch2Mappa", 20);
   imposta("CmdSwitch2Mappa", 20);
   const gui::TextSource& d = dictionary();
-  const int n = marcatoreCorrente(d, "[Frm_Matrix]");
   const int lang = d.IdLingua() < 0 ? 0 : d.IdLingua();
+  // This page finds the map page's marker among the current language's texts.
+  const int n = gui::findMarker(d, "[Frm_Matrix]", lang);
   if (gui::Control* c = control("CmdExtraInj")) c->setCaptionText(gui::fromAnsi(d.VoceDizionario(lang, n + 10)));
   if (gui::Control* c = control("CmdAccelera")) c->setCaptionText(gui::fromAnsi(d.VoceDizionario(lang, n + 11)));
   ApplicaFont(ModLingue::CharsetFont, ModLingue::NomeFont);
@@ -369,6 +362,14 @@ gui::Shape* FrmRetta::marcatore(int s) const { return marcatori_.at(static_cast<
 void FrmRetta::InizVarMod() { geo_ = linea::InizVarMod(frmMod_->Width(), frmMod_->Height()); }
 
 void FrmRetta::DisegnaGrafico() {
+  // Everything here follows from the plot's scale alone: with the same
+  // scale and the elements made, the plot stands as it is (the next
+  // placing of the points is what changes).
+  if (!punti_.empty() && geoDisegnata_ && geoDisegnata_->FattoreScalaX == geo_.FattoreScalaX &&
+      geoDisegnata_->FattoreScalaY == geo_.FattoreScalaY && geoDisegnata_->OrigineY == geo_.OrigineY)
+    return;
+  geoDisegnata_ = geo_;
+  marcatoriInCima_ = false;
   const double x0 = geo_.OrigineX, y0 = geo_.OrigineY;
   const double fx = geo_.FattoreScalaX, fy = geo_.FattoreScalaY;
   const double cimaGas = y0 - geo_.ScalaGas * fy;
@@ -393,6 +394,8 @@ void FrmRetta::DisegnaGrafico() {
     const double x = x0 + 2.0 * j * fx;
     l->setPoints(x, y0, x, cimaGas);
     auto* n = crea(static_cast<gui::Label*>(nullptr), "LblXMod", j);
+    n->setBackStyle(0);
+    n->setAutoSize(true);
     n->setCaption(QString::number(2 * j));
     n->setVisible(true);
     n->Move(x - n->Width() / 2, lx0->Top());
@@ -408,6 +411,8 @@ void FrmRetta::DisegnaGrafico() {
     const double y = y0 - 2.0 * j * fy;
     l->setPoints(x0, y, fineBenzina, y);
     auto* n = crea(static_cast<gui::Label*>(nullptr), "LblYMod", j);
+    n->setBackStyle(0);
+    n->setAutoSize(true);
     n->setVisible(true);
     n->setCaption(QString::number(2 * j));
     n->Move(x0 - n->Width() - 120, y - n->Height() / 2);
@@ -436,6 +441,9 @@ void FrmRetta::DisegnaGrafico() {
     gui::Label* e = get<gui::Label>("LblPntMod", k);
     if (!e) {
       e = Load<gui::Label>("LblPntMod", k);
+      e->setBorderStyle(1);
+      e->setAlignment(2);
+      e->setBackStyle(1);
       connect(e, &gui::Label::Click, this, [this, k] { LblPntMod_Click(k); });
     }
     e->setVisible(false);
@@ -452,6 +460,8 @@ void FrmRetta::DisegnaGrafico() {
   segmenti_.push_back(get<gui::Line>("LineRMod", 0));
   for (int k = 1; k <= 7; ++k) {
     gui::Line* s = crea(static_cast<gui::Line*>(nullptr), "LineRMod", k);
+    s->setBorderColor(RGB(255, 0, 0));
+    s->setBorderWidth(2);
     const gui::Line* prima = segmenti_.back();
     s->setVisible(false);
     s->setPoints(s->X1(), s->Y1(), prima->X2(), prima->Y2() + 90);
@@ -487,6 +497,9 @@ void FrmRetta::DisegnaGrafico() {
     punti_.push_back(d0);
     for (int i = 1; i <= 156; ++i) {
       auto* d = Load<gui::Shape>("ShpPunti", i);
+      d->setFillStyle(gui::Shape::vbFSSolid);
+      d->setFillColor(RGB(128, 0, 0));
+      d->setBorderColor(RGB(128, 0, 0));
       d->setVisible(d0->Visible());
       d->ZOrder(0);
       punti_.push_back(d);
@@ -499,6 +512,7 @@ void FrmRetta::DisegnaGrafico() {
 void FrmRetta::DisponiMatriceModDefault() { maps::DisponiMatriceModDefault(punti()); }
 
 void FrmRetta::PlottaMatricePuntiMod(bool Cinema) {
+  marcatoriInCima_ = false;
   const DatiRetta& p = punti();
   const int32_t morto = tempoMorto();
   const auto& v = ModBlck::VettoreRetta;
@@ -546,6 +560,7 @@ void FrmRetta::DisponiZonaDiMinimaAperura() {
   const double altezza = h > 0 ? h : 0;
   minOpen_->Move(sfondo->Left(), sfondo->Top() + sfondo->Height() - altezza, sfondo->Width(), altezza);
   minOpen_->ZOrder(0);
+  marcatoriInCima_ = false;
   lblMinOn_->Move(minOpen_->Left() + minOpen_->Width() - lblMinOn_->Width() - 75,
                   minOpen_->Top() - lblMinOn_->Height() - 75);
   lblMinOn_->ZOrder(0);
@@ -668,7 +683,12 @@ void FrmRetta::VisualizzaPuntoInjTimeMod() {
     gui::Shape* m = marcatore(s);
     if (m->Left() != pos.Left || m->Top() != pos.Top) m->Move(pos.Left, pos.Top);
   }
-  for (int s = 15; s >= 0; --s) marcatore(s)->ZOrder(0);
+  // The markers' stacking is made once after anything else came forward;
+  // raising 16 widgets on every tick would repaint the whole plot.
+  if (!marcatoriInCima_) {
+    for (int s = 15; s >= 0; --s) marcatore(s)->ZOrder(0);
+    marcatoriInCima_ = true;
+  }
   barra_.Left = rifTB_->Left();
   barra_.Visibile = rifTB_->Visible();
   int32_t meta = 0;

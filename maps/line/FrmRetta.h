@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -87,13 +88,14 @@ class FrmRetta : public mainwindow::PaginaMDI {
   gui::Shape* marcatore(int s) const;
 
   linea::GeometriaGrafico geo_;
+  std::optional<linea::GeometriaGrafico> geoDisegnata_;
   linea::BarraRiferimento barra_;
   std::array<float, 16> storicoBenzina_{}, storicoGas_{};
   double mezzaL0_ = 0, mezzaA0_ = 0, mezzaL1_ = 0, mezzaA1_ = 0;
   double scadenza_ = 0;
   bool mostraPunti_ = false;
   std::string tagMorto_;
-  bool scritturaInSospeso_ = false;
+  bool marcatoriInCima_ = false;
   linea::Pulsante premuto_ = linea::Pulsante::Su;
   int selezionePremuto_ = -1;
   gui::Frame* frmMod_ = nullptr;

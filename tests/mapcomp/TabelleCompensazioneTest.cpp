@@ -112,6 +112,14 @@ TEST_F(Compensazione, PressureTableAndItsRefusals) {
   EXPECT_EQ(t.correzione[3], -2);  // 1000 / 100 x -242 / 1000
   EXPECT_EQ(t.correzione[11], 0);
 
+  // Gains or factors out of all measure: the rows' ranges hold.
+  t = GeneraTabellaPressione(ini("1|600|700|800|850|900|950|970|990|1000|1000|1000|1050|1100|90000",
+                                 "800|1500", "1|99999999"), 1210);
+  ASSERT_TRUE(t.valida);
+  EXPECT_EQ(t.correzione[0], -100);
+  EXPECT_EQ(t.correzione[14], 100);
+  EXPECT_EQ(t.asse[14], "4");
+
   struct Caso {
     std::vector<std::string> righe;
     const char* nel;

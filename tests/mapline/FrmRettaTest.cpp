@@ -20,6 +20,7 @@
 #include "gui/Shape.h"
 #include "mainwindow/GlobaliFinestra.h"
 #include "mainwindow/MDIFrm.h"
+#include "mainwindow/ModBlckImmagine.h"
 #include "maps/ModRetta.h"
 #include "maps/PuntiRetta.h"
 #include "maps/line/FrmRetta.h"
@@ -321,6 +322,28 @@ TEST_F(FrmRettaTest, KeysAndTheCompensationButtons) {
   int esc = 27;
   p->Form_KeyUp(esc, 0);
   EXPECT_EQ(ModMain::SchedaCorrente, 16);
+}
+
+TEST_F(FrmRettaTest, TheConnectionShowsTheLinesPoints) {
+  // What the connection's full read unpacked: a line whose point 2 sits at
+  // breakpoint 40 with ratio 150, alfa 140, and an offset of 256 in block 15.
+  auto& v = ModBlck::VettoreRetta;
+  v.assign(176, 140);
+  const int32_t punti[9] = {0, 19, 40, 57, 76, 95, 114, 133, 156};
+  for (size_t k = 0; k < 9; ++k) v[166 + k] = punti[k];
+  v[165] = 140;
+  v[40] = 150;
+  valore(15, 73, 256);
+  ASSERT_TRUE(::ModRetta::LeggiPuntiRetta);
+  ::ModRetta::LeggiPuntiRetta();
+  const auto& p2 = maps::ModRetta::PuntiRetta;
+  EXPECT_EQ(p2.Punto[2], 40);
+  EXPECT_EQ(p2.Rapporto[2], 150);
+  EXPECT_EQ(p2.AlfaRetta, 140);
+  EXPECT_EQ(p2.OffsetRetta, 256);
+  EXPECT_EQ(lettura("TxtXPos", 1)->Caption(), "5,12");
+  EXPECT_EQ(lettura("TxtYPos", 1)->Caption(), "+0,40");
+  EXPECT_EQ(lettura("TxtOffsetPos")->Caption(), "1,75");
 }
 
 TEST_F(FrmRettaTest, LiveMarkersAndTheirTrail) {

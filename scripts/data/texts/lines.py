@@ -3,8 +3,8 @@ choice dialog."""
 
 TEXTS = {
     '[Frm_Retta]': (20, {
-        1: ('Gas time (ms)', 'T gas (ms)'),
-        2: ('Petrol time (ms)', 'T benzina (ms)'),
+        1: ('Gas (ms)', 'Gas (ms)'),
+        2: ('Petrol (ms)', 'Benzina (ms)'),
         4: ('Pos. (ms)', 'Pos. (ms)'),
         5: ('Corr. (ms)', 'Corr. (ms)'),
         7: ('Alfa', 'Alfa'),

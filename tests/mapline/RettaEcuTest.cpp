@@ -1,0 +1,395 @@
+// The line editor and the compensation page against the real bridge and
+// the simulated ECU (line mode, seeded with the LPG line template): a point
+// step, the default line, the switch back to the map (refused with the key
+// on) and the compensation edits reach the ECU, and what the ECU then holds
+// is what the page shows; refused writes, a failure half-way through the
+// compensation tables and a lost link leave the ECU's data on screen. The
+// pictures of the pages connected to the ECU are saved in both languages.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QTest>
+#include <filesystem>
+#include <fstream>
+
+#include "core/ClsLingue.h"
+#include "core/MessageBoxSink.h"
+#include "core/ModMain.h"
+#include "core/ModPipe.h"
+#include "ecu/GlobaliProcedure.h"
+#include "ecu/ModBlck.h"
+#include "ecu/ModBlckImmagine.h"
+#include "ecu/ModBlckProcedure.h"
+#include "ecu/ModMainModelli.h"
+#include "gui/CheckBox.h"
+#include "gui/ComboBox.h"
+#include "gui/Dictionary.h"
+#include "gui/FlexGrid.h"
+#include "gui/Frame.h"
+#include "gui/Label.h"
+#include "gui/ListBox.h"
+#include "gui/Slider.h"
+#include "integration/BridgeRig.h"
+#include "mainwindow/GlobaliFinestra.h"
+#include "mainwindow/MDIFrm.h"
+#include "maps/ModRetta.h"
+#include "maps/PuntiRetta.h"
+#include "maps/compensation/FrmCompensa.h"
+#include "maps/compensation/FrmSelezAlim.h"
+#include "maps/line/FrmRetta.h"
+#include "platform/Pty.h"
+#include "platform/TextFile.h"
+
+void RegistraPagine_maps(mainwindow::OpzioniMDIFrm& o);
+void RegistraPagine_maps_line(mainwindow::OpzioniMDIFrm& o);
+void RegistraPagine_maps_compensation(mainwindow::OpzioniMDIFrm& o);
+
+namespace {
+
+namespace fs = std::filesystem;
+using maps::linea::Pulsante;
+
+const char* kModello = "06 LPG_ZR100-RETTA";
+
+class MDIFrmRettaEcu : public mainwindow::MDIFrm {
+ public:
+  using mainwindow::MDIFrm::MDIFrm;
+  void CercaPortaEConnetti() override { ModMain::StatoConnessione = 2; }
+  void VerificaVersioneFirmware(const std::string&, const std::string&) override {}
+  void LeggiDatiCiclici() override {}
+  void RinviaRisultatiTuning() override {}
+  void InizializzaObd() override {}
+};
+
+class RettaEcuTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    msgbox::setSink([this](const msgbox::Request& r) {
+      scatole.push_back(r.text);
+      return r.buttons == msgbox::Buttons::YesNo ? msgbox::Yes : msgbox::defaultAnswer(r.buttons);
+    });
+    ModMain::PreparaVarianteEPercorsi(ModMain::Variante::Principale, (rig::Stage() / "bin").string());
+    ModMain::SeparatoreDecimale.assign(1, ',');
+    ModBlck::CaricaDefinizioniBlocchi((rig::Stage() / "bin" / "SetObd.ini").string());
+    ModBlck::DimenticaMappaConfermata();
+    ModMain::OperazioneRichiesta = 0;
+    ModMain::EcuVerNewMka = -1;
+    ModMain::TipoHardware = 1;
+    lingua = (cartella.p / "lingua.con").string();
+    platform::writeLines(lingua, {"0"});
+    diz.SetPathDizionario((rig::Stage() / "lng" / "dqn.diz").string());
+    diz.SetPathAttualeLingua(lingua);
+    diz.LoadDizionario();
+    diz.SetIdLingua(0);
+
+    const std::string controllo = (cartella.p / "ctl.sock").string();
+    const std::string seme = (rig::Stage() / "lng" / (std::string(kModello) + ".xqn")).string();
+    ASSERT_TRUE(ecu.avvia({"--fast", "--control", controllo, "--seed", seme}));
+    ASSERT_TRUE(comandi.connect(controllo));
+    ASSERT_EQ(comandi.request("key off").rfind("OK", 0), 0u);
+    ASSERT_TRUE(rig::AvviaBridgeSuCom1(cartella.p, ecu.pty));
+
+    mainwindow::OpzioniMDIFrm o;
+    o.timerReali = false;
+    o.dizionario = &testi;
+    RegistraPagine_maps(o);
+    RegistraPagine_maps_line(o);
+    RegistraPagine_maps_compensation(o);
+    mdi = std::make_unique<MDIFrmRettaEcu>(o);
+    mdi->resize(823, 682);
+    mdi->MDIForm_Load();
+    mdi->show();
+    ModMain::RichiestaConnessione = 0;
+    ModMain::StatoConnessione = 2;
+    leggiTutto();
+    ModMain::NomiConfigurazioniSistema = {kModello};
+    ModMain::IdConfigurazioniSistema = {ModBlck::ValoreBlocco(15, 47)};
+    ASSERT_NE(ModBlck::ByteConfigurazione[15] & 0x04, 0) << "the seed puts the ECU in line mode";
+    mdi->SelezioneScheda(2);
+    ModMain::OperazioneRichiesta = 0;
+    retta = dynamic_cast<maps::FrmRetta*>(mdi->Form("FrmRetta"));
+    compensa = dynamic_cast<maps::FrmCompensa*>(mdi->Form("FrmCompensa"));
+    ASSERT_NE(retta, nullptr);
+    ASSERT_NE(compensa, nullptr);
+    retta->Ridisponi_TabMod();
+  }
+  void TearDown() override {
+    mdi.reset();
+    if (ModPipe::BridgeAttivo()) ModPipe::InviaComando(1, {}, 2000000);
+    ModPipe::TerminaBridge();
+    msgbox::setSink({});
+    maps::FrmSelezAlim::AllApertura = {};
+    ModMain::OperazioneRichiesta = 0;
+    ModMain::StatoConnessione = 0;
+    ModMain::NomiConfigurazioniSistema.clear();
+    ModMain::IdConfigurazioniSistema.clear();
+  }
+  // The connection's full read of what the pages show.
+  void leggiTutto() {
+    for (size_t b : {1, 2, 3, 7, 8, 9, 13, 15, 16}) ASSERT_EQ(ModBlck::LeggiBloccoDaEcu(b), 0) << b;
+    ASSERT_EQ(ModBlck::LeggiMappa(ModBlck::MappaIniezione, ModBlck::ByteConfigurazione), 0);
+    ModMain::LeggiRettaDaMatrice(ModBlck::MappaIniezione, ModBlck::VettoreRetta);
+    maps::ModRetta::LeggiPuntiRetta(ModBlck::VettoreRetta, maps::ModRetta::PuntiRetta);
+    maps::CalcolaPuntiDaTabellaCorrezioni(ModBlck::VettoreRetta, maps::ModRetta::PuntiRetta);
+  }
+  void esegui() {
+    ModMain::StatoConnessione = 2;
+    mdi->Timer1_Timer();
+  }
+  std::string chiedi(const std::string& c) {
+    const std::string r = comandi.request(c);
+    EXPECT_EQ(r.rfind("OK", 0), 0u) << c << ": " << r;
+    return r.size() > 3 ? r.substr(3) : std::string();
+  }
+  long valoreEcu(const std::string& bv) { return std::stol(chiedi("get " + bv)); }
+  // The line the ECU holds, unpacked from its map area.
+  std::vector<int32_t> rettaEcu() {
+    const std::string hex = chiedi("table map");
+    std::string byte;
+    for (size_t i = 0; i + 1 < hex.size(); i += 2) byte += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
+    ModBlck::MappaGas m{};
+    ModBlck::TestoInMappa(byte, m);
+    std::vector<int32_t> v;
+    ModMain::LeggiRettaDaMatrice(m, v);
+    return v;
+  }
+  void passo(Pulsante b) {
+    retta->PremiPulsante(b);
+    retta->RilasciaPulsante(b);
+    ASSERT_TRUE(QTest::qWaitFor([] { return ModMain::OperazioneRichiesta == 24; }, 5000));
+  }
+  void salva(QWidget* w, const std::string& nome) {
+    const QString dove = QDir::current().absoluteFilePath("screenshots");
+    QDir().mkpath(dove);
+    EXPECT_TRUE(w->grab().save(dove + "/" + QString::fromStdString(nome)));
+  }
+
+  rig::Cartella cartella;
+  rig::Ecusim ecu;
+  platform::LineSocketClient comandi;
+  ClsLingue diz;
+  gui::DizionarioTexts testi{diz};
+  std::string lingua;
+  std::vector<std::string> scatole;
+  std::unique_ptr<MDIFrmRettaEcu> mdi;
+  maps::FrmRetta* retta = nullptr;
+  maps::FrmCompensa* compensa = nullptr;
+};
+
+TEST_F(RettaEcuTest, PointStepDefaultLineAndSwitchToTheMap) {
+  auto& punti = maps::ModRetta::PuntiRetta;
+  retta->TxtXPos_Click(2);
+  const int32_t prima = punti.Rapporto[3];
+  passo(prima >= 250 ? Pulsante::Giu : Pulsante::Su);
+  esegui();
+  EXPECT_TRUE(scatole.empty());
+  const int32_t atteso = prima >= 250 ? prima - 1 : prima + 1;
+  EXPECT_EQ(rettaEcu()[static_cast<size_t>(punti.Punto[3])], atteso);
+  EXPECT_EQ(punti.Rapporto[3], atteso);
+  EXPECT_TRUE(retta->get<gui::Frame>("FRM_RetCtrl")->isEnabled());
+
+  // The default line of the template, written and shown.
+  ModBlck::MappaGas m{};
+  std::vector<int32_t> atteso2;
+  const std::string file = maps::linea::FileRettaDefault(ModMain::FileConfigurazioneDefault(), ModMain::EstensioneModelloConfigurazione);
+  ASSERT_TRUE(ModMain::LeggiMappeDaFile(file, m, atteso2)) << file;
+  retta->CmdReset_Click();
+  ASSERT_EQ(ModMain::OperazioneRichiesta, 24);
+  esegui();
+  const std::vector<int32_t> letta = rettaEcu();
+  for (size_t i = 0; i <= 156; ++i) ASSERT_EQ(letta[i], atteso2[i]) << i;
+  EXPECT_EQ(punti.Rapporto[3], atteso2[static_cast<size_t>(atteso2[169])]);
+
+  // With the key on the switch is refused and nothing is sent.
+  chiedi("key on");
+  ASSERT_EQ(ModBlck::LeggiBloccoDaEcu(1), 0);
+  scatole.clear();
+  retta->CmdSwitch2Mappa_Click();
+  ASSERT_EQ(scatole.size(), 1u);
+  EXPECT_EQ(scatole[0], testi.VoceDizionario(0, 17));
+  EXPECT_EQ(ModMain::OperazioneRichiesta, 0);
+  EXPECT_NE(std::stol(chiedi("cb 15")) & 0x04, 0);
+
+  chiedi("key off");
+  ASSERT_EQ(ModBlck::LeggiBloccoDaEcu(1), 0);
+  chiedi("set 15:73=320");
+  ASSERT_EQ(ModBlck::LeggiBloccoDaEcu(15), 0);
+  retta->CmdSwitch2Mappa_Click();
+  ASSERT_EQ(ModMain::OperazioneRichiesta, 50);
+  esegui();
+  const long cb = std::stol(chiedi("cb 15"));
+  EXPECT_EQ(cb & 0x04, 0);
+  EXPECT_NE(cb & 0x08, 0);
+  EXPECT_EQ(valoreEcu("15:73"), 0);
+  EXPECT_EQ(ModMain::SchedaCorrente, 19);
+}
+
+TEST_F(RettaEcuTest, CompensationEditsSwitchSliderThresholdsAndRestore) {
+  compensa->Visualizza = 0;
+  compensa->Parito = 2;
+  mdi->SelezioneScheda(8);
+  // A correction cell stepped with the plus key.
+  auto* g = compensa->Griglia(1);
+  g->setRow(1);
+  g->setCol(3);
+  compensa->EvidenziaCella(g);
+  const long prima = valoreEcu("8:5");
+  compensa->Griglia_KeyDown(g, prima >= 100 ? 109 : 107, 0);
+  compensa->Griglia_KeyUp(g, 107, 0);
+  ASSERT_EQ(ModMain::OperazioneRichiesta, 15);
+  esegui();
+  const long dopo = prima >= 100 ? prima - 1 : prima + 1;
+  EXPECT_EQ(valoreEcu("8:5"), dopo);
+  EXPECT_EQ(ModBlck::ValoreBlocco(8, 5), dopo);
+  // An enable switch.
+  gui::CheckBox* sw = compensa->Interruttore(2);
+  const int acceso = sw->Value();
+  sw->setValue(acceso ? 0 : 1);
+  ASSERT_EQ(ModMain::OperazioneRichiesta, 15);
+  esegui();
+  EXPECT_EQ(valoreEcu("7:30"), acceso ? 0 : 1);
+  // The sensitivity slider, written on a free tick.
+  auto* sl = compensa->get<gui::Slider>("SldBadBit");
+  sl->setValue(sl->Value() == 17 ? 18 : 17);
+  compensa->SldBadBit_Rilascio();
+  compensa->RichiediAggiornamentoBlocco3();
+  ASSERT_EQ(ModMain::OperazioneRichiesta, 7);
+  esegui();
+  EXPECT_EQ(valoreEcu("3:48"), sl->Value());
+  // A MultiAir rpm threshold.
+  ModMain::RigheConfigSc = {"[Rpm Compensazione]", "1000|2000|3000"};
+  compensa->RiempiComboSwitch(ModMain::RigheConfigSc);
+  auto* rpm = compensa->get<gui::ComboBox>("CmbRpmSoh");
+  rpm->setListIndex(1);
+  ASSERT_EQ(ModMain::OperazioneRichiesta, 54);
+  esegui();
+  EXPECT_EQ(valoreEcu("15:86"), 2000);
+  ModMain::RigheConfigSc.clear();
+
+  // The restore of the template's tables: five blocks, then the re-read.
+  chiedi("set 8:1=55");
+  chiedi("set 13:1=44");
+  maps::FrmSelezAlim::AllApertura = [](maps::FrmSelezAlim& d) {
+    EXPECT_EQ(d.CmbAlim()->ListIndex(), 0);
+    d.Command1_Click();
+  };
+  ModMain::PercorsoBase = rig::Stage().string();
+  compensa->CmdRipristinaTutto_Click();
+  ASSERT_EQ(ModMain::OperazioneRichiesta, 53);
+  esegui();
+  EXPECT_TRUE(scatole.empty());
+  EXPECT_EQ(ModMain::RichiestaConnessione, 1);
+  ModMain::RichiestaConnessione = 0;
+  const std::string file = (rig::Stage() / "lng" / (std::string(kModello) + ".xqn")).string();
+  int32_t v8 = 0, v13 = 0;
+  ASSERT_TRUE(ModMain::LeggiSezioneInBlocco(8, file, "[COM_GAS]", 1, v8));
+  ASSERT_TRUE(ModMain::LeggiSezioneInBlocco(13, file, "[COM_SMAG]", 1, v13));
+  EXPECT_EQ(valoreEcu("8:1"), v8);
+  EXPECT_EQ(valoreEcu("13:1"), v13);
+  leggiTutto();
+  compensa->AggiornaTabelledaVettori();
+  EXPECT_EQ(compensa->Griglia(1)->TextMatrix(1, 1), QString::number(v8));
+}
+
+TEST_F(RettaEcuTest, ARefusedLineWriteShowsTheEcusLine) {
+  auto& punti = maps::ModRetta::PuntiRetta;
+  retta->TxtXPos_Click(4);
+  const int32_t prima = punti.Rapporto[5];
+  chiedi("fault status=0xFE cmd=0x13 always");
+  passo(prima >= 250 ? Pulsante::Giu : Pulsante::Su);
+  esegui();
+  EXPECT_FALSE(scatole.empty());
+  EXPECT_TRUE(retta->get<gui::Frame>("FRM_RetCtrl")->isEnabled());
+  EXPECT_EQ(punti.Rapporto[5], prima);
+  EXPECT_EQ(rettaEcu()[static_cast<size_t>(punti.Punto[5])], prima);
+}
+
+TEST_F(RettaEcuTest, CompensationWriteFailingAtItsSecondTable) {
+  compensa->Visualizza = 0;
+  mdi->SelezioneScheda(8);
+  const long gas = valoreEcu("8:3"), rid = valoreEcu("7:3");
+  compensa->Griglia(1)->setTextMatrix(1, 2, QString::number(gas == 9 ? 8 : 9));
+  compensa->Griglia(2)->setTextMatrix(1, 2, QString::number(rid == 9 ? 8 : 9));
+  compensa->AggiornaVettoridaTabelle();
+  chiedi("fault status=0xFE cmd=0x39 always");
+  ModBlck::TabellaCompensazioneScelta = 0;
+  ModMain::OperazioneRichiesta = 15;
+  esegui();
+  EXPECT_FALSE(scatole.empty());
+  EXPECT_EQ(valoreEcu("8:3"), gas == 9 ? 8 : 9);
+  EXPECT_EQ(ModBlck::ValoreBlocco(8, 3), gas == 9 ? 8 : 9);
+  EXPECT_EQ(valoreEcu("7:3"), rid);
+  EXPECT_EQ(ModBlck::ValoreBlocco(7, 3), rid);
+}
+
+TEST_F(RettaEcuTest, ARefusedModeWriteKeepsTheLineMode) {
+  const std::vector<int32_t> linea = rettaEcu();
+  // The map area goes through; the mode bytes are refused.
+  chiedi("fault status=0xFE cmd=0x32 after=1 always");
+  retta->CmdSwitch2Mappa_Click();
+  ASSERT_EQ(ModMain::OperazioneRichiesta, 50);
+  esegui();
+  EXPECT_FALSE(scatole.empty());
+  EXPECT_NE(std::stol(chiedi("cb 15")) & 0x04, 0);
+  // The image holds the line again and the line editor shows it; the
+  // write-back itself goes out while the link survives the refusal.
+  std::vector<int32_t> immagine;
+  ModMain::LeggiRettaDaMatrice(ModBlck::MappaIniezione, immagine);
+  for (size_t i = 0; i <= 156; ++i) ASSERT_EQ(immagine[i], linea[i]) << i;
+  EXPECT_NE(ModBlck::ByteConfigurazione[15] & 0x04, 0);
+  EXPECT_EQ(ModMain::SchedaCorrente, 2);
+}
+
+TEST_F(RettaEcuTest, LinkLostWhileAButtonIsHeld) {
+  retta->TxtXPos_Click(1);
+  retta->PremiPulsante(Pulsante::Su);
+  chiedi("unplug");
+  QTest::qWait(300);
+  retta->RilasciaPulsante(Pulsante::Su);
+  EXPECT_FALSE(retta->PulsantePremuto());
+  ASSERT_TRUE(QTest::qWaitFor([] { return ModMain::OperazioneRichiesta == 24; }, 5000));
+  esegui();
+  EXPECT_FALSE(scatole.empty());
+  EXPECT_TRUE(retta->get<gui::Frame>("FRM_RetCtrl")->isEnabled());
+  EXPECT_EQ(ModMain::OperazioneRichiesta, 0);
+}
+
+TEST_F(RettaEcuTest, PicturesInBothLanguages) {
+  chiedi("key on");
+  chiedi("engine start");
+  for (int lingua2 : {0, 1}) {
+    diz.SetIdLingua(static_cast<int16_t>(lingua2));
+    const std::string sfx = lingua2 == 0 ? "-en" : "-it";
+    mdi->SelezioneScheda(2);
+    retta->CaricaLingua();
+    retta->setGeometryTwips(0, 0, 12000, 7005);
+    retta->Ridisponi_TabMod();
+    retta->TxtXPos_Click(3);
+    for (int i = 0; i < 16; ++i) {
+      ASSERT_EQ(ModBlck::LeggiBloccoDaEcu(1), 0);
+      ASSERT_EQ(ModBlck::LeggiBloccoDaEcu(2), 0);
+      retta->VisualizzaPuntoInjTimeMod();
+      QTest::qWait(30);
+    }
+    salva(retta, "line-page" + sfx + ".png");
+    for (int vista : {0, 2, 3}) {
+      compensa->Visualizza = vista;
+      compensa->Parito = 2;
+      mdi->SelezioneScheda(8);
+      compensa->VisualizzaPuntoTabella();
+      QApplication::processEvents();
+      salva(compensa, "compensation-" + std::string(vista == 0 ? "tables" : vista == 2 ? "acceleration" : "sensitivity") +
+                          sfx + ".png");
+    }
+    maps::FrmSelezAlim::AllApertura = [this, sfx](maps::FrmSelezAlim& d) {
+      QApplication::processEvents();
+      salva(&d, "fuel-feed" + sfx + ".png");
+      d.CmdAnnulla_Click();
+    };
+    compensa->CmdRipristinaTutto_Click();
+    mdi->SelezioneScheda(2);
+  }
+}
+
+}  // namespace
