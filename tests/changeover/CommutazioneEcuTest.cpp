@@ -282,6 +282,53 @@ TEST_F(CommutazioneEcu, RefusedWritesLeaveTheImageAndTheNextRefreshShowsTheEcu) 
   EXPECT_EQ(cb()[14] & 0x04, 0);
 }
 
+TEST_F(CommutazioneEcu, AFailedOrSilentAcquisitionWritesNoSequence) {
+  ASSERT_EQ(comandi.request("key on").rfind("OK", 0), 0u);
+  ASSERT_EQ(comandi.request("engine start").rfind("OK", 0), 0u);
+  ASSERT_EQ(comandi.request("rpm 900").rfind("OK", 0), 0u);
+  ASSERT_EQ(comandi.request("set 15:6=1").rfind("OK", 0), 0u);
+  leggiTutto();
+  mdi->SelezioneScheda(15);
+  auto* s = seqInj();
+  struct Caso {
+    const char* guasto;
+    bool scatola;
+  };
+  for (const Caso& c : {Caso{"seq-fail=3", true}, Caso{"silent cmd=0x5C always", true}}) {
+    SCOPED_TRACE(c.guasto);
+    ASSERT_EQ(comandi.request(std::string("fault ") + c.guasto).rfind("OK", 0), 0u);
+    scatole.clear();
+    s->CmdAcquire_Click();
+    ASSERT_EQ(ModMain::OperazioneRichiesta, 56);
+    esegui();
+    ASSERT_EQ(comandi.request("fault clear").rfind("OK", 0), 0u);
+    EXPECT_EQ(ModMain::OperazioneRichiesta, 0);
+    EXPECT_EQ(!scatole.empty(), c.scatola);
+    // The assignment the ECU held stays: no identity written over it.
+    EXPECT_EQ(get("15:6"), 1);
+    EXPECT_EQ(get("15:7"), 1);
+    if (ModMain::RichiestaConnessione != 0) {
+      ASSERT_EQ(ModPipe::InviaComando(3, std::string(1, '\1'), ModBlck::AttesaPipeUsec), 0);
+      ModMain::RichiestaConnessione = 0;
+    }
+    ModMain::OperazioneRichiesta = 0;
+  }
+}
+
+TEST_F(CommutazioneEcu, LinkDroppedDuringACylinderChangeLeavesTheCountAndSaysSo) {
+  ASSERT_EQ(comandi.request("fault drop-after=0 mode=silent cmd=0x11").rfind("OK", 0), 0u);
+  auto* p = pagina();
+  scegli("CmbNumCilindri", "6");
+  ASSERT_EQ(ModMain::OperazioneRichiesta, 13);
+  esegui();
+  EXPECT_EQ(ModMain::OperazioneRichiesta, 0);
+  EXPECT_FALSE(scatole.empty());
+  EXPECT_EQ(get("3:1"), 4);
+  EXPECT_EQ(ModBlck::ValoreBlocco(3, 1), 4);
+  mdi->SelezioneScheda(17);
+  EXPECT_EQ(p->Cmb("CmbNumCilindri")->Text().toStdString(), "4");
+}
+
 TEST_F(CommutazioneEcu, ScreenshotsInBothLanguages) {
   auto* p = pagina();
   mdi->resize(1280, 860);
