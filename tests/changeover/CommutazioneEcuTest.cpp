@@ -226,6 +226,7 @@ TEST_F(CommutazioneEcu, PopUpsAndSwitchReachTheEcu) {
   EXPECT_EQ(ModMain::OperazioneRichiesta, 12);
   esegui();
   EXPECT_EQ(ModMain::OperazioneRichiesta, 0);
+  EXPECT_EQ(get("2:0"), 3) << "the changeover to gas asked";
   (void)prima;
   // The lamp word of the simulated switch lights the panel.
   ASSERT_EQ(ModBlck::LeggiBloccoDaEcu(1), 0);

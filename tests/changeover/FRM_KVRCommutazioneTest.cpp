@@ -319,3 +319,81 @@ TEST_F(PaginaCommutazione, HeatingLampAndOldSensitivityByGeneration) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PaginaCommutazione, GridSteppingQueuesTheFrameOnceAtTheStop) {
+  p->CmdSwtchRitardo_Click();
+  auto* g = p->GrdTemp();
+  g->setCol(2);
+  g->setRow(1);
+  ModBlck::TramaScritturaBlocco6.clear();
+  p->GrdTemp_KeyDown(107, 0);  // keypad +: one step at the press
+  EXPECT_EQ(g->TextMatrix(1, 2).toStdString(), "6");
+  EXPECT_EQ(ModMain::OperazioneRichiesta, 0) << "nothing queued while the key is held";
+  p->GrdTemp_KeyDown(107, 0);  // the keyboard's auto-repeat starts no second loop
+  p->GrdTemp_KeyUp(107);
+  EXPECT_EQ(ModMain::OperazioneRichiesta, 14);
+  EXPECT_EQ(ModBlck::TramaScritturaBlocco6.size(), 37u);
+  ModMain::OperazioneRichiesta = 0;
+  // Shift steps by ten, within 0..180 s; the temperature row within -20..120.
+  g->setTextMatrix(1, 2, "178");
+  p->GrdTemp_KeyDown(187, 1);
+  p->GrdTemp_KeyUp(187);
+  EXPECT_EQ(g->TextMatrix(1, 2).toStdString(), "180");
+  ModMain::OperazioneRichiesta = 0;
+  g->setRow(0);
+  g->setTextMatrix(0, 2, "-15");
+  p->GrdTemp_KeyDown(189, 1);
+  p->GrdTemp_KeyUp(189);
+  EXPECT_EQ(g->TextMatrix(0, 2).toStdString(), "-20");
+  ModMain::OperazioneRichiesta = 0;
+  // Other keys do nothing.
+  p->GrdTemp_KeyDown(65, 0);
+  p->GrdTemp_KeyUp(65);
+  EXPECT_EQ(ModMain::OperazioneRichiesta, 0);
+}
+
+}  // namespace
+
+#include <QApplication>
+#include <QTimer>
+
+#include "gui/OptionButton.h"
+#include "gui/TextBox.h"
+#include "maps/FrmEnterValue.h"
+
+namespace {
+
+// The value dialog answered as the user would: a number, an operation, Enter.
+void rispondiDialogo(const char* testo, int operazione) {
+  QTimer::singleShot(50, [=] {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* d = dynamic_cast<maps::FrmEnterValue*>(w); d && d->isVisible()) {
+        d->OptTipoOper(operazione)->setValue(true);
+        d->TxtValue()->setText(testo);
+        d->Conferma();
+        return;
+      }
+  });
+}
+
+TEST_F(PaginaCommutazione, EnterOpensTheValueDialogAndLimitsTheCell) {
+  p->CmdSwtchRitardo_Click();
+  auto* g = p->GrdTemp();
+  g->setCol(3);
+  g->setRow(1);
+  g->setTextMatrix(1, 3, "150");
+  rispondiDialogo("50", 1);  // percentage +50: 225, limited to 180
+  p->GrdTemp_KeyUp(13);
+  EXPECT_EQ(g->TextMatrix(1, 3).toStdString(), "180");
+  EXPECT_EQ(ModMain::OperazioneRichiesta, 14);
+  ModMain::OperazioneRichiesta = 0;
+  g->setRow(0);
+  rispondiDialogo("-30", 2);  // absolute -30 on a temperature: -20
+  p->GrdTemp_KeyUp(13);
+  EXPECT_EQ(g->TextMatrix(0, 3).toStdString(), "-20");
+  EXPECT_EQ(ModMain::OperazioneRichiesta, 14);
+}
+
+}  // namespace
