@@ -397,3 +397,27 @@ TEST_F(PaginaCommutazione, EnterOpensTheValueDialogAndLimitsTheCell) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PaginaCommutazione, WithoutAnRpmItemCoilsAndSourceKeepTheRpmShown) {
+  // An image value above every item: the rpm list shows nothing.
+  Valore(3, 3, 3000);  // 15000000 / 3000 = 5000, less 2: 4998 rpm
+  p->AggiornaSelezioni();
+  ASSERT_EQ(p->Cmb("CmbSwtchRpm")->ListIndex(), -1);
+  scegli("CmbNumBobine", 1);  // 2 coils: F = 7500000
+  EXPECT_EQ(ModMain::OperazioneRichiesta, 7);
+  EXPECT_EQ(Descrivi(ModBlck::ModificheBlocco3), "(2,0,0)(" + std::to_string(7500000 / 4998) + ",3,0)");
+  p->AggiornaSelezioni();
+  scegli("CmbInjx12FiloRpm", 2);  // kind 2: 7500000
+  EXPECT_EQ(Descrivi(ModBlck::ModificheBlocco3), "(2,42,0)(" + std::to_string(7500000 / 4998) + ",35,0)(1,33,1)");
+  // The rpm off and no item: the period stays what the ECU holds.
+  Valore(3, 3, 65535);
+  Valore(3, 35, 65535);
+  p->AggiornaSelezioni();
+  p->Cmb("CmbSwtchRpm")->Clear();
+  scegli("CmbNumBobine", 1);
+  EXPECT_EQ(Descrivi(ModBlck::ModificheBlocco3), "(2,0,0)(65535,3,0)");
+}
+
+}  // namespace
