@@ -15,6 +15,7 @@
 #include "core/ConfigIni.h"
 #include "core/ModMain.h"
 #include "ecu/ModMainEcu.h"
+#include "ecu/ModMainModelli.h"
 #include "gui/Label.h"
 #include "core/ModPipe.h"
 #include "ecu/ModBlck.h"
@@ -281,6 +282,34 @@ TEST_F(CommutazioneEcu, RefusedWritesLeaveTheImageAndTheNextRefreshShowsTheEcu) 
   EXPECT_EQ(ModBlck::ByteConfigurazione[14] & 0x04, 0);
   EXPECT_EQ(injSet()->ChkBank(2)->Value(), 0);
   EXPECT_EQ(cb()[14] & 0x04, 0);
+}
+
+TEST_F(CommutazioneEcu, AConfirmedTemplateIsLoadedIntoTheEcu) {
+  // 18: the template the user picks, after the confirmation, whole into the ECU.
+  const std::string nome = "06 LPG_ZR100-MAPPA";
+  const std::string salvataBase = ModMain::PercorsoBase, salvatoSuffisso = ModMain::SuffissoModelloConfigurazione;
+  ModMain::PercorsoBase = rig::Stage().string();
+  ModMain::SuffissoModelloConfigurazione = ".xqn";
+  int32_t id = 0;
+  ASSERT_TRUE(ModMain::LeggiSezioneInBlocco(15, ModMain::CartellaLingue() + nome + ".xqn", "[BLK_6]", 47, id));
+  ModMain::NomiConfigurazioniSistema = {"02 CNG_ZR200", nome};
+  ModMain::IdConfigurazioniSistema = {2, id};
+  auto* p = pagina();
+  p->RiempiCmbSwtch(ModMain::RigheConfigSc);
+  mdi->SelezioneScheda(17);
+  risposte = {msgbox::Cancel};
+  p->Cmb("CmbConfSistema")->setListIndex(1);
+  EXPECT_EQ(ModMain::OperazioneRichiesta, 0) << "cancelled: nothing queued";
+  risposte = {msgbox::Ok};
+  p->Cmb("CmbConfSistema")->setListIndex(1);
+  ASSERT_EQ(ModMain::OperazioneRichiesta, 18);
+  esegui();
+  EXPECT_EQ(get("15:47"), id);
+  EXPECT_EQ(ModMain::RichiestaConnessione, 1) << "the whole ECU is read again";
+  ModMain::RichiestaConnessione = 0;
+  ModMain::PercorsoBase = salvataBase;
+  ModMain::SuffissoModelloConfigurazione = salvatoSuffisso;
+  scatole.clear();
 }
 
 TEST_F(CommutazioneEcu, AFailedOrSilentAcquisitionWritesNoSequence) {
