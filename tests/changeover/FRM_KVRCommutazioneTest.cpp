@@ -421,3 +421,59 @@ TEST_F(PaginaCommutazione, WithoutAnRpmItemCoilsAndSourceKeepTheRpmShown) {
 }
 
 }  // namespace
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include "gui/ListBox.h"
+#include "pages/changeover/FrmSelezAlim.h"
+#include "platform/TextFile.h"
+
+namespace {
+
+// The fuel dialog answered: the item chosen, then OK (or the cancel button).
+void rispondiAlimentazione(int voce, bool ok) {
+  QTimer::singleShot(50, [=] {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* d = dynamic_cast<changeover::FrmSelezAlim*>(w); d && d->isVisible()) {
+        d->CmbAlim()->setListIndex(voce);
+        if (ok) d->Command1_Click(); else d->CmdAnnulla_Click();
+        return;
+      }
+  });
+}
+
+TEST_F(PaginaCommutazione, FuelChangeThroughTheTemplateDialog) {
+  QTemporaryDir lng;
+  const std::string salvata = ModMain::PercorsoBase, suffisso = ModMain::SuffissoModelloConfigurazione;
+  ModMain::PercorsoBase = lng.path().toStdString();
+  ModMain::SuffissoModelloConfigurazione = ".xqn";
+  QDir(lng.path()).mkdir("lng");
+  platform::writeFileBytes(lng.path().toStdString() + "/lng/CNG template.xqn", "[BLK_6]\r\n");
+  Valore(15, 47, 11);
+  p->AggiornaSelezioni();
+  // Cancel in the dialog: nothing queued, the page redrawn.
+  risposte = {msgbox::Yes, msgbox::Ok};
+  rispondiAlimentazione(1, false);
+  scegli("CmbTipoAlim", 1);
+  EXPECT_EQ(ModMain::OperazioneRichiesta, 0);
+  EXPECT_EQ(p->Cmb("CmbTipoAlim")->ListIndex(), 0);
+  // A template without its file: nothing.
+  risposte = {msgbox::Yes, msgbox::Ok};
+  rispondiAlimentazione(0, true);
+  scegli("CmbTipoAlim", 1);
+  EXPECT_EQ(ModMain::OperazioneRichiesta, 0);
+  // The CNG template taken: operation 18 loads it.
+  risposte = {msgbox::Yes, msgbox::Ok};
+  rispondiAlimentazione(1, true);
+  ModMain::SuffissoTitolo = " - old";
+  scegli("CmbTipoAlim", 1);
+  EXPECT_EQ(ModMain::OperazioneRichiesta, 18);
+  EXPECT_EQ(ModMain::FileConfigurazioneDaCaricare, lng.path().toStdString() + "/lng/CNG template.xqn");
+  EXPECT_TRUE(ModMain::SuffissoTitolo.empty());
+  ModMain::PercorsoBase = salvata;
+  ModMain::SuffissoModelloConfigurazione = suffisso;
+  ModMain::FileConfigurazioneDaCaricare.clear();
+}
+
+}  // namespace
