@@ -254,12 +254,20 @@ void MDIFrm::azioneOffline(int32_t codice) {
     if (PaginaMDI* p = pagina("FRM_KVRSensori")) p->AggiornaSelezioni();
   }
   if (codice == 23) {
-    if (PaginaMDI* p = pagina("FrmMatrix")) p->CaricaAssiInMatrice();
+    ModAssi::PrimaDellaScrittura.valida = false;
+    // Offline the resampled map is the image's own: shown with its axes.
+    if (PaginaMDI* p = pagina("FrmMatrix")) {
+      p->CaricaAssiInMatrice();
+      p->CaricaMatriceInGriglia();
+    }
     if (PaginaMDI* p = pagina("FRM_KVRCarburazione")) p->CaricaAssiInMatrice();
   }
   if (codice == 24 || codice == 51) {
     ByteConfigurazione[15] |= 0x04;
     if (ModRetta::CalcolaVettoreRetta) ModRetta::CalcolaVettoreRetta();
+    // The offset edit goes into the image as operation 54 puts it there,
+    // or the points would take the old offset back from block 15.
+    applicaOffline(15, ModificheBlocco15, 0x6E);
     if (ModRetta::ScriviRettaInMatrice) ModRetta::ScriviRettaInMatrice();
     if (ModRetta::LeggiRettaDaMatrice) ModRetta::LeggiRettaDaMatrice();
     if (MappettaAperta == 1)
@@ -271,6 +279,7 @@ void MDIFrm::azioneOffline(int32_t codice) {
     if (codice == 51) SelezioneScheda(PaginaMappaDelModo());
   }
   if (codice == 28 || codice == 50) {
+    if (codice == 50) applicaOffline(15, ModificheBlocco15, 0x6E);
     RipristinaByteConfigurazione();
     if (codice == 50) SelezioneScheda(PaginaMappaDelModo());
     const char* nome = nullptr;
