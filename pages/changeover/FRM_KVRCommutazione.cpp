@@ -27,6 +27,7 @@
 #include "mainwindow/GlobaliFinestra.h"
 #include "mainwindow/MDIFrm.h"
 #include "maps/FrmEnterValue.h"
+#include "pages/changeover/FrmSelezAlim.h"
 #include "pages/changeover/LogicaCommutazione.h"
 #include "shell/FrmMisc.h"
 
@@ -87,6 +88,7 @@ FRM_KVRCommutazione::FRM_KVRCommutazione(QWidget* parent, const gui::FormsEnviro
     }
   grdTemp_->setRow(0);
   grdTemp_->setCol(1);
+  SceltaAlimentazione = [this] { return FrmSelezAlim::Scegli(window(), this); };
   ripetitore_.watch(grdTemp_);
   ripetitore_.step = [this](int shift) { passoGriglia(shift); };
   ripetitore_.finished = [this](int) { accodaTramaRitardi(); };

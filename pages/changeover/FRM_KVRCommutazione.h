@@ -71,8 +71,8 @@ class FRM_KVRCommutazione : public mainwindow::PaginaMDI {
   void GrdTemp_KeyDown(int KeyCode, int Shift, bool autoRipetuto = false);
   void GrdTemp_KeyUp(int KeyCode);
 
-  // The fuel-choice dialog: the template file chosen, "" when none. Empty
-  // (no dialog yet): the page redraws.
+  // The fuel-choice dialog: the template file chosen, "" when none (the
+  // page then redraws).
   std::function<std::string()> SceltaAlimentazione;
 
  protected:

@@ -135,10 +135,17 @@ Sensibilita LeggiSensibilita(const std::vector<std::string>& righe, const std::s
     std::string riga = righe[i];
     if (!riga.empty() && riga.back() == '\r') riga.pop_back();
     if (riga != "[Sensibilita RPM]") continue;
-    if (i + 1 < righe.size())
-      if (auto v = ValoreVoce(righe[i + 1]); v && *v != 0) s.passo = static_cast<float>(*v / 1000.0);
-    if (i + 2 < righe.size())
-      if (auto v = ValoreVoce(righe[i + 2]); v && *v != 0) s.arrotondamento = static_cast<float>(*v / 10.0);
+    // A step or rounding that is no number, or 0 once in single precision,
+    // keeps its default: the rounding divides.
+    auto leggi = [&](size_t k, double scala, float& campo) {
+      if (k >= righe.size()) return;
+      if (auto v = ValoreVoce(righe[k])) {
+        const float f = static_cast<float>(*v / scala);
+        if (f != 0.0f && std::isfinite(f)) campo = f;
+      }
+    };
+    leggi(i + 1, 1000.0, s.passo);
+    leggi(i + 2, 10.0, s.arrotondamento);
     if (i + 3 < righe.size()) {
       std::string l = righe[i + 3];
       if (!l.empty() && l.back() == '\r') l.pop_back();

@@ -15,6 +15,7 @@
 #include "core/ConfigIni.h"
 #include "core/ModMain.h"
 #include "ecu/ModMainEcu.h"
+#include "ecu/ModMainModelli.h"
 #include "gui/Label.h"
 #include "core/ModPipe.h"
 #include "ecu/ModBlck.h"
@@ -226,6 +227,7 @@ TEST_F(CommutazioneEcu, PopUpsAndSwitchReachTheEcu) {
   EXPECT_EQ(ModMain::OperazioneRichiesta, 12);
   esegui();
   EXPECT_EQ(ModMain::OperazioneRichiesta, 0);
+  EXPECT_EQ(get("2:0"), 3) << "the changeover to gas asked";
   (void)prima;
   // The lamp word of the simulated switch lights the panel.
   ASSERT_EQ(ModBlck::LeggiBloccoDaEcu(1), 0);
@@ -280,6 +282,81 @@ TEST_F(CommutazioneEcu, RefusedWritesLeaveTheImageAndTheNextRefreshShowsTheEcu) 
   EXPECT_EQ(ModBlck::ByteConfigurazione[14] & 0x04, 0);
   EXPECT_EQ(injSet()->ChkBank(2)->Value(), 0);
   EXPECT_EQ(cb()[14] & 0x04, 0);
+}
+
+TEST_F(CommutazioneEcu, AConfirmedTemplateIsLoadedIntoTheEcu) {
+  // 18: the template the user picks, after the confirmation, whole into the ECU.
+  const std::string nome = "06 LPG_ZR100-MAPPA";
+  const std::string salvataBase = ModMain::PercorsoBase, salvatoSuffisso = ModMain::SuffissoModelloConfigurazione;
+  ModMain::PercorsoBase = rig::Stage().string();
+  ModMain::SuffissoModelloConfigurazione = ".xqn";
+  int32_t id = 0;
+  ASSERT_TRUE(ModMain::LeggiSezioneInBlocco(15, ModMain::CartellaLingue() + nome + ".xqn", "[BLK_6]", 47, id));
+  ModMain::NomiConfigurazioniSistema = {"02 CNG_ZR200", nome};
+  ModMain::IdConfigurazioniSistema = {2, id};
+  auto* p = pagina();
+  p->RiempiCmbSwtch(ModMain::RigheConfigSc);
+  mdi->SelezioneScheda(17);
+  risposte = {msgbox::Cancel};
+  p->Cmb("CmbConfSistema")->setListIndex(1);
+  EXPECT_EQ(ModMain::OperazioneRichiesta, 0) << "cancelled: nothing queued";
+  risposte = {msgbox::Ok};
+  p->Cmb("CmbConfSistema")->setListIndex(1);
+  ASSERT_EQ(ModMain::OperazioneRichiesta, 18);
+  esegui();
+  EXPECT_EQ(get("15:47"), id);
+  EXPECT_EQ(ModMain::RichiestaConnessione, 1) << "the whole ECU is read again";
+  ModMain::RichiestaConnessione = 0;
+  ModMain::PercorsoBase = salvataBase;
+  ModMain::SuffissoModelloConfigurazione = salvatoSuffisso;
+  scatole.clear();
+}
+
+TEST_F(CommutazioneEcu, AFailedOrSilentAcquisitionWritesNoSequence) {
+  ASSERT_EQ(comandi.request("key on").rfind("OK", 0), 0u);
+  ASSERT_EQ(comandi.request("engine start").rfind("OK", 0), 0u);
+  ASSERT_EQ(comandi.request("rpm 900").rfind("OK", 0), 0u);
+  ASSERT_EQ(comandi.request("set 15:6=1").rfind("OK", 0), 0u);
+  leggiTutto();
+  mdi->SelezioneScheda(15);
+  auto* s = seqInj();
+  struct Caso {
+    const char* guasto;
+    bool scatola;
+  };
+  for (const Caso& c : {Caso{"seq-fail=3", true}, Caso{"silent cmd=0x5C always", true}}) {
+    SCOPED_TRACE(c.guasto);
+    ASSERT_EQ(comandi.request(std::string("fault ") + c.guasto).rfind("OK", 0), 0u);
+    scatole.clear();
+    s->CmdAcquire_Click();
+    ASSERT_EQ(ModMain::OperazioneRichiesta, 56);
+    esegui();
+    ASSERT_EQ(comandi.request("fault clear").rfind("OK", 0), 0u);
+    EXPECT_EQ(ModMain::OperazioneRichiesta, 0);
+    EXPECT_EQ(!scatole.empty(), c.scatola);
+    // The assignment the ECU held stays: no identity written over it.
+    EXPECT_EQ(get("15:6"), 1);
+    EXPECT_EQ(get("15:7"), 1);
+    if (ModMain::RichiestaConnessione != 0) {
+      ASSERT_EQ(ModPipe::InviaComando(3, std::string(1, '\1'), ModBlck::AttesaPipeUsec), 0);
+      ModMain::RichiestaConnessione = 0;
+    }
+    ModMain::OperazioneRichiesta = 0;
+  }
+}
+
+TEST_F(CommutazioneEcu, LinkDroppedDuringACylinderChangeLeavesTheCountAndSaysSo) {
+  ASSERT_EQ(comandi.request("fault drop-after=0 mode=silent cmd=0x11").rfind("OK", 0), 0u);
+  auto* p = pagina();
+  scegli("CmbNumCilindri", "6");
+  ASSERT_EQ(ModMain::OperazioneRichiesta, 13);
+  esegui();
+  EXPECT_EQ(ModMain::OperazioneRichiesta, 0);
+  EXPECT_FALSE(scatole.empty());
+  EXPECT_EQ(get("3:1"), 4);
+  EXPECT_EQ(ModBlck::ValoreBlocco(3, 1), 4);
+  mdi->SelezioneScheda(17);
+  EXPECT_EQ(p->Cmb("CmbNumCilindri")->Text().toStdString(), "4");
 }
 
 TEST_F(CommutazioneEcu, ScreenshotsInBothLanguages) {

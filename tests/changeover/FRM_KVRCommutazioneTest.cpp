@@ -319,3 +319,161 @@ TEST_F(PaginaCommutazione, HeatingLampAndOldSensitivityByGeneration) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PaginaCommutazione, GridSteppingQueuesTheFrameOnceAtTheStop) {
+  p->CmdSwtchRitardo_Click();
+  auto* g = p->GrdTemp();
+  g->setCol(2);
+  g->setRow(1);
+  ModBlck::TramaScritturaBlocco6.clear();
+  p->GrdTemp_KeyDown(107, 0);  // keypad +: one step at the press
+  EXPECT_EQ(g->TextMatrix(1, 2).toStdString(), "6");
+  EXPECT_EQ(ModMain::OperazioneRichiesta, 0) << "nothing queued while the key is held";
+  p->GrdTemp_KeyDown(107, 0);  // the keyboard's auto-repeat starts no second loop
+  p->GrdTemp_KeyUp(107);
+  EXPECT_EQ(ModMain::OperazioneRichiesta, 14);
+  EXPECT_EQ(ModBlck::TramaScritturaBlocco6.size(), 37u);
+  ModMain::OperazioneRichiesta = 0;
+  // Shift steps by ten, within 0..180 s; the temperature row within -20..120.
+  g->setTextMatrix(1, 2, "178");
+  p->GrdTemp_KeyDown(187, 1);
+  p->GrdTemp_KeyUp(187);
+  EXPECT_EQ(g->TextMatrix(1, 2).toStdString(), "180");
+  ModMain::OperazioneRichiesta = 0;
+  g->setRow(0);
+  g->setTextMatrix(0, 2, "-15");
+  p->GrdTemp_KeyDown(189, 1);
+  p->GrdTemp_KeyUp(189);
+  EXPECT_EQ(g->TextMatrix(0, 2).toStdString(), "-20");
+  ModMain::OperazioneRichiesta = 0;
+  // Other keys do nothing.
+  p->GrdTemp_KeyDown(65, 0);
+  p->GrdTemp_KeyUp(65);
+  EXPECT_EQ(ModMain::OperazioneRichiesta, 0);
+}
+
+}  // namespace
+
+#include <QApplication>
+#include <QTimer>
+
+#include "gui/OptionButton.h"
+#include "gui/TextBox.h"
+#include "maps/FrmEnterValue.h"
+
+namespace {
+
+// The value dialog answered as the user would: a number, an operation, Enter.
+void rispondiDialogo(const char* testo, int operazione) {
+  QTimer::singleShot(50, [=] {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* d = dynamic_cast<maps::FrmEnterValue*>(w); d && d->isVisible()) {
+        d->OptTipoOper(operazione)->setValue(true);
+        d->TxtValue()->setText(testo);
+        d->Conferma();
+        return;
+      }
+  });
+}
+
+TEST_F(PaginaCommutazione, EnterOpensTheValueDialogAndLimitsTheCell) {
+  p->CmdSwtchRitardo_Click();
+  auto* g = p->GrdTemp();
+  g->setCol(3);
+  g->setRow(1);
+  g->setTextMatrix(1, 3, "150");
+  rispondiDialogo("50", 1);  // percentage +50: 225, limited to 180
+  p->GrdTemp_KeyUp(13);
+  EXPECT_EQ(g->TextMatrix(1, 3).toStdString(), "180");
+  EXPECT_EQ(ModMain::OperazioneRichiesta, 14);
+  ModMain::OperazioneRichiesta = 0;
+  g->setRow(0);
+  rispondiDialogo("-30", 2);  // absolute -30 on a temperature: -20
+  p->GrdTemp_KeyUp(13);
+  EXPECT_EQ(g->TextMatrix(0, 3).toStdString(), "-20");
+  EXPECT_EQ(ModMain::OperazioneRichiesta, 14);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PaginaCommutazione, WithoutAnRpmItemCoilsAndSourceKeepTheRpmShown) {
+  // An image value above every item: the rpm list shows nothing.
+  Valore(3, 3, 3000);  // 15000000 / 3000 = 5000, less 2: 4998 rpm
+  p->AggiornaSelezioni();
+  ASSERT_EQ(p->Cmb("CmbSwtchRpm")->ListIndex(), -1);
+  scegli("CmbNumBobine", 1);  // 2 coils: F = 7500000
+  EXPECT_EQ(ModMain::OperazioneRichiesta, 7);
+  EXPECT_EQ(Descrivi(ModBlck::ModificheBlocco3), "(2,0,0)(" + std::to_string(7500000 / 4998) + ",3,0)");
+  p->AggiornaSelezioni();
+  scegli("CmbInjx12FiloRpm", 2);  // kind 2: 7500000
+  EXPECT_EQ(Descrivi(ModBlck::ModificheBlocco3), "(2,42,0)(" + std::to_string(7500000 / 4998) + ",35,0)(1,33,1)");
+  // The rpm off and no item: the period stays what the ECU holds.
+  Valore(3, 3, 65535);
+  Valore(3, 35, 65535);
+  p->AggiornaSelezioni();
+  p->Cmb("CmbSwtchRpm")->Clear();
+  scegli("CmbNumBobine", 1);
+  EXPECT_EQ(Descrivi(ModBlck::ModificheBlocco3), "(2,0,0)(65535,3,0)");
+}
+
+}  // namespace
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include "gui/ListBox.h"
+#include "pages/changeover/FrmSelezAlim.h"
+#include "platform/TextFile.h"
+
+namespace {
+
+// The fuel dialog answered: the item chosen, then OK (or the cancel button).
+void rispondiAlimentazione(int voce, bool ok) {
+  QTimer::singleShot(50, [=] {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* d = dynamic_cast<changeover::FrmSelezAlim*>(w); d && d->isVisible()) {
+        d->CmbAlim()->setListIndex(voce);
+        if (ok) d->Command1_Click(); else d->CmdAnnulla_Click();
+        return;
+      }
+  });
+}
+
+TEST_F(PaginaCommutazione, FuelChangeThroughTheTemplateDialog) {
+  QTemporaryDir lng;
+  const std::string salvata = ModMain::PercorsoBase, suffisso = ModMain::SuffissoModelloConfigurazione;
+  ModMain::PercorsoBase = lng.path().toStdString();
+  ModMain::SuffissoModelloConfigurazione = ".xqn";
+  QDir(lng.path()).mkdir("lng");
+  platform::writeFileBytes(lng.path().toStdString() + "/lng/CNG template.xqn", "[BLK_6]\r\n");
+  Valore(15, 47, 11);
+  p->AggiornaSelezioni();
+  // Cancel in the dialog: nothing queued, the page redrawn.
+  risposte = {msgbox::Yes, msgbox::Ok};
+  rispondiAlimentazione(1, false);
+  scegli("CmbTipoAlim", 1);
+  EXPECT_EQ(ModMain::OperazioneRichiesta, 0);
+  EXPECT_EQ(p->Cmb("CmbTipoAlim")->ListIndex(), 0);
+  // A template without its file: nothing.
+  risposte = {msgbox::Yes, msgbox::Ok};
+  rispondiAlimentazione(0, true);
+  scegli("CmbTipoAlim", 1);
+  EXPECT_EQ(ModMain::OperazioneRichiesta, 0);
+  // The CNG template taken: operation 18 loads it.
+  risposte = {msgbox::Yes, msgbox::Ok};
+  rispondiAlimentazione(1, true);
+  ModMain::SuffissoTitolo = " - old";
+  scegli("CmbTipoAlim", 1);
+  EXPECT_EQ(ModMain::OperazioneRichiesta, 18);
+  EXPECT_EQ(ModMain::FileConfigurazioneDaCaricare, lng.path().toStdString() + "/lng/CNG template.xqn");
+  EXPECT_TRUE(ModMain::SuffissoTitolo.empty());
+  ModMain::PercorsoBase = salvata;
+  ModMain::SuffissoModelloConfigurazione = suffisso;
+  ModMain::FileConfigurazioneDaCaricare.clear();
+}
+
+}  // namespace

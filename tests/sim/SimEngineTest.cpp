@@ -190,3 +190,17 @@ TEST(SimEngine, AdaptiveMapSamplesAndCorrectsUnlockedCellsOnly) {
   bench.wait(5);
   EXPECT_EQ(static_cast<int8_t>(img.ram.ext[sim::TRisultExt][cell]), corrected) << "a locked cell keeps its value";
 }
+
+TEST(SimEngine, InjectorHeatingBitStaysClearWhileHeatingIsOff) {
+  Bench bench;
+  auto& img = bench.ecu.image();
+  EXPECT_EQ(bench.ecu.control("temp 5", bench.now).rfind("OK", 0), 0u);
+  EXPECT_EQ(bench.ecu.control("set 15:71=127", bench.now).rfind("OK", 0), 0u);
+  EXPECT_EQ(bench.ecu.control("key off", bench.now).rfind("OK", 0), 0u);
+  EXPECT_EQ(bench.ecu.control("key on", bench.now).rfind("OK", 0), 0u);
+  bench.wait(0.2);
+  EXPECT_FALSE(img.bit(1, 37, 0x80)) << "heating off: never heats";
+  EXPECT_EQ(bench.ecu.control("set 15:71=30", bench.now).rfind("OK", 0), 0u);
+  bench.wait(0.2);
+  EXPECT_TRUE(img.bit(1, 37, 0x80)) << "cold engine just after key on: heating";
+}
