@@ -372,12 +372,6 @@ void FrmObd::costruisci() {
   connect(get<gui::KqButton>("CmdInfoSogliaRpm"), &gui::KqButton::Click, this, [this] { CmdInfoSogliaRpm_Click(); });
   connect(dida, &gui::Label::Click, this, [this] { LblNumEcuObdDIDA_Click(); });
   connect(picLbl, &gui::Label::Click, this, [this] { LBLPIC_OBD_Click(); });
-  connect(get<gui::PictureBox>("PIC_OBD"), &gui::PictureBox::Paint, this, [this] {
-    if (InRidimensionamento) return;
-    auto* pic = get<gui::PictureBox>("PIC_OBD");
-    pic->Cls();
-    pic->PaintPicture(get<gui::Image>("PIC_OBD_REP")->Picture(), 0, 0, pic->Width(), pic->Height());
-  });
 }
 
 void FrmObd::costruisciBarre() {
@@ -532,6 +526,18 @@ void FrmObd::costruisciAvanzate() {
   connect(gestisci, &gui::KqButton::Click, this, [this] { cmbManagError_Click(); });
   connect(agg, &gui::CheckBox::Click, this, [this] { CHK_AggiungiErrore_Click(); });
   connect(tog, &gui::CheckBox::Click, this, [this] { CHK_TogliErrore_Click(); });
+}
+
+// The picture box keeps what is drawn on it, so the connector is drawn
+// again only when its size changes (a paint handler that draws would paint
+// forever).
+void FrmObd::DisegnaImmagineObd() {
+  if (InRidimensionamento) return;
+  auto* pic = get<gui::PictureBox>("PIC_OBD");
+  auto* rep = get<gui::Image>("PIC_OBD_REP");
+  if (!pic || !rep) return;
+  pic->Cls();
+  pic->PaintPicture(rep->Picture(), 0, 0, pic->ScaleWidth(), pic->ScaleHeight());
 }
 
 void FrmObd::layoutHook() {
@@ -1466,8 +1472,8 @@ void FrmObd::CmdInfoSogliaRpm_Click() {
 void FrmObd::Form_Resize() {
   InRidimensionamento = true;
   UltimaTabellaTBenz.clear();
-  if (auto* pic = get<gui::PictureBox>("PIC_OBD")) pic->update();
   InRidimensionamento = false;
+  DisegnaImmagineObd();
   const BloccoEcu* b0 = ModBlck::BlocchiEcu.empty() ? nullptr : &ModBlck::BlocchiEcu[0];
   const std::string id = b0 ? b0->RispostaGrezza : std::string();
   ModMain::FunzioneCancErrSel = ModMain::VersioneFirmwareMinima(id, "[CANC_ERR_SEL]") ? -1 : 0;

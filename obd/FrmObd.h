@@ -136,6 +136,7 @@ class FrmObd : public mainwindow::PaginaMDI {
   void AggiornaFinestraTarget();
   void VerificaCoerenzaObd();
   void CommutaSpegniSpia();
+  void DisegnaImmagineObd();
   void suggerimento(bool differenza);
   void caricoTestiDaLista();
   void selezionaAlmeno(gui::ComboBox* c, double valore, int da = 0, bool svuota = true);

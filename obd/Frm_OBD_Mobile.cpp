@@ -244,6 +244,8 @@ void Frm_OBD_Mobile::VisualizzaTabellaCorrezioni() {
 
 void Frm_OBD_Mobile::VisualizzaCellaCampione(bool campione, int colonna, int riga) {
   const int b = colonna < kSogliaRpmL ? 0 : colonna < kSogliaRpmH ? 1 : 2;
+  // The bar view draws these shapes again from scratch.
+  pile_[static_cast<size_t>(b)].disegnate = {};
   gui::Shape* s = pile_[static_cast<size_t>(b)].barre[static_cast<size_t>(riga)];
   gui::Control* cont = control("SHP_CONT", b * 3 + 1);
   if (!s || !cont) return;

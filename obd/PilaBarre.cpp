@@ -21,11 +21,15 @@ void DisegnaPila(PilaBarre& p, const DatiPila& d) {
     }
     if (gui::Shape* b = p.barre[static_cast<size_t>(r)]) {
       const Barra g = GeometriaBarra(media, d.limite, refLeft, refWidth);
-      b->Move(g.left, b->Top(), g.width, b->Height());
-      b->setBackColor(g.colore);
-      b->setBorderColor(g.colore);
-      b->setBorderStyle(gui::Shape::vbBSNone);
-      b->setBorderWidth(2);
+      auto& fatto = p.disegnate[static_cast<size_t>(r)];
+      if (fatto.left != g.left || fatto.width != g.width) b->Move(g.left, b->Top(), g.width, b->Height());
+      if (fatto.colore != g.colore) {
+        b->setBackColor(g.colore);
+        b->setBorderColor(g.colore);
+        b->setBorderStyle(gui::Shape::vbBSNone);
+        b->setBorderWidth(2);
+      }
+      fatto = {g.left, g.width, g.colore};
     }
   }
   const bool corrente = BandaCorrente(p.primo, p.fine, d.colonna);
@@ -53,12 +57,15 @@ void DisegnaPila(PilaBarre& p, const DatiPila& d) {
     if (corrente && r == riga) {
       if (l && l->BackStyle() != 1) l->setBackStyle(1);
       bordo = bordo == 0 ? 0xFFFFu : 0u;
-      spessore = 3;
       if (c) {
         c->setBorderColor(bordo);
-        c->setBorderWidth(3);
-        c->ZOrder(0);
+        if (spessore != 3 || p.rigaCorrente != r) {
+          c->setBorderWidth(3);
+          c->ZOrder(0);
+        }
       }
+      p.rigaCorrente = r;
+      spessore = 3;
     } else {
       if (l && l->BackStyle() != 0) l->setBackStyle(0);
       if (c && (bordo != 0 || spessore != 1)) {
@@ -72,6 +79,7 @@ void DisegnaPila(PilaBarre& p, const DatiPila& d) {
 }
 
 void SbiancaPila(PilaBarre& p) {
+  p.disegnate = {};
   for (int r = 0; r < 15; ++r)
     if (gui::Shape* b = p.barre[static_cast<size_t>(r)]) {
       b->setBackStyle(1);

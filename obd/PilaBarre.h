@@ -31,6 +31,13 @@ struct PilaBarre {
   std::array<gui::BgrColor, 15> bordoCornice{};
   std::array<int, 15> spessoreCornice{};
   int rigaCursore = -1;
+  // What each bar shows, so a steady table moves and paints nothing.
+  struct Disegnata {
+    double left = -1, width = -1;
+    gui::BgrColor colore = 0xFFFFFFFFu;
+  };
+  std::array<Disegnata, 15> disegnate{};
+  int rigaCorrente = -1;
 };
 
 // What one redraw needs of the image.
