@@ -24,6 +24,7 @@
 #include "gui/CheckBox.h"
 #include "gui/ComboBox.h"
 #include "gui/KqButton.h"
+#include "gui/Label.h"
 #include "integration/BridgeRig.h"
 #include "mainwindow/GlobaliFinestra.h"
 #include "mainwindow/MDIFrm.h"
@@ -366,6 +367,34 @@ TEST_F(ObdEcuTest, SideWindowsWritesReachTheEcu) {
   esegui();
   EXPECT_EQ(numero("get 2:2") & 0x24, 0x04);
   ModBlck::FinestraDisabilitaAdattamento = 0;
+}
+
+TEST_F(ObdEcuTest, SuggestionWaitsForTheEleventhSampledCell) {
+  chiedi("table TBenz=" + std::string(240, '0'));
+  ModMain::RichiediOperazione(33, false);
+  esegui();
+  p->CmdInfoMinDiff_Click();
+  ASSERT_EQ(ModMain::InfoObdInAttesa, 1);
+  ASSERT_NE(mdi->FinestraCaricata("Frm_OBD_Mobile"), nullptr);
+  // The ECU's petrol samples arrive one cell at a time.
+  for (int k = 0; k < 11; ++k) {
+    chiedi("cell TBenz " + std::to_string(k * 9) + "=" + std::to_string(k % 2 ? -4 : 6));
+    ModMain::RichiediOperazione(33, false);
+    esegui();
+    mdi->Timer2_Timer();
+    if (ModMain::OperazioneRichiesta != 0) esegui();
+    QApplication::processEvents();
+    if (k < 10) {
+      EXPECT_NE(mdi->FinestraCaricata("Frm_OBD_Mobile"), nullptr) << k;
+      EXPECT_EQ(ModMain::InfoObdInAttesa, 1);
+    }
+  }
+  EXPECT_EQ(mdi->FinestraCaricata("Frm_OBD_Mobile"), nullptr);
+  EXPECT_EQ(ModMain::InfoObdInAttesa, 0);
+  auto* d = dynamic_cast<obd::FrmCalcoloVacuum*>(mdi->FinestraCaricata("FrmCalcoloVacuum"));
+  ASSERT_NE(d, nullptr);
+  // Samples 6 and -4: (6 - -4) / 2 + 1 = 6.
+  EXPECT_TRUE(d->get<gui::Label>("LblMessaggio")->Caption().endsWith("6"));
 }
 
 }  // namespace
