@@ -77,16 +77,6 @@ QPixmap connettoreObd() {
   return p;
 }
 
-QPixmap cursoreCarico() {
-  QPixmap p(16, 14);
-  p.fill(Qt::transparent);
-  QPainter q(&p);
-  q.setRenderHint(QPainter::Antialiasing);
-  q.setPen(Qt::NoPen);
-  q.setBrush(QColor(200, 30, 30));
-  q.drawPolygon(QPolygonF({QPointF(1, 1), QPointF(15, 7), QPointF(1, 13)}));
-  return p;
-}
 
 int32_t v(int b, int i) { return ModBlck::ValoreBlocco(b, i); }
 
@@ -446,7 +436,7 @@ void FrmObd::costruisciBarre() {
   }
   ControlSpec cur = spec(ControlKind::Image, "IMG_Cursor", -1, kBandeSx - 300, kBandeTop + kRigaTop, 240, kRigaH);
   pile_[0].cursore = add<gui::Image>(cur);
-  pile_[0].cursore->setPicture(cursoreCarico());
+  pile_[0].cursore->setPicture(CursoreCarico());
   pile_[0].cursore->setStretch(true);
   pile_[0].scartoCursore = kBandeTop;
   ControlSpec cl = spec(ControlKind::Label, "LBL_CARRICO", -1, 7830, kBandeTop + kRigaTop + kRigaH, 480, 255);

@@ -1,5 +1,7 @@
 #include "obd/PilaBarre.h"
 
+#include <QPainter>
+#include <QPolygonF>
 #include <QString>
 
 #include "gui/Image.h"
@@ -49,6 +51,10 @@ void DisegnaPila(PilaBarre& p, const DatiPila& d) {
     p.rigaCursore = riga;
     p.carico->setCaption(QStringLiteral("---"));
   }
+  DisegnaCornici(p, riga, corrente);
+}
+
+void DisegnaCornici(PilaBarre& p, int riga, bool corrente) {
   for (int r = 0; r < 15; ++r) {
     gui::Label* l = p.medie[static_cast<size_t>(r)];
     gui::Shape* c = p.barre[static_cast<size_t>(16 + r)];
@@ -76,6 +82,17 @@ void DisegnaPila(PilaBarre& p, const DatiPila& d) {
       spessore = 1;
     }
   }
+}
+
+QPixmap CursoreCarico() {
+  QPixmap px(16, 14);
+  px.fill(Qt::transparent);
+  QPainter q(&px);
+  q.setRenderHint(QPainter::Antialiasing);
+  q.setPen(Qt::NoPen);
+  q.setBrush(QColor(200, 30, 30));
+  q.drawPolygon(QPolygonF({QPointF(1, 1), QPointF(15, 7), QPointF(1, 13)}));
+  return px;
 }
 
 void SbiancaPila(PilaBarre& p) {

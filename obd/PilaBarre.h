@@ -2,6 +2,7 @@
 // One stack of 15 correction bars (one rpm band of the OBD correction
 // table) drawn on a window's controls: the same routine serves the three
 // stacks of the OBD page and the three of the floating window.
+#include <QPixmap>
 #include <array>
 #include <string>
 #include <vector>
@@ -51,6 +52,13 @@ struct DatiPila {
 };
 
 void DisegnaPila(PilaBarre& p, const DatiPila& d);
+
+// The row frames: the current row's blinks (its label opaque) while the
+// band is current; the others black, their labels transparent.
+void DisegnaCornici(PilaBarre& p, int riga, bool bandaCorrente);
+
+// The cursor picture beside the current load row.
+QPixmap CursoreCarico();
 
 // The bars white and borderless (the floating window's table view).
 void SbiancaPila(PilaBarre& p);

@@ -39,38 +39,13 @@
 #include "platform/TextFile.h"
 #include "shell/RegistroLingua.h"
 #include "support/TableDictionary.h"
+#include "DizionarioReale.h"
 #include "support/TestStage.h"
 
 void RegistraPagine_obd(mainwindow::OpzioniMDIFrm& o);
 void RegistraPagine_adaptive(mainwindow::OpzioniMDIFrm& o);
 
 namespace {
-
-// The staged dictionary, both languages, as the program reads it.
-kvrtest::TableDictionary& dizionarioReale() {
-  static kvrtest::TableDictionary d = [] {
-    kvrtest::TableDictionary t;
-    const auto righe = platform::readLines(kvrtest::CartellaStage() + "/lng/dqn.diz");
-    std::vector<std::string>* lingua = nullptr;
-    bool intestazione = false;
-    for (std::string r : righe.value_or(std::vector<std::string>{})) {
-      while (!r.empty() && (r.back() == '\r' || r.back() == '\n')) r.pop_back();
-      if (r == "###") {
-        intestazione = true;
-        continue;
-      }
-      if (intestazione) {
-        t.languages.emplace_back();
-        lingua = &t.languages.back();
-        intestazione = false;
-        continue;
-      }
-      if (lingua) lingua->push_back(r);
-    }
-    return t;
-  }();
-  return d;
-}
 
 // Recording stand-ins of the scan tool and the wizard.
 struct Registro {

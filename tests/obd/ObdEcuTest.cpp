@@ -34,6 +34,10 @@
 #include "platform/Pty.h"
 #include "platform/TextFile.h"
 #include "support/TableDictionary.h"
+#include "DizionarioReale.h"
+#include "shell/RegistroLingua.h"
+#include <QDir>
+#include <thread>
 
 void RegistraPagine_obd(mainwindow::OpzioniMDIFrm& o);
 void RegistraPagine_adaptive(mainwindow::OpzioniMDIFrm& o);
@@ -58,8 +62,7 @@ class ObdEcuTest : public ::testing::Test {
       scatole.push_back(r.text);
       return r.buttons == msgbox::Buttons::YesNo ? msgbox::Yes : msgbox::defaultAnswer(r.buttons);
     });
-    std::vector<std::string> lingua0(400, "-");
-    dizionario.languages = {lingua0};
+    dizionarioReale().current = 0;
     ModMain::FileDefinizioniBlocchi = (rig::Stage() / "bin" / "SetObd.ini").string();
     ModBlck::CaricaDefinizioniBlocchi(ModMain::FileDefinizioniBlocchi);
     ModMain::RigheConfigSc = platform::readLines((rig::Stage() / "lng" / "ConfigScObd.ini").string())
@@ -79,7 +82,7 @@ class ObdEcuTest : public ::testing::Test {
 
     mainwindow::OpzioniMDIFrm o;
     o.timerReali = false;
-    o.dizionario = &dizionario;
+    o.dizionario = &dizionarioReale();
     RegistraPagine_obd(o);
     RegistraPagine_adaptive(o);
     mdi = std::make_unique<MDIFrmObdEcu>(o);
@@ -155,7 +158,6 @@ class ObdEcuTest : public ::testing::Test {
   rig::Cartella cartella;
   rig::Ecusim ecu;
   platform::LineSocketClient comandi;
-  kvrtest::TableDictionary dizionario;
   std::vector<std::string> scatole;
   std::unique_ptr<MDIFrmObdEcu> mdi;
   obd::FrmObd* p = nullptr;
@@ -395,6 +397,47 @@ TEST_F(ObdEcuTest, SuggestionWaitsForTheEleventhSampledCell) {
   ASSERT_NE(d, nullptr);
   // Samples 6 and -4: (6 - -4) / 2 + 1 = 6.
   EXPECT_TRUE(d->get<gui::Label>("LblMessaggio")->Caption().endsWith("6"));
+}
+
+TEST_F(ObdEcuTest, PicturesOfThePageWithTheOBDLinkUp) {
+  // The link as the initialisation leaves it, a CAN car answering.
+  for (const char* c : {"set 12:1=6", "set 12:14=0", "set 12:15=0", "set 12:16=7", "set 12:17=232", "set 2:2=12",
+                        "set 3:50=1", "set 3:49=20", "set 3:51=4", "cb 13=2", "cb 2=5", "cb 3=12", "set 12:18=3",
+                        "set 12:19=6", "set 12:20=7", "set 12:21=8", "set 12:22=9"})
+    chiedi(c);
+  std::string risultato;
+  for (int k = 0; k < 120; ++k) {
+    char h[3];
+    std::snprintf(h, sizeof h, "%02X", static_cast<unsigned>((k * 37 % 41) - 20) & 0xFFu);
+    risultato += h;
+  }
+  chiedi("table TRisult=" + risultato);
+  for (int k = 0; k < 8; ++k) chiedi("cell TBenz " + std::to_string(k * 13) + "=4");
+  for (int i = 0; i < 100 && numero("get 12:0") < 1; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  ASSERT_GE(numero("get 12:0"), 1);
+  leggiTutto();
+  ModMain::RichiediOperazione(33, false);
+  esegui();
+  const QString dove = QDir(QString::fromStdString(rig::Stage().string())).filePath("../screenshots");
+  QDir().mkpath(dove);
+  for (int lingua : {0, 1}) {
+    dizionarioReale().current = lingua;
+    ModMain::SeparatoreDecimale = lingua == 0 ? "." : ",";
+    shell::RegistroLingua::Esegui(shell::RegistroLingua::OrdineImpostazioni(), mdi.get());
+    mdi->SelezioneScheda(7);
+    ModMain::OperazioneRichiesta = 0;
+    p->AggiornaSelezioniObd();
+    p->AggiornaVisualizzazione();
+    p->AggiornaVisualizzazioni(true);
+    if (ModMain::OperazioneRichiesta != 0) esegui();
+    p->AggiornaVisualizzazioni(true);
+    ModMain::OperazioneRichiesta = 0;
+    mdi->show();
+    QApplication::processEvents();
+    EXPECT_TRUE(mdi->grab().save(dove + (lingua == 0 ? "/obd-page-connected-en.png" : "/obd-page-connected-it.png")));
+  }
+  dizionarioReale().current = 0;
+  ModMain::SeparatoreDecimale = ".";
 }
 
 }  // namespace
