@@ -1216,7 +1216,8 @@ void FrmObd::AggiornaParametriObd() {
     if (tip && l->toolTip() != *tip) l->setToolTipText(*tip);
   };
   const QString vuoto;
-  if ((v(2, 2) & 0x04) && b(0) >= 1) {
+  // An image without the readings (a short block 12) shows none.
+  if ((v(2, 2) & 0x04) && b(0) >= 1 && b12.size() > 42) {
     for (auto [n, idx] : {std::pair<const char*, size_t>{"LblPidVal03_B1", 26}, {"LblPidVal03_B2", 27}}) {
       if (b(18) < 0) {
         imposta(n, trattini, &vuoto);

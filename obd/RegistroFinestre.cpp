@@ -4,6 +4,7 @@
 #include "ecu/ModBlck.h"
 #include "ecu/ModBlckProcedure.h"
 #include "ecu/ModMainModelli.h"
+#include "mainwindow/GlobaliFinestra.h"
 #include "mainwindow/MDIFrm.h"
 #include "obd/FrmAbilAutoAdat.h"
 #include "obd/FrmCalcoloVacuum.h"
@@ -60,7 +61,9 @@ void Registra(mainwindow::OpzioniMDIFrm& o) {
     if (auto* m = mainwindow::MDIFrm::Istanza())
       if (auto* f = dynamic_cast<Frm_OBD_Mobile*>(m->FinestraCaricata("Frm_OBD_Mobile"))) f->Sbiancante();
   };
-  ModBlck::AggiornaPaginaDopoModifiche = [] {
+  // Page 7's part, after whatever other pages installed before it.
+  ModBlck::AggiornaPaginaDopoModifiche = [prima = ModBlck::AggiornaPaginaDopoModifiche] {
+    if (prima) prima();
     if (ModMain::SchedaCorrente != 7) return;
     if (auto* m = mainwindow::MDIFrm::Istanza())
       if (mainwindow::PaginaMDI* p = m->Form("FrmObd")) {
@@ -68,6 +71,16 @@ void Registra(mainwindow::OpzioniMDIFrm& o) {
         p->AggiornaVisualizzazione();
       }
   };
+}
+
+bool ApriObdMobileBarre() {
+  if (ModMain::InfoObdInAttesa != 0 || ModMain::VistaObdMobile != 0) return false;
+  auto* m = mainwindow::MDIFrm::Istanza();
+  mainwindow::PaginaMDI* f = m ? m->Finestra("Frm_OBD_Mobile") : nullptr;
+  if (!f) return false;
+  ModMain::VistaObdMobile = -1;
+  f->show();
+  return true;
 }
 
 }  // namespace obd

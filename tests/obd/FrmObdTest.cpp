@@ -421,6 +421,22 @@ TEST_F(FrmObdTest, SuggestionWaitsInTheFloatingTableView) {
   EXPECT_EQ(ModMain::OperazioneRichiesta, 96);
 }
 
+TEST_F(FrmObdTest, BarViewOpensOnlyWithoutAWaitingSuggestion) {
+  ModMain::InfoObdInAttesa = 2;
+  EXPECT_FALSE(obd::ApriObdMobileBarre());
+  EXPECT_EQ(mdi->FinestraCaricata("Frm_OBD_Mobile"), nullptr);
+  ModMain::InfoObdInAttesa = 0;
+  EXPECT_TRUE(obd::ApriObdMobileBarre());
+  EXPECT_EQ(ModMain::VistaObdMobile, -1);
+  EXPECT_FALSE(obd::ApriObdMobileBarre());
+  // A suggestion asked meanwhile shows its message only.
+  ModBlck::TabellaTBenz = tabella(3);
+  p->CmdInfoTarget_Click();
+  EXPECT_EQ(ModMain::InfoObdInAttesa, 0);
+  mdi->FinestraCaricata("Frm_OBD_Mobile")->close();
+  EXPECT_EQ(ModMain::VistaObdMobile, 0);
+}
+
 TEST_F(FrmObdTest, ClosingTheTableViewByHandDropsTheWaitingSuggestion) {
   ModBlck::TabellaTBenz = tabella(2);
   p->CmdInfoMinDiff_Click();
