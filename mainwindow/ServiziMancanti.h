@@ -1,6 +1,6 @@
 #pragma once
 // Stand-ins for what the operation executor calls of subsystems that are not
-// built yet: the scan tool's requests, the installer archive's records, and
+// built yet: the installer archive's records and
 // a few shared values their pages will own. Each hook does nothing (and
 // reports that there was nothing to do) while empty; the subsystem that owns
 // the procedure installs it, or takes the declaration over, when it lands.
@@ -9,30 +9,17 @@
 #include <functional>
 #include <string>
 
+// The archive hooks and the file operation 8 saves moved beside the image
+// and the window's globals; old includers still find them here.
+#include "mainwindow/GlobaliFinestra.h"
+#include "mainwindow/ModBlckImmagine.h"
+
 namespace mainwindow {
 class PaginaMDI;
 }
 
-// The OBD-II scan tool's requests; each gets the scan-tool window, whose
-// message boxes and result grid it fills. Stands for ModTester.
-namespace ModTester {
-inline std::function<void(mainwindow::PaginaMDI* finestra)> LeggiFreezeFrame;
-// Codice 91: stored trouble codes; 95: pending ones.
-inline std::function<void(mainwindow::PaginaMDI* finestra, int32_t codice)> LeggiDtc;
-inline std::function<void(mainwindow::PaginaMDI* finestra)> LeggiInfoVeicolo;
-inline std::function<void(mainwindow::PaginaMDI* finestra)> CancellaDtc;
-// Marks the supported PIDs from block 19 and lays the result grid out.
-inline std::function<void(mainwindow::PaginaMDI* finestra)> SegnaPidSupportati;
-inline std::function<void(mainwindow::PaginaMDI* finestra)> CompilaGrigliaRisultati;
-}  // namespace ModTester
-
-// The installer data archive kept in block 17. Both return -1 when block
-// 17's values were changed and must be written, 0 when there is nothing to
-// write (also while no archive exists).
-namespace ModArchivioDatiInstallatore {
-inline std::function<int16_t(int32_t tipo)> RegistraIntervento;
-inline std::function<int16_t(int32_t slot)> CancellaIntervento;
-}  // namespace ModArchivioDatiInstallatore
+// The scan tool's requests are installed by the diagnosis library.
+#include "mainwindow/ProcedureTester.h"
 
 namespace ModBlck {
 // The block-5 write the settings page prepares (a complete request frame,
@@ -41,8 +28,6 @@ inline std::string TramaScritturaBlocco5;
 }  // namespace ModBlck
 
 namespace ModMain {
-// The file the configuration-files page asked to save the ECU into (code 8).
-inline std::string FileConfigurazioneDaSalvare;
 // The whole answer frame of the last sequence acquisition (codes 56, 59-61).
 inline std::string RispostaTestDiagnosi;
 }  // namespace ModMain

@@ -59,9 +59,12 @@ CarModel::CarModel(const Settings& settings, const EngineModel& engine) : set_(s
   };
   codes("dtc", stored_);
   codes("pending", pending_);
+  // A car that starts with stored codes holds the freeze frame of the first.
+  if (!stored_.empty()) captureFreeze(stored_.front());
   if (!get("vin").empty()) vin_ = get("vin");
   if (!get("calid").empty()) calid_ = get("calid");
   if (!get("cvn").empty()) cvn_ = hexToBytes(get("cvn"));
+  plainCanVin_ = get("vin_form") == "plain";
 }
 
 std::vector<std::string> CarModel::headers() const {
@@ -155,7 +158,7 @@ std::string CarModel::vehicleInfo(int type) const {
   if (isCan()) {
     switch (type) {
       case 0x00: return bytes({0x49, 0x00, 0xFC, 0x00, 0x00, 0x00});
-      case 0x02: return bytes({0x49, 0x02, 0x01}) + vin;
+      case 0x02: return bytes({0x49, 0x02, 0x01}) + (plainCanVin_ ? pad(vin_, 17) : vin);
       case 0x04: return bytes({0x49, 0x04, 0x01}) + calid;
       case 0x06: return bytes({0x49, 0x06, 0x01}) + cvn;
       case 0x01: case 0x03: case 0x05: return bytes({0x49, type, 0x01});
@@ -218,6 +221,7 @@ CarModel::Answer CarModel::request(const std::string& p) {
       if (pid == 0x02) v = {static_cast<uint8_t>(freezeCode_ >> 8), static_cast<uint8_t>(freezeCode_), 0, 0};
       else if (auto it = freeze_.find(pid); it != freeze_.end()) v = it->second;
       else if (pid % 0x20 == 0) pidValue(pid, v.data(), hi);
+      else return {bytes({0x7F, 0x02, 0x12}), answerMs};  // not in the freeze frame
       return {bytes({reply, pid, 0x00, v[0], v[1], v[2], v[3]}), answerMs};
     }
     case 0x03:
@@ -247,12 +251,15 @@ void CarModel::addCode(uint16_t code, bool pending) {
   auto& list = pending ? pending_ : stored_;
   if (std::find(list.begin(), list.end(), code) != list.end()) return;
   list.push_back(code);
-  if (!pending && freezeCode_ == 0) {
-    freezeCode_ = code;
-    for (int pid : {0x04, 0x05, 0x06, 0x07, 0x0B, 0x0C, 0x0D, 0x0E, 0x0F, 0x11}) {
-      std::array<uint8_t, 4> v{};
-      if (pidValue(pid, v.data())) freeze_[pid] = v;
-    }
+  if (!pending) captureFreeze(code);
+}
+
+void CarModel::captureFreeze(uint16_t code) {
+  if (freezeCode_ != 0) return;
+  freezeCode_ = code;
+  for (int pid : {0x04, 0x05, 0x06, 0x07, 0x0B, 0x0C, 0x0D, 0x0E, 0x0F, 0x11}) {
+    std::array<uint8_t, 4> v{};
+    if (pidValue(pid, v.data())) freeze_[pid] = v;
   }
 }
 

@@ -53,6 +53,8 @@ class CarModel {
   bool isCan() const { return protocol_ >= 4 && protocol_ <= 8; }
   bool supported(int pid, int header) const;
   std::string vehicleInfo(int type) const;
+  // The freeze frame of the first stored code: the engine's values now.
+  void captureFreeze(uint16_t code);
 
   const Settings& set_;
   const EngineModel& eng_;
@@ -65,6 +67,9 @@ class CarModel {
   std::string vin_ = "KVRSIM0ECU0000001", calid_ = "SIMCAL000001";
   std::string cvn_ = std::string("\x0A\xB0\x00\xFF", 4);
   std::string behaviour_;
+  // Profile key car.vin_form=plain: a CAN VIN of 17 characters right after
+  // the count byte, as some cars send it (otherwise padded to 20 with zeros).
+  bool plainCanVin_ = false;
   int noPid06_ = -1;
   double trimFor_ = 0;
   double milOnFor_ = 0;

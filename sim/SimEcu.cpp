@@ -520,9 +520,10 @@ bool SimulatedEcu::stepObdLink() {
       int answered = 0;
       for (int slot = 0; slot < 16; ++slot) {
         int pid = static_cast<int>(image_.value(19, slot));
-        if (pid <= 0 || !car_.pidValue(pid, v)) continue;
-        ++answered;
-        for (int i = 0; i < 4; ++i) image_.setValue(18, 4 * slot + 3 + i, v[i]);
+        // A freed slot or one the car cannot answer holds no stale bytes.
+        const bool ok = pid > 0 && car_.pidValue(pid, v);
+        if (ok) ++answered;
+        for (int i = 0; i < 4; ++i) image_.setValue(18, 4 * slot + 3 + i, ok ? v[i] : 0);
       }
       image_.setValue(18, 0, answered);
     }
@@ -647,7 +648,9 @@ SimulatedEcu::Reply SimulatedEcu::firmwareCommand(uint8_t cmd, const std::string
   auto ack = [&](double delay) { return Reply{false, answerFrame(cmd, kStatusOk), delay}; };
   switch (cmd) {
     case 0x06:
-      if (!payload.empty() || mode_ == Mode::Erased || mode_ == Mode::Writing) return notDone();
+      // Also erased or half written: after an update cut off there, the
+      // boot loader must take a new one.
+      if (!payload.empty()) return notDone();
       mode_ = Mode::Prog;
       engine_.setFrozen(true);
       event("state PROG");
@@ -682,7 +685,8 @@ SimulatedEcu::Reply SimulatedEcu::firmwareCommand(uint8_t cmd, const std::string
     case 0x0A:
       if (!payload.empty() || mode_ != Mode::Writing) return notDone();
       restartPending_ = true;
-      silentUntilUs_ = nowUs + static_cast<int64_t>((longDelay(200) + longDelay(1000)) * 1000);
+      silentUntilUs_ = nowUs + static_cast<int64_t>(
+                                   (settings_.restartMs >= 0 ? settings_.restartMs : longDelay(200) + longDelay(1000)) * 1000);
       event("state RESTART");
       return ack(longDelay(200));
   }

@@ -1,0 +1,35 @@
+"""Texts of the OBD-II scan tool window: its view buttons, grid headings,
+the request procedures' progress and outcome messages and the selection's
+messages. Text n of the window is the entry n + 1 after its marker."""
+
+TEXTS = {
+    '[FrmTestOBD]': (27, {
+        1: ('Select PID', 'Scelta PID'),
+        2: ('PID values', 'Valori PID'),
+        3: ('Freeze frame', 'Freeze frame'),
+        4: ('Stored DTC', 'DTC memoriz.'),
+        5: ('Vehicle info', 'Info veicolo'),
+        6: ('Clear DTC', 'Cancella DTC'),
+        7: ('The eight free places of the list hold other PIDs: switch one of them off first.',
+            'Gli otto posti liberi della lista sono occupati da altri PID: disattivarne prima uno.'),
+        8: ('PID', 'PID'),
+        9: ('Description', 'Descrizione'),
+        10: ('Freeze frame, reading PID: ', 'Freeze frame, lettura PID: '),
+        11: ('Trouble codes', 'Codici di errore'),
+        12: ('Reading the trouble codes...', 'Lettura dei codici di errore...'),
+        13: ('No data from the car', "Nessun dato dall'auto"),
+        14: ('The car refused the request', "L'auto ha rifiutato la richiesta"),
+        15: ('Unexpected answer from the car', "Risposta inattesa dall'auto"),
+        16: ('Clearing the trouble codes...', 'Cancellazione dei codici di errore...'),
+        17: ('No answer from the car: codes not cleared', "Nessuna risposta dall'auto: codici non cancellati"),
+        18: ('The car refused to clear the codes', "L'auto ha rifiutato la cancellazione dei codici"),
+        19: ('Unexpected answer: the codes may not be cleared', 'Risposta inattesa: i codici potrebbero non essere cancellati'),
+        20: ('Trouble codes cleared', 'Codici di errore cancellati'),
+        21: ('Vehicle information', 'Informazioni sul veicolo'),
+        22: ('The previous report cannot be removed:', 'Impossibile eliminare il report precedente:'),
+        23: ('The report cannot be written:', 'Impossibile scrivere il report:'),
+        26: ('This PID is always monitored: it cannot be switched off.',
+             'Questo PID è sempre monitorato: non si può disattivare.'),
+        27: ('Pending DTC', 'DTC in attesa'),
+    }),
+}
