@@ -1,5 +1,6 @@
 // Page 7, its side windows and the hooks of the lower layers they serve.
 #include "core/ConfigIni.h"
+#include "diagnosis/ModTesterDtc.h"
 #include "ecu/GlobaliProcedure.h"
 #include "ecu/ModBlck.h"
 #include "ecu/ModBlckProcedure.h"
@@ -25,6 +26,10 @@ gui::FormsEnvironment ambienteObd(QWidget* w) {
 }  // namespace
 
 void Registra(mainwindow::OpzioniMDIFrm& o) {
+  CodiceDaTesto = [](const std::string& testo, int32_t& codice) {
+    return diagnosis::ModTester::CodiceDtcDaTesto(testo, codice);
+  };
+  TestoCodice = [](uint8_t alto, uint8_t basso) { return diagnosis::ModTester::TestoDtc(alto, basso); };
   o.pagine["FrmObd"] = [](QWidget* area) -> mainwindow::PaginaMDI* {
     auto* p = new FrmObd(area, ambienteObd(area));
     shell::RegistroLingua::Registra("FrmObd.RiempiCmbSwtch", p, [p] {
