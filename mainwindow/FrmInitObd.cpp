@@ -35,17 +35,17 @@ FrmInitObd::FrmInitObd(QWidget* owner, const gui::FormsEnvironment& env)
   pal.setColor(QPalette::Window, gui::fromBgr(gui::RGB(199, 213, 250)));
   setPalette(pal);
 
-  gui::ControlSpec b = riga(gui::ControlKind::KqButton, "CmdAnnulla", {2400, 120, 1575, 495});
-  b.font = {"Arial", 9, true};
+  gui::ControlSpec b = riga(gui::ControlKind::KqButton, "CmdAnnulla", {2160, 180, 2085, 555});
+  b.font = {"Comic Sans MS", 12, true};
   CmdAnnulla_ = add<gui::KqButton>(b);
-  ShpBack_ = add<gui::Shape>(riga(gui::ControlKind::Shape, "ShpBack", {120, 735, 6135, 1065}));
-  ShpStato_ = add<gui::Shape>(riga(gui::ControlKind::Shape, "ShpStato", {240, 855, 5895, 825}));
+  ShpBack_ = add<gui::Shape>(riga(gui::ControlKind::Shape, "ShpBack", {120, 855, 6135, 915}));
+  ShpStato_ = add<gui::Shape>(riga(gui::ControlKind::Shape, "ShpStato", {165, 900, 6045, 825}));
   for (gui::Shape* s : {ShpBack_, ShpStato_}) {
     s->setFillStyle(gui::Shape::vbFSSolid);
     s->setBorderStyle(gui::Shape::vbBSNone);
   }
-  gui::ControlSpec l = riga(gui::ControlKind::Label, "LblTitolo", {240, 1020, 5895, 495});
-  l.font = {"Arial", 10, true};
+  gui::ControlSpec l = riga(gui::ControlKind::Label, "LblTitolo", {300, 945, 5685, 735});
+  l.font = {"Comic Sans MS", 13.5, true};
   LblTitolo_ = add<gui::Label>(l);
   LblTitolo_->setAlignment(2);
   LblTitolo_->setBackStyle(0);
@@ -53,7 +53,8 @@ FrmInitObd::FrmInitObd(QWidget* owner, const gui::FormsEnvironment& env)
   connect(CmdAnnulla_, &gui::KqButton::Click, this, &FrmInitObd::CmdAnnulla_Click);
   CaricaLingua();
 
-  setWindowTitle(gui::dictText(dictionary(), 0) + QStringLiteral(" 5.71.04 - 03/03/2015"));
+  // The title in language 0 whatever the current one.
+  setWindowTitle(gui::dictText(dictionary(), 0, 0) + QStringLiteral(" 5.71.04 - 03/03/2015"));
   if (owner) setWindowIcon(owner->window()->windowIcon());
   const double dpi = gui::logicalDpi(this);
   const QSize px(gui::twipsToPixels(kDimensione.Width, dpi), gui::twipsToPixels(kDimensione.Height, dpi));

@@ -77,16 +77,6 @@ QPixmap connettoreObd() {
   return p;
 }
 
-QPixmap cursoreCarico() {
-  QPixmap p(16, 14);
-  p.fill(Qt::transparent);
-  QPainter q(&p);
-  q.setRenderHint(QPainter::Antialiasing);
-  q.setPen(Qt::NoPen);
-  q.setBrush(QColor(200, 30, 30));
-  q.drawPolygon(QPolygonF({QPointF(1, 1), QPointF(15, 7), QPointF(1, 13)}));
-  return p;
-}
 
 int32_t v(int b, int i) { return ModBlck::ValoreBlocco(b, i); }
 
@@ -372,12 +362,6 @@ void FrmObd::costruisci() {
   connect(get<gui::KqButton>("CmdInfoSogliaRpm"), &gui::KqButton::Click, this, [this] { CmdInfoSogliaRpm_Click(); });
   connect(dida, &gui::Label::Click, this, [this] { LblNumEcuObdDIDA_Click(); });
   connect(picLbl, &gui::Label::Click, this, [this] { LBLPIC_OBD_Click(); });
-  connect(get<gui::PictureBox>("PIC_OBD"), &gui::PictureBox::Paint, this, [this] {
-    if (InRidimensionamento) return;
-    auto* pic = get<gui::PictureBox>("PIC_OBD");
-    pic->Cls();
-    pic->PaintPicture(get<gui::Image>("PIC_OBD_REP")->Picture(), 0, 0, pic->Width(), pic->Height());
-  });
 }
 
 void FrmObd::costruisciBarre() {
@@ -452,7 +436,7 @@ void FrmObd::costruisciBarre() {
   }
   ControlSpec cur = spec(ControlKind::Image, "IMG_Cursor", -1, kBandeSx - 300, kBandeTop + kRigaTop, 240, kRigaH);
   pile_[0].cursore = add<gui::Image>(cur);
-  pile_[0].cursore->setPicture(cursoreCarico());
+  pile_[0].cursore->setPicture(CursoreCarico());
   pile_[0].cursore->setStretch(true);
   pile_[0].scartoCursore = kBandeTop;
   ControlSpec cl = spec(ControlKind::Label, "LBL_CARRICO", -1, 7830, kBandeTop + kRigaTop + kRigaH, 480, 255);
@@ -532,6 +516,18 @@ void FrmObd::costruisciAvanzate() {
   connect(gestisci, &gui::KqButton::Click, this, [this] { cmbManagError_Click(); });
   connect(agg, &gui::CheckBox::Click, this, [this] { CHK_AggiungiErrore_Click(); });
   connect(tog, &gui::CheckBox::Click, this, [this] { CHK_TogliErrore_Click(); });
+}
+
+// The picture box keeps what is drawn on it, so the connector is drawn
+// again only when its size changes (a paint handler that draws would paint
+// forever).
+void FrmObd::DisegnaImmagineObd() {
+  if (InRidimensionamento) return;
+  auto* pic = get<gui::PictureBox>("PIC_OBD");
+  auto* rep = get<gui::Image>("PIC_OBD_REP");
+  if (!pic || !rep) return;
+  pic->Cls();
+  pic->PaintPicture(rep->Picture(), 0, 0, pic->ScaleWidth(), pic->ScaleHeight());
 }
 
 void FrmObd::layoutHook() {
@@ -1220,7 +1216,8 @@ void FrmObd::AggiornaParametriObd() {
     if (tip && l->toolTip() != *tip) l->setToolTipText(*tip);
   };
   const QString vuoto;
-  if ((v(2, 2) & 0x04) && b(0) >= 1) {
+  // An image without the readings (a short block 12) shows none.
+  if ((v(2, 2) & 0x04) && b(0) >= 1 && b12.size() > 42) {
     for (auto [n, idx] : {std::pair<const char*, size_t>{"LblPidVal03_B1", 26}, {"LblPidVal03_B2", 27}}) {
       if (b(18) < 0) {
         imposta(n, trattini, &vuoto);
@@ -1466,8 +1463,8 @@ void FrmObd::CmdInfoSogliaRpm_Click() {
 void FrmObd::Form_Resize() {
   InRidimensionamento = true;
   UltimaTabellaTBenz.clear();
-  if (auto* pic = get<gui::PictureBox>("PIC_OBD")) pic->update();
   InRidimensionamento = false;
+  DisegnaImmagineObd();
   const BloccoEcu* b0 = ModBlck::BlocchiEcu.empty() ? nullptr : &ModBlck::BlocchiEcu[0];
   const std::string id = b0 ? b0->RispostaGrezza : std::string();
   ModMain::FunzioneCancErrSel = ModMain::VersioneFirmwareMinima(id, "[CANC_ERR_SEL]") ? -1 : 0;

@@ -38,6 +38,10 @@ namespace obd {
 // The page, its side windows and their hooks join the main window.
 void Registra(mainwindow::OpzioniMDIFrm& o);
 
+// The small-map page's floating-window button: opens the floating window in
+// its bar view unless a suggestion waits or the bar view is open already.
+bool ApriObdMobileBarre();
+
 // Left and right arrows of the kit buttons that open and close a panel.
 QPixmap FrecciaDestra();
 QPixmap FrecciaSinistra();
@@ -136,6 +140,7 @@ class FrmObd : public mainwindow::PaginaMDI {
   void AggiornaFinestraTarget();
   void VerificaCoerenzaObd();
   void CommutaSpegniSpia();
+  void DisegnaImmagineObd();
   void suggerimento(bool differenza);
   void caricoTestiDaLista();
   void selezionaAlmeno(gui::ComboBox* c, double valore, int da = 0, bool svuota = true);

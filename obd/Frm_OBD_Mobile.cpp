@@ -1,8 +1,6 @@
 #include "obd/Frm_OBD_Mobile.h"
 
 #include <QCloseEvent>
-#include <QPainter>
-#include <QPolygonF>
 
 #include "core/ModGlobFunct.h"
 #include "core/ModLingue.h"
@@ -116,17 +114,7 @@ Frm_OBD_Mobile::Frm_OBD_Mobile(QWidget* owner, const gui::FormsEnvironment& env)
   gui::ControlSpec cur = spec(gui::ControlKind::Image, "IMG_Cursor", -1, 300, 60, 300, 255);
   pile_[0].cursore = add<gui::Image>(cur);
   pile_[0].cursore->setStretch(true);
-  {
-    QPixmap px(16, 14);
-    px.fill(Qt::transparent);
-    QPainter q(&px);
-    q.setRenderHint(QPainter::Antialiasing);
-    q.setPen(Qt::NoPen);
-    q.setBrush(QColor(200, 30, 30));
-    q.drawPolygon(QPolygonF({QPointF(1, 1), QPointF(15, 7), QPointF(1, 13)}));
-    q.end();
-    pile_[0].cursore->setPicture(px);
-  }
+  pile_[0].cursore->setPicture(CursoreCarico());
   gui::ControlSpec cl = spec(gui::ControlKind::Label, "LBL_CARRICO", -1, 40, 315, 600, 255);
   cl.font = {"Tahoma", 6.75, true};
   pile_[0].carico = add<gui::Label>(cl);
@@ -206,30 +194,7 @@ void Frm_OBD_Mobile::VisualizzaTabellaCorrezioni() {
                                                                      : QStringLiteral("---"));
   }
   const int colonna = ModMain::ColonnaObdCorrente();
-  for (PilaBarre& p : pile_) {
-    const bool inBanda = BandaCorrente(p.primo, p.fine, colonna);
-    for (int j = 0; j < 15; ++j) {
-      gui::Label* l = p.medie[static_cast<size_t>(j)];
-      gui::Shape* c = p.barre[static_cast<size_t>(16 + j)];
-      auto& bordo = p.bordoCornice[static_cast<size_t>(j)];
-      if (inBanda && j == riga) {
-        if (l) l->setBackStyle(1);
-        bordo = bordo == 0 ? 0xFFFFu : 0u;
-        if (c) {
-          c->setBorderWidth(3);
-          c->ZOrder(0);
-          c->setBorderColor(bordo);
-        }
-      } else {
-        if (l) l->setBackStyle(0);
-        bordo = 0;
-        if (c) {
-          c->setBorderColor(0);
-          c->setBorderWidth(1);
-        }
-      }
-    }
-  }
+  for (PilaBarre& p : pile_) DisegnaCornici(p, riga, BandaCorrente(p.primo, p.fine, colonna));
   const std::string& t = ModBlck::TabellaTBenz;
   if (t.size() < 127) return;
   int n = 0;
@@ -244,6 +209,8 @@ void Frm_OBD_Mobile::VisualizzaTabellaCorrezioni() {
 
 void Frm_OBD_Mobile::VisualizzaCellaCampione(bool campione, int colonna, int riga) {
   const int b = colonna < kSogliaRpmL ? 0 : colonna < kSogliaRpmH ? 1 : 2;
+  // The bar view draws these shapes again from scratch.
+  pile_[static_cast<size_t>(b)].disegnate = {};
   gui::Shape* s = pile_[static_cast<size_t>(b)].barre[static_cast<size_t>(riga)];
   gui::Control* cont = control("SHP_CONT", b * 3 + 1);
   if (!s || !cont) return;

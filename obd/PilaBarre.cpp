@@ -1,5 +1,7 @@
 #include "obd/PilaBarre.h"
 
+#include <QPainter>
+#include <QPolygonF>
 #include <QString>
 
 #include "gui/Image.h"
@@ -21,11 +23,15 @@ void DisegnaPila(PilaBarre& p, const DatiPila& d) {
     }
     if (gui::Shape* b = p.barre[static_cast<size_t>(r)]) {
       const Barra g = GeometriaBarra(media, d.limite, refLeft, refWidth);
-      b->Move(g.left, b->Top(), g.width, b->Height());
-      b->setBackColor(g.colore);
-      b->setBorderColor(g.colore);
-      b->setBorderStyle(gui::Shape::vbBSNone);
-      b->setBorderWidth(2);
+      auto& fatto = p.disegnate[static_cast<size_t>(r)];
+      if (fatto.left != g.left || fatto.width != g.width) b->Move(g.left, b->Top(), g.width, b->Height());
+      if (fatto.colore != g.colore) {
+        b->setBackColor(g.colore);
+        b->setBorderColor(g.colore);
+        b->setBorderStyle(gui::Shape::vbBSNone);
+        b->setBorderWidth(2);
+      }
+      fatto = {g.left, g.width, g.colore};
     }
   }
   const bool corrente = BandaCorrente(p.primo, p.fine, d.colonna);
@@ -45,6 +51,10 @@ void DisegnaPila(PilaBarre& p, const DatiPila& d) {
     p.rigaCursore = riga;
     p.carico->setCaption(QStringLiteral("---"));
   }
+  DisegnaCornici(p, riga, corrente);
+}
+
+void DisegnaCornici(PilaBarre& p, int riga, bool corrente) {
   for (int r = 0; r < 15; ++r) {
     gui::Label* l = p.medie[static_cast<size_t>(r)];
     gui::Shape* c = p.barre[static_cast<size_t>(16 + r)];
@@ -53,12 +63,15 @@ void DisegnaPila(PilaBarre& p, const DatiPila& d) {
     if (corrente && r == riga) {
       if (l && l->BackStyle() != 1) l->setBackStyle(1);
       bordo = bordo == 0 ? 0xFFFFu : 0u;
-      spessore = 3;
       if (c) {
         c->setBorderColor(bordo);
-        c->setBorderWidth(3);
-        c->ZOrder(0);
+        if (spessore != 3 || p.rigaCorrente != r) {
+          c->setBorderWidth(3);
+          c->ZOrder(0);
+        }
       }
+      p.rigaCorrente = r;
+      spessore = 3;
     } else {
       if (l && l->BackStyle() != 0) l->setBackStyle(0);
       if (c && (bordo != 0 || spessore != 1)) {
@@ -71,7 +84,19 @@ void DisegnaPila(PilaBarre& p, const DatiPila& d) {
   }
 }
 
+QPixmap CursoreCarico() {
+  QPixmap px(16, 14);
+  px.fill(Qt::transparent);
+  QPainter q(&px);
+  q.setRenderHint(QPainter::Antialiasing);
+  q.setPen(Qt::NoPen);
+  q.setBrush(QColor(200, 30, 30));
+  q.drawPolygon(QPolygonF({QPointF(1, 1), QPointF(15, 7), QPointF(1, 13)}));
+  return px;
+}
+
 void SbiancaPila(PilaBarre& p) {
+  p.disegnate = {};
   for (int r = 0; r < 15; ++r)
     if (gui::Shape* b = p.barre[static_cast<size_t>(r)]) {
       b->setBackStyle(1);

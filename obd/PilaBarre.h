@@ -2,6 +2,7 @@
 // One stack of 15 correction bars (one rpm band of the OBD correction
 // table) drawn on a window's controls: the same routine serves the three
 // stacks of the OBD page and the three of the floating window.
+#include <QPixmap>
 #include <array>
 #include <string>
 #include <vector>
@@ -31,6 +32,13 @@ struct PilaBarre {
   std::array<gui::BgrColor, 15> bordoCornice{};
   std::array<int, 15> spessoreCornice{};
   int rigaCursore = -1;
+  // What each bar shows, so a steady table moves and paints nothing.
+  struct Disegnata {
+    double left = -1, width = -1;
+    gui::BgrColor colore = 0xFFFFFFFFu;
+  };
+  std::array<Disegnata, 15> disegnate{};
+  int rigaCorrente = -1;
 };
 
 // What one redraw needs of the image.
@@ -44,6 +52,13 @@ struct DatiPila {
 };
 
 void DisegnaPila(PilaBarre& p, const DatiPila& d);
+
+// The row frames: the current row's blinks (its label opaque) while the
+// band is current; the others black, their labels transparent.
+void DisegnaCornici(PilaBarre& p, int riga, bool bandaCorrente);
+
+// The cursor picture beside the current load row.
+QPixmap CursoreCarico();
 
 // The bars white and borderless (the floating window's table view).
 void SbiancaPila(PilaBarre& p);

@@ -1,9 +1,11 @@
 // Page 7, its side windows and the hooks of the lower layers they serve.
 #include "core/ConfigIni.h"
+#include "diagnosis/ModTesterDtc.h"
 #include "ecu/GlobaliProcedure.h"
 #include "ecu/ModBlck.h"
 #include "ecu/ModBlckProcedure.h"
 #include "ecu/ModMainModelli.h"
+#include "mainwindow/GlobaliFinestra.h"
 #include "mainwindow/MDIFrm.h"
 #include "obd/FrmAbilAutoAdat.h"
 #include "obd/FrmCalcoloVacuum.h"
@@ -24,6 +26,10 @@ gui::FormsEnvironment ambienteObd(QWidget* w) {
 }  // namespace
 
 void Registra(mainwindow::OpzioniMDIFrm& o) {
+  CodiceDaTesto = [](const std::string& testo, int32_t& codice) {
+    return diagnosis::ModTester::CodiceDtcDaTesto(testo, codice);
+  };
+  TestoCodice = [](uint8_t alto, uint8_t basso) { return diagnosis::ModTester::TestoDtc(alto, basso); };
   o.pagine["FrmObd"] = [](QWidget* area) -> mainwindow::PaginaMDI* {
     auto* p = new FrmObd(area, ambienteObd(area));
     shell::RegistroLingua::Registra("FrmObd.RiempiCmbSwtch", p, [p] {
@@ -60,7 +66,9 @@ void Registra(mainwindow::OpzioniMDIFrm& o) {
     if (auto* m = mainwindow::MDIFrm::Istanza())
       if (auto* f = dynamic_cast<Frm_OBD_Mobile*>(m->FinestraCaricata("Frm_OBD_Mobile"))) f->Sbiancante();
   };
-  ModBlck::AggiornaPaginaDopoModifiche = [] {
+  // Page 7's part, after whatever other pages installed before it.
+  ModBlck::AggiornaPaginaDopoModifiche = [prima = ModBlck::AggiornaPaginaDopoModifiche] {
+    if (prima) prima();
     if (ModMain::SchedaCorrente != 7) return;
     if (auto* m = mainwindow::MDIFrm::Istanza())
       if (mainwindow::PaginaMDI* p = m->Form("FrmObd")) {
@@ -68,6 +76,16 @@ void Registra(mainwindow::OpzioniMDIFrm& o) {
         p->AggiornaVisualizzazione();
       }
   };
+}
+
+bool ApriObdMobileBarre() {
+  if (ModMain::InfoObdInAttesa != 0 || ModMain::VistaObdMobile != 0) return false;
+  auto* m = mainwindow::MDIFrm::Istanza();
+  mainwindow::PaginaMDI* f = m ? m->Finestra("Frm_OBD_Mobile") : nullptr;
+  if (!f) return false;
+  ModMain::VistaObdMobile = -1;
+  f->show();
+  return true;
 }
 
 }  // namespace obd

@@ -317,6 +317,48 @@ std::string SimulatedEcu::ramControl(const std::vector<std::string>& w, const st
     return "ERR no table '" + name + "' (" + tableNames(image_.ram) + ")";
   }
 
+  // One cell of a table: NAME K or NAME K=X (K the cell index, row x 8 +
+  // column in the OBD tables, row x 16 + column in the adaptive ones; X a
+  // signed or unsigned byte).
+  if (c == "cell") {
+    const std::string usage = "ERR cell NAME K or cell NAME K=X";
+    std::istringstream in(restOf(line));
+    std::string name, rest;
+    in >> name;
+    std::getline(in, rest);
+    std::string left = trimmed(rest), right;
+    const bool assign = splitAssign(trimmed(rest), left, right);
+    long long k = 0, x = 0;
+    if (name.empty() || !parseNumber(trimmed(left), k) || k < 0) return usage;
+    for (auto& t : tablesOf(image_.ram)) {
+      if (lower(t.name) != lower(name)) continue;
+      if (static_cast<size_t>(k) >= t.size) return "ERR cell " + std::to_string(k) + " outside " + t.name;
+      if (assign) {
+        if (!parseNumber(trimmed(right), x) || x < -128 || x > 255) return "ERR cell value -128..255";
+        t.data[k] = static_cast<uint8_t>(x & 0xFF);
+        engine_.publish();
+      }
+      return "OK " + std::to_string(static_cast<int8_t>(t.data[k]));
+    }
+    return "ERR no table '" + name + "' (" + tableNames(image_.ram) + ")";
+  }
+  // The lock-mask bit of adaptive cell K: lock K on|off, or lock K to read it.
+  if (c == "lock") {
+    const std::vector<std::string> lw = wordsOf(line);
+    long long k = 0;
+    if (lw.size() < 2 || lw.size() > 3 || !parseNumber(lw[1], k) || k < 0 || k >= 240)
+      return "ERR lock K [on|off] (K 0-239)";
+    uint8_t& byte = image_.ram.lockMask[static_cast<size_t>(k / 8)];
+    const uint8_t bit = static_cast<uint8_t>(1u << (k % 8));
+    if (lw.size() == 3) {
+      if (lw[2] != "on" && lw[2] != "off") return "ERR lock K on|off";
+      if (lw[2] == "on") byte |= bit;
+      else byte &= static_cast<uint8_t>(~bit);
+      engine_.publish();
+    }
+    return (byte & bit) ? "OK on" : "OK off";
+  }
+
   if (c == "dump-ram" || c == "dump-flash" || c == "save-state") {
     const std::string path = restOf(line);
     if (path.empty()) return "ERR " + c + " FILE";

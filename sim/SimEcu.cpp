@@ -239,6 +239,7 @@ void SimulatedEcu::advanceTo(int64_t nowUs) {
     engine_.advanceTo(lastObdUs_);
     timedEvents(lastObdUs_);
     car_.step(0.1 * settings_.timeScale);
+    stepProfiloApprendimento(lastObdUs_);
     bool link = stepObdLink();
     if (mode_ == Mode::Run) learning_.step(0.1, link);
   }
@@ -257,6 +258,46 @@ int SimulatedEcu::blockForRead(const std::string& frame, uint8_t cmd) const {
   return -1;
 }
 
+void LeggiChiaviFunzioni(const std::vector<std::string>& righe, VersionThresholds& t) {
+  for (size_t i = 0; i + 1 < righe.size(); ++i) {
+    std::string k = righe[i];
+    while (!k.empty() && (k.back() == '\r' || k.back() == ' ')) k.pop_back();
+    std::string v = righe[i + 1];
+    while (!v.empty() && (v.back() == '\r' || v.back() == ' ')) v.pop_back();
+    if (k == "[TESTER]") t.tester = v;
+    if (k == "[CANC_ERR_SEL]") t.cancErrSel = v;
+  }
+}
+
+namespace {
+
+// The product word of an identity: the third blank-separated word of the
+// identity's bytes (the year's 0x20 opens it).
+std::string parolaProdotto(const std::string& id) {
+  std::istringstream in(id);
+  std::string w;
+  for (int i = 0; i < 3 && in >> w; ++i) {
+  }
+  return w;
+}
+
+// At least the version of the feature's frame: same product, then major,
+// minor, year, month, day.
+bool versioneAlmeno(const std::string& id, const std::string& frameHex) {
+  if (frameHex.empty()) return true;
+  const std::string f = hexToBytes(frameHex);
+  if (f.size() < 12 || id.size() < 6) return false;
+  const std::string t = f.substr(5, f.size() - 6);
+  if (parolaProdotto(t) != parolaProdotto(id)) return false;
+  auto chiave = [](const std::string& s) {
+    auto b = [&](size_t i) { return static_cast<uint8_t>(s[i]); };
+    return std::array<int, 5>{b(0), b(1), b(4) * 256 + b(5), b(3), b(2)};
+  };
+  return chiave(id) >= chiave(t);
+}
+
+}  // namespace
+
 bool SimulatedEcu::featureAllowed(uint8_t cmd, int block) const {
   if (settings_.features != "strict" && !faults_.has("features")) return true;
   const int v = firmwareVersion();
@@ -269,6 +310,8 @@ bool SimulatedEcu::featureAllowed(uint8_t cmd, int block) const {
   if ((cmd >= 0x64 && cmd <= 0x68) || (cmd >= 0x84 && cmd <= 0x89)) return second;
   // Blocks 18 to 21 follow the feature keys; without them in the file the
   // features count as present.
+  if (block == 18 || block == 19) return versioneAlmeno(ident_, thresholds_.tester);
+  if (block == 20 || block == 21) return versioneAlmeno(ident_, thresholds_.cancErrSel);
   return true;
 }
 
@@ -404,6 +447,27 @@ SimulatedEcu::Reply SimulatedEcu::handle(uint8_t cmd, const std::string& frame, 
   return notDone();
 }
 
+// The learning profile: the OBD link set up as the initialisation leaves it
+// (the car's protocol and first header, OBD data and OBD adaptation on),
+// then, after gas_after_s seconds of petrol, the request for gas.
+void SimulatedEcu::stepProfiloApprendimento(int64_t nowUs) {
+  if (!settings_.obdLearning || mode_ != Mode::Run) return;
+  if (inizioApprendimentoUs_ < 0) {
+    inizioApprendimentoUs_ = nowUs;
+    const std::vector<std::string> h = car_.headers();
+    image_.setValue(12, 1, car_.protocol());
+    if (!h.empty())
+      for (int i = 0; i < 4; ++i) image_.setValue(12, 14 + i, static_cast<uint8_t>(h[0][static_cast<size_t>(i)]));
+    image_.setBit(2, 2, 0x04, true);
+    image_.setBit(2, 2, 0x08, true);
+  }
+  if (settings_.gasAfterS >= 0 && !gasRichiesto_ &&
+      (nowUs - inizioApprendimentoUs_) / 1e6 * settings_.timeScale >= settings_.gasAfterS) {
+    gasRichiesto_ = true;
+    image_.setValue(2, 0, 3);
+  }
+}
+
 void SimulatedEcu::timedEvents(int64_t nowUs) {
   if (engine_.takeKeyOffEdge()) onKeyEdge(false);
   if (engine_.takeKeyOnEdge()) onKeyEdge(true);
@@ -465,7 +529,15 @@ bool SimulatedEcu::stepObdLink() {
     }
   }
   const auto& codes = car_.stored();
-  image_.setValue(21, 0, 0x08 | (codes.empty() ? 0 : 0x01) | (engine_.keyOn() ? 0x02 : 0));
+  // 0x04: a stored code is on the gas ECU's erase list and an erase at a
+  // key edge is armed, so the gas ECU will clear it.
+  bool daCancellare = false;
+  if (image_.value(20, 0) & (0x10 | 0x02))
+    for (uint16_t code : codes)
+      for (int v = 2; v <= 26; ++v)
+        if (image_.value(20, v) == code) daCancellare = true;
+  image_.setValue(21, 0,
+                  0x08 | (codes.empty() ? 0 : 0x01) | (engine_.keyOn() ? 0x02 : 0) | (daCancellare ? 0x04 : 0));
   image_.setValue(21, 1, static_cast<double>(std::min<size_t>(codes.size(), 14)));
   for (int i = 0; i < 14; ++i) image_.setValue(21, 2 + i, i < static_cast<int>(codes.size()) ? codes[static_cast<size_t>(i)] : 0);
   return link;

@@ -35,7 +35,14 @@ struct VersionThresholds {
   int datiIn = 0x104;
   int secondGenMka = 0x105;
   int secondGenMkb = 0x300;
+  // The identification frames (hex) of the block-definition file's feature
+  // keys "[TESTER]" (blocks 18, 19) and "[CANC_ERR_SEL]" (blocks 20, 21);
+  // empty: the feature counts as present.
+  std::string tester, cancErrSel;
 };
+
+// The defs file's feature frames into the thresholds.
+void LeggiChiaviFunzioni(const std::vector<std::string>& righe, VersionThresholds& t);
 
 class SimulatedEcu {
  public:
@@ -122,6 +129,7 @@ class SimulatedEcu {
   double longDelay(double ms) const { return settings_.fast ? ms / 10 : ms; }
   void persistentCopy(const Memory& from, Memory& to) const;
   int firmwareVersion() const;
+  void stepProfiloApprendimento(int64_t nowUs);
   void restartAfterUpdate();
   bool stepObdLink();  // true while the OBD link runs
   void onKeyEdge(bool on);
@@ -147,6 +155,8 @@ class SimulatedEcu {
   int selftestRequests_ = 0;
   int64_t milClearAtUs_ = -1;
   int64_t lastObdUs_ = -1;
+  int64_t inizioApprendimentoUs_ = -1;
+  bool gasRichiesto_ = false;
   int obdTicks_ = 0;
 };
 

@@ -216,7 +216,7 @@ void EngineModel::step(double dt) {
   } else if (state_ == State::Running) {
     if (drive_) {
       driveTimer_ += dt;
-      if (driveTimer_ >= 5) {
+      if (driveTimer_ >= set_.driveDwellS) {
         driveTimer_ = 0;
         ++driveStep_;
       }

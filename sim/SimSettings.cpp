@@ -110,6 +110,9 @@ bool Settings::set(const std::string& rawKey, const std::string& rawValue, std::
   if (key == "key") return v == "on" ? (keyOn = true, true) : v == "off" ? (keyOn = false, true) : bad();
   if (key == "engine_running") return flag(engineRunning);
   if (key == "drive") return flag(drive);
+  if (key == "drive_dwell_s") return num(driveDwellS) && (driveDwellS > 0 ? true : bad());
+  if (key == "obd_learning") return flag(obdLearning);
+  if (key == "gas_after_s") return num(gasAfterS);
   if (key == "features") return features = v, true;
   if (key.rfind("car.", 0) == 0) return car[key.substr(4)] = v, true;
   if (error) *error = "unknown setting " + key;

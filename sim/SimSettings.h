@@ -48,6 +48,9 @@ struct Settings {
   bool keyOn = true;
   bool engineRunning = true;
   bool drive = false;
+  double driveDwellS = 5;           // seconds the drive cycle stays in a cell
+  bool obdLearning = false;         // the OBD link and adaptation on from the start
+  double gasAfterS = -1;            // then gas requested after this long (-1: never)
   std::string features;             // "strict" gates the commands by version
   std::map<std::string, std::string> car;  // car.* keys, without the prefix
 

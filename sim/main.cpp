@@ -152,7 +152,9 @@ int main(int argc, char** argv) {
   ModBlck::BlockDefinitions defs;
   ModBlck::parseBlockDefinitions(defLines, defs);
 
-  sim::SimulatedEcu ecu(settings, defs, readThresholds(opt.configIni));
+  sim::VersionThresholds soglie = readThresholds(opt.configIni);
+  sim::LeggiChiaviFunzioni(defLines, soglie);
+  sim::SimulatedEcu ecu(settings, defs, soglie);
   TrafficLog log;
   if (!opt.log.empty() && !log.open(opt.log)) std::cerr << "ecusim: cannot write the log " << opt.log << "\n";
   ecu.onEvent = [&](const std::string& text) {

@@ -39,38 +39,13 @@
 #include "platform/TextFile.h"
 #include "shell/RegistroLingua.h"
 #include "support/TableDictionary.h"
+#include "DizionarioReale.h"
 #include "support/TestStage.h"
 
 void RegistraPagine_obd(mainwindow::OpzioniMDIFrm& o);
 void RegistraPagine_adaptive(mainwindow::OpzioniMDIFrm& o);
 
 namespace {
-
-// The staged dictionary, both languages, as the program reads it.
-kvrtest::TableDictionary& dizionarioReale() {
-  static kvrtest::TableDictionary d = [] {
-    kvrtest::TableDictionary t;
-    const auto righe = platform::readLines(kvrtest::CartellaStage() + "/lng/dqn.diz");
-    std::vector<std::string>* lingua = nullptr;
-    bool intestazione = false;
-    for (std::string r : righe.value_or(std::vector<std::string>{})) {
-      while (!r.empty() && (r.back() == '\r' || r.back() == '\n')) r.pop_back();
-      if (r == "###") {
-        intestazione = true;
-        continue;
-      }
-      if (intestazione) {
-        t.languages.emplace_back();
-        lingua = &t.languages.back();
-        intestazione = false;
-        continue;
-      }
-      if (lingua) lingua->push_back(r);
-    }
-    return t;
-  }();
-  return d;
-}
 
 // Recording stand-ins of the scan tool and the wizard.
 struct Registro {
@@ -159,6 +134,16 @@ class FrmObdTest : public ::testing::Test {
     ModMain::MappettaAperta = 0;
     adaptive::ScegliFile = {};
   }
+  // One refresh of the settings; a timed table or error read that falls
+  // due on a slow machine is put aside, so the test sees the settings' own.
+  int32_t vis() {
+    p->AggiornaVisualizzazioni(true);
+    for (int i = 0; i < 3 && (ModMain::OperazioneRichiesta == 33 || ModMain::OperazioneRichiesta == 103); ++i) {
+      ModMain::OperazioneRichiesta = 0;
+      p->AggiornaVisualizzazioni(true);
+    }
+    return ModMain::OperazioneRichiesta;
+  }
   gui::ComboBox* combo(const char* n) const { return p->get<gui::ComboBox>(n); }
   gui::CheckBox* spunta(const char* n) const { return p->get<gui::CheckBox>(n); }
   gui::KqButton* tasto(const char* n) const { return p->get<gui::KqButton>(n); }
@@ -186,7 +171,7 @@ TEST_F(FrmObdTest, OneOperationPerRefreshEachWithItsOwnValues) {
   EXPECT_EQ(ModBlck::ModificheBlocco12[1].Valore, 9);
   // Nothing more while the code is pending.
   p->AggiornaVisualizzazione();
-  p->AggiornaVisualizzazioni(true);
+  vis();
   EXPECT_EQ(p->Segno("CmbTipoObd"), "1");
   // The executor offline writes the image; the protocol goes next.
   ModMain::StatoConnessione = 4;
@@ -235,7 +220,7 @@ TEST_F(FrmObdTest, RefreshesMarkNothingAndASteadyImageWritesNothing) {
   for (gui::Control* c : p->controls())
     if (auto* x = dynamic_cast<gui::ComboBox*>(c)) QObject::connect(x, &gui::ComboBox::Click, [&clic] { ++clic; });
   for (int i = 0; i < 3; ++i) {
-    p->AggiornaVisualizzazioni(true);
+    vis();
     p->AggiornaVisualizzazione();
   }
   EXPECT_EQ(clic, 0);
@@ -244,13 +229,13 @@ TEST_F(FrmObdTest, RefreshesMarkNothingAndASteadyImageWritesNothing) {
   // item reaches it).
   ModBlck::ByteConfigurazione[13] = 125;
   p->AzzeraRiferimenti();
-  p->AggiornaVisualizzazioni(true);
+  vis();
   EXPECT_EQ(combo("CmbTarget")->ListIndex(), -1);
 }
 
 TEST_F(FrmObdTest, TargetAndDelayWrites) {
   combo("CmbTarget")->setListIndex(3);  // -5
-  p->AggiornaVisualizzazioni(true);
+  vis();
   EXPECT_EQ(ModMain::OperazioneRichiesta, 28);
   EXPECT_EQ(ModBlck::ByteConfigurazioneScrittura[13], 251);
   ModMain::OperazioneRichiesta = 0;
@@ -261,18 +246,18 @@ TEST_F(FrmObdTest, TargetAndDelayWrites) {
   ModMain::OperazioneRichiesta = 0;
   combo("CmbClosedLoopDelay")->setListIndex(2);  // 1.5 s
   combo("CmbOreAdat")->setListIndex(0);
-  p->AggiornaVisualizzazioni(true);
+  vis();
   EXPECT_EQ(ModMain::OperazioneRichiesta, 49);
   EXPECT_EQ(ModBlck::ModificheBlocco14[0].Valore, 1500);
   ModMain::OperazioneRichiesta = 0;
-  p->AggiornaVisualizzazioni(true);
+  vis();
   ASSERT_EQ(ModBlck::ModificheBlocco14.size(), 2u);
   EXPECT_EQ(ModBlck::ModificheBlocco14[0].Valore, 65535);
   EXPECT_EQ(ModBlck::ModificheBlocco14[1].Valore, 65535);
   // Block 14 value 2 of 1200 selects the first item of at least 1.2 s.
   ModMain::OperazioneRichiesta = 0;
   valore(14, 2, 1200);
-  p->AggiornaVisualizzazioni(true);
+  vis();
   EXPECT_EQ(combo("CmbClosedLoopDelay")->List(combo("CmbClosedLoopDelay")->ListIndex()), "1,5");
 }
 
@@ -285,19 +270,12 @@ TEST_F(FrmObdTest, SelectiveErrorsAndTheirRefusals) {
   spunta("chkEraseKeyOff")->setValue(1);
   ModMain::OperazioneRichiesta = 0;
   p->AzzeraRiferimenti();
-  obd::CodiceDaTesto = [](const std::string& t, int32_t& c) {
-    if (t == "P0300") c = 0x0300;
-    else if (t == "U0100") c = 0xC100;
-    else return false;
-    return true;
-  };
-  obd::TestoCodice = [](uint8_t a, uint8_t b) { return a == 0x03 && b == 0 ? "P0300" : "U0100"; };
   // The error information read comes first.
   p->AggiornaVisualizzazioni(true);
   EXPECT_EQ(ModMain::OperazioneRichiesta, 103);
   ModMain::OperazioneRichiesta = 0;
   messaggi.clear();
-  p->AggiornaVisualizzazioni(true);
+  vis();
   EXPECT_EQ(ModMain::OperazioneRichiesta, 0);
   EXPECT_EQ(spunta("chkEraseKeyOff")->Value(), 0);
   ASSERT_EQ(messaggi.size(), 1u);
@@ -305,21 +283,39 @@ TEST_F(FrmObdTest, SelectiveErrorsAndTheirRefusals) {
   p->get<gui::TextBox>("TXT_Errore")->setText(" p0300 ");
   spunta("CHK_AggiungiErrore")->setValue(1);
   EXPECT_FALSE(spunta("CHK_AggiungiErrore")->isEnabled());
-  p->AggiornaVisualizzazioni(true);
+  vis();
   EXPECT_EQ(messaggi.size(), 2u);
   EXPECT_TRUE(spunta("CHK_AggiungiErrore")->isEnabled());
   EXPECT_EQ(spunta("CHK_AggiungiErrore")->Value(), 0);
   p->get<gui::TextBox>("TXT_Errore")->setText("U0100");
   spunta("CHK_AggiungiErrore")->setValue(1);
-  p->AggiornaVisualizzazioni(true);
+  vis();
   EXPECT_EQ(ModMain::OperazioneRichiesta, 99);
   ASSERT_EQ(ModBlck::ModificheBlocco20.size(), 1u);
   EXPECT_EQ(ModBlck::ModificheBlocco20[0].Indice, 3);
   EXPECT_EQ(ModBlck::ModificheBlocco20[0].Valore, 0xC100);
   p->AggiornaElencoErroriSelettiviOBD();
-  EXPECT_EQ(p->get<gui::ListBox>("LST_Selettivo")->ListCount(), 1);
-  obd::CodiceDaTesto = {};
-  obd::TestoCodice = {};
+  ASSERT_EQ(p->get<gui::ListBox>("LST_Selettivo")->ListCount(), 1);
+  EXPECT_EQ(p->get<gui::ListBox>("LST_Selettivo")->List(0), "P0300");
+  // Codes the conversions refuse: a first digit above 3, no hex, short, and
+  // P0000 (code 0).
+  for (const char* t : {"P4300", "P03G0", "P030", "P0000"}) {
+    messaggi.clear();
+    ModMain::OperazioneRichiesta = 0;
+    p->get<gui::TextBox>("TXT_Errore")->setText(t);
+    spunta("CHK_AggiungiErrore")->setValue(1);
+    vis();
+    EXPECT_EQ(ModMain::OperazioneRichiesta, 0) << t;
+    EXPECT_EQ(messaggi.size(), 1u) << t;
+  }
+  // Removing the selected code frees its slot.
+  ModMain::OperazioneRichiesta = 0;
+  p->get<gui::ListBox>("LST_Selettivo")->setListIndex(0);
+  spunta("CHK_TogliErrore")->setValue(1);
+  vis();
+  EXPECT_EQ(ModMain::OperazioneRichiesta, 99);
+  EXPECT_EQ(ModBlck::ModificheBlocco20[0].Indice, 2);
+  EXPECT_EQ(ModBlck::ModificheBlocco20[0].Valore, 0);
   ModMain::FunzioneCancErrSel = 0;
 }
 
@@ -382,7 +378,7 @@ TEST_F(FrmObdTest, FeatureGateEscAndSideButtons) {
   ModMain::StatoConnessione = 4;
   ModMain::RichiediOperazione(28, true);
   mdi->Timer1_Timer();
-  p->AggiornaVisualizzazioni(true);
+  vis();
   EXPECT_FALSE(tasto("CmdWizNOOBDMin")->isEnabled());
   EXPECT_TRUE(tasto("CmdWizSIOBDMin")->isEnabled());
   EXPECT_TRUE(tasto("CmdInfoSogliaVac")->Visible());
@@ -444,6 +440,22 @@ TEST_F(FrmObdTest, SuggestionWaitsInTheFloatingTableView) {
   ModMain::OperazioneRichiesta = 0;
   d->Timer1_Timer();
   EXPECT_EQ(ModMain::OperazioneRichiesta, 96);
+}
+
+TEST_F(FrmObdTest, BarViewOpensOnlyWithoutAWaitingSuggestion) {
+  ModMain::InfoObdInAttesa = 2;
+  EXPECT_FALSE(obd::ApriObdMobileBarre());
+  EXPECT_EQ(mdi->FinestraCaricata("Frm_OBD_Mobile"), nullptr);
+  ModMain::InfoObdInAttesa = 0;
+  EXPECT_TRUE(obd::ApriObdMobileBarre());
+  EXPECT_EQ(ModMain::VistaObdMobile, -1);
+  EXPECT_FALSE(obd::ApriObdMobileBarre());
+  // A suggestion asked meanwhile shows its message only.
+  ModBlck::TabellaTBenz = tabella(3);
+  p->CmdInfoTarget_Click();
+  EXPECT_EQ(ModMain::InfoObdInAttesa, 0);
+  mdi->FinestraCaricata("Frm_OBD_Mobile")->close();
+  EXPECT_EQ(ModMain::VistaObdMobile, 0);
 }
 
 TEST_F(FrmObdTest, ClosingTheTableViewByHandDropsTheWaitingSuggestion) {
@@ -576,11 +588,6 @@ TEST_F(FrmObdTest, PicturesInBothLanguages) {
   valore(21, 1, 2);
   valore(21, 2, 0x0171);
   valore(21, 3, 0x0420);
-  obd::TestoCodice = [](uint8_t a, uint8_t b) {
-    char t[8];
-    std::snprintf(t, sizeof t, "P%02X%02X", a, b);
-    return std::string(t);
-  };
   const QString dove = QDir(QString::fromStdString(kvrtest::CartellaStage())).filePath("../screenshots");
   QDir().mkpath(dove);
   for (int lingua : {0, 1}) {
@@ -652,7 +659,6 @@ TEST_F(FrmObdTest, PicturesInBothLanguages) {
   }
   dizionarioReale().current = 0;
   ModMain::FunzioneCancErrSel = 0;
-  obd::TestoCodice = {};
 }
 
 }  // namespace

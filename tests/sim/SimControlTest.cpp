@@ -244,3 +244,29 @@ TEST(SimControl, RamDumpLoadsWithTheProgramsReaders) {
   const auto sections = ModMain::LeggiSezioni(bench.ecu.stateLines());
   EXPECT_NE(sections.at("[MAP_2]"), ModMain::LeggiSezioni(lines).at("[MAP_2]"));
 }
+
+TEST(SimControl, OneCellOfATableAndOneLockBit) {
+  Bench bench;
+  expectAnswers(bench, {
+      {"cell TRisult 9=-3", "OK -3"},
+      {"cell TRisult 9", "OK -3"},
+      {"cell TBenz 119=200", "OK -56"},
+      {"cell TRisult 120=1", "ERR cell 120 outside TRisult"},
+      {"cell TRisult 1=300", "ERR cell value -128..255"},
+      {"cell Nothing 1", "ERR no table*"},
+      {"cell TGasExt 239=7", "OK 7"},
+      {"lock 17 on", "OK on"},
+      {"lock 17", "OK on"},
+      {"lock 16", "OK off"},
+      {"lock 17 off", "OK off"},
+      {"lock 240 on", "ERR lock K*"},
+  });
+  // The ECU answers what the commands set.
+  const std::string t = bench.ask(0x20);
+  ASSERT_EQ(t.size(), 127u);
+  EXPECT_EQ(static_cast<uint8_t>(t[6 + 9]), 0xFD);
+  bench.ecu.control("lock 9 on", bench.now);
+  const std::string m = bench.ask(0x85);
+  ASSERT_GE(m.size(), 7u);
+  EXPECT_EQ(static_cast<uint8_t>(m[5 + 1]), 0x02);
+}

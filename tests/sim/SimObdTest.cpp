@@ -86,3 +86,91 @@ TEST(SimObd, LinkFillsBlocks12And21WhenSwitchedOn) {
   EXPECT_EQ(img.value(21, 1), 1);
   EXPECT_EQ(img.value(21, 2), 0x0300);
 }
+
+TEST(SimObd, StoredCodeOnTheEraseListWithAnEraseArmedSetsBit04) {
+  Bench bench;
+  auto& img = bench.ecu.image();
+  bench.ecu.control("car dtc add P0300", bench.now);
+  bench.wait(0.3);
+  EXPECT_EQ(img.value(21, 0) & 0x04, 0);
+  img.setValue(20, 2, 0x0300);
+  bench.wait(0.3);
+  EXPECT_EQ(img.value(21, 0) & 0x04, 0) << "listed, but no erase armed";
+  img.setValue(20, 0, 0x10);
+  bench.wait(0.3);
+  EXPECT_EQ(img.value(21, 0) & 0x04, 0x04);
+  // The key-on edge clears it, and the bit goes with the code.
+  bench.ecu.control("key off", bench.now);
+  bench.wait(0.3);
+  bench.ecu.control("key on", bench.now);
+  bench.wait(0.3);
+  EXPECT_EQ(img.value(21, 1), 0);
+  EXPECT_EQ(img.value(21, 0) & 0x04, 0);
+}
+
+TEST(SimObd, StrictFeaturesGateBlocks18To21ByTheirKeys) {
+  sim::Settings s = testSettings();
+  s.features = "strict";
+  struct Caso {
+    uint8_t minore;  // the feature's minor version against the ECU's 0x71
+    bool ammessi;
+  } casi[] = {{0x72, false}, {0x71, true}, {0x70, true}};
+  for (const Caso& c : casi) {
+    std::vector<std::string> righe = {
+        "[TESTER]", hexOf(sim::answerFrame(0x21, 0, identData("CORVID Q4 MKA", 0x05, c.minore))),
+        "[CANC_ERR_SEL]", hexOf(sim::answerFrame(0x21, 0, identData("CORVID Q4 MKA", 0x05, c.minore)))};
+    sim::VersionThresholds t;
+    sim::LeggiChiaviFunzioni(righe, t);
+    Bench bench(s, defs(), t);
+    for (int b : {18, 19, 20, 21}) {
+      const std::string a = bench.ask(kReadCommands[b]);
+      ASSERT_GE(a.size(), 5u) << b;
+      EXPECT_EQ(static_cast<uint8_t>(a[4]) == 0, c.ammessi) << "block " << b << " minor " << int(c.minore);
+    }
+  }
+  // Another product's key says nothing for this one: refused.
+  sim::VersionThresholds altro;
+  sim::LeggiChiaviFunzioni({"[CANC_ERR_SEL]", hexOf(sim::answerFrame(0x21, 0, identData("OTHER Q4 MKA", 0x01, 0x00)))},
+                           altro);
+  Bench bench(s, defs(), altro);
+  EXPECT_NE(static_cast<uint8_t>(bench.ask(kReadCommands[20])[4]), 0);
+  EXPECT_EQ(static_cast<uint8_t>(bench.ask(kReadCommands[18])[4]), 0);
+}
+
+TEST(SimObd, LearningProfileSamplesPetrolThenCorrectsOnGas) {
+  sim::Settings s = testSettings();
+  std::string error;
+  for (const char* kv : {"key=on", "engine_running=1", "drive=1", "drive_dwell_s=2", "car.protocol=6", "coolant_c=85", "obd_learning=1",
+                         "gas_after_s=60"})
+    ASSERT_TRUE(s.setPair(kv, &error)) << error;
+  Bench bench(s);
+  auto& img = bench.ecu.image();
+  img.setValue(3, 49, 20);
+  img.setValue(3, 51, 2);
+  img.setValue(3, 1, 4);
+  bench.wait(59);
+  auto& m = img.ram;
+  auto campioni = [&](int t) {
+    int n = 0;
+    for (uint8_t b : m.obd[static_cast<size_t>(t)]) n += b != 0;
+    return n;
+  };
+  EXPECT_GT(img.value(12, 0), 0) << "the OBD link runs";
+  EXPECT_GT(campioni(sim::TBenz), 5);
+  EXPECT_EQ(campioni(sim::TGas), 0);
+  EXPECT_EQ(campioni(sim::TRisult), 0);
+  bench.wait(300);
+  EXPECT_EQ(img.value(2, 1), 3) << "on gas";
+  EXPECT_GT(campioni(sim::TRisult), 3);
+  // Where both were sampled after the last correction, the gas trims lie
+  // within the minimum difference of the petrol trims plus the target.
+  int vicini = 0, coppie = 0;
+  for (size_t c = 0; c < 120; ++c) {
+    const int g = static_cast<int8_t>(m.obd[sim::TGas][c]), b = static_cast<int8_t>(m.obd[sim::TBenz][c]);
+    if (g == 0 || b == 0) continue;
+    ++coppie;
+    vicini += std::abs(g - b - static_cast<int8_t>(m.cb[13])) <= 2;
+  }
+  EXPECT_GT(coppie, 0);
+  EXPECT_EQ(vicini, coppie);
+}

@@ -191,8 +191,9 @@ inline sim::Settings testSettings() {
 
 // An ECU and its line driven by a fake clock.
 struct Bench {
-  explicit Bench(const sim::Settings& s = testSettings(), const ModBlck::BlockDefinitions& d = defs())
-      : ecu(s, d), line(ecu) {
+  explicit Bench(const sim::Settings& s = testSettings(), const ModBlck::BlockDefinitions& d = defs(),
+                 const sim::VersionThresholds& t = {})
+      : ecu(s, d, t), line(ecu) {
     ecu.advanceTo(now);
   }
   sim::SimulatedEcu ecu;
