@@ -339,3 +339,14 @@ TEST_F(ScanToolTest, DamagedFilesStillOpenTheWindow) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(FrmTesterNames, LastPartOfAPath) {
+  EXPECT_EQ(diagnosis::FrmTester::EstraiNomeFile("C:\\KVR\\lng\\dqn.diz"), "dqn.diz");
+  EXPECT_EQ(diagnosis::FrmTester::EstraiNomeFile("dqn.diz"), "dqn.diz");
+  EXPECT_EQ(diagnosis::FrmTester::EstraiNomeFile("lng\\"), "");
+  EXPECT_EQ(diagnosis::FrmTester::EstraiNomeFile(""), "");
+}
+
+}  // namespace
