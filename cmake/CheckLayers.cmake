@@ -1,7 +1,8 @@
 # Fails when a source folder includes a header of a folder above it, so the
 # libraries keep linking one way only:
 #   platform -> core -> ecu -> gui -> mainwindow -> shell -> page folders -> app
-# The bridge and the simulated ECU stand beside the forms, on core and ecu.
+# The bridge and the simulated ECU stand beside the forms, on core and ecu;
+# the launcher on the bridge and the forms layer.
 # Run: cmake -DSOURCE_DIR=<checkout> -P CheckLayers.cmake
 cmake_minimum_required(VERSION 3.25)
 set(pages maps pages obd adaptive autotuning diagnosis logger firmware)
@@ -14,7 +15,7 @@ set(allowed_sim platform core ecu bridge sim)
 set(allowed_mainwindow platform core ecu gui mainwindow)
 set(allowed_shell platform core ecu gui mainwindow shell)
 set(allowed_pages platform core ecu gui mainwindow shell ${pages})
-set(allowed_launcher platform core ecu bridge launcher)
+set(allowed_launcher platform core ecu gui bridge launcher)
 set(allowed_app platform core ecu gui mainwindow shell ${pages} app)
 
 set(bad "")

@@ -53,6 +53,18 @@ void ChoiceButton<QtButton>::setPicture(const QPixmap& picture) {
 }
 
 template <class QtButton>
+void ChoiceButton<QtButton>::setDownPicture(const QPixmap& picture) {
+  downPicture_ = picture;
+  this->update();
+}
+
+template <class QtButton>
+void ChoiceButton<QtButton>::setDisabledPicture(const QPixmap& picture) {
+  disabledPicture_ = picture;
+  this->update();
+}
+
+template <class QtButton>
 int ChoiceButton<QtButton>::captionWidth() const {
   if (graphical_) return this->width();
   QStyleOptionButton opt;
@@ -82,7 +94,10 @@ void ChoiceButton<QtButton>::paintEvent(QPaintEvent* e) {
   look.sunk = value_ == 1;
   look.enabled = this->isEnabled();
   look.focus = this->hasFocus();
-  paintButtonFace(p, this->rect(), look, picture_, caption_, this->font());
+  const QPixmap& picture = !look.enabled && !disabledPicture_.isNull() ? disabledPicture_
+                           : look.sunk && !downPicture_.isNull()       ? downPicture_
+                                                                       : picture_;
+  paintButtonFace(p, this->rect(), look, picture, caption_, this->font());
 }
 
 template <class QtButton>

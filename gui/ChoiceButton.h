@@ -4,7 +4,8 @@
 // page's back), Click raised by the control only when Value really changes
 // and whoever changed it (the user or code, even while disabled), MouseDown
 // and MouseUp in twips, the caption shown as written, and the graphical
-// style: a button face sunk while Value is 1, with an optional picture.
+// style: a button face sunk while Value is 1, with an optional picture, and
+// pictures of its own for the pressed and the disabled box.
 //
 // `QtButton` is QCheckBox or QRadioButton; the two controls derive from the
 // two instances and declare the runtime's signals themselves (a template
@@ -33,6 +34,10 @@ class ChoiceButton : public QtButton, public Control {
   int Style() const { return graphical_ ? 1 : 0; }
   void setStyle(int style);
   void setPicture(const QPixmap& picture);
+  // Shown instead of Picture while Value is 1, and while disabled (the
+  // disabled one wins); a null picture leaves Picture in its place.
+  void setDownPicture(const QPixmap& picture);
+  void setDisabledPicture(const QPixmap& picture);
 
   // Pixels the caption may take: the box's width past the indicator (the
   // whole box in the graphical style). Pages fit long captions to it.
@@ -57,7 +62,7 @@ class ChoiceButton : public QtButton, public Control {
 
  private:
   QString caption_;
-  QPixmap picture_;
+  QPixmap picture_, downPicture_, disabledPicture_;
   int value_ = 0;
   bool graphical_ = false;
 };

@@ -14,7 +14,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
-#include <QToolButton>
 
 #include "launcher/Avvio.h"
 #include "launcher/LauncherText.h"
@@ -122,12 +121,13 @@ FrmSuite::FrmSuite(const std::string& cartella, const DatiSuite& suite, const st
   ProgBar->setValue(0);
   ProgBar->setTextVisible(false);
   ProgBar->hide();
-  CHK_StopSearch = new QToolButton(this);
-  CHK_StopSearch->setCheckable(true);
+  // A graphical check box: pressed (Value 1) the search is stopped.
+  CHK_StopSearch = new gui::CheckBox(this);
+  CHK_StopSearch->setStyle(1);
   CHK_StopSearch->hide();
   PIC_PLAY = DisegnaSimbolo(true);
   PIC_STOP = DisegnaSimbolo(false);
-  connect(CHK_StopSearch, &QToolButton::clicked, this, [this] { CHK_StopSearch_Click(); });
+  connect(CHK_StopSearch, &gui::CheckBox::Click, this, [this] { CHK_StopSearch_Click(); });
   TMR_KeyAnimate.setInterval(500);
   TMR_ProgBar.setInterval(50);
   connect(&TMR_KeyAnimate, &QTimer::timeout, this, [this] { TMR_KeyAnimate_Timer(); });
@@ -232,15 +232,14 @@ void FrmSuite::ImpostaGraficaSuite(int32_t cap) {
     barra->fondo = QColor(ColoreWindows(s.PROG_BAR_BACK_COLOR));
     barra->pieno = QColor(ColoreWindows(s.PROG_BAR_FORE_COLOR));
     barra->segmentata = posti_.progBarSegmentata;
-    CHK_StopSearch->setStyleSheet(QString("QToolButton { color: %1; background-color: %2; }")
-                                      .arg(ColoreWindows(s.PROG_BAR_BACK_COLOR), ColoreWindows(s.PROG_BAR_FORE_COLOR)));
+    CHK_StopSearch->setForeColor(static_cast<gui::BgrColor>(s.PROG_BAR_BACK_COLOR));
+    CHK_StopSearch->setBackColor(static_cast<gui::BgrColor>(s.PROG_BAR_FORE_COLOR));
     QPixmap play = CaricaFoto(s.PROG_BAR_PLAY_ICO), stop = CaricaFoto(s.PROG_BAR_STOP_ICO);
     if (!play.isNull()) PIC_PLAY = play;
     if (!stop.isNull()) PIC_STOP = stop;
     Colloca(ProgBar, posti_.progBar);
     Colloca(CHK_StopSearch, posti_.stop);
-    CHK_StopSearch->setIconSize(CHK_StopSearch->size() * 3 / 4);
-    AggiornaStop();
+    ImpostaFotoStop();
     ProgBar->show();
     CHK_StopSearch->show();
   }
@@ -309,18 +308,18 @@ void FrmSuite::FermaBarra() {
   if (ProgBar->isVisible() && ProgBar->value() != ProgBar->minimum()) ProgBar->setValue(ProgBar->minimum());
 }
 
-void FrmSuite::AbilitaStop() {
-  CHK_StopSearch->setEnabled(true);
-  AggiornaStop();
-}
+void FrmSuite::AbilitaStop() { CHK_StopSearch->setEnabled(true); }
 
 bool FrmSuite::StopInAttesa() const { return !CHK_StopSearch->isEnabled(); }
 
-void FrmSuite::AggiornaStop() {
+void FrmSuite::ImpostaFotoStop() {
   // The stop picture while searching; the play picture when pressed (stopped)
-  // and while disabled (the stop waits for the run loop).
-  const bool play = CHK_StopSearch->isChecked() || !CHK_StopSearch->isEnabled();
-  CHK_StopSearch->setIcon(QIcon(play ? PIC_PLAY : PIC_STOP));
+  // and while disabled (the stop waits for the run loop), scaled to the box.
+  const QSize lato = CHK_StopSearch->size() * 3 / 4;
+  auto scala = [&](const QPixmap& p) { return p.scaled(lato, Qt::KeepAspectRatio, Qt::SmoothTransformation); };
+  CHK_StopSearch->setPicture(scala(PIC_STOP));
+  CHK_StopSearch->setDownPicture(scala(PIC_PLAY));
+  CHK_StopSearch->setDisabledPicture(scala(PIC_PLAY));
 }
 
 void FrmSuite::CHK_Command_Click(int i) {
@@ -339,13 +338,11 @@ void FrmSuite::CHK_Command_Click(int i) {
 }
 
 void FrmSuite::CHK_StopSearch_Click() {
-  stato_.RicercaAttiva = !stato_.RicercaAttiva;
-  CHK_StopSearch->setChecked(!stato_.RicercaAttiva);
+  stato_.RicercaAttiva = CHK_StopSearch->Value() == 0;
   if (stato_.RicercaAttiva)
     stato_.AnimazioneChiave = true;
   else
     CHK_StopSearch->setEnabled(false);
-  AggiornaStop();
 }
 
 void FrmSuite::closeEvent(QCloseEvent* e) {

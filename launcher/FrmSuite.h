@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "gui/CheckBox.h"
 #include "launcher/Impaginazione.h"
 #include "launcher/ModSuite.h"
 #include "launcher/StatoLanciatore.h"
@@ -16,7 +17,6 @@ class QFrame;
 class QLabel;
 class QProgressBar;
 class QPushButton;
-class QToolButton;
 
 namespace launcher {
 
@@ -53,7 +53,7 @@ class FrmSuite : public QWidget {
 
   // For tests and screenshots.
   QPushButton* Tile(int i) const { return CHK_Command.at(static_cast<size_t>(i)); }
-  QToolButton* Stop() const { return CHK_StopSearch; }
+  gui::CheckBox* Stop() const { return CHK_StopSearch; }
   QLabel* Log() const { return LAB_Logger; }
   QProgressBar* Barra() const { return ProgBar; }
   const Impaginazione& Posti() const { return posti_; }
@@ -64,7 +64,7 @@ class FrmSuite : public QWidget {
 
  private:
   void StileTile(int i, int32_t sfondo, bool grassetto);
-  void AggiornaStop();
+  void ImpostaFotoStop();
   QPixmap Misura(const std::string& file, int32_t& w, int32_t& h) const;
 
   std::string cartella_;
@@ -77,7 +77,7 @@ class FrmSuite : public QWidget {
   std::vector<QLabel*> PIC_Command;
   std::vector<QLabel*> PIC_Key;
   std::vector<QPixmap> PIC_Key_Ref;
-  QToolButton* CHK_StopSearch = nullptr;
+  gui::CheckBox* CHK_StopSearch = nullptr;
   QProgressBar* ProgBar = nullptr;
   QLabel* LAB_Logger = nullptr;
   QLabel* IMG_Logo = nullptr;

@@ -76,7 +76,7 @@ bool Lanciatore::Passo() {
   // the launcher does not spin listing devices.
   const double resto = kSweepMinimoUsec - (platform::monotonicMicros() - inizio);
   if (!stato_.InterfacciaTrovata && resto > 0)
-    platform::waitUntil([this] { return stato_.FineCiclo || !stato_.RicercaAttiva; }, resto);
+    platform::waitForEvents([this] { return stato_.FineCiclo || !stato_.RicercaAttiva; }, resto);
   return true;
 }
 

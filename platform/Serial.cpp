@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -33,6 +34,15 @@ bool SerialPort::open(const std::string& device) {
   }
   if (::ioctl(fd, TIOCEXCL) != 0) {
     error_ = errno;
+    ::close(fd);
+    return false;
+  }
+  // The terminal's exclusive mode does not stop a privileged program, and a
+  // workshop PC may well run ours as one: the lock on the device keeps the
+  // bridge and the launcher's probe off a port another of them holds. It
+  // goes with the descriptor, so a crashed holder leaves nothing behind.
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    error_ = errno == EWOULDBLOCK ? EBUSY : errno;
     ::close(fd);
     return false;
   }

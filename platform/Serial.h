@@ -23,8 +23,9 @@ class SerialPort {
   SerialPort& operator=(const SerialPort&) = delete;
 
   // Opens the device for reading and writing, not as controlling terminal,
-  // and claims it exclusively (TIOCEXCL) so a second program cannot open it
-  // while the bridge holds it. False with error() set on failure.
+  // and claims it exclusively (TIOCEXCL and a lock on the device) so a
+  // second program cannot open it while the bridge holds it. False with
+  // error() set on failure (EBUSY: held by another).
   bool open(const std::string& device);
   // Raw line with the given parameters. False when the device refuses them
   // (an unknown baud rate included).

@@ -72,9 +72,10 @@ bool plainWait(const std::function<bool()>& done, double deadline, int fd, bool 
 // outer notifier cannot fire over and over while the inner wait runs).
 thread_local QSocketNotifier* activeNotifier = nullptr;
 
-// The nested loop shared by both waits. `done` may be empty (a plain timed
-// wait). Returns true when done() became true.
-bool eventLoopWait(const std::function<bool()>& done, double timeoutMicros, int fd) {
+// The nested loop shared by the waits. `done` may be empty (a plain timed
+// wait); `lookOnClock` looks at it every few ms as well. Returns true when
+// done() became true.
+bool eventLoopWait(const std::function<bool()>& done, double timeoutMicros, int fd, bool lookOnClock = true) {
   const double deadline = monotonicMicros() + std::max(timeoutMicros, 0.0);
   QEventLoop loop;
   bool result = false;
@@ -148,7 +149,7 @@ bool eventLoopWait(const std::function<bool()>& done, double timeoutMicros, int 
   // Without a descriptor, done() may turn true through something that
   // raises no event here (another thread, the clock): look every few ms.
   QTimer lookAgain;
-  if (fd < 0 && done) {
+  if (fd < 0 && done && lookOnClock) {
     QObject::connect(&lookAgain, &QTimer::timeout, &loop, check);
     lookAgain.start(2);
   }
@@ -201,6 +202,12 @@ bool waitUntil(const std::function<bool()>& done, double timeoutMicros, int fd) 
   }
   if (haveEventLoop()) return eventLoopWait(done, timeoutMicros, fd);
   return plainWait(done, monotonicMicros() + std::max(timeoutMicros, 0.0), fd, false);
+}
+
+bool waitForEvents(const std::function<bool()>& done, double timeoutMicros) {
+  if (std::isnan(timeoutMicros)) timeoutMicros = 0;
+  if (!done || !haveEventLoop()) return waitUntil(done, timeoutMicros);
+  return eventLoopWait(done, timeoutMicros, -1, false);
 }
 
 }  // namespace platform

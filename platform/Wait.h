@@ -17,4 +17,9 @@ void waitMicros(double micros);
 // deadline. Returns true when `done()` became true.
 bool waitUntil(const std::function<bool()>& done, double timeoutMicros, int fd = -1);
 
+// As waitUntil without a descriptor, for a `done()` that only the events
+// served here can turn true (a click, a close): it is looked at after each
+// batch of events, never on a clock, so a long wait costs no wake-ups.
+bool waitForEvents(const std::function<bool()>& done, double timeoutMicros);
+
 }  // namespace platform

@@ -3,6 +3,7 @@
 // device.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <fstream>
 
 #include "FakeLine.h"
@@ -18,6 +19,12 @@ TEST(BridgeRealPorts, SerialPortOnAPseudoTerminal) {
   ASSERT_TRUE(pty.open());
   platform::SerialPort port;
   ASSERT_TRUE(port.open(pty.slavePath()));
+  {
+    // Held: a second opener is refused, also when it is privileged.
+    platform::SerialPort other;
+    EXPECT_FALSE(other.open(pty.slavePath()));
+    EXPECT_EQ(other.error(), EBUSY);
+  }
   platform::SerialSettings s;
   EXPECT_TRUE(port.configure(s));
   s.baudRate = 12345;
@@ -37,6 +44,13 @@ TEST(BridgeRealPorts, SerialPortOnAPseudoTerminal) {
   pty.close();
   EXPECT_EQ(port.bytesWaiting(), -1);
   EXPECT_TRUE(port.close());
+  // Closed, the port is free again.
+  platform::PseudoTerminal pty2;
+  ASSERT_TRUE(pty2.open());
+  ASSERT_TRUE(port.open(pty2.slavePath()));
+  port.close();
+  platform::SerialPort again;
+  EXPECT_TRUE(again.open(pty2.slavePath()));
   // Only terminals are ports.
   CartellaTemp dir;
   std::ofstream(dir.p / "file") << "x";

@@ -11,6 +11,7 @@
 #include "launcher/ImpostazioniLinea.h"
 #include "launcher/ModCom.h"
 #include "platform/Pty.h"
+#include "platform/Serial.h"
 
 using namespace launcher;
 using namespace lancio;
@@ -110,7 +111,7 @@ TEST(SondaCom, FrameLeavesInOneWriteAndOldInputIsDropped) {
   }
 }
 
-TEST(SondaCom, SilentAndGarbagePortsArePassedOver) {
+TEST(SondaCom, SilentGarbageAndHeldPortsArePassedOver) {
   CartellaProva dir;
   TerminaleProva muto, rumore;
   ASSERT_TRUE(muto.pty.open());
@@ -120,12 +121,16 @@ TEST(SondaCom, SilentAndGarbagePortsArePassedOver) {
   rumore.attesi = 59;
   muto.Avvia();
   rumore.Avvia();
-  Ecusim sim;
+  Ecusim sim, tenuto;
   ASSERT_TRUE(sim.Avvia());
+  ASSERT_TRUE(tenuto.Avvia());
+  // Another program holds COM4: its ECU would answer, but the port is not ours.
+  platform::SerialPort altroProgramma;
+  ASSERT_TRUE(altroProgramma.open(tenuto.pty));
   // COM2 is listed but absent: it is not probed.
-  ScriviPortMap(dir, {muto.pty.slavePath(), dir / "dev/ttyUSB9", rumore.pty.slavePath(), sim.pty});
+  ScriviPortMap(dir, {muto.pty.slavePath(), dir / "dev/ttyUSB9", rumore.pty.slavePath(), tenuto.pty, sim.pty});
   dir.Scrivi("Link.ini", Link(0, "200000"));
-  EXPECT_EQ(CercaSuCom(dir / "Link.ini", Porte(dir)), 4);
+  EXPECT_EQ(CercaSuCom(dir / "Link.ini", Porte(dir)), 5);
   for (TerminaleProva* t : {&muto, &rumore}) {
     t->fine = true;
     t->t.join();

@@ -163,6 +163,20 @@ TEST_P(WaitsInApplication, ServeTimersWhileWaiting) {
   EXPECT_LT(monotonicMicros() - before, 20e6);
 }
 
+TEST_P(WaitsInApplication, AnEventOnlyWaitLooksAtItsConditionOnlyAfterEvents) {
+  // Nothing happens: the condition is not looked at on a clock.
+  int looks = 0;
+  const double before = monotonicMicros();
+  EXPECT_FALSE(platform::waitForEvents([&] { return ++looks < 0; }, 300e3));
+  EXPECT_GE(monotonicMicros() - before, 300e3);
+  EXPECT_LT(looks, 10);
+  // A timer's handler makes it true: seen at once.
+  bool flag = false;
+  QTimer::singleShot(20, [&] { flag = true; });
+  EXPECT_TRUE(platform::waitForEvents([&] { return flag; }, 30e6));
+  EXPECT_FALSE(platform::waitForEvents(nullptr, 1000));
+}
+
 TEST_P(WaitsInApplication, ReEntrantWaitsInsideATimerHandler) {
   Pipe pipe;
   // The outer wait takes only 'B'; the inner wait, run by a timer during the
