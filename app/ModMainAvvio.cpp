@@ -156,10 +156,7 @@ void ImpostaInCimaSeNT(QWidget* finestra, bool inCima) {
 }
 
 bool CartellaDocumenti(std::string& cartella) {
-  const std::string documenti = platform::documentsFolder();
-  if (documenti.empty()) return false;
-  cartella = documenti;
-  return true;
+  return firmware::ModArchivioDatiInstallatore::CartellaDocumenti(cartella);
 }
 
 void PreparaCartellaDati() {
@@ -301,36 +298,3 @@ int AvviaProgramma(int argc, char** argv, Variante variante) {
 }
 
 }  // namespace ModMain
-
-namespace ModArchivioDatiInstallatore {
-
-std::string LeggiCodicePc() {
-  std::string testo;
-  std::string documenti;
-  // Without a Documents folder there is no file: the code is made from an
-  // empty text, as a failed read always gave.
-  if (ModMain::CartellaDocumenti(documenti)) {
-    const std::string percorso = documenti + "/sdk_id.ini";
-    if (!ModGlobFunct::EsisteFile(percorso)) {
-      std::string nuovo;
-      for (int i = 0; i <= 200; ++i) {
-        ModLingue::AttendiMicrosecondi(17);
-        const double adesso = std::nearbyint(ModGlobFunct::TempoMicrosecondi());
-        int t = static_cast<int>(std::fmod(std::fabs(adesso), 100.0));
-        if (i == 20 || i == 25 || i == 30) t %= 16;
-        if (i == 35 || i == 40 || i == 45 || i == 50 || i == 55) t %= 10;
-        nuovo += static_cast<char>(t);
-      }
-      platform::writeFileBytes(percorso, nuovo);
-    }
-    testo = platform::readFileBytes(percorso, 65536).value_or(std::string());
-  }
-  testo += std::string(100, ' ');
-  const auto c = [&](size_t n) { return static_cast<int>(static_cast<uint8_t>(testo[n - 1])); };
-  std::string codice;
-  for (size_t n : {21, 26, 31}) codice += static_cast<char>((c(n) + 64) & 0xFF);
-  for (size_t n : {36, 41, 46, 51, 56}) codice += static_cast<char>((c(n) + 48) & 0xFF);
-  return codice;
-}
-
-}  // namespace ModArchivioDatiInstallatore

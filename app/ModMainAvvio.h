@@ -11,6 +11,7 @@
 
 #include "core/ModMain.h"
 #include "ecu/ModMainModelli.h"
+#include "firmware/ModArchivioDatiInstallatore.h"
 #include "mainwindow/GlobaliFinestra.h"
 
 class QMainWindow;
@@ -87,8 +88,7 @@ int AvviaProgramma(int argc, char** argv, Variante variante);
 
 }  // namespace ModMain
 
+// This PC's code lives with the installer archive.
 namespace ModArchivioDatiInstallatore {
-// This PC's 8-character code, from "sdk_id.ini" in the Documents folder,
-// which is created (201 characters made from the clock) when missing.
-std::string LeggiCodicePc();
+using firmware::ModArchivioDatiInstallatore::LeggiCodicePc;
 }  // namespace ModArchivioDatiInstallatore

@@ -185,7 +185,11 @@ bool Bridge::EseguiTransazione(const std::string& trama, std::string& risposta, 
     }
     size_t lettiAllaPausa = 0;
     for (;;) {
-      if (Ora() > ScadenzaRisposta) break;
+      // Past the deadline the bytes already received are still looked at
+      // once: a bridge that was itself kept from running must not take an
+      // answer that came in time for a silent ECU and send the request again.
+      const bool scaduta = Ora() > ScadenzaRisposta;
+      if (scaduta && ScadenzaRisposta <= 0) break;
       if (!ErroreHardware) RiceviRisposta();
       if (!ErroreHardware) {
         if (RispostaCompleta()) {
@@ -197,7 +201,7 @@ bool Bridge::EseguiTransazione(const std::string& trama, std::string& risposta, 
           break;
         }
       }
-      if (ErroreHardware || Disallineato) break;
+      if (ErroreHardware || Disallineato || scaduta) break;
       const double resto = std::max(0.0, ScadenzaRisposta - Ora());
       const bool pipe = servePipe();
       const double mancanti = ByteMancanti(RispostaInArrivo);

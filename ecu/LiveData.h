@@ -34,6 +34,11 @@ inline float SommaTempoIniezione = 0.0f;
 // and 12). Called by DecodificaBlocco; public for the tests.
 void PostElaborazioneBlocco(BloccoEcu& blocco);
 
+// Decodes an old answer (a saved log's) into a working copy: the per-block
+// steps run, but neither the smoothing copy Blocco1Precedente nor a
+// recording in progress sees it.
+void DecodificaBloccoDaFile(const std::string& risposta, BloccoEcu& blocco);
+
 }  // namespace ModBlck
 
 // The data logger's recording state, written by the logger page (start and

@@ -89,7 +89,17 @@ void livellamento(BloccoEcu& b)
     }
 }
 
+// Set while a saved log's answer is decoded.
+bool decodificaDaFile = false;
+
 }  // namespace
+
+void DecodificaBloccoDaFile(const std::string& risposta, BloccoEcu& blocco)
+{
+    decodificaDaFile = true;
+    DecodificaBlocco(risposta, blocco);
+    decodificaDaFile = false;
+}
 
 void PostElaborazioneBlocco(BloccoEcu& blocco)
 {
@@ -98,6 +108,8 @@ void PostElaborazioneBlocco(BloccoEcu& blocco)
         tempiIniezione(blocco);
         segnaliLambda(blocco);
         regimeMotore(blocco);
+        if (decodificaDaFile)
+            break;
         livellamento(blocco);
         if (ModLogger::StatoLogger == 1) {
             static const BloccoEcu vuoto;
@@ -113,7 +125,7 @@ void PostElaborazioneBlocco(BloccoEcu& blocco)
             V(blocco, 6) = 8;
         break;
     case 12:
-        if (ModLogger::StatoLogger == 1) {
+        if (ModLogger::StatoLogger == 1 && !decodificaDaFile) {
             static const BloccoEcu vuoto;
             const BloccoEcu& b1 = BlocchiEcu.size() > 1 ? BlocchiEcu[1] : vuoto;
             ModLogger::RegistraCampione(b1, blocco, false);

@@ -188,7 +188,8 @@ std::map<std::string, std::string> LeggiSezioni(const std::vector<std::string>& 
 std::string NotaSuUnaRiga(const std::string& nota);
 
 bool SalvaEcuSuFile(const std::string& percorso);
-void SalvaMemoriaSuFile(const std::string& percorso);
+// False when the file could not be written (the old one, if any, stays).
+bool SalvaMemoriaSuFile(const std::string& percorso);
 // The lines the offline save writes (for the writer and the tests).
 std::vector<std::string> RigheMemoria();
 

@@ -295,7 +295,7 @@ std::vector<std::string> RigheMemoria()
     return r;
 }
 
-void SalvaMemoriaSuFile(const std::string& percorso) { scrivi(percorso, RigheMemoria()); }
+bool SalvaMemoriaSuFile(const std::string& percorso) { return scrivi(percorso, RigheMemoria()); }
 
 namespace {
 

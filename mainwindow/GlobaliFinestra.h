@@ -35,6 +35,8 @@ inline int16_t TesterAperto = 0;
 inline uint8_t ApriLoggerRichiesto = 0;
 // The configuration file operations 18 and 53 load.
 inline std::string FileConfigurazioneDaCaricare;
+// The file operation 8 saves the ECU into; the configuration-files page names it.
+inline std::string FileConfigurazioneDaSalvare;
 // Copy of block 3 taken when the program goes offline and after each
 // offline operation.
 inline BloccoEcu RiferimentoBlocco3;

@@ -138,7 +138,8 @@ void MDIFrm::MDIForm_Load() {
     auto it = opzioni_.pagine.find(nome);
     if (it != opzioni_.pagine.end() && it->second) f = it->second(area_);
     if (!f) f = CreaProvvisoria(nome, area_);
-    if (f->parentWidget() != area_) f->setParent(area_);
+    // A pop-up made a tool window of the main window stays one.
+    if (!f->isWindow() && f->parentWidget() != area_) f->setParent(area_);
     forms_[nome] = f;
   }
   istanza = this;

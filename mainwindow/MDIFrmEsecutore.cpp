@@ -2,6 +2,7 @@
 // against the connected ECU in one call, its procedures in their fixed
 // order, a box for each step that fails, the page forms that show what it
 // touched refreshed, and the code cleared or replaced by its follow-up.
+#include <algorithm>
 #include <exception>
 #include <functional>
 #include <map>
@@ -179,7 +180,15 @@ void riga11e50(Esecuzione& e) {
   aggiornaVisualizzazioneMappa(e);
   if (e.codice != 50) return;
   e.controlla(ok16(e.f.ScriviBlocco15()));
-  e.controlla(scriviConfigurazione());
+  if (!scriviConfigurazione()) {
+    // The ECU still reads its area as a line: the line goes back there.
+    if (ModRetta::ScriviRettaInMatrice) ModRetta::ScriviRettaInMatrice();
+    ModBlck::ScriviMappa(ModBlck::MappaIniezione, ByteConfigurazione, true);
+    aggiornaVisualizzazioneMappa(e);
+    e.scatola(29);
+    e.f.SelezioneScheda((ByteConfigurazione[15] & 0x04) != 0 ? 2 : paginaMappaSenzaRetta());
+    return;
+  }
   e.f.SelezioneScheda(paginaMappaSenzaRetta());
 }
 
@@ -239,23 +248,59 @@ void riga22(Esecuzione& e) {
   if (PaginaMDI* p = e.pagina("FrmError")) p->VisualizzaErrori();
 }
 
+// After a failed axis write the ECU still holds its map on the axes it
+// had (the first vector may even be written and the second not): the image
+// goes back to what the ECU holds instead of writing a map resampled for
+// axes the ECU never took.
+void ripristinaAssiEcu(Esecuzione& e) {
+  using namespace ModBlck;
+  ModAssi::ImmagineAssi& prima = ModAssi::PrimaDellaScrittura;
+  if (prima.valida) {
+    VettoreRpm = prima.vettoreRpm;
+    VettoreTInj = prima.vettoreTInj;
+    MappaIniezione = prima.mappa;
+  } else if (std::all_of(PezzoConfermato.begin(), PezzoConfermato.end(), [](bool b) { return b; })) {
+    MappaIniezione = MappaConfermata;
+  }
+  // A lost link has raised the reconnect request, whose full read replaces
+  // the image anyway; while the ECU still answers, its vectors are read.
+  if (ModMain::RichiestaConnessione == 0) {
+    std::array<uint8_t, 128> rpm{};
+    std::array<uint8_t, 180> tinj{};
+    if (LeggiScriviTabelleAssi(rpm, tinj, false) == 0) {
+      VettoreRpm = rpm;
+      VettoreTInj = tinj;
+    }
+  }
+  VerificaAssi(VettoreRpm, VettoreTInj, AsseRpm, AsseTInj, true);
+  aggiornaVisualizzazioneMappa(e);
+}
+
 void riga23(Esecuzione& e) {
   using namespace ModBlck;
   VerificaAssi(VettoreRpm, VettoreTInj, AsseRpm, AsseTInj, false);
-  if (LeggiScriviTabelleAssi(VettoreRpm, VettoreTInj, true) == 4)
-    e.scatola(9);
-  else
+  const bool scritti = LeggiScriviTabelleAssi(VettoreRpm, VettoreTInj, true) == 0;
+  if (scritti) {
     VerificaAssi(VettoreRpm, VettoreTInj, AsseRpm, AsseTInj, true);
+  } else {
+    e.scatola(9);
+    ripristinaAssiEcu(e);
+  }
+  ModAssi::PrimaDellaScrittura.valida = false;
   if (PaginaMDI* p = e.pagina("FrmMatrix")) p->CaricaAssiInMatrice();
   if (PaginaMDI* p = e.pagina("FRM_KVRCarburazione")) p->CaricaAssiInMatrice();
+  // The map resampled for the new axes follows only once the ECU took them.
+  if (!scritti) return;
   ModMain::OperazioneRichiesta = 11;
   e.codiceScritto = true;
 }
 
 void riga24e51(Esecuzione& e) {
+  const ModBlck::MappaGas mappaPrima = ModBlck::MappaIniezione;
   if (ModRetta::CalcolaVettoreRetta) ModRetta::CalcolaVettoreRetta();
   if (ModRetta::ScriviRettaInMatrice) ModRetta::ScriviRettaInMatrice();
-  e.controlla(ModBlck::ScriviMappa(ModBlck::MappaIniezione, ByteConfigurazione, true));
+  // The line's own write sends only what changed; the switch sends it all.
+  e.controlla(ModBlck::ScriviMappa(ModBlck::MappaIniezione, ByteConfigurazione, e.codice == 51));
   e.controlla(ok16(e.f.ScriviBlocco15()));
   if (ModRetta::LeggiRettaDaMatrice) ModRetta::LeggiRettaDaMatrice();
   if (ModMain::MappettaAperta == 1)
@@ -265,7 +310,15 @@ void riga24e51(Esecuzione& e) {
     p->Ridisponi_TabMod();
   }
   if (e.codice != 51) return;
-  e.controlla(scriviConfigurazione());
+  if (!scriviConfigurazione()) {
+    // The ECU still reads its area as a map: the map goes back there.
+    ModBlck::MappaIniezione = mappaPrima;
+    ModBlck::ScriviMappa(ModBlck::MappaIniezione, ByteConfigurazione, true);
+    aggiornaVisualizzazioneMappa(e);
+    e.scatola(29);
+    e.f.SelezioneScheda((ByteConfigurazione[15] & 0x04) != 0 ? 2 : paginaMappaSenzaRetta());
+    return;
+  }
   e.f.SelezioneScheda(2);
 }
 
@@ -331,8 +384,10 @@ void riga38(Esecuzione& e) {
   selezioniObd(e);
 }
 
+// The lock mask the pop-up built in the write copy: the image takes only
+// what the ECU gives back, so an unwritten mask never rides a later write.
 void riga39(Esecuzione& e) {
-  e.controlla(riscriviConfigurazione());
+  e.controlla(scriviConfigurazione());
   if (PaginaMDI* p = e.pagina("FrmInjSetPopUp")) p->AggiornaSelezioni(true);
 }
 
@@ -403,9 +458,13 @@ void riga56(Esecuzione& e) {
   e.codiceScritto = true;
 }
 
+// Stops at the first failed write, as 25 does: block 15 never takes a model
+// or a mode whose block-3 half failed.
 void riga57(Esecuzione& e) {
-  e.controlla(ok16(e.f.ScriviBlocco3()), 9);
-  e.controlla(ok16(e.f.ScriviBlocco15()), 9);
+  if (e.controlla(ok16(e.f.ScriviBlocco3()), 9))
+    e.controlla(ok16(e.f.ScriviBlocco15()), 9);
+  else
+    ModBlck::ModificheBlocco15 = ModBlck::ListaVuota();
   if (e.scheda(17)) selezioni(e, "FRM_KVRCommutazione");
 }
 

@@ -23,6 +23,7 @@
 #include "mainwindow/PassiEcu.h"
 #include "mainwindow/Collegamento.h"
 #include "mainwindow/GlobaliCollegamento.h"
+#include "mainwindow/ModBlckImmagine.h"
 #include "mainwindow/MDIFrm.h"
 #include "mainwindow/ModBlckImmagine.h"
 #include "platform/TextFile.h"
@@ -231,7 +232,12 @@ void decodificaPasso(MDIFrm& f, Passo& p) {
 
   ModBlck::DuplicaMappa(p.mappa, ModBlck::MappaIniezione);
   ModBlck::ByteConfigurazione = p.configurazione;
-  ModMain::LeggiRettaDaMatrice(ModBlck::MappaIniezione, ModBlck::VettoreRetta);
+  // The line as the ECU holds it, and its points for the line editor.
+  if (ModRetta::LeggiRettaDaMatrice)
+    ModRetta::LeggiRettaDaMatrice();
+  else
+    ModMain::LeggiRettaDaMatrice(ModBlck::MappaIniezione, ModBlck::VettoreRetta);
+  if (ModRetta::LeggiPuntiRetta) ModRetta::LeggiPuntiRetta();
   ModBlck::VettoreRpm = p.vettoreRpm;
   ModBlck::VettoreTInj = p.vettoreTInj;
   ModBlck::VerificaAssi(ModBlck::VettoreRpm, ModBlck::VettoreTInj, ModBlck::AsseRpm, ModBlck::AsseTInj, true);
@@ -484,7 +490,10 @@ void MDIFrm::VerificaVersioneFirmware(const std::string& atteso, const std::stri
   const int32_t b1e = ByteVersione1(ecu), b1a = ByteVersione1(atteso);
   const int32_t b2e = ByteVersione2(ecu), b2a = ByteVersione2(atteso);
   if (ecu == IdentitaBoot || b1e < b1a || (b1e == b1a && b2e < b2a)) {
-    SelezioneScheda(13);
+    // Through the section strip, so its firmware button is latched as for
+    // the user's own click.
+    if (PaginaMDI* s = Form("FRM_KVRMenuTop2")) s->BUT_Menu_Click(6);
+    if (SchedaCorrente != 13) SelezioneScheda(13);
     AggiornamentoFirmwareSuggerito = -1;
   } else if (b1e != b1a || b2e != b2a) {
     msgbox::show(msgbox::Icon::Critical, voce8(*this, 0), voce8(*this, 39) + "\r\n" + voce8(*this, 40));

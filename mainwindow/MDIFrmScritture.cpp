@@ -98,7 +98,11 @@ int16_t scriviBlocco(size_t n, std::vector<ParametroScrittura>& lista, int32_t c
 int16_t MDIFrm::ScriviBlocco2() { return scriviBlocco(2, ModBlck::ModificheBlocco2, 0x10, false); }
 
 int16_t MDIFrm::ScriviBlocco3() {
-  if (scriviBlocco(3, ModBlck::ModificheBlocco3, 0x11, false) != -1) return 0;
+  const int16_t esito = scriviBlocco(3, ModBlck::ModificheBlocco3, 0x11, false);
+  // The sensors page set the scale at once on a turbo choice; written or
+  // refused, it follows the turbo bit the image holds now.
+  ModMain::ScalaPressioneMappa = (ModBlck::ValoreBlocco(3, 33) & 0x40) ? 128 : 64;
+  if (esito != -1) return 0;
   ModBlck::FattoreRpm = ModBlck::CalcolaFattoreRpm(ModBlck::ValoreBlocco(3, 1), ModBlck::ValoreBlocco(3, 0));
   // The cylinder count and injector settings just written show at once on
   // the pages that edit them.

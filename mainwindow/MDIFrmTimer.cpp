@@ -7,6 +7,7 @@
 #include "core/ModMain.h"
 #include "core/ModPipe.h"
 #include "ecu/ModBlck.h"
+#include "ecu/ModBlckProcedure.h"
 #include "ecu/ModMainEcu.h"
 #include "mainwindow/PassiEcu.h"
 #include "mainwindow/Collegamento.h"
@@ -203,7 +204,17 @@ void MDIFrm::azioneOffline(int32_t codice) {
       if (PaginaMDI* p = pagina("FRM_KVRMap")) p->AggiornaSelezioniUnaTantum();
   }
   if (const BloccoEcu* b3 = blocco(3)) RiferimentoBlocco3 = *b3;
-  if (codice == 27) applicaOffline(2, ModificheBlocco2, 0x0D);
+  if (codice == 27 || codice == 25) applicaOffline(2, ModificheBlocco2, 0x0D);
+  // Offline the same edits reach the image as online.
+  if (codice == 25 || codice == 57) {
+    applicaOffline(3, ModificheBlocco3, 0x0E);
+    applicaOffline(15, ModificheBlocco15, 0x6E);
+    if (const BloccoEcu* b3 = blocco(3)) RiferimentoBlocco3 = *b3;
+  }
+  if (codice == 39) {
+    RipristinaByteConfigurazione();
+    if (PaginaMDI* p = pagina("FrmInjSetPopUp")) p->AggiornaSelezioni(true);
+  }
   if (BloccoEcu* b1 = blocco(1); b1 && b1->Valori.size() > 37) b1->Valori[37] &= ~1;
   if (codice == 40 || codice == 41) {
     // Its writers rebuild this list before every request, so it is kept.
@@ -229,6 +240,13 @@ void MDIFrm::azioneOffline(int32_t codice) {
       b3->Valori[1] = ValoriBlocco3Cilindri[1];
       b3->Valori[0] = ValoriBlocco3Cilindri[0];
     }
+    // A cylinder-count change also sets the changeover period, the states
+    // and the time corrections, as online.
+    if (b3 && ComandoIniettori == 2 && ValoriBlocco3Cilindri.size() >= 25 && b3->Valori.size() >= 25) {
+      for (size_t i = 3; i <= 24; ++i)
+        if (i == 3 || i >= 9) b3->Valori[i] = ValoriBlocco3Cilindri[i];
+      ComandoIniettori = 0;
+    }
     AggiornaCilindriAbilitati();
     ricostruisci(3, 0x0E);
     if (PaginaMDI* p = pagina("FrmInjSetPopUp")) p->AggiornaSelezioni(true);
@@ -236,12 +254,20 @@ void MDIFrm::azioneOffline(int32_t codice) {
     if (PaginaMDI* p = pagina("FRM_KVRSensori")) p->AggiornaSelezioni();
   }
   if (codice == 23) {
-    if (PaginaMDI* p = pagina("FrmMatrix")) p->CaricaAssiInMatrice();
+    ModAssi::PrimaDellaScrittura.valida = false;
+    // Offline the resampled map is the image's own: shown with its axes.
+    if (PaginaMDI* p = pagina("FrmMatrix")) {
+      p->CaricaAssiInMatrice();
+      p->CaricaMatriceInGriglia();
+    }
     if (PaginaMDI* p = pagina("FRM_KVRCarburazione")) p->CaricaAssiInMatrice();
   }
   if (codice == 24 || codice == 51) {
     ByteConfigurazione[15] |= 0x04;
     if (ModRetta::CalcolaVettoreRetta) ModRetta::CalcolaVettoreRetta();
+    // The offset edit goes into the image as operation 54 puts it there,
+    // or the points would take the old offset back from block 15.
+    applicaOffline(15, ModificheBlocco15, 0x6E);
     if (ModRetta::ScriviRettaInMatrice) ModRetta::ScriviRettaInMatrice();
     if (ModRetta::LeggiRettaDaMatrice) ModRetta::LeggiRettaDaMatrice();
     if (MappettaAperta == 1)
@@ -253,6 +279,7 @@ void MDIFrm::azioneOffline(int32_t codice) {
     if (codice == 51) SelezioneScheda(PaginaMappaDelModo());
   }
   if (codice == 28 || codice == 50) {
+    if (codice == 50) applicaOffline(15, ModificheBlocco15, 0x6E);
     RipristinaByteConfigurazione();
     if (codice == 50) SelezioneScheda(PaginaMappaDelModo());
     const char* nome = nullptr;

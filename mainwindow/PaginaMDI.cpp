@@ -4,7 +4,9 @@
 #include <QPalette>
 #include <algorithm>
 
+#include "gui/KqButton.h"
 #include "gui/Label.h"
+#include "mainwindow/MDIFrm.h"
 #include "gui/OptionButton.h"
 
 namespace mainwindow {
@@ -58,6 +60,22 @@ PaginaProvvisoria::PaginaProvvisoria(const std::string& nome, gui::DesignSize de
   auto* l = add<gui::Label>(desc);
   l->setAlignment(2);
   l->setBackStyle(0);
+  // The host pages of the two changeover pop-ups keep the one button that
+  // opens each until their own forms land.
+  const char* tasto = nome == "FRM_KVRDiagnosi" ? "CmdSwtchRitardo" : (nome == "FRM_KVRGestione" ? "CmdSeqInj" : nullptr);
+  if (tasto) {
+    gui::ControlSpec b;
+    b.kind = gui::ControlKind::KqButton;
+    b.name = tasto;
+    b.box = {design.Width / 2 - 900, design.Height / 2 + 480, 1800, 480};
+    b.caption = gui::CaptionSource::fixed(nome == "FRM_KVRDiagnosi" ? "Injectors" : "Sequence");
+    b.font = {"Arial", 10, true};
+    auto* k = add<gui::KqButton>(b);
+    const int32_t pagina = nome == "FRM_KVRDiagnosi" ? 3 : 15;
+    connect(k, &gui::KqButton::Click, this, [pagina] {
+      if (MDIFrm* m = MDIFrm::Istanza()) m->SelezioneScheda(pagina);
+    });
+  }
   CaricaLingua();
 }
 

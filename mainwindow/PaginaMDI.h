@@ -122,14 +122,18 @@ class PaginaMDI : public gui::Page {
   virtual void AggiornaValori() {}
   virtual void AggiornaVariabiliMappettaSatellite() {}
   virtual void TMR_Wizard_Proc() {}
+  // Wizard: the step its next show starts from.
+  virtual void ImpostaStep(int16_t Step) { (void)Step; }
   virtual void Lampeggio() {}
   virtual void GestioneRichieste() {}
 
   // ---- Corner panel: shows frame n (0..4 searching, 5 offline, 6 connected) ----
   virtual void MostraFotogramma(int n) { (void)n; }
 
-  // ---- Compensation tables: the page id they were opened from ----
+  // ---- Compensation tables: the page id they were opened from, and the
+  // view the opening button asked for (0 tables, 2 acceleration, 3 sensitivity) ----
   int32_t Parito = 0;
+  int32_t Visualizza = 0;
 
   // ---- Controls found by name (missing controls are skipped) ----
   void MostraControllo(const std::string& nome, int indice, bool visibile);

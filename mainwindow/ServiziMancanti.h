@@ -9,20 +9,17 @@
 #include <functional>
 #include <string>
 
+// The archive hooks and the file operation 8 saves moved beside the image
+// and the window's globals; old includers still find them here.
+#include "mainwindow/GlobaliFinestra.h"
+#include "mainwindow/ModBlckImmagine.h"
+
 namespace mainwindow {
 class PaginaMDI;
 }
 
 // The scan tool's requests are installed by the diagnosis library.
 #include "mainwindow/ProcedureTester.h"
-
-// The installer data archive kept in block 17. Both return -1 when block
-// 17's values were changed and must be written, 0 when there is nothing to
-// write (also while no archive exists).
-namespace ModArchivioDatiInstallatore {
-inline std::function<int16_t(int32_t tipo)> RegistraIntervento;
-inline std::function<int16_t(int32_t slot)> CancellaIntervento;
-}  // namespace ModArchivioDatiInstallatore
 
 namespace ModBlck {
 // The block-5 write the settings page prepares (a complete request frame,
@@ -31,8 +28,6 @@ inline std::string TramaScritturaBlocco5;
 }  // namespace ModBlck
 
 namespace ModMain {
-// The file the configuration-files page asked to save the ECU into (code 8).
-inline std::string FileConfigurazioneDaSalvare;
 // The whole answer frame of the last sequence acquisition (codes 56, 59-61).
 inline std::string RispostaTestDiagnosi;
 }  // namespace ModMain

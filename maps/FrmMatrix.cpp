@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QFontMetrics>
 #include <QPainter>
 #include <QPainterPath>
 #include <algorithm>
@@ -24,7 +25,9 @@
 #include "gui/PictureBox.h"
 #include "gui/Rounding.h"
 #include "gui/Shape.h"
+#include "gui/Twips.h"
 #include "mainwindow/GlobaliFinestra.h"
+#include "maps/FrmChangeAxis.h"
 #include "maps/FrmEnterValue.h"
 #include "maps/ModRetta.h"
 #include "maps/PuntiRetta.h"
@@ -63,13 +66,22 @@ class CelleFlexGrid : public CelleGriglia {
 // The buttons' pictures, drawn as simple glyphs on a transparent square.
 enum class Glifo { Su, Giu, Annulla, Assi, Retta, Tabelle };
 
-QPixmap disegnaGlifo(Glifo g) {
-  QPixmap p(28, 28);
+// A square picture on a transparent ground, drawn smooth with one pen and
+// brush to start from.
+template <class Disegno>
+QPixmap disegnaQuadrato(int lato, const QPen& penna, const QColor& pieno, Disegno disegno) {
+  QPixmap p(lato, lato);
   p.fill(Qt::transparent);
   QPainter q(&p);
   q.setRenderHint(QPainter::Antialiasing);
-  q.setPen(QPen(QColor(40, 40, 90), 2.5));
-  q.setBrush(QColor(40, 40, 90));
+  q.setPen(penna);
+  q.setBrush(pieno);
+  disegno(q);
+  return p;
+}
+
+QPixmap disegnaGlifo(Glifo g) {
+  return disegnaQuadrato(28, QPen(QColor(40, 40, 90), 2.5), QColor(40, 40, 90), [g](QPainter& q) {
   switch (g) {
     case Glifo::Su: q.drawPolygon(QPolygonF({QPointF(14, 5), QPointF(24, 21), QPointF(4, 21)})); break;
     case Glifo::Giu: q.drawPolygon(QPolygonF({QPointF(14, 23), QPointF(24, 7), QPointF(4, 7)})); break;
@@ -100,19 +112,13 @@ QPixmap disegnaGlifo(Glifo g) {
       q.drawLine(QPointF(12, 5), QPointF(12, 23));
       break;
   }
-  return p;
+  });
 }
 
 // The live cursor: a small marker at the cell's left, the value still readable.
 QPixmap cursoreMappa() {
-  QPixmap p(12, 12);
-  p.fill(Qt::transparent);
-  QPainter q(&p);
-  q.setRenderHint(QPainter::Antialiasing);
-  q.setPen(QPen(QColor(0, 0, 0), 1));
-  q.setBrush(QColor(220, 30, 30));
-  q.drawEllipse(QRectF(1, 1, 10, 10));
-  return p;
+  return disegnaQuadrato(12, QPen(QColor(0, 0, 0), 1), QColor(220, 30, 30),
+                         [](QPainter& q) { q.drawEllipse(QRectF(1, 1, 10, 10)); });
 }
 
 int32_t arrotondaBarra(double x) {
@@ -154,30 +160,50 @@ int32_t ValoreBarraCorrezione(LettureBarra& l, bool chiave, int32_t alimentazion
   return static_cast<int32_t>(r);
 }
 
+int DimensioneCaratteriGriglia(double larghezzaColonna, const QFont& carattere, const QString& separatore, double dpi) {
+  int punti = larghezzaColonna > 570 ? 14 : larghezzaColonna > 450 ? 12 : larghezzaColonna > 405 ? 10 : 8;
+  // The widest header, an injection time such as "10,8", must fit its
+  // column inside the cell's margins; a smaller size rather than a cut text.
+  const int spazio = gui::twipsToPixels(larghezzaColonna, dpi) - 5;
+  const QString campione = QStringLiteral("88") + separatore + QStringLiteral("8");
+  for (; punti > 8; punti -= 2) {
+    QFont f = carattere;
+    f.setPointSizeF(punti);
+    if (QFontMetrics(f).horizontalAdvance(campione) <= spazio) break;
+  }
+  return punti;
+}
+
 FrmMatrix::FrmMatrix(QWidget* parent, const gui::FormsEnvironment& env)
     : mainwindow::PaginaMDI("FrmMatrix", gui::kPageSize, parent, env) {
   setObjectName(QStringLiteral("FrmMatrix"));
   setKeyPreview(true);
 
-  auto tasto = [this](const char* nome, int k, Glifo g) {
+  // One line of the control table: kind, name, box, and the element index
+  // and container where they apply.
+  auto riga = [](gui::ControlKind tipo, const char* nome, gui::TwipsRect box, gui::FontSpec carattere = {},
+                 int indice = -1, const char* contenitore = "") {
     gui::ControlSpec s;
-    s.kind = gui::ControlKind::KqButton;
+    s.kind = tipo;
     s.name = nome;
-    s.box = {kTastoSx, kGrigliaSu + kTastoPasso * k, kTastoL, kTastoH};
-    s.font = {"Tahoma", 8, false};
+    s.box = box;
+    s.font = std::move(carattere);
+    s.index = indice;
+    s.container = contenitore;
+    return s;
+  };
+  auto inColonna = [](int k) { return gui::TwipsRect{kTastoSx, kGrigliaSu + kTastoPasso * k, kTastoL, kTastoH}; };
+  auto tasto = [&](const char* nome, int k, Glifo g) {
+    gui::ControlSpec s = riga(gui::ControlKind::KqButton, nome, inColonna(k), {"Tahoma", 8, false});
     s.tag = "0";
     auto* b = add<gui::KqButton>(s);
     b->setPicture(disegnaGlifo(g));
     b->setPictureLayout(gui::KqButton::PictureAlone);
     return b;
   };
-  auto spunta = [this](const char* nome, int k, const char* testo) {
-    gui::ControlSpec s;
-    s.kind = gui::ControlKind::CheckBox;
-    s.name = nome;
-    s.box = {kTastoSx, kGrigliaSu + kTastoPasso * k, kTastoL, kTastoH};
+  auto spunta = [&](const char* nome, int k, const char* testo) {
     // Small enough for "-/+ 0,5" beside the box in the narrow column.
-    s.font = {"Tahoma", 6.75, false};
+    gui::ControlSpec s = riga(gui::ControlKind::CheckBox, nome, inColonna(k), {"Tahoma", 6.75, false});
     s.caption = gui::CaptionSource::fixed(testo);
     s.tag = "0";
     return add<gui::CheckBox>(s);
@@ -196,62 +222,35 @@ FrmMatrix::FrmMatrix(QWidget* parent, const gui::FormsEnvironment& env)
   connect(comp, &gui::KqButton::Click, this, [this] { CmdTableComp_Click(); });
   connect(assi, &gui::KqButton::Click, this, [this] { CmdChgAxis_Click(); });
 
-  gui::ControlSpec g;
-  g.kind = gui::ControlKind::FlexGrid;
-  g.name = "GrdInj";
-  g.box = {kGrigliaSx, kGrigliaSu, 12000 - kGrigliaSx - 30, 7005 - kGrigliaSu - 45};
-  g.font = {"Tahoma", 8, false};
-  grid_ = add<gui::FlexGrid>(g);
+  grid_ = add<gui::FlexGrid>(riga(gui::ControlKind::FlexGrid, "GrdInj",
+                                  {kGrigliaSx, kGrigliaSu, 12000 - kGrigliaSx - 30, 7005 - kGrigliaSu - 45},
+                                  {"Tahoma", 8, false}));
   celle_ = std::make_unique<CelleFlexGrid>(grid_);
 
-  gui::ControlSpec pct;
-  pct.kind = gui::ControlKind::PictureBox;
-  pct.name = "PctCorr";
-  pct.box = {kTastoSx, 3400, kTastoL, 1500};
+  gui::ControlSpec pct = riga(gui::ControlKind::PictureBox, "PctCorr", {kTastoSx, 3400, kTastoL, 1500});
   pct.backColor = kOmbra;
   add<gui::PictureBox>(pct);
   for (int i = 0; i <= 6; ++i) {
-    gui::ControlSpec l;
-    l.kind = gui::ControlKind::Line;
-    l.name = "LneCorr";
-    l.index = i;
-    l.container = "PctCorr";
+    gui::ControlSpec l = riga(gui::ControlKind::Line, "LneCorr", {}, {}, i, "PctCorr");
     l.foreColor = kNero;
     add<gui::Line>(l);
   }
   // The bar before the scale's labels, which stay readable over it.
-  gui::ControlSpec shp;
-  shp.kind = gui::ControlKind::Shape;
-  shp.name = "ShpCorr";
-  shp.container = "PctCorr";
-  shp.box = {0, 0, kTastoL, 0};
-  auto* barra = add<gui::Shape>(shp);
+  auto* barra = add<gui::Shape>(riga(gui::ControlKind::Shape, "ShpCorr", {0, 0, kTastoL, 0}, {}, -1, "PctCorr"));
   barra->setFillStyle(0);
   barra->setFillColor(kOliva);
   barra->setBorderColor(kOliva);
 
   for (int i = 0; i <= 4; ++i) {
-    gui::ControlSpec l;
-    l.kind = gui::ControlKind::Label;
-    l.name = "LblCorr";
-    l.index = i;
-    l.container = "PctCorr";
-    l.box = {0, 0, 300, 200};
-    l.font = {"Tahoma", 7, false};
+    gui::ControlSpec l =
+        riga(gui::ControlKind::Label, "LblCorr", {0, 0, 300, 200}, {"Tahoma", 7, false}, i, "PctCorr");
     l.caption = gui::CaptionSource::fixed((i > 2 ? "+" : "") + std::to_string(i * 10 - 20));
     add<gui::Label>(l);
   }
-  gui::ControlSpec bordo;
-  bordo.kind = gui::ControlKind::Shape;
-  bordo.name = "Shape1";
-  bordo.box = {0, -15, 12000, 7005};
-  add<gui::Shape>(bordo)->setBackStyle(0);
+  add<gui::Shape>(riga(gui::ControlKind::Shape, "Shape1", {0, -15, 12000, 7005}))->setBackStyle(0);
   for (auto [nome, testo] : {std::pair{"Lblms", "(ms)"}, std::pair{"LblRpm", "(x10 rpm)"}}) {
-    gui::ControlSpec l;
-    l.kind = gui::ControlKind::Label;
-    l.name = nome;
-    l.box = {nome[3] == 'm' ? 120.0 : kGrigliaSx, 6700, 900, 240};
-    l.font = {"Tahoma", 8, false};
+    gui::ControlSpec l = riga(gui::ControlKind::Label, nome, {nome[3] == 'm' ? 120.0 : kGrigliaSx, 6700, 900, 240},
+                              {"Tahoma", 8, false});
     l.caption = gui::CaptionSource::fixed(testo);
     add<gui::Label>(l);
   }
@@ -266,6 +265,9 @@ FrmMatrix::FrmMatrix(QWidget* parent, const gui::FormsEnvironment& env)
   connect(chk64_, &gui::CheckBox::Click, this, [this] { Chk64_Click(); });
   connect(grid_, &gui::FlexGrid::Click, this, [this] { GrdInj_Click(); });
   connect(grid_, &gui::FlexGrid::KeyUp, this, [this](int& k, int s) { GrdInj_KeyUp(k, s); });
+
+  // The axis button opens the axis editor modally over the page.
+  ApriEditorAssi = [this] { FrmChangeAxis::Mostra(this, environment()); };
 
   // The map-edit guard of the ECU procedures paints this grid blank.
   ModMain::ColoraMatriceVuota = [this] { ColoraMatriceVuota(); };
@@ -581,7 +583,10 @@ void FrmMatrix::CmdChgAxis_Click() {
 void FrmMatrix::CmdTableComp_Click() {
   auto* m = mainwindow::MDIFrm::Istanza();
   if (!m) return;
-  if (mainwindow::PaginaMDI* comp = m->Form("FrmCompensa")) comp->Parito = ModMain::SchedaCorrente;
+  if (mainwindow::PaginaMDI* comp = m->Form("FrmCompensa")) {
+    comp->Visualizza = 0;
+    comp->Parito = ModMain::SchedaCorrente;
+  }
   m->SelezioneScheda(8);
 }
 
@@ -678,12 +683,16 @@ void FrmMatrix::Form_Resize() {
       c->Move(c->desc().box.Left, c->desc().box.Top, c->desc().box.Width, c->desc().box.Height);
       c->setFontSize(c->desc().font.points);
     }
+  // So do the controls placed below the grid: their type stays the one
+  // their narrow places were made for.
+  for (const char* nome : {"CmdChgAxis", "Chk64", "Lblms", "LblRpm"})
+    if (gui::Control* c = control(nome)) c->setFontSize(c->desc().font.points);
   const double w = ScaleWidth(), h = ScaleHeight();
   if (gui::Control* s = control("Shape1")) s->Move(0, -15, w, h);
   const double gw = w - kGrigliaSx - 30, gh = h - kGrigliaSu - 45;
   grid_->Move(kGrigliaSx, kGrigliaSu, gw, gh);
   const double W = std::max(360.0, gui::roundHalfEven((gw - 360) / 25));
-  grid_->setFontSize(W > 570 ? 14 : W > 450 ? 12 : W > 405 ? 10 : 8);
+  grid_->setFontSize(DimensioneCaratteriGriglia(W, grid_->font(), separatore(), gui::logicalDpi(this)));
   const double H = gui::roundHalfEven((gh - 345) / 24);
   for (int c = 0; c < grid_->Cols(); ++c) grid_->setColWidth(c, W);
   for (int r = 0; r < grid_->Rows(); ++r) grid_->setRowHeight(r, H);

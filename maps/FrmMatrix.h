@@ -9,6 +9,9 @@
 #include <functional>
 #include <memory>
 
+#include <QFont>
+#include <QString>
+
 #include "mainwindow/PaginaMDI.h"
 #include "maps/ModificaMappa.h"
 
@@ -31,6 +34,10 @@ struct LettureBarra {
 };
 int32_t ValoreBarraCorrezione(LettureBarra& letture, bool chiave, int32_t alimentazione, int32_t risInj,
                               int32_t tempoOn);
+
+// The grid's font size for a column width in twips: the larger the wider,
+// but never so large that an injection-time header ("10,8") is cut.
+int DimensioneCaratteriGriglia(double larghezzaColonna, const QFont& carattere, const QString& separatore, double dpi);
 
 class FrmMatrix : public mainwindow::PaginaMDI {
   Q_OBJECT
@@ -75,7 +82,7 @@ class FrmMatrix : public mainwindow::PaginaMDI {
   void CmdSwictMap_Click();
   void CmdChgAxis_Click();
   void CmdTableComp_Click();
-  // The axis editor, when one is installed; the button does nothing else.
+  // The axis editor (the page installs its own; a caller may replace it).
   std::function<void()> ApriEditorAssi;
   void Form_KeyUp(int& KeyCode, int Shift) override;
 

@@ -38,4 +38,5 @@ void RegistraPagine_maps(mainwindow::OpzioniMDIFrm& o) {
   ::ModRetta::LeggiRettaDaMatrice = [] {
     maps::ModRetta::LeggiRettaDaMatrice(ModBlck::MappaIniezione, ModBlck::VettoreRetta);
   };
+  ::ModRetta::LeggiPuntiRetta = [] { maps::ModRetta::LeggiPuntiRetta(ModBlck::VettoreRetta, maps::ModRetta::PuntiRetta); };
 }

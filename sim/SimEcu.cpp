@@ -576,7 +576,9 @@ SimulatedEcu::Reply SimulatedEcu::firmwareCommand(uint8_t cmd, const std::string
   auto ack = [&](double delay) { return Reply{false, answerFrame(cmd, kStatusOk), delay}; };
   switch (cmd) {
     case 0x06:
-      if (!payload.empty() || mode_ == Mode::Erased || mode_ == Mode::Writing) return notDone();
+      // Also erased or half written: after an update cut off there, the
+      // boot loader must take a new one.
+      if (!payload.empty()) return notDone();
       mode_ = Mode::Prog;
       engine_.setFrozen(true);
       event("state PROG");
@@ -611,7 +613,8 @@ SimulatedEcu::Reply SimulatedEcu::firmwareCommand(uint8_t cmd, const std::string
     case 0x0A:
       if (!payload.empty() || mode_ != Mode::Writing) return notDone();
       restartPending_ = true;
-      silentUntilUs_ = nowUs + static_cast<int64_t>((longDelay(200) + longDelay(1000)) * 1000);
+      silentUntilUs_ = nowUs + static_cast<int64_t>(
+                                   (settings_.restartMs >= 0 ? settings_.restartMs : longDelay(200) + longDelay(1000)) * 1000);
       event("state RESTART");
       return ack(longDelay(200));
   }

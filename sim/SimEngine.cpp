@@ -419,7 +419,8 @@ void EngineModel::publish() {
   if (stored) flags |= 0x10;
   if ((cb15 & 0xC0) == 0x40 && run && rpm_ >= cb8 * 100) flags |= 0x20;
   if ((cb15 & 0x30) != 0 && run && rpm_ <= cb7 * 50) flags |= 0x40;
-  if (key_ && coolant_ < 20 && sinceKeyOn_ < 30) flags |= 0x80;
+  // Injector heating switched off (15:71 = 127) never heats.
+  if (key_ && coolant_ < 20 && sinceKeyOn_ < 30 && img_.value(15, 71) != 127) flags |= 0x80;
   img_.setValue(1, 37, flags);
 
   int out1 = o2mv_ * 255 / 5000, out2 = out1;

@@ -60,6 +60,7 @@ bool Settings::set(const std::string& rawKey, const std::string& rawValue, std::
   }
   if (key == "flash_zones") return flashZones = v, true;
   if (key == "expect_image") return expectImage = v, true;
+  if (key == "restart_ms") return num(restartMs) && (restartMs >= -1 ? true : bad());
   if (key == "boot") return flag(boot);
   if (key == "line") return (v == "plain" || v == "substituted" || v == "either") ? (line = v, true) : bad();
   if (key == "answer_delay_ms") return num(answerDelayMs);

@@ -135,9 +135,10 @@ def config_lines(product):
     L += ['[CmbPeriodAcq]', j([1, 2, 3, 4, 5, 6, 8, 10, 15, 20])]
     L += ['[CmbMaxValCorr]', j([10, 15, 20, 25, 30, 40, 50])]
     L += ['[CmbMiDiff]', j([2, 3, 4, 5, 6, 8, 10, 12])]
-    L += ['[CmbSogliaVac]', j([k * 128 for k in range(16)])]
-    L += ['[CmbTarget]', j([-10, -8, -6, -4, -2, 0, 2, 4, 6, 8, 10])]
-    L += ['[CmbClosedLoopDelay]', '0.5|1|2|3|5|10|20|30']
+    # Load of each of the 16 rows, shown as a percentage.
+    L += ['[CmbSogliaVac]', j([round(k * 100 / 15) for k in range(16)])]
+    L += ['[CmbTarget]', j([-10, -8, -6, -5, -4, -2, 0, 2, 4, 6, 8, 10, 12])]
+    L += ['[CmbClosedLoopDelay]', '0.5|1|1.5|2|3|5|10|20|30']
     L += ['[CmbOreAdat]', j([1, 2, 5, 10, 20, 50, 100])]
     L += ['[CmbTempAdat]', j([20, 30, 40, 50, 60, 70, 80])]
     L += ['[CmbSOH_RPM_ADAT]', j([0, 800, 1000, 1200, 1400, 1600, 1800, 2000, 2500, 3000])]

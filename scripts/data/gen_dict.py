@@ -208,10 +208,7 @@ SECTIONS = [
         3: ('Absolute', 'Assoluto'),
     }),
     ('[Frm_Assi]', 16, {}),
-    ('[Frm_SelAlim]', 3, {
-        3: ('Restore the compensations of the chosen fuel feed?',
-            'Ripristinare le compensazioni dell\'alimentazione scelta?'),
-    }),
+    ('[Frm_SelAlim]', 3, {}),  # texts/firmware.py
     # +53: the auto-tuning's "gas requested, still on petrol" (moved off entry 16);
     # also at +1, the first offset the page leaves free.
     ('[Frm_AutoTuning]', 53, {1: D1, 53: D1}),
@@ -257,37 +254,9 @@ SECTIONS = [
         27: ('Firmware update mode entered.', 'Modalità di aggiornamento firmware attiva.'),
         28: ('Press OK to write the firmware into the ECU.', 'Premere OK per scrivere il firmware nella centralina.'),
     }),
-    ('[FrmDatiInst]', 10, {
-        1: ('Auto tuning', 'Autotaratura'),
-        2: ('ECU write', 'Scrittura centralina'),
-        3: ('Empty', 'Vuoto'),
-        4: ('Other', 'Altro'),
-        5: ('#', '#'),
-        6: ('PC code', 'Codice PC'),
-        7: ('Date', 'Data'),
-        8: ('Time', 'Ora'),
-        9: ('Type', 'Tipo'),
-        10: ('Installer data archive', 'Archivio dati installatore'),
-    }),
-    ('[FrmSalvaAprifile]', 20, {
-        1: ('Enter the vehicle maker.', 'Inserire il costruttore del veicolo.'),
-        2: ('Enter the vehicle model.', 'Inserire il modello del veicolo.'),
-        3: ('The file exists. Overwrite it?', 'Il file esiste. Sovrascriverlo?'),
-        4: ('Save', 'Salva'),
-        5: ('Open', 'Apri'),
-        6: ('Vehicle', 'Veicolo'),
-        7: ('Maker', 'Costruttore'),
-        8: ('Model', 'Modello'),
-        10: ('Cylinders', 'Cilindri'),
-        12: ('System id', 'Id sistema'),
-        13: ('Notes', 'Note'),
-        14: ('Required fields', 'Campi obbligatori'),
-        15: ('Archive', 'Archivio'),
-        17: ('Delete', 'Elimina'),
-        18: ('Save as...', 'Salva con nome...'),
-        19: ('Browse...', 'Sfoglia...'),
-        20: ('Delete file', 'Elimina file'),
-    }),
+    # Their texts: texts/firmware.py.
+    ('[FrmDatiInst]', 10, {}),
+    ('[FrmSalvaAprifile]', 20, {}),
 ]
 
 # ECU faults, one entry each: description?state0|state1|state2.  Fault 21 is
@@ -332,12 +301,20 @@ def _merge_form_texts():
     import pathlib
     folder = pathlib.Path(__file__).resolve().parent / 'texts'
     index = {s[0]: i for i, s in enumerate(SECTIONS)}
+    # Pages that share an entry show one text: two files giving it different
+    # texts would leave one page with the other's words, by file order.
+    given = {}
     for path in sorted(folder.glob('*.py')):
         found = importlib.util.spec_from_file_location('texts_' + path.stem, path)
         mod = importlib.util.module_from_spec(found)
         found.loader.exec_module(mod)
         for marker, (highest, texts) in mod.TEXTS.items():
             assert all(1 <= off <= highest for off in texts), (path.name, marker)
+            for off, t in texts.items():
+                first = given.setdefault((marker, off), (path.name, t))
+                if first[1] != t:
+                    raise SystemExit('%s %s +%d: %s gives %r, %s gives %r' %
+                                     ('texts differ for', marker, off, first[0], first[1], path.name, t))
             if marker in index:
                 old_marker, old_highest, old_texts = SECTIONS[index[marker]]
                 merged = dict(old_texts)

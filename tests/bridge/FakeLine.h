@@ -2,11 +2,13 @@
 // An ECU on a fake line for the bridge's unit tests: the port provider hands
 // out ports whose written bytes reach a scripted ECU and whose answers wait
 // to be read, with the faults a real line shows.
+#include <chrono>
 #include <deque>
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bridge/Bridge.h"
@@ -45,6 +47,9 @@ struct FakeEcu {
   std::vector<std::string> ricevute;  // every complete request frame
   bool scritturaFallisce = false;
   bool aperturaFallisce = false;
+  // The bridge kept from running: the first wait after an answer is put
+  // there first loses this long.
+  std::chrono::microseconds ritardoPrimaLettura{0};
 };
 
 class FakePort : public bridge::LinkPort {
@@ -56,6 +61,13 @@ class FakePort : public bridge::LinkPort {
   bool usb() const override { return usb_; }
   long handle() const override { return 42; }
   long stato() const override { return 5; }
+  // The bridge asks for the descriptor as each wait begins: the place where
+  // a bridge kept from running loses its time.
+  int attesaFd() const override {
+    if (rispostaNuova_ && ecu_.ritardoPrimaLettura.count() > 0) std::this_thread::sleep_for(ecu_.ritardoPrimaLettura);
+    rispostaNuova_ = false;
+    return -1;
+  }
   bool byteInCoda(uint32_t& n) override {
     if (chiusa_) return false;
     n = static_cast<uint32_t>(rx_.size());
@@ -92,6 +104,7 @@ class FakePort : public bridge::LinkPort {
       if (ecu_.sostituita)
         for (char& c : a) c = static_cast<char>(tx[static_cast<unsigned char>(c)]);
       rx_ += a;
+      rispostaNuova_ = true;
     }
     return true;
   }
@@ -126,6 +139,7 @@ class FakePort : public bridge::LinkPort {
   bool usb_;
   std::string rx_, frame_;
   bool chiusa_ = false;
+  mutable bool rispostaNuova_ = false;
 };
 
 class FakePorts : public bridge::PortProvider {

@@ -49,6 +49,16 @@ TEST_F(Transazione, GoodAnswerFirstTry) {
   EXPECT_NE(log.find(" R 4201"), std::string::npos);
 }
 
+TEST_F(Transazione, AnAnswerThatCameInTimeIsTakenWhenTheBridgeLooksLate) {
+  // The answer is there at once, but the bridge is kept from running past
+  // its answer window before it looks.
+  ecu.ritardoPrimaLettura = std::chrono::microseconds(static_cast<int64_t>(b.AttesaRispostaUsec * 3));
+  std::string r;
+  ASSERT_TRUE(b.EseguiTransazione(Richiesta(0x0D), r, false));
+  EXPECT_EQ(r, Risposta(0x0D, std::string(10, '\x0D')));
+  EXPECT_EQ(ecu.ricevute.size(), 1u);  // never sent twice
+}
+
 TEST_F(Transazione, EachBadAnswerIsRetriedWithItsReason) {
   struct Caso {
     const char* guasto;

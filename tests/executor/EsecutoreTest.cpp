@@ -8,6 +8,7 @@
 #include "SupportoEsecutore.h"
 #include "core/ConfigIni.h"
 #include "mainwindow/GlobaliFinestra.h"
+#include "mainwindow/ModBlckImmagine.h"
 #include "mainwindow/ServiziMancanti.h"
 
 using namespace esectest;
@@ -67,7 +68,8 @@ std::vector<Caso> casi() {
       {20, {}, false, 1, {}, 1},
       {21, {-12, 0x45, -12}, true, 0, k29, 0},
       {22, {-4}, false, 0, {}, 0},
-      {23, {0x4C, 0x4C, 0x4F, 0x4F, 0x4B, 0x4B, 0x4E, 0x4E}, true, 11, {"Entry 9"}, 11},
+      // A failed axis write is not followed by the map write.
+      {23, {0x4C, 0x4C, 0x4F, 0x4F, 0x4B, 0x4B, 0x4E, 0x4E}, true, 11, {"Entry 9"}, 0},
       {25, unisci({kScrivi2, kScrivi3, kScrivi15}), true, 0, k29, 0},
       {27, kScrivi2, true, 0, k29, 0},
       {28, {0x32, 0x31}, true, 0, k29, 0},
@@ -81,7 +83,8 @@ std::vector<Caso> casi() {
       {49, unisci({kScrivi14, kScrivi14}), true, 0, k29, 0},
       {54, kScrivi15, true, 0, k29, 0},
       {56, {0x5C, -15}, false, 54, k29, 0},
-      {57, unisci({kScrivi3, kScrivi15}), true, 0, S(2, "Entry 9"), 0},
+      // 57 stops at its first failed write: one box, block 15 left alone.
+      {57, unisci({kScrivi3, kScrivi15}), true, 0, S(1, "Entry 9"), 0},
       {59, {0x5C, -15}, false, 0, k29, 0},
       {60, {0x5C, -15}, false, 0, k29, 0},
       {63, {}, false, 0, {}, 0},  // nothing to record without an archive
@@ -210,17 +213,30 @@ TEST_F(EsecutoreTest, Code25StopsAtTheFirstFailedWriteButStillRefreshes) {
   EXPECT_EQ(chiamate({"FRM_KVRCommutazione"}), S{"FRM_KVRCommutazione.AggiornaSelezioni(1)"});
 }
 
-TEST_F(EsecutoreTest, Code23WhoseTableWriteFailsKeepsTheAxesAndStillGoesOnTo11) {
+// The ECU kept its axes: the map resampled for the new ones is not written,
+// and the image goes back to the ECU's axes (read back) and to the map the
+// axis editor left behind.
+TEST_F(EsecutoreTest, Code23WhoseTableWriteFailsGoesBackToTheEcusAxesAndWritesNoMap) {
   prepara(bridge->ecu);
+  const auto asseEcu = ModBlck::AsseRpm;
+  ModBlck::MappaIniezione[0][0] = 7;
+  const auto mappaEcu = ModBlck::MappaIniezione;
+  ModAssi::PrimaDellaScrittura = {true, ModBlck::VettoreRpm, ModBlck::VettoreTInj, mappaEcu};
   ModBlck::AsseRpm[3] = static_cast<uint8_t>(ModBlck::AsseRpm[3] - 1);
-  const auto asseRpm = ModBlck::AsseRpm;
+  ModBlck::MappaIniezione[0][0] = 9;  // resampled for the new axes
   bridge->fallisciComando = 0x4C;
   esegui(23);
   EXPECT_EQ(testi(), S{"Entry 9"});
-  EXPECT_EQ(ModBlck::AsseRpm, asseRpm);
-  EXPECT_EQ(ModMain::OperazioneRichiesta, 11);
+  EXPECT_EQ(ModBlck::AsseRpm, asseEcu);
+  EXPECT_EQ(ModBlck::MappaIniezione, mappaEcu);
+  EXPECT_FALSE(ModAssi::PrimaDellaScrittura.valida);
+  EXPECT_EQ(ModMain::OperazioneRichiesta, 0);
+  EXPECT_EQ(bridge->con(0x13).size(), 0u);
   EXPECT_EQ(chiamate({"FrmMatrix", "FRM_KVRCarburazione"}),
-            (S{"FrmMatrix.CaricaAssiInMatrice", "FRM_KVRCarburazione.CaricaAssiInMatrice"}));
+            (S{"FrmMatrix.CaricaMatriceInGriglia", "FRM_KVRCarburazione.CaricaMatriceInGriglia",
+               "FRM_KVRCarburazione.CaricaMatriceInTextEasy", "FrmMatrix.AbilitaTasti",
+               "FRM_KVRCarburazione.AbilitaTasti", "FrmMatrix.CaricaAssiInMatrice",
+               "FRM_KVRCarburazione.CaricaAssiInMatrice"}));
 }
 
 TEST_F(EsecutoreTest, MapCodesRefreshTheGridsAndSwitchToTheModesPage) {

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
+#include <QFontMetrics>
 #include <QTimer>
 
 #include "core/MessageBoxSink.h"
@@ -19,6 +20,7 @@
 #include "gui/KqButton.h"
 #include "gui/OptionButton.h"
 #include "gui/TextBox.h"
+#include "gui/Twips.h"
 #include "mainwindow/GlobaliFinestra.h"
 #include "mainwindow/MDIFrm.h"
 #include "maps/FrmEnterValue.h"
@@ -264,7 +266,9 @@ TEST_F(FrmMatrixTest, LayoutFollowsTheWidth) {
   for (const Caso& c : {Caso{9000, 360, 8}, Caso{15000, 586, 14}, Caso{11000, 426, 10}}) {
     p->setGeometryTwips(0, 0, c.larghezzaGriglia + 1080 + 30, 7005);
     EXPECT_EQ(g->ColWidth(5), c.colonna);
-    EXPECT_EQ(g->FontSize(), c.font);
+    // The width's type, or a smaller one that keeps "10,8" whole.
+    EXPECT_LE(g->FontSize(), c.font);
+    EXPECT_EQ(g->FontSize(), maps::DimensioneCaratteriGriglia(c.colonna, g->font(), ",", gui::logicalDpi(g)));
     EXPECT_EQ(p->control("CmdUp")->Width(), 810);  // the button column keeps its size
   }
 }
@@ -407,6 +411,28 @@ TEST_F(FrmMatrixTest, PictureOfThePage) {
   QDir().mkpath(dove);
   EXPECT_TRUE(p->grab().toImage().save(dove + "/map-page.png"));
   EXPECT_TRUE(mdi->grab().toImage().save(dove + "/map-page-window.png"));
+  // A large window takes the largest type the headers allow.
+  mdi->resize(1900, 1150);
+  QApplication::processEvents();
+  EXPECT_TRUE(p->grab().toImage().save(dove + "/map-page-large.png"));
+}
+
+// The grid's type grows with the column but never cuts an injection-time
+// header.
+TEST(FrmMatrixCaratteri, HeadersFitTheirColumns) {
+  const QFont f(QStringLiteral("Tahoma"));
+  for (double larghezza : {360.0, 420.0, 470.0, 520.0, 580.0, 620.0, 700.0, 2000.0}) {
+    SCOPED_TRACE(larghezza);
+    const int punti = maps::DimensioneCaratteriGriglia(larghezza, f, ",", 96);
+    const int regola = larghezza > 570 ? 14 : larghezza > 450 ? 12 : larghezza > 405 ? 10 : 8;
+    EXPECT_LE(punti, regola);
+    QFont g = f;
+    g.setPointSizeF(punti);
+    if (punti > 8) {
+      EXPECT_LE(QFontMetrics(g).horizontalAdvance("10,8"), gui::twipsToPixels(larghezza, 96) - 5);
+    }
+  }
+  EXPECT_EQ(maps::DimensioneCaratteriGriglia(2000, f, ",", 96), 14);
 }
 
 }  // namespace

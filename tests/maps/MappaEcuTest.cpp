@@ -1,23 +1,38 @@
 // The gas map page against the real bridge and the simulated ECU: a step
 // edit, its undo and redo, and a paste reach the ECU as the map cells the
 // ECU then holds; a refused map write is shown and its piece is sent again
-// by the next write.
+// by the next write. New axes from the axis editor reach the ECU, vectors
+// first and then the map resampled for them; a refused, unanswered or cut
+// axis write leaves the ECU's map alone and the page on the ECU's axes; a
+// silent ECU or a lost link during a map write is shown and the page given
+// back. The simplified-view box and the map-to-line switch end as the ECU's
+// configuration byte and map area.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
 #include <filesystem>
+#include <fstream>
 
+#include "core/ClsLingue.h"
 #include "core/MessageBoxSink.h"
 #include "core/ModMain.h"
 #include "core/ModPipe.h"
 #include "ecu/ModBlck.h"
 #include "ecu/ModBlckImmagine.h"
 #include "ecu/ModBlckProcedure.h"
+#include "gui/CheckBox.h"
+#include "gui/ComboBox.h"
+#include "gui/Dictionary.h"
 #include "gui/FlexGrid.h"
 #include "integration/BridgeRig.h"
 #include "mainwindow/MDIFrm.h"
+#include "mainwindow/ModBlckImmagine.h"
+#include "maps/FrmChangeAxis.h"
+#include "maps/FrmExpert.h"
 #include "maps/FrmMatrix.h"
+#include "maps/ModRetta.h"
 #include "maps/UndoMappa.h"
 #include "platform/Pty.h"
 #include "support/TableDictionary.h"
@@ -63,6 +78,15 @@ class MappaEcuTest : public ::testing::Test {
     mainwindow::OpzioniMDIFrm o;
     o.timerReali = false;
     o.dizionario = &dizionario;
+    if (prodotto) {
+      // The product's own dictionary, with a language file of the test's own.
+      dizionarioProdotto.SetPathDizionario((rig::Stage() / "lng" / "dqn.diz").string());
+      const fs::path con = cartella.p / "dqn.con";
+      std::ofstream(con, std::ios::binary) << "0\r\n";
+      dizionarioProdotto.SetPathAttualeLingua(con.string());
+      dizionarioProdotto.LoadDizionario();
+      o.dizionario = &testiProdotto;
+    }
     RegistraPagine_maps(o);
     mdi = std::make_unique<MDIFrmMappaEcu>(o);
     mdi->resize(1200, 800);
@@ -71,6 +95,9 @@ class MappaEcuTest : public ::testing::Test {
     ModMain::StatoConnessione = 2;
     // The map as the connection reads it.
     ASSERT_EQ(ModBlck::LeggiMappa(ModBlck::MappaIniezione, ModBlck::ByteConfigurazione), 0);
+    ASSERT_EQ(ModBlck::LeggiScriviTabelleAssi(ModBlck::VettoreRpm, ModBlck::VettoreTInj, false), 0);
+    ASSERT_TRUE(ModBlck::VerificaAssi(ModBlck::VettoreRpm, ModBlck::VettoreTInj, ModBlck::AsseRpm, ModBlck::AsseTInj,
+                                      true));
     mdi->SelezioneScheda(12);
     ModMain::OperazioneRichiesta = 0;
     p = dynamic_cast<maps::FrmMatrix*>(mdi->Form("FrmMatrix"));
@@ -100,7 +127,51 @@ class MappaEcuTest : public ::testing::Test {
     g->setCol(colonna);
     g->setRow(riga);
   }
+  // What the simulated ECU answers to a control command, without "OK ".
+  std::string chiedi(const std::string& comando) {
+    const std::string r = comandi.request(comando);
+    EXPECT_EQ(r.rfind("OK", 0), 0u) << comando << ": " << r;
+    return r.size() > 3 ? r.substr(3) : std::string();
+  }
+  std::string mappaEcu() { return chiedi("table map"); }
+  std::string mappaImmagine() {
+    static const char* cifre = "0123456789ABCDEF";
+    std::string h;
+    for (unsigned char b : ModBlck::MappaInTesto(ModBlck::MappaIniezione)) {
+      h += cifre[b >> 4];
+      h += cifre[b & 15];
+    }
+    return h;
+  }
+  // The axis editor as the axis button opens it, its last rpm key moved to
+  // the chooser's last item (7500 rpm, 117 steps) or the one before it.
+  int nuovoAsseApplicato() {
+    maps::CartellaFileDebug = cartella.p;
+    gui::FormsEnvironment env;
+    env.dictionary = &dizionario;
+    maps::FrmChangeAxis d(nullptr, env);
+    gui::ComboBox* c = d.CmbRPM(11);
+    const int ultimo = c->ListCount() - 1;
+    const int pos = c->ListIndex() == ultimo ? ultimo - 1 : ultimo;
+    c->setListIndex(pos);
+    EXPECT_TRUE(scatole.empty());
+    const int passi = ModBlck::AsseRpm[23];
+    d.CmdOk_Click();
+    EXPECT_EQ(ModMain::OperazioneRichiesta, 23) << (scatole.empty() ? std::string() : scatole.back());
+    maps::CartellaFileDebug.clear();
+    return passi;
+  }
+  // The link set up again after a failure, as the connection does.
+  void ricollega() {
+    if (ModMain::RichiestaConnessione != 0) {
+      ASSERT_EQ(ModPipe::InviaComando(3, std::string(1, '\1'), ModBlck::AttesaPipeUsec), 0);
+      ModMain::RichiestaConnessione = 0;
+    }
+  }
 
+  bool prodotto = false;
+  ClsLingue dizionarioProdotto;
+  gui::DizionarioTexts testiProdotto{dizionarioProdotto};
   rig::Cartella cartella;
   rig::Ecusim ecu;
   platform::LineSocketClient comandi;
@@ -167,6 +238,184 @@ TEST_F(MappaEcuTest, ARefusedMapWriteIsShownAndSentAgainByTheNext) {
   esegui();
   EXPECT_TRUE(scatole.empty());
   EXPECT_EQ(cellaEcu(0, 0), nuovo);
+}
+
+TEST_F(MappaEcuTest, NewAxesReachTheEcuVectorsFirstThenTheResampledMap) {
+  const std::string asseEcu = chiedi("axis rpm 23");
+  const int passi = nuovoAsseApplicato();
+  ASSERT_NE(std::to_string(passi), asseEcu);
+  const auto resampled = ModBlck::MappaIniezione;
+  esegui();
+  EXPECT_TRUE(scatole.empty());
+  // The vectors went first; the map follows as operation 11.
+  EXPECT_EQ(chiedi("axis rpm 23"), std::to_string(passi));
+  ASSERT_EQ(ModMain::OperazioneRichiesta, 11);
+  EXPECT_EQ(p->GrdInj()->TextMatrix(0, 24), QString::number(static_cast<int>(std::nearbyint(passi * 6.4))));
+  esegui();
+  EXPECT_EQ(ModMain::OperazioneRichiesta, 0);
+  EXPECT_TRUE(scatole.empty());
+  EXPECT_EQ(ModBlck::MappaIniezione, resampled);
+  EXPECT_EQ(mappaEcu(), mappaImmagine());
+  EXPECT_EQ(p->GrdInj()->TextMatrix(1, 24), QString::number(cellaEcu(0, 23)));
+  EXPECT_FALSE(ModAssi::PrimaDellaScrittura.valida);
+}
+
+// Refused, unanswered or cut while the vectors go out: entry 9, no map
+// write, and the image back on the axes and map the ECU holds.
+TEST_F(MappaEcuTest, AFailedAxisWriteLeavesTheEcusMapAndShowsItsAxes) {
+  struct Caso {
+    const char* nome;
+    const char* guasto;
+  };
+  for (const Caso& c : {Caso{"refused", "fault status=0xFE cmd=0x4C always"},
+                        Caso{"half written", "fault status=0xFE cmd=0x4F always"},
+                        Caso{"silent", "fault silent cmd=0x4C always"},
+                        Caso{"cut", "fault drop-after=1 mode=hangup cmd=0x4C"}}) {
+    SCOPED_TRACE(c.nome);
+    scatole.clear();
+    const std::string mappa = mappaEcu();
+    const std::string asse = chiedi("axis rpm 23");
+    const auto assiImmagine = ModBlck::AsseRpm;
+    const auto mappaPrima = ModBlck::MappaIniezione;
+    const QString intestazione = p->GrdInj()->TextMatrix(0, 24);
+    nuovoAsseApplicato();
+    chiedi(c.guasto);
+    esegui();
+    const bool rilettura = ModMain::RichiestaConnessione == 0;
+    EXPECT_EQ(scatole, std::vector<std::string>{"Entry 9"});
+    EXPECT_EQ(ModMain::OperazioneRichiesta, 0);  // no map write follows
+    chiedi("fault clear");
+    chiedi("replug");
+    EXPECT_EQ(mappaEcu(), mappa);
+    // While the ECU answers the image takes the axes it holds (after a
+    // refused second vector, the new rpm axis with the old injection-time
+    // one); after a silence or a cut, the ones it had, until the new
+    // connection reads them.
+    if (std::string(c.nome) == "refused") {
+      EXPECT_EQ(chiedi("axis rpm 23"), asse);
+    }
+    if (rilettura) {
+      EXPECT_EQ(chiedi("axis rpm 23"), std::to_string(ModBlck::AsseRpm[23]));
+    } else {
+      EXPECT_EQ(ModBlck::AsseRpm, assiImmagine);
+    }
+    EXPECT_EQ(ModBlck::MappaIniezione, mappaPrima);
+    EXPECT_EQ(p->GrdInj()->TextMatrix(0, 24), intestazione);
+    EXPECT_TRUE(p->GrdInj()->isEnabled());
+    ricollega();
+  }
+}
+
+// A silent ECU and a lost link during a map write: the failure is shown,
+// the page given back, and once the link is up again the next write sends
+// the piece that was left behind.
+TEST_F(MappaEcuTest, ASilentEcuOrALostLinkDuringAMapWrite) {
+  for (const char* guasto : {"fault silent cmd=0x13 always", "fault drop-after=0 mode=hangup cmd=0x13"}) {
+    SCOPED_TRACE(guasto);
+    scatole.clear();
+    const int prima = cellaEcu(0, 0);
+    const int nuovo = prima == 255 ? 254 : prima + 1;
+    chiedi(guasto);
+    seleziona(1, 1);
+    if (prima == 255) p->CmdDw_Click(); else p->CmdUp_Click();
+    esegui();
+    EXPECT_EQ(scatole, std::vector<std::string>{"Entry 29"});
+    EXPECT_EQ(ModMain::OperazioneRichiesta, 0);
+    EXPECT_TRUE(p->GrdInj()->isEnabled());
+    chiedi("fault clear");
+    chiedi("replug");
+    EXPECT_EQ(cellaEcu(0, 0), prima);
+    ricollega();
+    scatole.clear();
+    seleziona(23, 24);
+    p->CmdUp_Click();
+    esegui();
+    EXPECT_TRUE(scatole.empty());
+    EXPECT_EQ(cellaEcu(0, 0), nuovo);
+  }
+}
+
+TEST_F(MappaEcuTest, SimplifiedViewBoxEndsAsTheEcusConfigurationByte) {
+  const int prima = std::stoi(chiedi("cb 15"));
+  auto* chk = p->get<gui::CheckBox>("ChkSIM");
+  ASSERT_NE(chk, nullptr);
+  chk->setValue((prima & 0x08) ? 0 : 1);
+  // The click is carried out at the next free refresh.
+  EXPECT_EQ(ModMain::OperazioneRichiesta, 0);
+  p->AggiornaCursMappa();
+  ASSERT_EQ(ModMain::OperazioneRichiesta, 58);
+  esegui();
+  EXPECT_TRUE(scatole.empty());
+  const int dopo = std::stoi(chiedi("cb 15"));
+  EXPECT_EQ(dopo & 0x08, (prima & 0x08) ^ 0x08);
+  EXPECT_EQ(dopo & ~0x08, prima & ~0x08);
+  EXPECT_EQ(ModBlck::ByteConfigurazione[15], dopo);
+}
+
+TEST_F(MappaEcuTest, MapToLineSwitchEndsAsTheEcusLine) {
+  ASSERT_EQ(std::stoi(chiedi("cb 15")) & 0x04, 0);
+  p->CmdSwictMap_Click();
+  ASSERT_EQ(ModMain::OperazioneRichiesta, 51);
+  esegui();
+  EXPECT_TRUE(scatole.empty());
+  EXPECT_EQ(std::stoi(chiedi("cb 15")) & 0x04, 0x04);
+  // The map area holds the packed line the image holds.
+  EXPECT_EQ(mappaEcu(), mappaImmagine());
+  std::vector<int32_t> letta;
+  maps::ModRetta::LeggiRettaDaMatrice(ModBlck::MappaIniezione, letta);
+  EXPECT_EQ(letta, ModBlck::VettoreRetta);
+}
+
+// The pictures of the map page, the live-data dump and the axis editor on
+// the simulated ECU with its engine running, with the product's texts in
+// both languages.
+class MappaEcuSchermate : public MappaEcuTest {
+ protected:
+  void SetUp() override {
+    prodotto = true;
+    MappaEcuTest::SetUp();
+  }
+};
+
+TEST_F(MappaEcuSchermate, MapPageDumpAndAxisEditor) {
+  const std::string separatore = ModMain::SeparatoreDecimale;
+  chiedi("key on");
+  chiedi("engine start");
+  chiedi("rpm 2600");
+  chiedi("load 45");
+  ASSERT_EQ(ModBlck::LeggiBloccoDaEcu(1), 0);
+  ASSERT_EQ(ModBlck::LeggiBloccoDaEcu(2), 0);
+  ModMain::StatoConnessione = 2;
+  for (int i = 0; i < 3; ++i) mdi->Timer2_Timer();
+  ModMain::FinestraEspertoAperta = -1;
+  auto* dump = dynamic_cast<maps::FrmExpert*>(mdi->Finestra("FrmExpert"));
+  ASSERT_NE(dump, nullptr);
+  dump->show();
+  dump->AggiornaValori();
+  const QString dove = QDir(QString::fromStdString(rig::Stage().string())).filePath("../screenshots");
+  QDir().mkpath(dove);
+  for (int lingua : {0, 1}) {
+    SCOPED_TRACE(lingua);
+    dizionarioProdotto.SetIdLingua(static_cast<int16_t>(lingua));
+    ModMain::SeparatoreDecimale = lingua == 1 ? "," : ".";
+    p->CaricaLingua();
+    p->CaricaAssiInMatrice();
+    mdi->Timer2_Timer();
+    QApplication::processEvents();
+    const QString fine = lingua == 1 ? "-it.png" : ".png";
+    EXPECT_TRUE(p->grab().toImage().save(dove + "/map-page-ecusim" + fine));
+    EXPECT_TRUE(dump->grab().toImage().save(dove + "/dump-ecusim" + fine));
+    gui::FormsEnvironment env;
+    env.dictionary = &testiProdotto;
+    maps::FrmChangeAxis assi(nullptr, env);
+    assi.show();
+    QApplication::processEvents();
+    EXPECT_TRUE(assi.grab().toImage().save(dove + "/axis-editor-ecusim" + fine));
+    assi.CmdAnnulla_Click();
+  }
+  ModMain::SeparatoreDecimale = separatore;
+  ModMain::FinestraEspertoAperta = 0;
+  EXPECT_TRUE(scatole.empty());
 }
 
 }  // namespace

@@ -5,7 +5,12 @@
 #include <vector>
 
 #include "ecu/ModBlck.h"
+#include "ecu/ModBlckImmagine.h"
+#include "mainwindow/MDIFrm.h"
+#include "mainwindow/ModBlckImmagine.h"
 #include "maps/ModRetta.h"
+
+void RegistraPagine_maps(mainwindow::OpzioniMDIFrm& o);
 
 namespace {
 
@@ -210,6 +215,23 @@ TEST(ModRettaCell, ColumnAndRowOfTheAdaptiveMap) {
   const std::tuple<int32_t, int32_t, int32_t> righe[] = {
       {0, 64, 0}, {127, 64, 0}, {192, 64, 2}, {960, 64, 14}, {5000, 64, 14}, {960, 128, 6}, {500, 0, 0}};
   for (auto [v, s, r] : righe) EXPECT_EQ(R::RigaDaPressione(v, s), r) << v << "/" << s;
+}
+
+// The hooks the main window's connection calls once the map is read: the
+// line unpacked from the map area, then its points.
+TEST(ModRettaHooks, TheConnectionsReadGivesTheLineAndItsPoints) {
+  mainwindow::OpzioniMDIFrm o;
+  RegistraPagine_maps(o);
+  ASSERT_TRUE(::ModRetta::LeggiRettaDaMatrice && ::ModRetta::LeggiPuntiRetta);
+  std::vector<int32_t> v(176, 0);
+  DatiRetta p = puntiStandard(90, 140);
+  R::CalcolaVettoreRetta(v, p);
+  R::ScriviRettaInMatrice(ModBlck::MappaIniezione, v);
+  R::PuntiRetta = puntiStandard(128, 128);
+  ::ModRetta::LeggiRettaDaMatrice();
+  ::ModRetta::LeggiPuntiRetta();
+  EXPECT_EQ(ModBlck::VettoreRetta, v);
+  for (size_t k = 1; k < 9; ++k) EXPECT_EQ(R::PuntiRetta.Rapporto[k], p.Rapporto[k]) << k;
 }
 
 }  // namespace

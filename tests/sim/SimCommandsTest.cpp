@@ -234,6 +234,29 @@ TEST(SimFirmware, UpdateWithoutIdentityEndsInTheBootLoader) {
   EXPECT_EQ(hexOf(bench.ask(0x21)), "420104210264");
 }
 
+TEST(SimFirmware, ACutUpdateCanBeProgrammedAgainAndTheRestartCanBeStretched) {
+  sim::Settings s = testSettings();
+  s.fast = true;
+  s.restartMs = 1500;
+  Bench bench(s);
+  bench.ask(0x06, {}, 100);
+  bench.ask(0x07, {}, 400);
+  // Erased, and then half written: the boot loader takes 0x06 again.
+  EXPECT_EQ(bench.ask(0x06, {}, 100), sim::answerFrame(0x06, 0));
+  bench.ask(0x07, {}, 400);
+  std::string id = identData("CORVID Q4 MKC", 0x05, 0x72);
+  std::string chunk = id + std::string(128 - id.size(), '\xFF');
+  bench.ask(0x08, std::string("\x00\xFF\xE0\x00", 4) + chunk);
+  EXPECT_EQ(bench.ask(0x06, {}, 100), sim::answerFrame(0x06, 0));
+  bench.ask(0x07, {}, 400);
+  bench.ask(0x08, std::string("\x00\xFF\xE0\x00", 4) + chunk);
+  EXPECT_EQ(bench.ask(0x0A, {}, 50), sim::answerFrame(0x0A, 0));
+  bench.wait(1.0);
+  EXPECT_EQ(bench.ask(0x21, {}, 20), "") << "still restarting after a second";
+  bench.wait(1.0);
+  EXPECT_EQ(dataOf(bench.ask(0x21)), id);
+}
+
 TEST(SimDiagnosis, SequenceAcquisitionFillsTheFiringOrder) {
   sim::Settings s = testSettings();
   s.fast = true;

@@ -1,0 +1,253 @@
+#include "firmware/FrmFirmware.h"
+
+#include <QPalette>
+#include <QPointer>
+
+#include "core/ModLingue.h"
+#include "core/ModMain.h"
+#include "core/ModPipe.h"
+#include "ecu/ModMainEcu.h"
+#include "gui/KqButton.h"
+#include "gui/Label.h"
+#include "gui/MessageBoxes.h"
+#include "gui/Shape.h"
+#include "mainwindow/GlobaliFinestra.h"
+#include "mainwindow/MDIFrm.h"
+#include "firmware/RigaControllo.h"
+
+namespace firmware {
+
+namespace {
+
+constexpr gui::BgrColor kBiancoFirmware = 0x00FFFFFF;
+constexpr gui::BgrColor kGialloBarra = 0x0000FFFF;
+constexpr double kAltezzaBarra = 555;
+
+}  // namespace
+
+FrmFirmware::FrmFirmware(QWidget* parent, const gui::FormsEnvironment& env)
+    : mainwindow::PaginaMDI("FrmFirmware", gui::kPageSize, parent, env) {
+  setMarker("[Frm_Firmware]");
+  setKeyPreview(true);
+  costruisci();
+  setAutoFillBackground(true);
+  QPalette pal = palette();
+  pal.setColor(QPalette::Window, gui::fromBgr(kSfondoPagina));
+  setPalette(pal);
+  if (auto* s = get<gui::Shape>("SHP_Contorno")) s->setBorderColor(kBordoPagina);
+  abilita("CmdOldSW", false);
+  abilita("CmdOk", false);
+  abilita("CmdCancel", false);
+  CaricaLingua();
+  messaggio(T(14) + QStringLiteral(" ") + T(1));
+  // "Not possible now" of the update check goes to this page's message.
+  QPointer<FrmFirmware> pagina(this);
+  ModMain::MostraMessaggioFirmware = [pagina](const std::string& testo) {
+    if (pagina) pagina->messaggio(ModLingue::TestoInterfaccia(testo));
+  };
+}
+
+void FrmFirmware::costruisci() {
+  using K = gui::ControlKind;
+  const gui::FontSpec pulsante{"Times New Roman", 9, false};
+  const gui::FontSpec testo{"Arial", 10, true};
+  const gui::TwipsRect cornici[5] = {{3060, 60, 8610, 3075}, {2940, 3180, 8715, 675}, {3060, 4080, 8610, 2700},
+                                     {120, 120, 2655, 3810}, {120, 4080, 2655, 2700}};
+  for (int i = 0; i < 5; ++i) {
+    auto* s = add<gui::Shape>(RigaControllo(K::Shape, "SHP", i, cornici[i]));
+    s->setShape(gui::Shape::vbShapeRoundedRectangle);
+    s->setBorderColor(0x00BBBBBB);
+  }
+  {
+    auto* s = add<gui::Shape>(RigaControllo(K::Shape, "SHP_Contorno", -1, {30, 30, 11940, 6945}));
+    s->setShape(gui::Shape::vbShapeRoundedRectangle);
+    s->setBorderWidth(2);
+  }
+  const struct {
+    const char* nome;
+    double top;
+    int voce;
+  } pulsanti[] = {{"CmdUpdate", 180, 1}, {"CmdOk", 1140, 2}, {"CmdCancel", 2100, 3}, {"CmdOldSW", 3060, 30}};
+  for (const auto& p : pulsanti) {
+    auto* b = add<gui::KqButton>(
+        RigaControllo(K::KqButton, p.nome, -1, {180, p.top, 2415, 810}, gui::CaptionSource::offset(p.voce), pulsante));
+    const std::string nome = p.nome;
+    connect(b, &gui::KqButton::Click, this, [this, nome] {
+      if (nome == "CmdUpdate") CmdUpdate_Click();
+      else if (nome == "CmdOk") CmdOk_Click();
+      else if (nome == "CmdCancel") CmdCancel_Click();
+      else CmdOldSW_Click();
+    });
+  }
+  add<gui::Label>(RigaControllo(K::Label, "FrmInfo", -1, {3180, 120, 8370, 375}, {}, {"Arial", 11, true}))->setBackStyle(0);
+  {
+    auto d = RigaControllo(K::Label, "LblInfo", -1, {3180, 420, 8370, 2535}, {}, {"Arial", 9, false});
+    d.backColor = kBiancoFirmware;
+    add<gui::Label>(d);
+  }
+  {
+    auto d = RigaControllo(K::Shape, "ShpBarUpDate", -1, {3000, 3240, 45, kAltezzaBarra});
+    d.visible = false;
+    auto* s = add<gui::Shape>(d);
+    s->setShape(gui::Shape::vbShapeRoundedRectangle);
+    s->setFillStyle(gui::Shape::vbFSSolid);
+    s->setFillColor(kGialloBarra);
+    s->setBorderColor(0x0000A0A0);
+  }
+  add<gui::Label>(RigaControllo(K::Label, "LblBackBar", -1, {3060, 3270, 8490, 480}, {}, testo))->setBackStyle(0);
+  {
+    auto d = RigaControllo(K::Label, "LblMsg", -1, {3180, 4140, 8370, 2580}, {}, {"Arial", 12, true});
+    d.backColor = kBiancoFirmware;
+    add<gui::Label>(d)->setAlignment(2);
+  }
+  const struct {
+    const char* nome;
+    double top;
+    int voce;
+  } nascoste[] = {{"LblRelEcu", 4200, 4}, {"LblRelEcu_Val", 4560, 0}, {"LblRelFle", 5040, 5}, {"LblRelFle_Val", 5400, 0}};
+  for (const auto& n : nascoste) {
+    auto d = RigaControllo(K::Label, n.nome, -1, {240, n.top, 2415, 330},
+                  n.voce ? gui::CaptionSource::offset(n.voce) : gui::CaptionSource{}, {"Arial", 9, true});
+    d.visible = false;
+    add<gui::Label>(d)->setBackStyle(0);
+  }
+}
+
+void FrmFirmware::CaricaLingua() { PaginaMDI::CaricaLingua(); }
+
+QString FrmFirmware::Messaggio() const {
+  auto* l = get<gui::Label>("LblMsg");
+  return l ? l->Caption() : QString();
+}
+
+void FrmFirmware::messaggio(const QString& testo) { DidascaliaControllo("LblMsg", -1, testo); }
+
+void FrmFirmware::abilita(const char* nome, bool on) { AbilitaControllo(nome, -1, on); }
+
+void FrmFirmware::finestreEsterne(bool strisce, bool sezioni, bool commutatore) {
+  auto* mdi = mainwindow::MDIFrm::Istanza();
+  if (!mdi) return;
+  if (auto* f = mdi->Form("FRM_KVRMenuTopEx")) f->setEnabled(strisce);
+  if (auto* f = mdi->Form("FRM_KVRMenuTop2")) f->setEnabled(sezioni);
+  if (auto* f = mdi->Form("FrmCommutatore")) f->setEnabled(commutatore);
+}
+
+void FrmFirmware::CaricaVersioneCentralina(const std::string& E, const std::string& F) {
+  DidascaliaControllo("LblRelEcu_Val", -1, QString::fromStdString(ModMain::VersioneInTesto(E)));
+  DidascaliaControllo("LblRelFle_Val", -1, QString::fromStdString(ModMain::VersioneInTesto(F)));
+  const QString a = QStringLiteral("\n");
+  switch (ConfrontaVersioni(E, F, ModMain::IdentitaBoot)) {
+    case Confronto::NessunaImmagine:
+      messaggio(QStringLiteral("---"));
+      abilita("CmdUpdate", false);
+      return;
+    case Confronto::EcuPiuVecchia:
+      if (ModMain::EcuVer2ndGen != 0) {
+        messaggio(a + T(26));
+      } else {
+        messaggio(a + T(29) + a + QStringLiteral("<< ") + T(30) + QStringLiteral(" >>") + a + T(31));
+        abilita("CmdOldSW", true);
+      }
+      abilita("CmdUpdate", true);
+      abilita("CmdOk", false);
+      abilita("CmdCancel", false);
+      if (ModMain::StatoConnessione != 4) finestreEsterne(true, true, false);
+      return;
+    case Confronto::EcuPiuNuova:
+      return;
+    case Confronto::BuildPiuVecchia:
+      messaggio(T(22) + a + a + T(14) + QStringLiteral(" ") + T(1));
+      break;
+    case Confronto::BuildPiuNuova:
+      messaggio(T(7));
+      break;
+    case Confronto::StessaBuild:
+      messaggio(a + T(23));
+      break;
+  }
+  abilita("CmdUpdate", true);
+  abilita("CmdOk", false);
+  abilita("CmdCancel", false);
+}
+
+void FrmFirmware::CmdUpdate_Click() { ModMain::RichiestaFirmware = 1; }
+
+void FrmFirmware::CmdOk_Click() {
+  // Only in the update state, and never twice at once.
+  if (ModMain::StatoConnessione != 6) return;
+  OpzioniAggiornamento o;
+  o.impostazioneLinea = ModMain::VarianteCorrente != ModMain::Variante::EdizionePrecedente;
+  esito_ = EseguiAggiornamento(*this, o);
+  const QString a = QStringLiteral("\n");
+  switch (esito_) {
+    case Esito::Riuscito:
+      messaggio(a + T(21));
+      finestreEsterne(true, true, true);
+      ModMain::RichiestaFirmware = 2;
+      return;
+    case Esito::ClasseA: messaggio(a + T(15) + a + T(16)); break;
+    case Esito::ClasseB: messaggio(a + T(17) + a + T(18)); break;
+    case Esito::ClasseC: messaggio(a + T(19) + a + T(20)); break;
+  }
+  abilita("CmdCancel", true);
+}
+
+void FrmFirmware::CmdCancel_Click() {
+  // Everything the update switched off comes back, the main-sections strip
+  // too: the user must be able to leave the page after a failure.
+  finestreEsterne(true, true, true);
+  MostraBarra(false);
+  TestoAvanzamento(0);
+  ModMain::RichiestaFirmware = 2;
+}
+
+void FrmFirmware::CmdOldSW_Click() {
+  abilita("CmdOldSW", false);
+  ModMain::AvviaVersionePrecedente = -1;
+  ModMain::RichiestaUscita = 1;
+}
+
+void FrmFirmware::Form_KeyUp(int& KeyCode, int Shift) {
+  (void)Shift;
+  // During the update the page stays in front.
+  if (KeyCode == 27 && ModMain::StatoConnessione != 6)
+    if (auto* mdi = mainwindow::MDIFrm::Istanza()) mdi->SelezioneScheda(16);
+}
+
+void FrmFirmware::TestoAvanzamento(int offset) {
+  DidascaliaControllo("LblBackBar", -1, offset > 0 ? T(offset) : QString());
+}
+
+void FrmFirmware::LarghezzaBarra(double twips) {
+  if (auto* s = get<gui::Shape>("ShpBarUpDate")) s->setWidth(std::max(0.0, twips));
+}
+
+double FrmFirmware::Barra() const {
+  auto* s = get<gui::Shape>("ShpBarUpDate");
+  return s ? s->Width() : 0;
+}
+
+double FrmFirmware::LarghezzaTesto() const {
+  auto* l = get<gui::Label>("LblBackBar");
+  return l ? l->Width() : 8490;
+}
+
+void FrmFirmware::MostraBarra(bool visibile) { MostraControllo("ShpBarUpDate", -1, visibile); }
+
+bool FrmFirmware::BarraVisibile() const {
+  auto* s = get<gui::Shape>("ShpBarUpDate");
+  return s && s->Visible();
+}
+
+void FrmFirmware::Disabilita() {
+  abilita("CmdOk", false);
+  abilita("CmdUpdate", false);
+  abilita("CmdCancel", false);
+  finestreEsterne(false, false, false);
+}
+
+void FrmFirmware::AvvisoNessunIndirizzo() {
+  gui::MsgBox(ModLingue::TestoProdotto(T(6)), gui::vbExclamation, ModMain::TitoloProgramma);
+}
+
+}  // namespace firmware

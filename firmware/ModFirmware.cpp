@@ -1,0 +1,398 @@
+#include "firmware/ModFirmware.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+
+#include "core/FileCodificati.h"
+#include "core/ModGlobFunct.h"
+#include "core/ModMain.h"
+#include "core/ModPipe.h"
+#include "ecu/EcuText.h"
+#include "ecu/GlobaliProcedure.h"
+#include "ecu/ModBlck.h"
+#include "ecu/ModBlckProcedure.h"
+#include "ecu/ModMainEcu.h"
+#include "platform/TextFile.h"
+
+namespace firmware {
+
+namespace fs = std::filesystem;
+
+// ---- Identification ----
+
+Confronto ConfrontaVersioni(const std::string& e, const std::string& f, const std::string& boot) {
+  using namespace ModMain;
+  if (f == kIdFirmwareNonValido || e.empty()) return Confronto::NessunaImmagine;
+  const int32_t maE = ByteVersione1(e), maF = ByteVersione1(f);
+  const int32_t miE = ByteVersione2(e), miF = ByteVersione2(f);
+  if ((miE < miF && maE == maF) || maE < maF || (!boot.empty() && e == boot)) return Confronto::EcuPiuVecchia;
+  if (maE != maF || miE != miF) return Confronto::EcuPiuNuova;
+  const int32_t gE = ByteVersione3(e), gF = ByteVersione3(f);
+  const int32_t mE = ByteVersione4(e), mF = ByteVersione4(f);
+  const int32_t aE = ValoreHexVersione(e), aF = ValoreHexVersione(f);
+  auto prima = [](int32_t g1, int32_t m1, int32_t a1, int32_t g2, int32_t m2, int32_t a2) {
+    return (m1 == m2 && a1 == a2 && g1 < g2) || (m1 < m2 && a1 == a2) || a1 < a2;
+  };
+  if (prima(gE, mE, aE, gF, mF, aF)) return Confronto::BuildPiuVecchia;
+  if (prima(gF, mF, aF, gE, mE, aE)) return Confronto::BuildPiuNuova;
+  return Confronto::StessaBuild;
+}
+
+// ---- Firmware source ----
+
+std::vector<std::string> IndirizziDaRighe(const std::vector<std::string>& righe) {
+  std::vector<std::string> lista{std::string()};
+  for (const std::string& r : righe) {
+    if (r.compare(0, 2, "S2") != 0) continue;
+    const std::string a = r.size() > 4 ? r.substr(4, 6) : std::string();
+    if (lista.size() == 1 && lista[0].empty()) lista[0] = a;
+    else lista.push_back(a);
+  }
+  return lista;
+}
+
+std::vector<std::string> CaricaAdrFlash(const std::string& percorso) {
+  std::vector<std::string> righe;
+  if (ModGlobFunct::EsisteFile(percorso)) {
+    const auto bytes = platform::readFileBytes(percorso);
+    if (!bytes) return {std::string()};
+    righe = ModBlck::RigheTesto(*bytes);
+  } else {
+    using namespace ModMain;
+    const std::string& id = TipoHardware == 2 ? RisorsaFirmwareMkc : TipoHardware == 1 ? RisorsaFirmwareMkb
+                                                                                       : RisorsaFirmwareMka;
+    if (!ModCript::CaricaRisorsaFirmware(righe, id)) return {std::string()};
+  }
+  return IndirizziDaRighe(righe);
+}
+
+bool ZoneDaCancellare::qualcuna() const {
+  return std::any_of(marcate.begin(), marcate.end(), [](bool m) { return m; });
+}
+
+ZoneDaCancellare ZoneDegliIndirizzi(const std::vector<std::string>& indirizzi, const ModMain::TabellaZone& zone) {
+  ZoneDaCancellare z;
+  for (const std::string& a : indirizzi) {
+    if (a.empty()) {
+      z.nessunIndirizzo = true;
+      return z;
+    }
+    int64_t v = 0;
+    // An address that is no hex number lies in no zone.
+    if (!ModGlobFunct::InteroEsadecimale(a, v)) continue;
+    for (size_t j = 0; j < zone.size(); ++j) {
+      if (zone[j][0] <= v && v <= zone[j][1]) {
+        z.marcate[j] = true;
+        break;
+      }
+    }
+  }
+  return z;
+}
+
+std::string FileFirmwareDelTipo(int32_t tipoHardware) {
+  if (tipoHardware == 1) return ModMain::FileFirmwareMkb;
+  if (tipoHardware == 2) return ModMain::FileFirmwareMkc;
+  return ModMain::FileFirmwareMka;
+}
+
+// ---- Chunk frame ----
+
+Chunk ComponiChunk(int32_t indirizzo, const std::vector<uint8_t>& dati, int32_t inizio) {
+  Chunk c;
+  std::string& t = c.trama;
+  t = {'\x41', '\x02', static_cast<char>(0x87), '\x08', '\x00'};
+  t += static_cast<char>((indirizzo >> 16) & 0xFF);
+  t += static_cast<char>((indirizzo >> 8) & 0xFF);
+  t += static_cast<char>(indirizzo & 0xFF);
+  const int64_t base = static_cast<int64_t>(indirizzo) - inizio;
+  for (int64_t i = 0; i < kByteChunk; ++i) {
+    const int64_t k = base + i;
+    const uint8_t b = k >= 0 && k < static_cast<int64_t>(dati.size()) ? dati[static_cast<size_t>(k)] : 0xFF;
+    c.tuttoFF &= b == 0xFF;
+    t += static_cast<char>(b);
+  }
+  t += static_cast<char>(ModBlck::CalcolaXor(t));
+  return c;
+}
+
+// ---- The update ----
+
+namespace {
+
+// One ECU frame through the bridge (instruction 6): the bridge answered and
+// the ECU is linked.
+bool transazione(const std::string& trama, int64_t attesa = ModBlck::AttesaPipeUsec) {
+  return ModPipe::InviaComando(6, trama, attesa) == ModPipe::kRispostaOk && ModPipe::StatoRisposta == 1;
+}
+
+bool comando(int32_t codice, const std::string& payload = {}) {
+  return transazione(ModBlck::ComponiPacchetto(0x41, 0x02, codice, payload));
+}
+
+bool attesa(int64_t ms) { return ModBlck::ImpostaAttesaBridge(ms) == ModPipe::kRispostaOk && ModPipe::StatoRisposta == 1; }
+
+BloccoEcu* blocco(size_t n) { return n < ModBlck::BlocchiEcu.size() ? &ModBlck::BlocchiEcu[n] : nullptr; }
+
+std::string richiesta(size_t n) {
+  const BloccoEcu* b = blocco(n);
+  return b ? ecutext::hexToBytes(ecutext::trim(b->Richiesta)) : std::string();
+}
+
+// A block read whose answer is stored: only a whole answer frame of the
+// block's own command.
+bool lettura(size_t n, std::string& risposta) {
+  const std::string r = richiesta(n);
+  if (r.size() < 5 || !transazione(r)) return false;
+  const std::string& a = ModPipe::UltimaRisposta;
+  if (!ModBlck::RispostaBenFormata(a) || a.size() < 6 || static_cast<uint8_t>(a[3]) != static_cast<uint8_t>(r[3]))
+    return false;
+  risposta = a;
+  return true;
+}
+
+void crescita(VistaAggiornamento& v) {
+  for (int i = 0; i < 6; ++i) {
+    v.LarghezzaBarra(v.Barra() + 15);
+    ModBlck::Pausa(20000);
+  }
+}
+
+void lampeggio(VistaAggiornamento& v) {
+  v.MostraBarra(!v.BarraVisibile());
+  ModBlck::Pausa(100000);
+}
+
+// Block 2 encoded and sent with 0x10.
+bool scriviBlocco2() {
+  BloccoEcu* b2 = blocco(2);
+  if (!b2) return false;
+  std::string dati;
+  ModBlck::CodificaBlocco(dati, *b2);
+  return comando(0x10, dati);
+}
+
+// The "[BLK_2]" line of the backup as block 2's answer; false (nothing
+// touched) for a line that is no whole answer to block 2's read.
+bool rispostaBlocco2(const std::string& riga) {
+  BloccoEcu* b2 = blocco(2);
+  if (!b2) return false;
+  const std::string r = ModBlck::RispostaDaHex(riga);
+  if (r.size() < 6 || static_cast<int32_t>(static_cast<uint8_t>(r[3])) != ModBlck::ComandoLettura(*b2)) return false;
+  b2->RispostaGrezza = r;
+  ModBlck::DecodificaBlocco(r, *b2);
+  return true;
+}
+
+// The identification after the restart. A try counts only when the ECU is
+// linked and gave an identification answer; a link the bridge gave up on is
+// opened again on the same port before the next try.
+bool reidentifica(VistaAggiornamento& v, int32_t porta) {
+  const std::string r = richiesta(0);
+  for (int tentativo = 0; tentativo < 21; ++tentativo) {
+    lampeggio(v);
+    const int esito = r.size() >= 5 ? ModPipe::InviaComando(6, r, ModBlck::AttesaPipeUsec) : ModPipe::kNessunaRisposta;
+    const std::string& a = ModPipe::UltimaRisposta;
+    if (esito == ModPipe::kRispostaOk && ModPipe::StatoRisposta == 1 && ModBlck::RispostaBenFormata(a) &&
+        a.size() > 6 && static_cast<uint8_t>(a[3]) == static_cast<uint8_t>(r[3]) && a[4] == 0) {
+      if (BloccoEcu* b0 = blocco(0)) b0->RispostaGrezza = a.substr(5, a.size() - 6);
+      return true;
+    }
+    if (esito == ModPipe::kRispostaOk && ModPipe::StatoRisposta != 1)
+      ModPipe::InviaComando(3, std::string(1, static_cast<char>(porta & 0xFF)), ModBlck::AttesaPipeUsec);
+    ModBlck::Pausa(100000);
+  }
+  return false;
+}
+
+// Date, time and microseconds: names that sort as the copies were made.
+std::string dataOra() {
+  const auto adesso = std::chrono::system_clock::now();
+  const std::time_t t = std::chrono::system_clock::to_time_t(adesso);
+  const auto us = std::chrono::duration_cast<std::chrono::microseconds>(adesso.time_since_epoch()).count() % 1000000;
+  std::tm tm{};
+  localtime_r(&t, &tm);
+  char buf[48];
+  const size_t n = std::strftime(buf, sizeof buf, "%Y%m%d-%H%M%S", &tm);
+  std::snprintf(buf + n, sizeof buf - n, "-%06lld", static_cast<long long>(us));
+  return buf;
+}
+
+}  // namespace
+
+std::vector<std::string> CopieBackup(const std::string& percorso) {
+  const fs::path p(percorso);
+  const std::string prefisso = p.stem().string() + "-";
+  const std::string estensione = p.extension().string();
+  std::vector<std::string> copie;
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(p.parent_path(), ec)) {
+    const std::string n = e.path().filename().string();
+    if (n.size() > prefisso.size() + estensione.size() && n.compare(0, prefisso.size(), prefisso) == 0 &&
+        n.compare(n.size() - estensione.size(), estensione.size(), estensione) == 0 && e.is_regular_file(ec))
+      copie.push_back(e.path().string());
+  }
+  // The dated names sort by their time.
+  std::sort(copie.rbegin(), copie.rend());
+  return copie;
+}
+
+void ConservaBackup(const std::string& percorso, int copie) {
+  std::error_code ec;
+  if (copie <= 0 || !fs::is_regular_file(percorso, ec)) return;
+  const fs::path p(percorso);
+  std::string destinazione = (p.parent_path() / (p.stem().string() + "-" + dataOra())).string() + p.extension().string();
+  while (fs::exists(destinazione, ec))
+    destinazione = (p.parent_path() / (p.stem().string() + "-" + dataOra())).string() + p.extension().string();
+  const auto bytes = platform::readFileBytes(percorso);
+  if (!bytes || !platform::writeFileBytes(destinazione, *bytes)) return;
+  const std::vector<std::string> tutte = CopieBackup(percorso);
+  for (size_t i = static_cast<size_t>(copie); i < tutte.size(); ++i) fs::remove(tutte[i], ec);
+}
+
+bool EraseAllFlash(VistaAggiornamento& vista) {
+  const ZoneDaCancellare z =
+      ZoneDegliIndirizzi(CaricaAdrFlash(FileFirmwareDelTipo(ModMain::TipoHardware)), ModMain::ZoneFlash);
+  if (z.nessunIndirizzo) {
+    vista.AvvisoNessunIndirizzo();
+    return false;
+  }
+  if (!z.qualcuna()) return false;
+  return transazione(ModBlck::ComponiPacchetto(0x41, 0x02, 0x07, {}), 2 * static_cast<int64_t>(ModBlck::AttesaPipeUsec));
+}
+
+std::string WriteMemoryToTab(int32_t indirizzo) {
+  const Chunk c = ComponiChunk(indirizzo, ModMain::DatiFlash, ModMain::ZoneFlash[0][0]);
+  if (c.tuttoFF) return "%OK";
+  return transazione(c.trama) ? "%OK" : "%KO";
+}
+
+Esito EseguiAggiornamento(VistaAggiornamento& v, const OpzioniAggiornamento& opzioni) {
+  using ModMain::FileBackupConfigurazione;
+  // 1. The two-state link setting, kept for the end; an empty answer is 0.
+  uint8_t linea = 0;
+  if (opzioni.impostazioneLinea) {
+    ModPipe::InviaComando(17, std::string(1, '\0'), ModBlck::AttesaPipeUsec);
+    linea = ModPipe::UltimaRisposta.empty() ? 0 : static_cast<uint8_t>(ModPipe::UltimaRisposta[0]);
+    ModPipe::InviaComando(15, std::string(1, '\0'), ModBlck::AttesaPipeUsec);
+  }
+  const int32_t porta = ModPipe::PortaCorrente;
+
+  // 2.
+  v.TestoAvanzamento(8);
+  v.MostraBarra(true);
+  v.LarghezzaBarra(45);
+  v.Disabilita();
+
+  // 3. Only a second-generation firmware that answered as itself has a
+  // configuration to carry over.
+  const BloccoEcu* b0 = blocco(0);
+  const bool boot = b0 && !ModMain::IdentitaBoot.empty() && b0->RispostaGrezza == ModMain::IdentitaBoot;
+  const bool riporta = !boot && ModMain::EcuVer2ndGen != 0;
+
+  Esito esito = Esito::Riuscito;
+  auto fallisce = [&](Esito e) {
+    if (esito == Esito::Riuscito) esito = e;
+  };
+  auto ok = [&] { return esito == Esito::Riuscito; };
+
+  // 4. Production data. A failed read leaves block 5 as it was: nothing
+  // could be written back from it, and the update stops.
+  std::string b5;
+  if (lettura(5, b5)) {
+    if (BloccoEcu* b = blocco(5)) {
+      b->RispostaGrezza = b5;
+      ModBlck::DecodificaBlocco(b5, *b);
+    }
+  } else {
+    fallisce(Esito::ClasseA);
+  }
+
+  // 5.
+  if (riporta) {
+    BloccoEcu* b2 = blocco(2);
+    if (b2 && b2->Valori.size() > 2 && (b2->Valori[2] & 0x04) != 0) {
+      b2->Valori[2] &= ~0x04;
+      if (!scriviBlocco2()) fallisce(Esito::ClasseA);
+    }
+    if (ok()) {
+      ConservaBackup(FileBackupConfigurazione, opzioni.copieBackup);
+      if (!ModMain::SalvaEcuSuFile(FileBackupConfigurazione)) fallisce(Esito::ClasseA);
+    }
+  }
+
+  // 6.-11. Programming.
+  if (ok()) {
+    v.TestoAvanzamento(9);
+    if (attesa(ModBlck::AttesaLungaMs())) crescita(v);
+    else fallisce(Esito::ClasseA);
+  }
+  if (ok() && !comando(0x06)) fallisce(Esito::ClasseA);
+  if (ok()) {
+    v.TestoAvanzamento(10);
+    crescita(v);
+    if (!EraseAllFlash(v)) fallisce(Esito::ClasseB);
+  }
+  if (ok() && !attesa(ModBlck::AttesaNormaleMs())) fallisce(Esito::ClasseA);
+  if (ok()) {
+    v.TestoAvanzamento(11);
+    const int32_t inizio = ModMain::ZoneFlash[0][0];
+    const int32_t dimensione = std::max(ModMain::DimensioneDatiFlash, 1);
+    for (int32_t offset = 0; offset <= ModMain::DimensioneDatiFlash; offset += kByteChunk) {
+      if (WriteMemoryToTab(inizio + offset) == "%KO") {
+        fallisce(Esito::ClasseB);
+        break;
+      }
+      v.LarghezzaBarra((v.LarghezzaTesto() - 90) / dimensione * offset);
+    }
+    v.TestoAvanzamento(12);
+    for (int i = 0; i < 10; ++i) lampeggio(v);
+    v.MostraBarra(true);
+    if (ok() && !attesa(ModBlck::AttesaLungaMs())) fallisce(Esito::ClasseA);
+  }
+  if (ok()) {
+    if (!comando(0x0A)) fallisce(Esito::ClasseA);
+    else if (!attesa(ModBlck::AttesaNormaleMs())) fallisce(Esito::ClasseA);
+  }
+
+  // 12.-14. Restart and restore, only after a complete programming.
+  if (ok()) {
+    const bool identificata = reidentifica(v, porta);
+    v.MostraBarra(true);
+    v.TestoAvanzamento(13);
+    v.LarghezzaBarra(45);
+    if (!identificata) fallisce(Esito::ClasseC);
+    if (identificata && b5.size() > 6 && !comando(0x2C, b5.substr(5, b5.size() - 6))) fallisce(Esito::ClasseC);
+
+    if (riporta) {
+      ModMain::OperazioneRichiesta = 18;
+      // A backup that could not be written back is said, never hidden
+      // behind a success: the user loads it from the files page.
+      if (!ModMain::ScriviFileSuEcu(FileBackupConfigurazione, true)) fallisce(Esito::ClasseC);
+      ModBlck::Pausa(50000);
+      std::string riga;
+      if (ModMain::LeggiValoreSezione(FileBackupConfigurazione, "[BLK_2]", riga) && rispostaBlocco2(riga)) {
+        BloccoEcu* b2 = blocco(2);
+        if (b2 && b2->Valori.size() > 9) b2->Valori[9] |= 0x8000;
+        std::string letto;
+        if (!scriviBlocco2() || !lettura(2, letto) || !rispostaBlocco2(riga) || !scriviBlocco2())
+          fallisce(Esito::ClasseC);
+      }
+    } else if (ModGlobFunct::EsisteFile(ModMain::FileDefaultGpl)) {
+      ModMain::OperazioneRichiesta = 18;
+      if (!ModMain::ScriviFileSuEcu(ModMain::FileDefaultGpl, true)) fallisce(Esito::ClasseC);
+    }
+    ModMain::OperazioneRichiesta = 0;
+  }
+
+  // 15.
+  v.MostraBarra(false);
+  v.TestoAvanzamento(0);
+  if (opzioni.impostazioneLinea) ModPipe::InviaComando(linea == 1 ? 15 : 16, std::string(1, '\0'), ModBlck::AttesaPipeUsec);
+  return esito;
+}
+
+}  // namespace firmware

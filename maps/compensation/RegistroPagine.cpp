@@ -1,0 +1,19 @@
+// The compensation library: its page takes the place of the stand-in.
+#include "mainwindow/MDIFrm.h"
+#include "maps/compensation/FrmCompensa.h"
+
+namespace {
+
+gui::FormsEnvironment ambienteCompensa(QWidget* owner) {
+  gui::FormsEnvironment env;
+  if (auto* m = qobject_cast<mainwindow::MDIFrm*>(owner ? owner->window() : nullptr)) env.dictionary = &m->Dizionario();
+  return env;
+}
+
+}  // namespace
+
+void RegistraPagine_maps_compensation(mainwindow::OpzioniMDIFrm& o) {
+  o.pagine["FrmCompensa"] = [](QWidget* area) -> mainwindow::PaginaMDI* {
+    return new maps::FrmCompensa(area, ambienteCompensa(area));
+  };
+}

@@ -1,0 +1,40 @@
+"""Texts of the changeover page, the injector set-up and injector sequence
+pop-ups (the changeover-switch panel shows no text)."""
+
+TEXTS = {
+    '[Frm_Config]': (72, {
+        67: ('MultiAir / turbo', 'MultiAir / turbo'),
+        68: ('Mode 2 (turbo)', 'Modo 2 (turbo)'),
+        69: ('Mode 1', 'Modo 1'),
+        70: ('MultiAir mode 2 is blocked on this ECU: the setting stays off.',
+             'Il modo 2 MultiAir è bloccato su questa centralina: l\'impostazione resta disattiva.'),
+        72: ('Gas heater', 'Riscaldatore gas'),
+    }),
+    '[Frm_InjSet]': (11, {
+        1: ('Inj', 'Inj'),
+        2: ('Gas', 'Gas'),
+        3: ('Petrol', 'Benzina'),
+        4: ('Gas offset', 'Offset gas'),
+    }),
+    '[FrmSeqInj]': (21, {
+        1: ('Petrol inj.', 'Inj. benzina'),
+        2: ('Order:', 'Ordine:'),
+        3: ('Acquire the sequence', 'Acquisisci la sequenza'),
+        4: ('Start the engine on petrol (above 200 rpm) first.',
+            'Avviare prima il motore a benzina (sopra 200 giri).'),
+        5: ('found', 'trovata'),
+        6: ('found, anticipated', 'trovata, anticipata'),
+        7: ('not acquired', 'non acquisita'),
+        8: ('Reset the sequence', 'Azzera la sequenza'),
+        9: ('Anticipated sequence', 'Sequenza anticipata'),
+        12: ('An injector is not set up: set up every injector first.',
+             'Un iniettore non è configurato: configurare prima tutti gli iniettori.'),
+        16: ('During the acquisition the ECU ignores these settings:',
+             'Durante l\'acquisizione la centralina ignora queste impostazioni:'),
+        17: ('The ECU could not find the injection order: the plain sequence is written.',
+             'La centralina non ha trovato l\'ordine di iniezione: viene scritta la sequenza semplice.'),
+        18: ('Two gas outputs are driven by the same petrol injector.',
+             'Due uscite gas sono pilotate dallo stesso iniettore benzina.'),
+        19: ('Check the sequence.', 'Controllare la sequenza.'),
+    }),
+}

@@ -1,0 +1,321 @@
+// The changeover page with the real main window: each handler's edits and
+// code, the refusals and questions, refreshes that never write, clicks
+// while an operation is pending, the delay grid's frame, the service chord.
+#include <gtest/gtest.h>
+
+#include "CommutazioneSupport.h"
+#include "core/ModMain.h"
+#include "ecu/ModBlckImmagine.h"
+#include "ecu/ModBlckProcedure.h"
+#include "gui/CheckBox.h"
+#include "gui/ComboBox.h"
+#include "gui/FlexGrid.h"
+#include "mainwindow/GlobaliFinestra.h"
+#include "pages/changeover/FRM_KVRCommutazione.h"
+#include "pages/changeover/LogicaCommutazione.h"
+#include "shell/FrmMisc.h"
+
+using namespace cotest;
+
+namespace {
+
+class PaginaCommutazione : public CommutazioneTest {
+ protected:
+  void SetUp() override {
+    CommutazioneTest::SetUp();
+    mdi->SelezioneScheda(17);
+    p = pagina();
+    ASSERT_NE(p, nullptr);
+    ModMain::OperazioneRichiesta = 0;
+    scatole.clear();
+  }
+  // A user's choice: the item whose text is `testo` (or index when numeric
+  // text is not found).
+  void scegli(const char* combo, int indice) {
+    ListeMarcate();
+    ModMain::OperazioneRichiesta = 0;
+    p->Cmb(combo)->setListIndex(-1);
+    ListeMarcate();
+    ModMain::OperazioneRichiesta = 0;
+    p->Cmb(combo)->setListIndex(indice);
+  }
+  int indiceDi(const char* combo, const char* testo) {
+    auto* c = p->Cmb(combo);
+    for (int i = 0; i < c->ListCount(); ++i)
+      if (c->List(i) == testo) return i;
+    return -2;
+  }
+  changeover::FRM_KVRCommutazione* p = nullptr;
+};
+
+TEST_F(PaginaCommutazione, ShowsTheImage) {
+  EXPECT_EQ(p->Cmb("CmbSwtchRpm")->Text().toStdString(), "2000");  // 1996 shown, first item >= it
+  EXPECT_EQ(p->Cmb("CmbNumCilindri")->ListCount(), 8);
+  EXPECT_EQ(p->Cmb("CmbNumCilindri")->Text().toStdString(), "4");
+  EXPECT_EQ(p->Cmb("CmbSwtchTemp")->Text().toStdString(), "35");
+  EXPECT_EQ(p->Cmb("CmbSwtchForce")->ListIndex(), 0);
+  EXPECT_EQ(p->Cmb("CmbMinOn")->Text().toStdString(), "1");
+  EXPECT_EQ(p->Cmb("cmbRiscaInj")->ListIndex(), 0);
+  EXPECT_FALSE(p->control("ImgRiscInj")->Visible());
+  EXPECT_EQ(p->Cmb("CmbSwtchRitardo")->Text().toStdString(), "5");
+  EXPECT_EQ(p->GrdTemp()->TextMatrix(0, 1).toStdString(), "-10");
+  EXPECT_EQ(p->GrdTemp()->TextMatrix(1, 8).toStdString(), "5");
+  EXPECT_EQ(p->Cmb("CmbSogliaTensRpm")->Text().toStdString(), "1.5");
+  EXPECT_TRUE(p->control("CmbSogliaTensRpm")->Visible());
+  EXPECT_FALSE(p->control("CmbSogliaTensRpmOLD")->Visible());
+  // Generation 2: two services items and two MultiAir items.
+  EXPECT_EQ(p->Cmb("CmbServizi")->ListCount(), 2);
+  EXPECT_EQ(p->Cmb("cmbMultiAir")->ListCount(), 2);
+  EXPECT_FALSE(p->CaricamentoInCorso());
+  EXPECT_EQ(ModMain::OperazioneRichiesta, 0);
+  EXPECT_TRUE(scatole.empty());
+}
+
+TEST_F(PaginaCommutazione, EveryRefreshOverATableOfImagesWritesNothing) {
+  struct Caso {
+    const char* nome;
+    std::vector<std::tuple<int, int, int32_t>> valori;
+    int32_t hardware;
+  };
+  const std::vector<Caso> casi = {
+      {"base", {}, 2},
+      {"rpm off, heater, multiair 2 blocked", {{3, 3, 65535}, {2, 5, 0x40}, {3, 50, 0x10}, {3, 33, 0x40}}, 1},
+      {"9 cylinders, no wire", {{3, 1, 9}, {3, 33, 0x01}, {3, 42, 2}, {15, 71, 30}}, 0},
+      {"values above every item", {{3, 36, 99999}, {3, 5, 9999}, {3, 43, 9999}, {15, 70, 999}, {15, 5, 0x80}}, 2},
+      {"delays unequal, odd ms", {{6, 1, 2500}, {6, 3, 3500}}, 2},
+      {"empty image", {}, 2},
+  };
+  for (const Caso& c : casi) {
+    SCOPED_TRACE(c.nome);
+    ImmagineBase();
+    if (std::string(c.nome) == "empty image")
+      for (auto& b : ModBlck::BlocchiEcu) std::fill(b.Valori.begin(), b.Valori.end(), 0);
+    for (const auto& [b, i, v] : c.valori) Valore(b, i, v);
+    ModMain::TipoHardware = c.hardware;
+    ListeMarcate();
+    ModBlck::TramaScritturaBlocco6.clear();
+    ModBlck::ComandoIniettori = 0;
+    const auto b6 = ModBlck::BlocchiEcu[6].Valori;
+    for (int volta = 0; volta < 2; ++volta) {
+      p->AggiornaSelezioni();
+      p->MonitorRiscInj();
+      mdi->SelezioneScheda(17);
+    }
+    EXPECT_TRUE(ListeIntatte());
+    EXPECT_EQ(ModMain::OperazioneRichiesta, 0);
+    EXPECT_TRUE(ModBlck::TramaScritturaBlocco6.empty());
+    EXPECT_EQ(ModBlck::ComandoIniettori, 0);
+    EXPECT_EQ(ModBlck::BlocchiEcu[6].Valori, b6);
+    EXPECT_FALSE(p->CaricamentoInCorso());
+  }
+  // The refused MultiAir mode met by the refreshes: one box after each.
+  size_t multiAir = 0;
+  for (const auto& s : scatole) multiAir += s.text.find("MultiAir") != std::string::npos;
+  EXPECT_EQ(multiAir, scatole.size());
+  EXPECT_GE(multiAir, 1u);
+}
+
+TEST_F(PaginaCommutazione, EachChoiceQueuesItsEditsAndCode) {
+  struct Caso {
+    const char* combo;
+    const char* voce;
+    int blocco;
+    std::string lista;
+    int32_t codice;
+  };
+  // F = 15000000 with 4 cylinders and 4 coils; kind 1: 15000000 too.
+  const std::vector<Caso> casi = {
+      {"CmbSwtchRpm", "1600", 3, "(9386,3,0)(9386,35,0)", 7},
+      {"CmbSwtchRpm", "0", 3, "(65535,3,0)(65535,35,0)", 7},
+      {"CmbMinOn", "1.5", 3, "(1496,36,0)", 7},
+      {"CmbSwtchForce", "20", 3, "(20000,37,0)", 7},
+      {"CmbSwitchSovrap", "100", 3, "(100,5,0)", 7},
+      {"CmbTempoSeqInj", nullptr, 3, "", 7},
+      {"CmbswitchDir", nullptr, 3, "(1,33,2)", 7},
+      {"CmbNumBobine", "2", 3, "(2,0,0)(3753,3,0)", 7},
+      {"CmbSogliaTensRpm", "2", 15, "(27,72,0)", 54},
+      {"CmbMonoFuel", nullptr, 2, "(1,2,128)", 27},
+      {"CmbEmergenza", nullptr, 3, "(1,50,4)", 7},
+      {"CmbTempoAutoCalda", "60", 3, "(60,43,0)", 7},
+      {"cmbStartStop", nullptr, 3, "(1,50,8)", 7},
+      {"cmbValvetronik", nullptr, 15, "(1,5,8)", 54},
+      {"cmbRiscaInj", "20", 15, "(20,71,0)", 54},
+      {"cmbPartenzaCaldo", "60", 15, "(128,5,128)(60,70,0)", 54},
+      {"CmbInjx12FiloRpm", nullptr, 3, "(2,42,0)(3750,35,0)(1,33,1)", 7},
+      {"cmbMultiAir", nullptr, 15, "(64,5,64)", 57},
+  };
+  for (const Caso& c : casi) {
+    SCOPED_TRACE(c.combo);
+    int i = c.voce ? indiceDi(c.combo, c.voce) : (std::string(c.combo) == "CmbInjx12FiloRpm" ? 2 : 1);
+    if (std::string(c.combo) == "CmbTempoSeqInj") i = 1;
+    ASSERT_GE(i, 0);
+    scegli(c.combo, i);
+    EXPECT_EQ(ModMain::OperazioneRichiesta, c.codice);
+    const auto& l = c.blocco == 2 ? ModBlck::ModificheBlocco2
+                                  : (c.blocco == 3 ? ModBlck::ModificheBlocco3 : ModBlck::ModificheBlocco15);
+    if (!c.lista.empty()) {
+      EXPECT_EQ(Descrivi(l), c.lista);
+    }
+    p->AggiornaSelezioni();
+  }
+  // MultiAir: the other mode's bit is cleared in the same write.
+  EXPECT_EQ(Descrivi(ModBlck::ModificheBlocco3), "(0,50,16)");
+}
+
+TEST_F(PaginaCommutazione, ServicesHeaterPairAndTemperatureShift) {
+  scegli("CmbServizi", 1);
+  EXPECT_EQ(ModMain::OperazioneRichiesta, 25);
+  EXPECT_EQ(Descrivi(ModBlck::ModificheBlocco2), "(0,5,64)");
+  EXPECT_EQ(Descrivi(ModBlck::ModificheBlocco3), "(1,33,8)");
+  EXPECT_EQ(Descrivi(ModBlck::ModificheBlocco15), "(0,33,0)");
+  // in 40 chosen with out 40 in the list: out stays; in 40 with out 30: 45.
+  Valore(3, 45, 30);
+  p->AggiornaSelezioni();
+  scegli("cmbRiscaldatoreIn", indiceDi("cmbRiscaldatoreIn", "40"));
+  EXPECT_EQ(Descrivi(ModBlck::ModificheBlocco3), "(40,44,0)(45,45,0)");
+  Valore(3, 44, 40);
+  p->AggiornaSelezioni();
+  scegli("cmbRiscaldatoreOut", indiceDi("cmbRiscaldatoreOut", "30"));
+  EXPECT_EQ(Descrivi(ModBlck::ModificheBlocco3), "(25,44,0)(30,45,0)");
+  // A changeover temperature moves block 6's points in the image only.
+  p->AggiornaSelezioni();
+  scegli("CmbSwtchTemp", indiceDi("CmbSwtchTemp", "50"));
+  EXPECT_EQ(ModMain::OperazioneRichiesta, 16);
+  EXPECT_EQ(Descrivi(ModBlck::ModificheBlocco3), "(4,33,4)(50,2,0)");
+  EXPECT_EQ(ModBlck::ValoreBlocco(6, 4), 50);
+  EXPECT_EQ(ModBlck::ValoreBlocco(6, 0), 20);
+  EXPECT_EQ(ModBlck::ValoreBlocco(6, 14), 125);
+}
+
+TEST_F(PaginaCommutazione, RefusalsAndQuestions) {
+  // Key on: the cylinder count and the wire source are refused with a box.
+  Valore(1, 37, 0x01);
+  Valore(2, 0, 3);
+  scegli("CmbNumCilindri", 5);
+  EXPECT_EQ(ModMain::OperazioneRichiesta, 0);
+  ASSERT_EQ(scatole.size(), 1u);
+  EXPECT_EQ(scatole[0].icon, msgbox::Icon::Critical);
+  EXPECT_EQ(scatole[0].title, "KVR test");
+  EXPECT_EQ(p->Cmb("CmbNumCilindri")->Text().toStdString(), "4");
+  scegli("CmbInjx12FiloRpm", 1);
+  EXPECT_EQ(ModMain::OperazioneRichiesta, 0);
+  EXPECT_EQ(scatole.size(), 2u);
+  EXPECT_EQ(p->Cmb("CmbInjx12FiloRpm")->ListIndex(), 0);
+  // The injector model with the key on: No redraws, Yes writes 57.
+  risposte = {msgbox::No};
+  scegli("CmbTipoInj", 1);
+  EXPECT_EQ(ModMain::OperazioneRichiesta, 0);
+  risposte = {msgbox::Yes};
+  scegli("CmbTipoInj", 1);
+  EXPECT_EQ(ModMain::OperazioneRichiesta, 57);
+  EXPECT_EQ(ModBlck::ModificheBlocco3.size(), 5u);
+  EXPECT_EQ(ModBlck::ModificheBlocco3[0].Indice, 4);
+  EXPECT_EQ(ModBlck::ModificheBlocco15.size(), 1u);
+  // The fuel: No writes the bit alone; Yes then Cancel redraws.
+  risposte = {msgbox::No};
+  scegli("CmbTipoAlim", 1);
+  EXPECT_EQ(ModMain::OperazioneRichiesta, 7);
+  EXPECT_EQ(Descrivi(ModBlck::ModificheBlocco3), "(1,33,32)");
+  risposte = {msgbox::Yes, msgbox::Cancel};
+  scegli("CmbTipoAlim", 1);
+  EXPECT_EQ(ModMain::OperazioneRichiesta, 0);
+  EXPECT_EQ(p->Cmb("CmbTipoAlim")->ListIndex(), 0);
+  // A template that does not exist: redraw, nothing queued.
+  risposte = {msgbox::Ok};
+  scegli("CmbConfSistema", 1);
+  EXPECT_EQ(ModMain::OperazioneRichiesta, 0);
+}
+
+TEST_F(PaginaCommutazione, CylinderChangePreparesOperation13) {
+  scegli("CmbNumCilindri", 5);  // 6 cylinders
+  EXPECT_EQ(ModMain::OperazioneRichiesta, 13);
+  EXPECT_EQ(ModBlck::ComandoIniettori, 2);
+  EXPECT_EQ(ModBlck::IniettoreScelto, 6);
+  EXPECT_EQ(ModBlck::ValoriBlocco3Cilindri[0], 6);
+  EXPECT_EQ(ModBlck::ValoriBlocco3Cilindri[3], 15000000 / 1996);
+  EXPECT_EQ(ModMain::RiferimentoBlocco3.Valori[1], 6);
+  ModBlck::ComandoIniettori = 0;
+}
+
+TEST_F(PaginaCommutazione, ClicksWhilePendingDoNothing) {
+  for (const char* c : {"CmbSwtchRpm", "CmbMinOn", "CmbNumCilindri", "CmbServizi", "CmbTipoInj", "cmbMultiAir",
+                        "CmbConfSistemaId"}) {
+    SCOPED_TRACE(c);
+    ListeMarcate();
+    ModMain::OperazioneRichiesta = 99;
+    p->Cmb(c)->setListIndex(p->Cmb(c)->ListIndex() == 1 ? 0 : 1);
+    EXPECT_TRUE(ListeIntatte());
+    EXPECT_EQ(ModMain::OperazioneRichiesta, 99);
+  }
+  // The delay combo builds its frame; the request is refused, the grid
+  // keeps the edit until the next refresh.
+  ModBlck::TramaScritturaBlocco6.clear();
+  p->Cmb("CmbSwtchRitardo")->setListIndex(3);
+  EXPECT_EQ(ModMain::OperazioneRichiesta, 99);
+  EXPECT_EQ(ModBlck::TramaScritturaBlocco6.size(), 37u);
+  EXPECT_EQ(p->GrdTemp()->TextMatrix(1, 3), p->Cmb("CmbSwtchRitardo")->List(3));
+  ModMain::OperazioneRichiesta = 0;
+  p->AggiornaSelezioni();
+  EXPECT_EQ(p->GrdTemp()->TextMatrix(1, 3).toStdString(), "5");
+  EXPECT_TRUE(scatole.empty());
+}
+
+TEST_F(PaginaCommutazione, DelayComboWritesTheWholeTable) {
+  scegli("CmbSwtchRitardo", indiceDi("CmbSwtchRitardo", "10"));
+  ASSERT_EQ(ModMain::OperazioneRichiesta, 14);
+  BloccoEcu atteso = ModBlck::BlocchiEcu[6];
+  std::vector<int32_t> t, s(8, 10);
+  for (int k = 0; k < 8; ++k) t.push_back(-10 + 15 * k);
+  EXPECT_EQ(ModBlck::TramaScritturaBlocco6, changeover::TramaRitardi(atteso, t, s));
+  // A grid cell that holds no number builds no frame.
+  ModMain::OperazioneRichiesta = 0;
+  ModBlck::TramaScritturaBlocco6.clear();
+  p->GrdTemp()->setTextMatrix(0, 4, "");
+  p->Cmb("CmbSwtchRitardo")->setListIndex(0);
+  EXPECT_TRUE(ModBlck::TramaScritturaBlocco6.empty());
+  EXPECT_EQ(ModMain::OperazioneRichiesta, 0);
+}
+
+TEST_F(PaginaCommutazione, ServiceChordAndEsc) {
+  int k = 88;
+  p->Form_KeyUp(k, 7);
+  EXPECT_TRUE(p->control("Frame1")->Visible());
+  EXPECT_EQ(ModMain::ControlliNascostiVisibili, 1);
+  k = 65;
+  p->Form_KeyUp(k, 7);
+  EXPECT_FALSE(p->control("Frame1")->Visible());
+  // The raw flags write their single bit.
+  ListeMarcate();
+  p->Chk("Check2", 3)->setValue(1);
+  EXPECT_EQ(ModMain::OperazioneRichiesta, 7);
+  EXPECT_EQ(Descrivi(ModBlck::ModificheBlocco3), "(1,33,8)");
+  ModMain::OperazioneRichiesta = 0;
+  p->Chk("Check5", 1)->setValue(1);
+  EXPECT_EQ(ModMain::OperazioneRichiesta, 27);
+  EXPECT_EQ(Descrivi(ModBlck::ModificheBlocco2), "(1,5,64)");
+  ModMain::OperazioneRichiesta = 0;
+  k = 27;
+  p->Form_KeyUp(k, 0);
+  EXPECT_EQ(ModMain::SchedaCorrente, 16);
+}
+
+TEST_F(PaginaCommutazione, HeatingLampAndOldSensitivityByGeneration) {
+  Valore(15, 71, 30);
+  p->AggiornaSelezioni();
+  EXPECT_TRUE(p->control("ImgRiscInj")->Visible());
+  Valore(1, 37, 0x80);
+  p->MonitorRiscInj();
+  EXPECT_EQ(p->ColoreLampadaRiscaldamento(), 0x80FF80u);
+  Valore(1, 37, 0);
+  p->MonitorRiscInj();
+  EXPECT_EQ(p->ColoreLampadaRiscaldamento(), 0xC0C0C0u);
+  ModMain::TipoHardware = 0;
+  Valore(15, 5, 0x04);
+  p->AggiornaSelezioni();
+  EXPECT_TRUE(p->control("CmbSogliaTensRpmOLD")->Visible());
+  EXPECT_EQ(p->Cmb("CmbSogliaTensRpmOLD")->ListIndex(), 1);
+  EXPECT_EQ(p->Cmb("CmbServizi")->ListCount(), 3);
+  EXPECT_EQ(p->Cmb("cmbMultiAir")->ListCount(), 3);
+}
+
+}  // namespace

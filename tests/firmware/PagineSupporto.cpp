@@ -1,0 +1,140 @@
+#include "PagineSupporto.h"
+
+#include <QDir>
+#include <cstdlib>
+
+#include "core/ModLingue.h"
+#include "core/ModMain.h"
+#include "core/ModPipe.h"
+#include "ecu/GlobaliProcedure.h"
+#include "ecu/ModBlck.h"
+#include "ecu/ModMainEcu.h"
+#include "firmware/FRM_KVRLoadSave.h"
+#include "firmware/FrmFirmware.h"
+#include "mainwindow/GlobaliFinestra.h"
+#include "platform/TextFile.h"
+#include "shell/FrmMisc.h"
+#include "shell/RegistroForm.h"
+
+void RegistraPagine_firmware(mainwindow::OpzioniMDIFrm& o);
+
+namespace fwtest {
+
+std::string CartellaStage() {
+  const char* s = std::getenv("KVR_STAGE");
+  return s ? s : "stage";
+}
+
+std::string CartellaSorgenti() {
+  const char* s = std::getenv("KVR_SOURCE_DIR");
+  return s ? s : "..";
+}
+
+void PagineTest::SetUp() {
+  using namespace ModMain;
+  ASSERT_TRUE(cartella.isValid());
+  msgbox::setSink([this](const msgbox::Request& r) {
+    scatole.push_back(r);
+    return risposta >= 0 ? static_cast<msgbox::Answer>(risposta) : msgbox::defaultAnswer(r.buttons);
+  });
+  StatoConnessione = 0;
+  RichiestaConnessione = RichiestaOffline = RichiestaFirmware = RichiestaUscita = 0;
+  OperazioneRichiesta = 0;
+  SchedaCorrente = 16;
+  EcuVerDatiIn = -1;
+  EcuVer2ndGen = -1;
+  TipoHardware = 2;
+  AvviaVersionePrecedente = 0;
+  ControlliNascostiVisibili = 0;
+  SuffissoTitolo.clear();
+  FileConfigurazioneDaCaricare.clear();
+  FileConfigurazioneDaSalvare.clear();
+  NotaConfigurazione.clear();
+  IdentitaBoot = std::string("\x42\x01\x04\x21\x02\x64", 6);
+  EstensioneFileConfigurazione = "cqn";
+  EstensioneModelloConfigurazione = "xqn";
+  SuffissoModelloConfigurazione = ".xqn";
+  PercorsoBase = CartellaSorgenti() + "/data";
+  CartellaDati = percorso("Dati") + "/";
+  QDir(cartella.path()).mkdir("Dati");
+  FileCostruttori = percorso("Costruttori.txt");
+  TitoloProgramma = "CorvidOBD KVR";
+  ModBlck::CaricaDefinizioniBlocchi(CartellaStage() + "/bin/SetObd.ini");
+  for (BloccoEcu& b : ModBlck::BlocchiEcu) b.RispostaGrezza.clear();
+
+  salvato = Dizionario;
+  Dizionario = ClsLingue();
+  Dizionario.SetPathDizionario(CartellaStage() + "/lng/dqn.diz");
+  ASSERT_TRUE(platform::writeFileBytes(percorso("dqn.con"), "0\r\n"));
+  Dizionario.SetPathAttualeLingua(percorso("dqn.con"));
+  Dizionario.LoadDizionario();
+  Dizionario.SetIdLingua(0);
+
+  mainwindow::OpzioniMDIFrm o;
+  o.timerReali = false;
+  shell::RegistraForm(o);
+  RegistraPagine_firmware(o);
+  mdi = std::make_unique<mainwindow::MDIFrm>(o);
+  mdi->resize(1200, 800);
+  mdi->MDIForm_Load();
+  mdi->show();
+  RichiestaConnessione = 0;
+  OperazioneRichiesta = 0;
+}
+
+void PagineTest::TearDown() {
+  mdi.reset();
+  ModMain::Dizionario = salvato;
+  ModMain::MostraMessaggioFirmware = nullptr;
+  msgbox::setSink({});
+  ModMain::OperazioneRichiesta = 0;
+  ModMain::StatoConnessione = 0;
+  ModMain::ControlliNascostiVisibili = 0;
+}
+
+firmware::FrmFirmware* PagineTest::firmware() const {
+  return dynamic_cast<firmware::FrmFirmware*>(mdi->Form("FrmFirmware"));
+}
+
+firmware::FRM_KVRLoadSave* PagineTest::file() const {
+  return dynamic_cast<firmware::FRM_KVRLoadSave*>(mdi->Form("FRM_KVRLoadSave"));
+}
+
+std::string PagineTest::percorso(const std::string& nome) const { return cartella.path().toStdString() + "/" + nome; }
+
+std::vector<std::string> PagineTest::testi() const {
+  std::vector<std::string> t;
+  for (const auto& s : scatole) t.push_back(s.text);
+  return t;
+}
+
+void PagineTest::lingua(int id) {
+  ModMain::Dizionario.SetIdLingua(static_cast<int16_t>(id));
+  for (const char* n : {"FrmFirmware", "FRM_KVRLoadSave", "FrmMisc", "FRM_KVRMenuTop2"})
+    if (auto* p = mdi->Form(n)) p->CaricaLingua();
+}
+
+void PagineTest::fotografa(QWidget* w, const std::string& nome) {
+  const QString dove = QDir(QString::fromStdString(CartellaStage())).filePath("../screenshots");
+  QDir().mkpath(dove);
+  const QImage img = w->grab().toImage();
+  EXPECT_FALSE(img.isNull());
+  EXPECT_TRUE(img.save(dove + "/" + QString::fromStdString(nome) + ".png"));
+}
+
+}  // namespace fwtest
+
+namespace fwtest {
+
+void PreparaImmagineFlash(const std::string& fileFirmware, const std::vector<int32_t>& chunkPieni) {
+  ModMain::FileFirmwareMkc = fileFirmware;
+  ASSERT_TRUE(platform::writeFileBytes(fileFirmware, "S0030000FC\r\nS2140100000000\r\nS214010380FF\r\n"));
+  ModMain::TipoHardware = 2;
+  ModMain::ZoneFlash = {};
+  ModMain::ZoneFlash[0] = {0x10000, 0x103FF};
+  ModMain::DimensioneDatiFlash = 0x3FF;
+  ModMain::DatiFlash.assign(0x400, 0xFF);
+  for (int32_t a : chunkPieni) ModMain::DatiFlash[static_cast<size_t>(a - 0x10000 + 5)] = 0x5A;
+}
+
+}  // namespace fwtest

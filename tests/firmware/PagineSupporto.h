@@ -1,0 +1,57 @@
+#pragma once
+// The real main window with the real shell forms and the firmware library's
+// pages, the product's dictionary (English first), and the firmware page's
+// and files page's folders in a temporary folder of the test.
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/ClsLingue.h"
+#include "core/MessageBoxSink.h"
+#include "mainwindow/MDIFrm.h"
+
+namespace firmware {
+class FrmFirmware;
+class FRM_KVRLoadSave;
+}  // namespace firmware
+
+namespace fwtest {
+
+std::string CartellaStage();
+std::string CartellaSorgenti();
+
+class PagineTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  firmware::FrmFirmware* firmware() const;
+  firmware::FRM_KVRLoadSave* file() const;
+  std::string percorso(const std::string& nome) const;
+  // The message boxes shown so far (their texts).
+  std::vector<std::string> testi() const;
+  void lingua(int id);
+  // Saves the page (and the window) into <build>/screenshots.
+  void fotografa(QWidget* w, const std::string& nome);
+
+  std::unique_ptr<mainwindow::MDIFrm> mdi;
+  std::vector<msgbox::Request> scatole;
+  // The answer of the next message boxes (default: the box's own default).
+  int risposta = -1;
+  QTemporaryDir cartella;
+  ClsLingue salvato;
+};
+
+}  // namespace fwtest
+
+namespace fwtest {
+
+// A small flash image (zone 0 from 0x10000, 1 KiB) whose chunks at the
+// given addresses hold data, the rest 0xFF, and an MKC firmware file at
+// `fileFirmware` whose two S2 addresses lie in that zone.
+void PreparaImmagineFlash(const std::string& fileFirmware, const std::vector<int32_t>& chunkPieni);
+
+}  // namespace fwtest

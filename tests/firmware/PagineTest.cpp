@@ -1,0 +1,518 @@
+// The firmware page, the archive dialog and the configuration-files page in
+// the real main window, offscreen, with the product's dictionary; the ECU
+// behind them is the recording stand-in of the bridge.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTest>
+
+#include "PagineSupporto.h"
+#include "core/ModLingue.h"
+#include "core/ModMain.h"
+#include "ecu/FintoBridge.h"
+#include "ecu/GlobaliProcedure.h"
+#include "ecu/ModMainModelli.h"
+#include "firmware/FRM_KVRLoadSave.h"
+#include "firmware/FrmArchivioDatiInstallatore.h"
+#include "firmware/FrmFirmware.h"
+#include "firmware/ModArchivioDatiInstallatore.h"
+#include "gui/ComboBox.h"
+#include "gui/KqButton.h"
+#include "gui/Label.h"
+#include "gui/ListBox.h"
+#include "gui/TextBox.h"
+#include "mainwindow/GlobaliFinestra.h"
+#include "platform/TextFile.h"
+#include "shell/FrmMisc.h"
+
+namespace {
+
+namespace A = firmware::ModArchivioDatiInstallatore;
+using fwtest::PagineTest;
+
+std::string idPagina(uint8_t ma, uint8_t mi, uint8_t g, uint8_t m, uint8_t a1, uint8_t a2) {
+  std::string s{static_cast<char>(ma), static_cast<char>(mi), static_cast<char>(g), static_cast<char>(m),
+                static_cast<char>(a1), static_cast<char>(a2)};
+  return s + " KVRQ QN MKC" + std::string(21, ' ');
+}
+
+QString voce(const char* marcatore, int n) {
+  const auto& d = ModMain::Dizionario;
+  int m = 0;
+  while (m <= d.UboundVoci() && d.VoceDizionario(0, m) != marcatore) ++m;
+  return ModLingue::TestoInterfaccia(d.VoceDizionario(d.IdLingua(), m + n));
+}
+
+bool abilitato(mainwindow::PaginaMDI* p, const char* nome) { return p->control(nome)->Enabled(); }
+
+// ---- Firmware page ----
+
+TEST_F(PagineTest, FirmwarePageAdviceByVersion) {
+  auto* p = firmware();
+  ASSERT_NE(p, nullptr);
+  const std::string F = idPagina(5, 0x48, 3, 3, 0x20, 0x15);
+  struct Caso {
+    std::string e;
+    int16_t secondaGen;
+    QString messaggio;
+    bool update, vecchioSw;
+  };
+  const Caso casi[] = {
+      {idPagina(5, 0x47, 0x27, 2, 0x20, 0x15), -1, "\n" + voce("[Frm_Firmware]", 26), true, false},
+      {idPagina(5, 0x47, 0x27, 2, 0x20, 0x15), 0,
+       "\n" + voce("[Frm_Firmware]", 29) + "\n<< " + voce("[Frm_Firmware]", 30) + " >>\n" + voce("[Frm_Firmware]", 31),
+       true, true},
+      {ModMain::IdentitaBoot, -1, "\n" + voce("[Frm_Firmware]", 26), true, false},
+      {idPagina(5, 0x48, 0x27, 2, 0x20, 0x15), -1,
+       voce("[Frm_Firmware]", 22) + "\n\n" + voce("[Frm_Firmware]", 14) + " " + voce("[Frm_Firmware]", 1), true, false},
+      {F, -1, "\n" + voce("[Frm_Firmware]", 23), true, false},
+      {idPagina(5, 0x48, 4, 3, 0x20, 0x15), -1, voce("[Frm_Firmware]", 7), true, false},
+  };
+  for (const Caso& c : casi) {
+    SCOPED_TRACE(c.messaggio.toStdString());
+    mdi->Form("FRM_KVRMenuTop2")->setEnabled(false);
+    p->AbilitaControllo("CmdOldSW", -1, false);
+    ModMain::EcuVer2ndGen = c.secondaGen;
+    p->CaricaVersioneCentralina(c.e, F);
+    EXPECT_EQ(p->Messaggio(), c.messaggio);
+    EXPECT_EQ(abilitato(p, "CmdUpdate"), c.update);
+    EXPECT_EQ(abilitato(p, "CmdOldSW"), c.vecchioSw);
+    EXPECT_FALSE(abilitato(p, "CmdOk"));
+    EXPECT_FALSE(abilitato(p, "CmdCancel"));
+  }
+  // No image: "---" and no update. A newer ECU: nothing changes.
+  p->CaricaVersioneCentralina(F, ModMain::kIdFirmwareNonValido);
+  EXPECT_EQ(p->Messaggio(), "---");
+  EXPECT_FALSE(abilitato(p, "CmdUpdate"));
+  p->CaricaVersioneCentralina(idPagina(6, 0, 1, 1, 0x20, 0x10), F);
+  EXPECT_EQ(p->Messaggio(), "---");
+  // Offline the strips are left alone.
+  ModMain::StatoConnessione = 4;
+  mdi->Form("FRM_KVRMenuTop2")->setEnabled(false);
+  p->CaricaVersioneCentralina(idPagina(5, 0x47, 0x27, 2, 0x20, 0x15), F);
+  EXPECT_FALSE(mdi->Form("FRM_KVRMenuTop2")->isEnabled());
+}
+
+class UpdateTest : public PagineTest {
+ protected:
+  void SetUp() override {
+    PagineTest::SetUp();
+    bridge = std::make_unique<fintobridge::Bridge>();
+    ModPipe::SostitutoBridge = [this](int32_t istr, const std::string& dati) {
+      if (istr == 6 && dati.size() > 3 && static_cast<uint8_t>(dati[3]) == rifiuta) {
+        bridge->registro.push_back({istr, dati});
+        return fintobridge::pacchetto(6, 0, bridge->modo, {});
+      }
+      return bridge->servi(istr, dati);
+    };
+    ModMain::FileBackupConfigurazione = percorso("qn.tmp");
+    ModMain::FileDefaultGpl = percorso("none.xqn");
+    fwtest::PreparaImmagineFlash(percorso("fw.frh"), {0x10000});
+    ModBlck::BlocchiEcu[0].RispostaGrezza = idPagina(5, 0x47, 0x27, 2, 0x20, 0x15);
+    ModMain::FirmwareAtteso = idPagina(5, 0x48, 3, 3, 0x20, 0x15);
+    ModBlck::AttesaPipeUsec = 1000000;
+    ModMain::StatoConnessione = 2;
+    mdi->SelezioneScheda(13);
+  }
+  void TearDown() override {
+    bridge.reset();
+    PagineTest::TearDown();
+  }
+  // Update, the tick that enters state 6, then Ok.
+  void aggiorna() {
+    firmware()->get<gui::KqButton>("CmdUpdate")->Click();
+    mdi->Timer1_Timer();
+    ASSERT_EQ(ModMain::StatoConnessione, 6);
+    EXPECT_TRUE(abilitato(firmware(), "CmdOk"));
+    EXPECT_FALSE(mdi->Timer2Abilitato());
+    firmware()->get<gui::KqButton>("CmdOk")->Click();
+  }
+  std::unique_ptr<fintobridge::Bridge> bridge;
+  int rifiuta = -1;
+};
+
+TEST_F(UpdateTest, ASuccessfulUpdateAsksForTheNewConnection) {
+  aggiorna();
+  EXPECT_EQ(firmware()->UltimoEsito(), firmware::Esito::Riuscito);
+  EXPECT_EQ(firmware()->Messaggio(), "\n" + voce("[Frm_Firmware]", 21));
+  EXPECT_EQ(ModMain::RichiestaFirmware, 2);
+  for (const char* f : {"FRM_KVRMenuTop2", "FRM_KVRMenuTopEx", "FrmCommutatore"})
+    if (auto* w = mdi->Form(f)) {
+      EXPECT_TRUE(w->isEnabled()) << f;
+    }
+  fotografa(firmware(), "firmware-done");
+}
+
+TEST_F(UpdateTest, AFailedUpdateLeavesOnlyCancelAndCancelGivesEverythingBack) {
+  rifiuta = 0x06;
+  aggiorna();
+  EXPECT_EQ(firmware()->UltimoEsito(), firmware::Esito::ClasseA);
+  EXPECT_EQ(firmware()->Messaggio(), "\n" + voce("[Frm_Firmware]", 15) + "\n" + voce("[Frm_Firmware]", 16));
+  EXPECT_TRUE(abilitato(firmware(), "CmdCancel"));
+  EXPECT_FALSE(abilitato(firmware(), "CmdOk"));
+  EXPECT_FALSE(abilitato(firmware(), "CmdUpdate"));
+  EXPECT_FALSE(mdi->Form("FRM_KVRMenuTop2")->isEnabled());
+  EXPECT_EQ(ModMain::StatoConnessione, 6);
+  fotografa(firmware(), "firmware-failed");
+  // The window refuses to close meanwhile.
+  int annulla = 0;
+  mdi->MDIForm_QueryUnload(annulla, 0);
+  EXPECT_EQ(annulla, 1);
+  firmware()->get<gui::KqButton>("CmdCancel")->Click();
+  EXPECT_EQ(ModMain::RichiestaFirmware, 2);
+  for (const char* f : {"FRM_KVRMenuTop2", "FRM_KVRMenuTopEx", "FrmCommutatore"})
+    if (auto* w = mdi->Form(f)) {
+      EXPECT_TRUE(w->isEnabled()) << f;
+    }
+  ModPipe::SostitutoBridge = [](int32_t, const std::string&) { return std::string(); };
+  mdi->Timer1_Timer();
+  EXPECT_TRUE(abilitato(firmware(), "CmdUpdate"));
+  EXPECT_FALSE(abilitato(firmware(), "CmdCancel"));
+  EXPECT_TRUE(mdi->Timer2Abilitato());
+}
+
+TEST_F(UpdateTest, NotAllowedWithTheEngineRunningSaysSoAndStaysPut) {
+  ModBlck::BlocchiEcu[1].Valori[32] = 900;
+  firmware()->get<gui::KqButton>("CmdUpdate")->Click();
+  mdi->Timer1_Timer();
+  EXPECT_EQ(ModMain::StatoConnessione, 2);
+  EXPECT_EQ(firmware()->Messaggio(), ModLingue::TestoInterfaccia(ModMain::Dizionario.VoceDizionario(0, 38)));
+}
+
+TEST_F(UpdateTest, OldSoftwareButtonEndsTheProgramForThePreviousVersion) {
+  ModMain::EcuVer2ndGen = 0;
+  mdi->SelezioneScheda(13);
+  ASSERT_TRUE(abilitato(firmware(), "CmdOldSW"));
+  firmware()->get<gui::KqButton>("CmdOldSW")->Click();
+  EXPECT_EQ(ModMain::AvviaVersionePrecedente, -1);
+  EXPECT_EQ(ModMain::RichiestaUscita, 1);
+  EXPECT_FALSE(abilitato(firmware(), "CmdOldSW"));
+  ModMain::RichiestaUscita = 0;
+  ModMain::AvviaVersionePrecedente = 0;
+}
+
+// ---- Archive dialog ----
+
+class ArchivioDialogoTest : public UpdateTest {
+ protected:
+  void SetUp() override {
+    UpdateTest::SetUp();
+    ModMain::CodicePc = "ABC12345";
+    A::ArchivioInterventi = {};
+    A::ArchivioInterventi[1] = {"PCONE111", 15, 3, 3, 9, 5, 0, true};
+    A::ArchivioInterventi[4] = {"PCTWO222", 16, 1, 2, 10, 0, 1, true};
+    A::ArchivioInterventi[6] = {"PCONE111", 15, 3, 3, 9, 5, 1, true};
+    A::ConvertiArchivio(false);
+    std::string b17;
+    for (const auto& e : ModBlck::ModificheBlocco17) b17 += static_cast<char>(e.Valore);
+    bridge->ecu.blocchi[0x51] = b17;
+    // As the errors page's history button does.
+    dialogo = dynamic_cast<firmware::FrmArchivioDatiInstallatore*>(mdi->Finestra("FrmArchivioDatiInstallatore"));
+    ASSERT_NE(dialogo, nullptr);
+    dialogo->show();
+    dialogo->AggiornaInfo();
+    mdi->setEnabled(false);
+  }
+  void TearDown() override {
+    if (dialogo) dialogo->close();
+    QApplication::processEvents();
+    UpdateTest::TearDown();
+    A::ArchivioInterventi = {};
+  }
+  QString riga(const char* col, int i) const { return dialogo->get<gui::Label>(col, i)->Caption(); }
+  firmware::FrmArchivioDatiInstallatore* dialogo = nullptr;
+};
+
+TEST_F(ArchivioDialogoTest, RowsNewestFirstAndTheDialogStaysUsableWhileTheWindowIsDisabled) {
+  EXPECT_EQ(dialogo->parentWidget(), nullptr);
+  EXPECT_TRUE(dialogo->isEnabled());
+  EXPECT_TRUE(dialogo->get<gui::KqButton>("cmd_erase", 0)->isEnabled());
+  EXPECT_EQ(riga("lab_pccode", 0), "PCTWO222");
+  EXPECT_EQ(riga("lab_data", 0), "2016/01/02");
+  EXPECT_EQ(riga("lab_time", 0), "10:00");
+  EXPECT_EQ(riga("lab_tipo", 0), voce("[FrmDatiInst]", 1));
+  EXPECT_EQ(riga("lab_data", 1), "2015/03/03");
+  EXPECT_EQ(riga("lab_time", 1), "09:05");
+  EXPECT_EQ(riga("lab_tipo", 1), voce("[FrmDatiInst]", 2));  // the lower slot first on a tie
+  EXPECT_EQ(riga("lab_tipo", 2), voce("[FrmDatiInst]", 1));
+  for (int i = 3; i < 8; ++i) {
+    EXPECT_EQ(riga("lab_pccode", i), " --- ");
+    EXPECT_EQ(riga("lab_tipo", i), voce("[FrmDatiInst]", 3));
+  }
+  EXPECT_EQ(riga("lab_id", 7), "7");
+  EXPECT_EQ(dialogo->windowTitle(), voce("[FrmDatiInst]", 10));
+  fotografa(dialogo, "archive-dialog");
+  dialogo->close();
+  dialogo = nullptr;
+  EXPECT_TRUE(mdi->isEnabled());
+}
+
+TEST_F(ArchivioDialogoTest, EraseOneThenAllThroughTheEcu) {
+  // Nothing while an operation is pending, or without an archive.
+  ModMain::OperazioneRichiesta = 7;
+  dialogo->get<gui::KqButton>("cmd_erase", 0)->Click();
+  EXPECT_EQ(ModMain::OperazioneRichiesta, 7);
+  ModMain::OperazioneRichiesta = 0;
+  ModMain::EcuVerDatiIn = 0;
+  dialogo->cmd_erase_all_Click();
+  EXPECT_EQ(ModMain::OperazioneRichiesta, 0);
+  ModMain::EcuVerDatiIn = -1;
+
+  dialogo->get<gui::KqButton>("cmd_erase", 0)->Click();
+  EXPECT_EQ(ModMain::OperazioneRichiesta, 48);
+  EXPECT_EQ(ModMain::RecordArchivioDaCancellare, 4);
+  mdi->Timer1_Timer();
+  EXPECT_EQ(ModMain::OperazioneRichiesta, 0);
+  EXPECT_EQ(bridge->con(0x52).size(), 1u);
+  EXPECT_EQ(A::ArchivioInterventi[4].Tipo, 255);
+  EXPECT_EQ(riga("lab_pccode", 0), "PCONE111");
+  EXPECT_EQ(riga("lab_pccode", 2), " --- ");
+
+  dialogo->cmd_erase_all_Click();
+  EXPECT_EQ(ModMain::RecordArchivioDaCancellare, -1);
+  mdi->Timer1_Timer();
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(riga("lab_pccode", i), " --- ");
+}
+
+TEST_F(ArchivioDialogoTest, ARefusedWriteSaysSoAndLeavesTheRows) {
+  rifiuta = 0x52;
+  dialogo->get<gui::KqButton>("cmd_erase", 1)->Click();
+  mdi->Timer1_Timer();
+  ASSERT_FALSE(testi().empty());
+  EXPECT_EQ(testi().back(), ModMain::Dizionario.VoceDizionario(0, 9));
+  EXPECT_EQ(riga("lab_pccode", 1), "PCONE111");
+}
+
+TEST_F(ArchivioDialogoTest, AWriteOfTheEcuIsRecordedByOperation63) {
+  ModMain::TaraturaDaArchiviare = 0;
+  ModMain::OperazioneRichiesta = 63;
+  mdi->Timer1_Timer();
+  ASSERT_EQ(bridge->con(0x52).size(), 1u);
+  dialogo->AggiornaInfo();
+  EXPECT_EQ(riga("lab_pccode", 0), "ABC12345");
+  EXPECT_EQ(riga("lab_tipo", 0), voce("[FrmDatiInst]", 2));
+  // A firmware without the archive: nothing is written.
+  ModMain::EcuVerDatiIn = 0;
+  ModMain::OperazioneRichiesta = 63;
+  mdi->Timer1_Timer();
+  EXPECT_EQ(bridge->con(0x52).size(), 1u);
+}
+
+// ---- Configuration-files page ----
+
+class FilePaginaTest : public PagineTest {
+ protected:
+  void SetUp() override {
+    PagineTest::SetUp();
+    ASSERT_TRUE(platform::writeFileBytes(ModMain::FileCostruttori, "Fiat\r\nOpel\r\n"));
+    p = file();
+    ASSERT_NE(p, nullptr);
+    mdi->SelezioneScheda(21);
+    ModMain::StatoConnessione = 4;
+  }
+  void scrivi(const char* nome, const QString& t) {
+    if (auto* c = p->get<gui::ComboBox>(nome)) c->setText(t);
+    else p->get<gui::TextBox>(nome)->setText(t);
+  }
+  QStringList elenco() const {
+    QStringList l;
+    auto* b = p->get<gui::ListBox>("LstFile");
+    for (int i = 0; i < b->ListCount(); ++i) l << b->List(i);
+    return l;
+  }
+  void scegli(const QString& nome) {
+    auto* b = p->get<gui::ListBox>("LstFile");
+    for (int i = 0; i < b->ListCount(); ++i)
+      if (b->List(i) == nome) b->setListIndex(i);
+  }
+  firmware::FRM_KVRLoadSave* p = nullptr;
+};
+
+TEST_F(FilePaginaTest, OfflineSaveWritesTheFileWithItsNoteAndNamesItInTheTitle) {
+  p->CmdSave_Click();
+  EXPECT_EQ(p->PannelloAperto(), 1);
+  ASSERT_EQ(p->get<gui::ComboBox>("CmbCostruttori")->ListCount(), 3);
+  EXPECT_EQ(p->get<gui::ComboBox>("CmbCostruttori")->List(0), "FIAT");
+  scrivi("CmbCostruttori", "A B");
+  scrivi("TxtModello", "X1");
+  scrivi("TXTNote", "first line\nsecond line");
+  fotografa(p, "files-save");
+  p->CmdOk_Click();
+  const std::string f = ModMain::CartellaDati + "A B_X1__.cqn";
+  ASSERT_TRUE(ModGlobFunct::EsisteFile(f));
+  EXPECT_EQ(p->PannelloAperto(), 0);
+  EXPECT_EQ(ModMain::SuffissoTitolo, " - [A B_X1__.cqn] ");
+  EXPECT_TRUE(mdi->windowTitle().endsWith(" - [A B_X1__.cqn] "));
+  // The note as the open panel shows it back.
+  p->CmdApriTutto_Click();
+  scegli("A B_X1__.cqn");
+  p->LstFile_Click();
+  EXPECT_EQ(p->get<gui::TextBox>("TxtCostrut")->Text(), "A B");
+  EXPECT_EQ(p->get<gui::TextBox>("TxtModello")->Text(), "X1");
+  EXPECT_FALSE(p->get<gui::TextBox>("TXTNote")->Text().isEmpty());
+  EXPECT_FALSE(p->get<gui::TextBox>("TxtModello")->Enabled());
+  fotografa(p, "files-open");
+}
+
+TEST_F(FilePaginaTest, ChecksBeforeSaving) {
+  p->CmdSave_Click();
+  struct Caso {
+    QString maker, model;
+    int voce;
+  } casi[] = {{"", "X", 1}, {"A", "", 2}, {"A_B", "X", 21}, {"A", "../X", 21}, {"A", "X.Y", 21}};
+  for (const Caso& c : casi) {
+    scatole.clear();
+    scrivi("CmbCostruttori", c.maker);
+    scrivi("TxtModello", c.model);
+    p->CmdOk_Click();
+    ASSERT_EQ(testi().size(), 1u);
+    EXPECT_EQ(testi()[0], ModLingue::TestoProdotto(voce("[FrmSalvaAprifile]", c.voce)));
+    EXPECT_EQ(p->PannelloAperto(), 1);
+  }
+  EXPECT_TRUE(elenco().isEmpty());
+  // An existing file: Cancel keeps it, OK replaces it.
+  const std::string f = ModMain::CartellaDati + "A_X__.cqn";
+  ASSERT_TRUE(platform::writeFileBytes(f, "old"));
+  scrivi("CmbCostruttori", "A");
+  scrivi("TxtModello", "X");
+  risposta = msgbox::Cancel;
+  p->CmdOk_Click();
+  EXPECT_EQ(platform::readFileBytes(f).value_or(""), "old");
+  EXPECT_EQ(p->PannelloAperto(), 1);
+  risposta = msgbox::Ok;
+  p->CmdOk_Click();
+  EXPECT_NE(platform::readFileBytes(f).value_or(""), "old");
+  // Keys that would join or split name parts are not typed.
+  p->CmdSave_Click();
+  auto* modello = p->get<gui::TextBox>("TxtModello");
+  modello->setFocus();
+  QTest::keyClicks(QApplication::focusWidget(), "a_b.c-d/e `f");
+  EXPECT_EQ(modello->Text(), "abcde `f");
+}
+
+TEST_F(FilePaginaTest, ABusyEcuOrAnUnwritableFileIsSaidAndNothingLooksSaved) {
+  ModMain::StatoConnessione = 2;
+  ModMain::OperazioneRichiesta = 7;
+  const QString titolo = mdi->windowTitle();
+  p->CmdSave_Click();
+  scrivi("CmbCostruttori", "A");
+  scrivi("TxtModello", "X");
+  p->CmdOk_Click();
+  ASSERT_EQ(testi().size(), 1u);
+  EXPECT_EQ(testi()[0], ModLingue::TestoProdotto(voce("[FrmSalvaAprifile]", 22)));
+  EXPECT_EQ(ModMain::OperazioneRichiesta, 7);
+  EXPECT_TRUE(ModMain::FileConfigurazioneDaSalvare.empty());
+  EXPECT_EQ(p->PannelloAperto(), 1);
+  EXPECT_EQ(mdi->windowTitle(), titolo);
+  // Online and free: the path goes to operation 8.
+  ModMain::OperazioneRichiesta = 0;
+  p->CmdOk_Click();
+  EXPECT_EQ(ModMain::OperazioneRichiesta, 8);
+  EXPECT_EQ(ModMain::FileConfigurazioneDaSalvare, ModMain::CartellaDati + "A_X__.cqn");
+  ModMain::OperazioneRichiesta = 0;
+
+  ModMain::StatoConnessione = 4;
+  ModMain::CartellaDati = percorso("missing") + "/";
+  scatole.clear();
+  p->CmdSave_Click();
+  scrivi("CmbCostruttori", "A");
+  scrivi("TxtModello", "Y");
+  p->CmdOk_Click();
+  // (The image of this test was never read: the writer also warns of its axes.)
+  ASSERT_FALSE(testi().empty());
+  EXPECT_EQ(testi().back().rfind(ModLingue::TestoProdotto(voce("[FrmSalvaAprifile]", 23)), 0), 0u);
+  EXPECT_EQ(p->PannelloAperto(), 1);
+  EXPECT_EQ(ModMain::SuffissoTitolo.find("A_Y"), std::string::npos);
+}
+
+TEST_F(FilePaginaTest, ListingByMakerOpenAndDelete) {
+  for (const char* n : {"FIAT_PUNTO_4_A1.cqn", "fiat_uno__.cqn", "OPEL_ASTRA__.cqn", "notes.txt"})
+    ASSERT_TRUE(platform::writeFileBytes(ModMain::CartellaDati + n, "[INFO]\r\nx\r\n[NOTE]\r\nnote of " + std::string(n) + "\r\n"));
+  ModMain::StatoConnessione = 2;
+  p->CmdApriTutto_Click();
+  EXPECT_EQ(elenco().size(), 3);
+  scrivi("CmbCostr2", "Fi");
+  p->get<gui::ComboBox>("CmbCostr2")->Change();
+  EXPECT_EQ(elenco(), (QStringList{"FIAT_PUNTO_4_A1.cqn", "fiat_uno__.cqn"}));
+  scegli("FIAT_PUNTO_4_A1.cqn");
+  p->LstFile_Click();
+  EXPECT_EQ(p->get<gui::TextBox>("TxtCil")->Text(), "4");
+  EXPECT_EQ(p->get<gui::TextBox>("TxtId")->Text(), "A1");
+  EXPECT_EQ(p->get<gui::TextBox>("TXTNote")->Text(), "note of FIAT_PUNTO_4_A1.cqn");
+  p->CmdOk_Click();
+  EXPECT_EQ(ModMain::OperazioneRichiesta, 18);
+  EXPECT_EQ(ModMain::FileConfigurazioneDaCaricare, ModMain::CartellaDati + "FIAT_PUNTO_4_A1.cqn");
+  EXPECT_EQ(ModMain::SuffissoTitolo, " - [FIAT_PUNTO_4_A1.cqn] ");
+  EXPECT_EQ(p->PannelloAperto(), 0);
+  ModMain::OperazioneRichiesta = 0;
+
+  // Delete asks with the name; No keeps the file.
+  p->CmdApriTutto_Click();
+  scegli("fiat_uno__.cqn");
+  risposta = msgbox::No;
+  p->CmdCancelFile_Click();
+  ASSERT_EQ(testi().size(), 1u);
+  EXPECT_EQ(testi()[0], ModLingue::TestoProdotto(voce("[FrmSalvaAprifile]", 17)) + " fiat_uno__.cqn?");
+  EXPECT_TRUE(ModGlobFunct::EsisteFile(ModMain::CartellaDati + "fiat_uno__.cqn"));
+  risposta = msgbox::Yes;
+  p->CmdCancelFile_Click();
+  EXPECT_FALSE(ModGlobFunct::EsisteFile(ModMain::CartellaDati + "fiat_uno__.cqn"));
+  EXPECT_EQ(elenco().size(), 2);
+  EXPECT_EQ(p->get<gui::ListBox>("LstFile")->ListIndex(), 0);
+}
+
+TEST_F(FilePaginaTest, RestorePreselectsTheEcuTemplateAndQueuesIt) {
+  ModMain::NomiConfigurazioniSistema = {"06 LPG_ZR100-MAPPA", "02 CNG_ZR200", "06 LPG_ZR100-RETTA"};
+  ModMain::IdConfigurazioniSistema = {6, 2, 6};
+  ModBlck::BlocchiEcu[15].Valori[47] = 2;
+  ModMain::StatoConnessione = 2;
+  p->CmdRipristinaTutto_Click();
+  EXPECT_EQ(p->PannelloAperto(), 3);
+  auto* l = p->get<gui::ListBox>("CmbAlim");
+  EXPECT_EQ(l->List(0), "02 CNG_ZR200");
+  EXPECT_EQ(l->Text(), "02 CNG_ZR200");
+  EXPECT_EQ(p->get<gui::Label>("LblQuestion")->Caption(), voce("[Frm_SelAlim]", 3));
+  fotografa(p, "files-restore");
+  p->CmdReset_Click();
+  EXPECT_EQ(ModMain::OperazioneRichiesta, 18);
+  EXPECT_EQ(ModMain::FileConfigurazioneDaCaricare, ModMain::PercorsoBase + "/lng/02 CNG_ZR200.xqn");
+  EXPECT_EQ(p->PannelloAperto(), 0);
+}
+
+TEST_F(FilePaginaTest, HiddenDumpToggleAndFile) {
+  int k = 88;
+  p->Form_KeyUp(k, 7);
+  EXPECT_TRUE(p->control("CmdExport")->Visible());
+  const std::string f = percorso("dump.txt");
+  p->ScegliFile = [f](QWidget*, bool salva, const QString&) { return salva ? QString::fromStdString(f) : QString(); };
+  p->CmdExport_Click();
+  const auto righe = platform::readLines(f).value_or(std::vector<std::string>{});
+  ASSERT_GT(righe.size(), 20u);
+  EXPECT_EQ(righe[0], " ");
+  EXPECT_EQ(righe[2], "");  // block 0 never read
+  EXPECT_EQ(righe[righe.size() - 18], "# MatSoglie blocco 5");
+  k = 65;
+  p->Form_KeyUp(k, 7);
+  EXPECT_FALSE(p->control("CmdExport")->Visible());
+  k = 27;
+  p->Form_KeyUp(k, 0);
+  EXPECT_EQ(ModMain::SchedaCorrente, 16);
+}
+
+TEST_F(PagineTest, PicturesInItalian) {
+  lingua(1);
+  ModMain::FirmwareAtteso = idPagina(5, 0x48, 3, 3, 0x20, 0x15);
+  ModBlck::BlocchiEcu[0].RispostaGrezza = idPagina(5, 0x47, 0x27, 2, 0x20, 0x15);
+  mdi->SelezioneScheda(13);
+  EXPECT_EQ(firmware()->Messaggio(), "\n" + voce("[Frm_Firmware]", 26));
+  fotografa(firmware(), "firmware-advice-it");
+  firmware()->TestoAvanzamento(11);
+  firmware()->MostraBarra(true);
+  firmware()->LarghezzaBarra(4000);
+  fotografa(firmware(), "firmware-progress-it");
+  lingua(0);
+  firmware()->TestoAvanzamento(11);
+  fotografa(firmware(), "firmware-progress");
+}
+
+}  // namespace
