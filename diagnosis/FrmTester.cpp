@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QResizeEvent>
+#include <QTimer>
 #include <algorithm>
 
 #include "core/ClsLingue.h"
@@ -163,6 +164,7 @@ FrmTester::FrmTester(QWidget* owner, const gui::FormsEnvironment& env)
     grdPid_ = add<gui::FlexGrid>(c);
     grdPid_->setFixedCols(0);
     grdPid_->setFixedRows(1);
+    grdPid_->setLeftCol(0);
   }
   auto casella = [this](const char* nome, int indice, gui::TwipsRect box, gui::BgrColor back, gui::BgrColor fore,
                         gui::FontSpec font) {
@@ -530,9 +532,15 @@ void FrmTester::GrdPid_MouseDown(int Button, int Shift, double X, double Y) {
       RicaricaLaGrigllia();
     }
   }
-  grdPid_->setCol(0);
-  grdPid_->setColSel(grdPid_->Cols() - 1);
+  // Every press marks the whole row: now, and again once the grid has
+  // moved its current cell to the cell pressed.
+  auto segnaRiga = [this] {
+    grdPid_->setCol(0);
+    grdPid_->setColSel(grdPid_->Cols() - 1);
+  };
+  segnaRiga();
   grdPid_->setRedraw(true);
+  QTimer::singleShot(0, this, segnaRiga);
 }
 
 void FrmTester::Form_KeyUp(int& KeyCode, int Shift) {

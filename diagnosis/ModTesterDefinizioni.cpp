@@ -3,6 +3,7 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <memory>
 
 #include "core/MessageBoxSink.h"
 #include "core/ModGlobFunct.h"
@@ -196,8 +197,14 @@ void fileNonTrovato(const std::string& percorso) {
   msgbox::show(msgbox::Icon::Information, "FileExist", percorso + ": file not found");
 }
 
+// Each failure gets its box, up to a handful per file: a file damaged
+// throughout must not hold the installer at hundreds of boxes.
+constexpr int kMassimoBoxPerFile = 10;
+
 SegnalaErrore erroreNelBox(const std::string& etichetta) {
-  return [etichetta](const ErroreLettura& e) {
+  auto mostrati = std::make_shared<int>(0);
+  return [etichetta, mostrati](const ErroreLettura& e) {
+    if (++*mostrati > kMassimoBoxPerFile) return;
     ModGlobFunct::MostraErrore(etichetta, "LOAD FILE", false, e.Numero, e.Descrizione);
   };
 }

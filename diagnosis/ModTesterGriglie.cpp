@@ -67,6 +67,8 @@ void compila(gui::FlexGrid& g, const std::vector<DefinizionePid>& tabella, const
       g.setCellPicture(*immagineSelezione(d, *immagini));
     }
   }
+  // Every column is a data column: none may stay scrolled out.
+  g.setLeftCol(0);
   g.setRedraw(true);
   if (v == Vista::Selezione) {
     if (cima >= 1 && cima < g.Rows()) {

@@ -187,6 +187,7 @@ void LeggiDtc(const SuperficieTester& s, int32_t codice) {
     g->setCols(1);
     g->setRows(2);
     g->setColWidth(0, g->Width());
+    g->setLeftCol(0);
     cella(g, 0, 0, testo(s, 10));
     cella(g, 1, 0, " ");
   }
@@ -247,6 +248,9 @@ void LeggiInfoVeicolo(const SuperficieTester& s) {
     g->setRows(1);
     g->setColWidth(0, gui::roundHalfEven(g->Width() / 1000.0 * 600));
     g->setColWidth(1, gui::roundHalfEven(g->Width() / 1000.0 * 400));
+    // Counts and identities read alike from the left, next to their names.
+    g->setColAlignment(1, gui::flexAlignLeftCenter);
+    g->setLeftCol(0);
     cella(g, 0, 0, testo(s, 20));
   }
   const int32_t protocollo = ProtocolloObd();

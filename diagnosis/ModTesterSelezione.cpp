@@ -133,7 +133,9 @@ void LeggiScriviSelPar(const std::string& percorso, std::vector<DefinizionePid>&
     if (const auto bytes = platform::readFileBytes(percorso)) LeggiSelParDaTesto(*bytes, tabella);
     return;
   }
-  platform::writeFileBytes(percorso, TestoSelPar(tabella));
+  // Written only when it changes: each write goes to the disk whole.
+  const std::string testo = TestoSelPar(tabella);
+  if (platform::readFileBytes(percorso) != testo) platform::writeFileBytes(percorso, testo);
 }
 
 }  // namespace diagnosis::ModTester

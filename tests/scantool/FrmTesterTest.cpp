@@ -187,6 +187,7 @@ TEST_F(ScanToolTest, GroupHeadsFoldAndUnfold) {
   // A press right of the middle of column 0 marks the row and folds nothing.
   // (Whole clicks: QTest keeps them apart, so no two make a double click.)
   QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, QPoint(cella.right() - 2, cella.center().y()));
+  QApplication::processEvents();
   EXPECT_EQ(diagnosis::DefinizioniPid[testa].StatoGruppo, 1);
   EXPECT_EQ(g->Row(), riga);
   EXPECT_EQ(g->ColSel(), g->Cols() - 1);
@@ -335,6 +336,17 @@ TEST_F(ScanToolTest, DamagedFilesStillOpenTheWindow) {
   EXPECT_TRUE(nonTrovato);
   t->CmdvalPid_Click();
   t->AggiornaRealTime();
+}
+
+}  // namespace
+
+namespace {
+
+TEST(FrmTesterNames, LastPartOfAPath) {
+  EXPECT_EQ(diagnosis::FrmTester::EstraiNomeFile("C:\\KVR\\lng\\dqn.diz"), "dqn.diz");
+  EXPECT_EQ(diagnosis::FrmTester::EstraiNomeFile("dqn.diz"), "dqn.diz");
+  EXPECT_EQ(diagnosis::FrmTester::EstraiNomeFile("lng\\"), "");
+  EXPECT_EQ(diagnosis::FrmTester::EstraiNomeFile(""), "");
 }
 
 }  // namespace

@@ -2,9 +2,11 @@
 // rule, grouping, and failures reported while the reading goes on.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "core/MessageBoxSink.h"
 #include "core/ModMain.h"
 #include "diagnosis/ModTesterDefinizioni.h"
 #include "platform/TextFile.h"
@@ -250,6 +252,30 @@ TEST(ModTesterInfoFile, SectionsKeysAndFailures) {
   EXPECT_EQ(errori, (std::vector<long>{9, 6}));
   T::LeggiInfoObdDaTesto("no sections\r\nNOME_EN=x\r\n", t);
   EXPECT_TRUE(t.empty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ModTesterPidFile, AFileDamagedThroughoutShowsAHandfulOfBoxes) {
+  const auto file = std::filesystem::temp_directory_path() / ("kvr_pid_boxes_" + std::to_string(::getpid()) + ".ini");
+  std::string testo = "[A]\r\n";
+  for (int i = 0; i < 200; ++i) testo += "PID=x\r\n";
+  testo += "PID=7\r\n";
+  platform::writeFileBytes(file.string(), testo);
+  int scatole = 0;
+  msgbox::setSink([&](const msgbox::Request&) {
+    ++scatole;
+    return msgbox::Ok;
+  });
+  std::vector<DefinizionePid> t;
+  T::LeggiFilePid(file.string(), t);
+  msgbox::setSink({});
+  std::filesystem::remove(file);
+  EXPECT_EQ(scatole, 10);
+  ASSERT_EQ(t.size(), 1u);
+  EXPECT_EQ(t[0].Pid, 7);  // read on to the end
 }
 
 }  // namespace

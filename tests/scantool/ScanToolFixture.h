@@ -115,12 +115,15 @@ class ScanToolTest : public ::testing::Test {
   }
 
   // The main window, loaded, with the scan tool in its registry.
+  virtual std::unique_ptr<mainwindow::MDIFrm> NuovaFinestra(const mainwindow::OpzioniMDIFrm& o) {
+    return std::make_unique<mainwindow::MDIFrm>(o);
+  }
   void CreaFinestraPrincipale() {
     mainwindow::OpzioniMDIFrm o;
     o.timerReali = false;
     o.dizionario = &dizionario;
     RegistraPagine_diagnosis(o);
-    mdi = std::make_unique<mainwindow::MDIFrm>(o);
+    mdi = NuovaFinestra(o);
     mdi->resize(1200, 800);
     mdi->MDIForm_Load();
     mdi->show();

@@ -1,0 +1,348 @@
+// The scan tool end to end: the window and the main window's executor
+// against the real bridge and the simulated ECU and its car. A PID switched
+// on reaches block 19 and its value shows; targets and priorities are
+// written; freeze frame, codes and vehicle information of a CAN and a
+// K-line car; the clear and the block-2 erase; a silent, refusing or
+// confused car, a link lost in the freeze-frame loop and a bridge killed.
+// The screenshots of the scan tool are saved here.
+#include <QDir>
+#include <chrono>
+#include <functional>
+#include <thread>
+
+#include "ScanToolFixture.h"
+#include "core/ModPipe.h"
+#include "ecu/ModBlckProcedure.h"
+#include "gui/Keyboard.h"
+#include "integration/BridgeRig.h"
+#include "platform/Pty.h"
+
+namespace {
+
+using namespace scantest;
+using diagnosis::FrmTester;
+
+// The main window without its own connection and poll: the test connects
+// and reads what it needs.
+class MDIFrmScan : public mainwindow::MDIFrm {
+ public:
+  using mainwindow::MDIFrm::MDIFrm;
+  void CercaPortaEConnetti() override { ModMain::StatoConnessione = 2; }
+  void VerificaVersioneFirmware(const std::string&, const std::string&) override {}
+  void LeggiDatiCiclici() override {}
+  void RinviaRisultatiTuning() override {}
+  void InizializzaObd() override {}
+};
+
+struct AutoObd {
+  int protocollo;
+  std::vector<int> intestazione;  // the engine ECU's four address bytes
+};
+const AutoObd kCan{6, {0x00, 0x00, 0x07, 0xE8}};
+const AutoObd kKLine{3, {0x48, 0x6B, 0x10, 0x00}};
+
+class ScanToolEcuTest : public ScanToolTest {
+ protected:
+  void SetUp() override { ScanToolTest::SetUp(); }
+  void TearDown() override {
+    ModBlck::PausaProcedura = nullptr;
+    if (mdi) {
+      if (auto* t = mdi->FinestraCaricata("FrmTester")) delete t;
+    }
+    mdi.reset();
+    if (ModPipe::BridgeAttivo()) ModPipe::InviaComando(1, {}, 2000000);
+    ModPipe::TerminaBridge();
+    ModMain::StatoConnessione = 0;
+    ScanToolTest::TearDown();
+  }
+  std::unique_ptr<mainwindow::MDIFrm> NuovaFinestra(const mainwindow::OpzioniMDIFrm& o) override {
+    return std::make_unique<MDIFrmScan>(o);
+  }
+
+  // The simulated car on `a`, with the gas ECU's OBD link up, then the
+  // program's image of the blocks the scan tool reads.
+  void Avvia(const AutoObd& a, const std::vector<std::string>& extra = {}) {
+    const std::string controllo = (cartella.p / "ctl.sock").string();
+    std::vector<std::string> args = {"--fast", "--control", controllo, "--set", "car.protocol=" + std::to_string(a.protocollo),
+                                     "--set", "car.dtc=P0420 P0171"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    ASSERT_TRUE(ecu.avvia(args));
+    ASSERT_TRUE(comandi.connect(controllo));
+    ASSERT_TRUE(rig::AvviaBridgeSuCom1(cartella.p, ecu.pty));
+    for (const char* c : {"key on", "engine start"}) chiedi(c);
+    chiedi("set 12:1=" + std::to_string(a.protocollo));
+    for (int i = 0; i < 4; ++i) chiedi("set 12:" + std::to_string(14 + i) + "=" + std::to_string(a.intestazione[static_cast<size_t>(i)]));
+    // The bitmaps the OBD initialisation copies from the car's PID 00, 20, 40 answers.
+    const int bitmap[] = {0xBE, 0x3E, 0xB8, 0x13, 0x80, 0x02, 0x20};
+    for (int i = 0; i < 7; ++i) chiedi("set 19:" + std::to_string(20 + i) + "=" + std::to_string(bitmap[i]));
+    chiedi("set 19:0=3");
+    chiedi("set 19:7=1");
+    chiedi("set 2:2=4");
+    // The link comes up at the ECU's next OBD step.
+    ASSERT_TRUE(Attendi([&] { return valoreEcu("12:0") > 0; })) << "OBD link not up";
+    for (size_t b : {1u, 2u, 12u, 19u}) ASSERT_EQ(ModBlck::LeggiBloccoDaEcu(b), 0) << b;
+    ModMain::StatoConnessione = 2;
+    ModMain::RichiestaConnessione = 0;
+  }
+  std::string chiedi(const std::string& c) {
+    const std::string r = comandi.request(c);
+    EXPECT_EQ(r.rfind("OK", 0), 0u) << c << ": " << r;
+    return r;
+  }
+  long long valoreEcu(const std::string& bv) {
+    const std::string r = comandi.request("get " + bv);
+    return r.rfind("OK ", 0) == 0 ? std::stoll(r.substr(3)) : -1;
+  }
+  // Waits for a condition of the simulated ECU, generously.
+  bool Attendi(const std::function<bool()>& fatto, int secondi = 20) {
+    const auto fine = std::chrono::steady_clock::now() + std::chrono::seconds(secondi);
+    while (!fatto()) {
+      if (std::chrono::steady_clock::now() > fine) return false;
+      QApplication::processEvents();
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+  }
+  // The tag pass queues the window's request; the executor runs it.
+  void Servi(FrmTester* t) {
+    t->GestioneRichieste();
+    ASSERT_NE(ModMain::OperazioneRichiesta, 0);
+    ModMain::StatoConnessione = 2;
+    mdi->Timer1_Timer();
+    EXPECT_EQ(ModMain::OperazioneRichiesta, 0);
+    t->GestioneRichieste();  // the refill of the boxes after it
+  }
+  void PauseRegistrate() {
+    ModBlck::PausaProcedura = [this](double us) { pause.push_back(us); };
+  }
+  void Fotografa(FrmTester* t, const char* nome) {
+    QApplication::processEvents();
+    const QString dove = QDir(QString::fromStdString(kvrtest::CartellaStage())).filePath("../screenshots");
+    QDir().mkpath(dove);
+    EXPECT_TRUE(t->grab().toImage().save(dove + "/" + nome));
+  }
+  int rigaPid(FrmTester* t, int pid) const {
+    for (int r = 1; r < t->GrdPid()->Rows(); ++r)
+      if (cella(t, r, 0) == std::to_string(pid) + " " && t->GrdPid()->RowHeight(r) > 0) return r;
+    return -1;
+  }
+
+  rig::Cartella cartella;
+  rig::Ecusim ecu;
+  platform::LineSocketClient comandi;
+  std::vector<double> pause;
+};
+
+TEST_F(ScanToolEcuTest, PidSwitchedOnReachesBlock19AndItsValueShows) {
+  Avvia(kCan);
+  PauseRegistrate();
+  FrmTester* t = Apri();
+  ASSERT_NE(t, nullptr);
+  t->GestioneRichieste();
+  Fotografa(t, "scan-select.png");
+  // Engine speed on: the write goes out as operation 87.
+  const size_t giri = definizioneDi(0x0C);
+  t->GrdPid()->setRow(rigaDefinizione(t, giri));
+  int spazio = gui::vbKeySpace;
+  t->GrdPid_KeyUp(spazio, 0);
+  t->GestioneRichieste();
+  EXPECT_EQ(ModMain::OperazioneRichiesta, 87);
+  mdi->Timer1_Timer();
+  EXPECT_EQ(ModMain::OperazioneRichiesta, 0);
+  const int slot = diagnosis::DefinizioniPid[giri].IndiceMonitor;
+  ASSERT_GE(slot, 8);
+  EXPECT_EQ(valoreEcu("19:" + std::to_string(slot)), 0x0C);
+  EXPECT_EQ(ModBlck::ValoreBlocco(19, slot), 0x0C);  // read back by the write
+  // The ECU streams the car's answer into block 18.
+  const std::string v = "18:" + std::to_string(4 * slot + 3);
+  ASSERT_TRUE(Attendi([&] { return valoreEcu(v) > 0; }));
+  ASSERT_EQ(ModBlck::LeggiBloccoDaEcu(18), 0);
+  t->CmdvalPid_Click();
+  t->AggiornaRealTime();
+  const int r = rigaDefinizione(t, giri);
+  ASSERT_GT(r, 0);
+  const std::string testo = cella(t, r, 2);
+  EXPECT_NE(testo.find(" rpm"), std::string::npos) << testo;
+  EXPECT_GT(std::stod(testo), 300) << testo;
+  Fotografa(t, "scan-values.png");
+}
+
+TEST_F(ScanToolEcuTest, TargetsAndPrioritiesAreWrittenAndReadBack) {
+  Avvia(kCan);
+  PauseRegistrate();
+  FrmTester* t = Apri();
+  t->GestioneRichieste();
+  int p = 80;
+  t->Form_KeyUp(p, 1);
+  t->TxtTarget()->setText(QStringLiteral("11 12 13 14 15 16 17 18"));
+  t->TxtPrio()->setText(QStringLiteral("1 2 3 4 5 6"));
+  int invio = gui::vbKeyReturn;
+  t->TxtTarget_KeyUp(invio, 0);
+  Servi(t);
+  EXPECT_EQ(valoreEcu("19:52"), 11);
+  EXPECT_EQ(valoreEcu("19:59"), 18);
+  EXPECT_EQ(valoreEcu("19:16"), 1);
+  EXPECT_EQ(valoreEcu("19:61"), 6);
+  // The boxes show what the block read back holds.
+  EXPECT_EQ(gui::toAnsi(t->TxtTarget()->Text()), "11 12 13 14 15 16 17 18");
+  EXPECT_EQ(gui::toAnsi(t->TxtPrio()->Text()), "1 2 3 4 5 6");
+}
+
+TEST_F(ScanToolEcuTest, FreezeFrameCodesAndVehicleInformationOfACanCar) {
+  Avvia(kCan, {"--set", "car.vin_form=plain", "--set", "car.vin=WVWZZZ1JZXW000001"});
+  FrmTester* t = Apri();
+  t->GestioneRichieste();
+  // The freeze frame with its real pauses between the PIDs.
+  t->CmdFreeze_Click();
+  Servi(t);
+  EXPECT_TRUE(t->isEnabled());
+  EXPECT_TRUE(t->TxtMsg(0)->isHidden());
+  // (The car's bitmap leaves PID 2 out, so the code that stored the frame
+  // has no row of its own.)
+  ASSERT_GT(rigaPid(t, 12), 0);
+  ASSERT_GT(rigaPid(t, 5), 0);
+  EXPECT_NE(cella(t, rigaPid(t, 5), 2).find("C"), std::string::npos);
+  EXPECT_NE(cella(t, rigaPid(t, 12), 2).find("rpm"), std::string::npos);
+  EXPECT_EQ(rigaPid(t, 0x1F), -1);  // not in the freeze frame: hidden
+  Fotografa(t, "scan-freeze.png");
+
+  PauseRegistrate();
+  t->CmdError_Click();
+  Servi(t);
+  ASSERT_EQ(t->GrdPid()->Rows(), 3);
+  EXPECT_EQ(cella(t, 1, 0).rfind("P0420 ", 0), 0u) << cella(t, 1, 0);
+  EXPECT_EQ(cella(t, 2, 0).rfind("P0171 ", 0), 0u) << cella(t, 2, 0);
+  Fotografa(t, "scan-codes.png");
+
+  t->CmdHide_Click();
+  Servi(t);
+  EXPECT_EQ(t->GrdPid()->Rows(), 2);
+  EXPECT_EQ(cella(t, 1, 0), " ");  // no pending code
+
+  t->CmdVin_Click();
+  Servi(t);
+  ASSERT_GE(t->GrdPid()->Rows(), 4);
+  std::map<std::string, std::string> info;
+  for (int r = 1; r < t->GrdPid()->Rows(); ++r) info[cella(t, r, 0)] = cella(t, r, 1);
+  EXPECT_EQ(info["Vehicle identification number (VIN)"], "WVWZZZ1JZXW000001");  // 17, no check byte
+  EXPECT_EQ(info["Calibration ID"], "SIMCAL000001");
+  Fotografa(t, "scan-vin.png");
+}
+
+TEST_F(ScanToolEcuTest, CodesAndVehicleInformationOfAKLineCarInItalian) {
+  Avvia(kKLine);
+  PauseRegistrate();
+  dizionario.lingua = 1;
+  FrmTester* t = Apri();
+  t->GestioneRichieste();
+  EXPECT_EQ(diagnosis::ColonnaLinguaPid, 1);
+  EXPECT_EQ(gui::toAnsi(t->Pulsante("CmdSelPid")->Caption()), "Scelta PID");
+  Fotografa(t, "scan-select-it.png");
+  t->CmdError_Click();
+  Servi(t);
+  EXPECT_EQ(t->GrdPid()->Rows(), 3);
+  t->CmdVin_Click();
+  Servi(t);
+  std::map<std::string, std::string> info;
+  for (int r = 1; r < t->GrdPid()->Rows(); ++r) info[cella(t, r, 0)] = cella(t, r, 1);
+  ASSERT_FALSE(info.empty());
+  bool vin = false;
+  for (const auto& [nome, valore] : info) vin |= valore == "KVRSIM0ECU0000001";
+  EXPECT_TRUE(vin);
+  Fotografa(t, "scan-vin-it.png");
+}
+
+TEST_F(ScanToolEcuTest, ClearEmptiesTheCarsCodesAfterItsBlink) {
+  Avvia(kCan);
+  FrmTester* t = Apri();
+  t->GestioneRichieste();
+  const auto inizio = std::chrono::steady_clock::now();
+  t->CmdClearMil_Click();
+  Servi(t);
+  EXPECT_GE(std::chrono::steady_clock::now() - inizio, std::chrono::milliseconds(5000));
+  EXPECT_TRUE(t->isEnabled());
+  PauseRegistrate();
+  t->CmdError_Click();
+  Servi(t);
+  EXPECT_EQ(t->GrdPid()->Rows(), 2);
+  EXPECT_EQ(cella(t, 1, 0), " ");
+}
+
+TEST_F(ScanToolEcuTest, OnGasTheEraseSetsTheBlock2Bit) {
+  Avvia(kCan);
+  PauseRegistrate();
+  chiedi("set 2:0=3");
+  ASSERT_EQ(ModBlck::LeggiBloccoDaEcu(2), 0);
+  FrmTester* t = Apri();
+  t->GestioneRichieste();
+  t->CmdClearMil_Click();
+  t->GestioneRichieste();
+  EXPECT_EQ(ModMain::OperazioneRichiesta, 27);
+  EXPECT_TRUE(t->isEnabled());
+  mdi->Timer1_Timer();
+  EXPECT_EQ(ModMain::OperazioneRichiesta, 0);
+  t->GestioneRichieste();
+  // The write read the block back with the request bit; the ECU then clears
+  // the car's codes and the bit itself.
+  EXPECT_NE(ModBlck::ValoreBlocco(2, 2) & 0x40, 0);
+  EXPECT_TRUE(Attendi([&] { return (valoreEcu("2:2") & 0x40) == 0; }));
+  chiedi("set 2:0=0");
+  ASSERT_EQ(ModBlck::LeggiBloccoDaEcu(2), 0);
+  t->AbilitazioneTasti();
+  t->CmdError_Click();
+  Servi(t);
+  EXPECT_EQ(cella(t, 1, 0), " ");  // the car's codes went with the bit
+}
+
+TEST_F(ScanToolEcuTest, SilentRefusingAndConfusedCars) {
+  Avvia(kCan);
+  PauseRegistrate();
+  FrmTester* t = Apri();
+  t->GestioneRichieste();
+  const std::pair<const char*, int> casi[] = {{"car=silent", 12}, {"car=negative", 13}, {"car=wrong-service", 14}};
+  for (const auto& [guasto, testo] : casi) {
+    SCOPED_TRACE(guasto);
+    chiedi(std::string("fault ") + guasto);
+    t->CmdError_Click();
+    Servi(t);
+    EXPECT_EQ(cella(t, 1, 0), diagnosis::ModTester::TestoTester(&dizionario, testo));
+    EXPECT_TRUE(t->isEnabled());
+    EXPECT_EQ(ModPipe::BancoCorrente, 0);
+    chiedi("fault clear");
+  }
+}
+
+TEST_F(ScanToolEcuTest, LinkLostInTheFreezeFrameLoop) {
+  Avvia(kCan);
+  int n = 0;
+  ModBlck::PausaProcedura = [&](double) {
+    if (++n == 3) chiedi("unplug");
+  };
+  FrmTester* t = Apri();
+  t->GestioneRichieste();
+  t->CmdFreeze_Click();
+  t->GestioneRichieste();
+  ASSERT_EQ(ModMain::OperazioneRichiesta, 90);
+  EXPECT_FALSE(t->isEnabled());
+  mdi->Timer1_Timer();
+  EXPECT_TRUE(t->isEnabled());
+  EXPECT_TRUE(t->TxtMsg(0)->isHidden());
+  EXPECT_TRUE(t->TxtMsg(1)->isHidden());
+  EXPECT_EQ(ModPipe::BancoCorrente, 0);
+  chiedi("replug");
+}
+
+TEST_F(ScanToolEcuTest, BridgeKilledDuringARequest) {
+  Avvia(kCan);
+  ModBlck::PausaProcedura = [](double) { ModPipe::TerminaBridge(); };
+  FrmTester* t = Apri();
+  t->GestioneRichieste();
+  t->CmdError_Click();
+  t->GestioneRichieste();
+  mdi->Timer1_Timer();
+  EXPECT_TRUE(t->isEnabled());
+  EXPECT_TRUE(t->TxtMsg(0)->isHidden());
+  EXPECT_EQ(t->GrdPid()->Rows(), 2);  // the title and its empty row only
+}
+
+}  // namespace
