@@ -7,6 +7,7 @@
 #include "ScanToolFixture.h"
 #include "diagnosis/ModTesterSelezione.h"
 #include "gui/Keyboard.h"
+#include "obd/FrmObd.h"
 
 namespace {
 
@@ -347,6 +348,22 @@ TEST(FrmTesterNames, LastPartOfAPath) {
   EXPECT_EQ(diagnosis::FrmTester::EstraiNomeFile("dqn.diz"), "dqn.diz");
   EXPECT_EQ(diagnosis::FrmTester::EstraiNomeFile("lng\\"), "");
   EXPECT_EQ(diagnosis::FrmTester::EstraiNomeFile(""), "");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ScanToolRegistration, ObdPageUsesTheTroubleCodeConversions) {
+  mainwindow::OpzioniMDIFrm o;
+  RegistraPagine_diagnosis(o);
+  ASSERT_TRUE(obd::CodiceDaTesto);
+  ASSERT_TRUE(obd::TestoCodice);
+  int32_t codice = 0;
+  EXPECT_TRUE(obd::CodiceDaTesto("P0420", codice));
+  EXPECT_EQ(codice, 0x0420);
+  EXPECT_EQ(obd::TestoCodice(0xC1, 0x00), "U0100");
+  EXPECT_TRUE(o.finestreLaterali.count("FrmTester"));
 }
 
 }  // namespace
