@@ -37,6 +37,10 @@ struct OpzioniMDIFrm {
   bool timerReali = true;
 };
 
+// The 120 cells of a map file's "[TRisult]" line (operation 38) when the
+// line is a whole, sound answer frame of the correction table.
+bool CelleRisultatoDaRiga(const std::string& riga, std::string& celle);
+
 class MDIFrm : public QMainWindow {
   Q_OBJECT
 

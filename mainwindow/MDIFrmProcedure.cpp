@@ -39,9 +39,11 @@ bool soloHex(const std::string& t) {
   return true;
 }
 
+}  // namespace
+
 // The table's cells when the line is a whole, sound answer frame; false
 // otherwise, so that nothing of an unsound line ever reaches the ECU.
-bool celleDaRiga(const std::string& riga, std::string& celle) {
+bool CelleRisultatoDaRiga(const std::string& riga, std::string& celle) {
   if (riga.size() % 2 != 0 || !soloHex(riga)) return false;
   const std::string f = ecutext::hexToBytes(riga);
   if (f.size() != kTestaRisultato + kCelleRisultato + 1) return false;
@@ -52,8 +54,6 @@ bool celleDaRiga(const std::string& riga, std::string& celle) {
   celle = f.substr(kTestaRisultato, kCelleRisultato);
   return true;
 }
-
-}  // namespace
 
 int16_t MDIFrm::SalvaInFlashELeggiBlocco5(const std::string& trama) {
   const int32_t salvato = ModPipe::BancoCorrente;
@@ -107,7 +107,7 @@ int32_t MDIFrm::LeggiMappeVcmRpmDafileEScarica(const std::string& percorso) {
   // The whole line is checked before the first request: a table the ECU
   // would take half of, or take shifted, must never be sent.
   std::string celle;
-  if (!celleDaRiga(riga, celle)) return ModPipe::kNessunaRisposta;
+  if (!CelleRisultatoDaRiga(riga, celle)) return ModPipe::kNessunaRisposta;
 
   ModBlck::ModoDiretto modo;
   int32_t esito = modo.Esito();
