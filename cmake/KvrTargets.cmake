@@ -46,6 +46,12 @@ function(kvr_pages folder)
   set(_uses "")
   foreach(other IN LISTS ARGN)
     string(REPLACE "/" "_" _o ${other})
+    # A folder used must be built already: so page libraries never use each
+    # other in a circle (which static linking would only hide).
+    file(GLOB _other_src ${CMAKE_SOURCE_DIR}/${other}/*.cpp)
+    if(_other_src AND NOT TARGET kvr_${_o})
+      message(FATAL_ERROR "${folder} uses ${other}, whose line must come earlier")
+    endif()
     list(APPEND _uses kvr_${_o})
   endforeach()
   kvr_library(kvr_${id} ${folder} ${_uses} kvr_shell kvr_mainwindow kvr_gui kvr_ecu kvr_core kvr_platform)

@@ -9,7 +9,6 @@
 #include "ecu/ModBlck.h"
 #include "mainwindow/MDIFrm.h"
 #include "mainwindow/ProcedureTester.h"
-#include "obd/FrmObd.h"
 
 namespace {
 
@@ -44,10 +43,6 @@ void RegistraPagine_diagnosis(mainwindow::OpzioniMDIFrm& o) {
   ::ModTester::SegnaPidSupportati = [](mainwindow::PaginaMDI*) {
     if (ModBlck::BlocchiEcu.size() > 19) T::SegnaPidSupportati(ModBlck::BlocchiEcu[19], diagnosis::DefinizioniPid);
   };
-  // The OBD page's selective error list reads and types its codes through
-  // the same conversions as the scan tool.
-  obd::CodiceDaTesto = [](const std::string& testo, int32_t& codice) { return T::CodiceDtcDaTesto(testo, codice); };
-  obd::TestoCodice = [](uint8_t alto, uint8_t basso) { return T::TestoDtc(alto, basso); };
   ::ModTester::CompilaGrigliaRisultati = [](mainwindow::PaginaMDI* f) {
     if (auto* t = tester(f))
       T::CompilaGrigliaRisultati(*t->GrdPid(), diagnosis::DefinizioniPid,

@@ -357,6 +357,7 @@ namespace {
 TEST(ScanToolRegistration, ObdPageUsesTheTroubleCodeConversions) {
   mainwindow::OpzioniMDIFrm o;
   RegistraPagine_diagnosis(o);
+  RegistraPagine_obd(o);
   ASSERT_TRUE(obd::CodiceDaTesto);
   ASSERT_TRUE(obd::TestoCodice);
   int32_t codice = 0;

@@ -28,6 +28,7 @@
 #include "support/TestStage.h"
 
 void RegistraPagine_diagnosis(mainwindow::OpzioniMDIFrm& o);
+void RegistraPagine_obd(mainwindow::OpzioniMDIFrm& o);
 
 namespace scantest {
 
