@@ -443,7 +443,7 @@ void FrmLogger::OptRun_Click(int Index) {
     if (!ModOscillo::AvviaRegistrazione(ModMain::FileLoggerTemporaneo, adessoMs(), gui::toAnsi(quando))) {
       // Nothing would be written: the logger stays idle, stop selected.
       get<gui::OptionButton>("OptRun", 1)->setValue(true);
-      gui::MsgBox("The recording cannot start: " + ModMain::FileLoggerTemporaneo + " cannot be written.",
+      gui::MsgBox(testoT(19) + " " + ModMain::FileLoggerTemporaneo,
                   gui::vbCritical);
       return;
     }
@@ -550,7 +550,7 @@ void FrmLogger::CmdSaveLogOsc_Click() {
   mostraBarra(false);
   if (!copiato) {
     // The recording stays unsaved, Save still offered.
-    gui::MsgBox("The log could not be saved as " + percorso + ".", gui::vbCritical);
+    gui::MsgBox(testoT(20) + " " + percorso, gui::vbCritical);
     return;
   }
   ModMain::PercorsoFileLogger = percorso;
@@ -562,7 +562,7 @@ void FrmLogger::CmdSaveLogOsc_Click() {
   if (ModMain::StatoConnessione != 4) {
     ModMain::FileConfigurazioneDaSalvare = percorso + "." + ModMain::EstensioneFileConfigurazione;
     if (!ModMain::RichiediOperazione(8, true))
-      gui::MsgBox("The configuration was not saved beside the log: another operation is pending.",
+      gui::MsgBox(testoT(21),
                   gui::vbExclamation);
   }
 }
@@ -572,7 +572,7 @@ void FrmLogger::CmdEsporta_Click() {
   const QString nome = ScegliFileEsporta ? ScegliFileEsporta(this) : QString();
   if (nome.isEmpty()) return;
   if (!platform::writeFileBytes(nome.toStdString(), ModOscillo::TestoEsportazione(campioni_, obd_, canali_)))
-    gui::MsgBox("The export could not be written to " + nome.toStdString() + ".", gui::vbCritical);
+    gui::MsgBox(testoT(22) + " " + nome.toStdString(), gui::vbCritical);
 }
 
 // ---- View ----

@@ -40,7 +40,7 @@ kvrtest::TableDictionary& dizionarioLogger() {
     std::vector<std::string> en(10, "-"), it(10, "-");
     en.push_back("[Frm_Logger]");
     it.push_back("[Frm_Logger]");
-    for (int i = 1; i <= 18; ++i) {
+    for (int i = 1; i <= 22; ++i) {
       en.push_back("EN" + std::to_string(i));
       it.push_back("IT" + std::to_string(i));
     }
@@ -206,7 +206,7 @@ TEST_F(FrmLoggerTest, SaveOfflineWritesNoSnapshotAndARefusedOneIsTold) {
   salvaLog("busy.vfl");
   EXPECT_EQ(ModMain::OperazioneRichiesta, 5);
   ASSERT_EQ(scatole.size(), 1u);
-  EXPECT_NE(scatole[0].find("not saved"), std::string::npos);
+  EXPECT_EQ(scatole[0], "EN21");
 }
 
 TEST_F(FrmLoggerTest, AFailedSaveKeepsTheRecordingUnsavedAndTheOldLogWhole) {

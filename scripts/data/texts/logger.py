@@ -3,7 +3,7 @@ an opened log without its configuration, and the OBD read-out's titles and
 state words."""
 
 TEXTS = {
-    '[Frm_Logger]': (18, {
+    '[Frm_Logger]': (22, {
         1: ('Zoom out the selected channel', 'Riduci lo zoom del canale selezionato'),
         2: ('Zoom in the selected channel', 'Ingrandisci il canale selezionato'),
         3: ('Move the selected channel up', 'Sposta in alto il canale selezionato'),
@@ -25,5 +25,11 @@ TEXTS = {
         16: ('OBD bank 2', 'OBD banco 2'),
         17: ('Closed loop', 'Anello chiuso'),
         18: ('Open loop', 'Anello aperto'),
+        19: ('The recording cannot start. This file cannot be written:',
+             'Impossibile avviare la registrazione. Questo file non può essere scritto:'),
+        20: ('The log could not be saved as', 'Impossibile salvare il log come'),
+        21: ('The configuration was not saved beside the log: another operation is pending.',
+             "La configurazione non è stata salvata accanto al log: un'altra operazione è in corso."),
+        22: ('The export could not be written to', "Impossibile scrivere l'esportazione in"),
     }),
 }
