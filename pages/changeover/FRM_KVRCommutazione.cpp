@@ -27,7 +27,7 @@
 #include "mainwindow/GlobaliFinestra.h"
 #include "mainwindow/MDIFrm.h"
 #include "maps/FrmEnterValue.h"
-#include "pages/changeover/FrmSelezAlim.h"
+#include "maps/compensation/FrmSelezAlim.h"
 #include "pages/changeover/LogicaCommutazione.h"
 #include "shell/FrmMisc.h"
 
@@ -88,7 +88,12 @@ FRM_KVRCommutazione::FRM_KVRCommutazione(QWidget* parent, const gui::FormsEnviro
     }
   grdTemp_->setRow(0);
   grdTemp_->setCol(1);
-  SceltaAlimentazione = [this] { return FrmSelezAlim::Scegli(window(), this); };
+  SceltaAlimentazione = [this] {
+    // The one fuel-choice dialog; it preselects the ECU's template by the
+    // rule this page's template list follows.
+    maps::FrmSelezAlim::Scegli(window(), dictionary());
+    return ModMain::FileConfigurazioneDaCaricare;
+  };
   ripetitore_.watch(grdTemp_);
   ripetitore_.step = [this](int shift) { passoGriglia(shift); };
   ripetitore_.finished = [this](int) { accodaTramaRitardi(); };

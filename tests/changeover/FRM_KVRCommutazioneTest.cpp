@@ -426,7 +426,7 @@ TEST_F(PaginaCommutazione, WithoutAnRpmItemCoilsAndSourceKeepTheRpmShown) {
 #include <QTemporaryDir>
 
 #include "gui/ListBox.h"
-#include "pages/changeover/FrmSelezAlim.h"
+#include "maps/compensation/FrmSelezAlim.h"
 #include "platform/TextFile.h"
 
 namespace {
@@ -435,7 +435,7 @@ namespace {
 void rispondiAlimentazione(int voce, bool ok) {
   QTimer::singleShot(50, [=] {
     for (QWidget* w : QApplication::topLevelWidgets())
-      if (auto* d = dynamic_cast<changeover::FrmSelezAlim*>(w); d && d->isVisible()) {
+      if (auto* d = dynamic_cast<maps::FrmSelezAlim*>(w); d && d->isVisible()) {
         d->CmbAlim()->setListIndex(voce);
         if (ok) d->Command1_Click(); else d->CmdAnnulla_Click();
         return;
