@@ -178,9 +178,11 @@ void LeggiElencoVariabiliDaTesto(const std::string& testo, std::vector<Variabile
     if (righe[i] != "[Var]" || i + 4 >= righe.size()) continue;
     const auto id = intero(righe[i + 2]);
     const auto divisore = numero(righe[i + 3]);
-    // A list the page cannot use as it stands loses only that variable.
-    if (id && divisore && *divisore != 0)
-      variabili.push_back({righe[i + 1], *id, static_cast<float>(1.0 / *divisore), righe[i + 4]});
+    // A list the page cannot use as it stands loses only that variable: a
+    // divisor of 0, or one so large or small that its scale is no number.
+    const float scala = divisore && *divisore != 0 ? static_cast<float>(1.0 / *divisore) : 0.0f;
+    if (id && std::isfinite(scala) && scala != 0)
+      variabili.push_back({righe[i + 1], *id, scala, righe[i + 4]});
     i += 4;
   }
 }

@@ -294,6 +294,7 @@ TEST_F(Oscillo, VariableListAndBinding) {
       "[Var]\r\nBad id\r\nx\r\n1\r\nu\r\n"
       "[Var]\r\nZero\r\n5\r\n0\r\nu\r\n"
       "[Var]\r\nBad divisor\r\n6\r\nabc\r\nu\r\n"
+      "[Var]\r\nScale below a float\r\n7\r\n1e60\r\nu\r\n"
       "[Var]\r\nPetrol time\r\n15\r\n1000\r\nms\r\n"
       "[Var]\r\nHalf,Meta\r\n15\r\n0,5\r\nx2\r\n"
       "[Var]\r\nCut\r\n",
