@@ -91,7 +91,7 @@ FrmMappetta::FrmMappetta(QWidget* owner, const gui::FormsEnvironment& env)
   setObjectName(QStringLiteral("FrmMappetta"));
   setWindowFlags(Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
   setAttribute(Qt::WA_DeleteOnClose);
-  auto spec = [](gui::ControlKind k, const char* n, int i = -1) {
+  auto descrivi = [](gui::ControlKind k, const char* n, int i = -1) {
     gui::ControlSpec s;
     s.kind = k;
     s.name = n;
@@ -100,13 +100,13 @@ FrmMappetta::FrmMappetta(QWidget* owner, const gui::FormsEnvironment& env)
     s.font = {"Tahoma", 9, false};
     return s;
   };
-  grid_ = add<gui::FlexGrid>(spec(gui::ControlKind::FlexGrid, "GrdMappetta"));
+  grid_ = add<gui::FlexGrid>(descrivi(gui::ControlKind::FlexGrid, "GrdMappetta"));
   // The grid is sized to its cells: it never scrolls.
   grid_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   grid_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   const gui::BgrColor colori[] = {0x00FF00, 0x00FFFF, 0x0000FF};
   for (int i = 0; i < 3; ++i) {
-    gui::ControlSpec s = spec(gui::ControlKind::Shape, "ShpRegione", i);
+    gui::ControlSpec s = descrivi(gui::ControlKind::Shape, "ShpRegione", i);
     s.font = {};
     auto* r = add<gui::Shape>(s);
     r->setBackStyle(1);
@@ -118,19 +118,19 @@ FrmMappetta::FrmMappetta(QWidget* owner, const gui::FormsEnvironment& env)
                                                           {"CmdMappaReset", GlifoMappetta::Azzera},
                                                           {"CmdClipMatrix", GlifoMappetta::Copia}};
   for (auto [n, g] : tasti) {
-    gui::ControlSpec s = spec(gui::ControlKind::KqButton, n);
+    gui::ControlSpec s = descrivi(gui::ControlKind::KqButton, n);
     s.tag = "0";
     auto* b = add<gui::KqButton>(s);
     b->setPicture(glifo(g));
     b->setPictureLayout(gui::KqButton::PictureAlone);
   }
   for (const char* n : {"LblShortTerm", "LblLongTerm", "LblStatusB1", "LblStatusB2"}) {
-    auto* l = add<gui::Label>(spec(gui::ControlKind::Label, n));
+    auto* l = add<gui::Label>(descrivi(gui::ControlKind::Label, n));
     l->setBackStyle(0);
     l->setAlignment(2);
   }
   for (const char* n : {"LblPidVal03_B1", "LblPidVal03_B2", "LblPidVal06", "LblPidVal07", "LblPidVal08", "LblPidVal09"}) {
-    gui::ControlSpec s = spec(gui::ControlKind::Label, n);
+    gui::ControlSpec s = descrivi(gui::ControlKind::Label, n);
     s.backColor = 0xFFFFFF;
     auto* l = add<gui::Label>(s);
     l->setBorderStyle(1);

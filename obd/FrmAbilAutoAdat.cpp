@@ -24,7 +24,7 @@ FrmAbilAutoAdat::FrmAbilAutoAdat(QWidget* owner, const gui::FormsEnvironment& en
   pal.setColor(QPalette::Window, gui::fromBgr(0xFAD5C7));
   setPalette(pal);
   setAutoFillBackground(true);
-  auto spec = [](gui::ControlKind k, const char* n, double l, double t, double w, double h) {
+  auto descrivi = [](gui::ControlKind k, const char* n, double l, double t, double w, double h) {
     gui::ControlSpec s;
     s.kind = k;
     s.name = n;
@@ -32,16 +32,16 @@ FrmAbilAutoAdat::FrmAbilAutoAdat(QWidget* owner, const gui::FormsEnvironment& en
     s.font = {"Comic Sans MS", 9.75, true};
     return s;
   };
-  gui::ControlSpec m = spec(gui::ControlKind::TextBox, "TxtMsg", 143, 180, 5595, 1275);
+  gui::ControlSpec m = descrivi(gui::ControlKind::TextBox, "TxtMsg", 143, 180, 5595, 1275);
   m.backColor = 0xFAD5C7;
   msg_ = add<gui::TextBox>(m);
   msg_->setMultiLine(true);
   msg_->setLocked(true);
   msg_->setAlignment(2);
   msg_->setFocusSink(true);
-  si_ = add<gui::KqButton>(spec(gui::ControlKind::KqButton, "CmdSi", 225, 1620, 2355, 555));
-  no_ = add<gui::KqButton>(spec(gui::ControlKind::KqButton, "CmdNo", 3300, 1620, 2355, 555));
-  gui::ControlSpec r = spec(gui::ControlKind::KqButton, "CmdReplace", 225, 90, 2355, 555);
+  si_ = add<gui::KqButton>(descrivi(gui::ControlKind::KqButton, "CmdSi", 225, 1620, 2355, 555));
+  no_ = add<gui::KqButton>(descrivi(gui::ControlKind::KqButton, "CmdNo", 3300, 1620, 2355, 555));
+  gui::ControlSpec r = descrivi(gui::ControlKind::KqButton, "CmdReplace", 225, 90, 2355, 555);
   r.visible = false;
   replace_ = add<gui::KqButton>(r);
   gui::ControlSpec t;

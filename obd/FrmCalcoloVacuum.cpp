@@ -35,7 +35,7 @@ FrmCalcoloVacuum::FrmCalcoloVacuum(QWidget* owner, const gui::FormsEnvironment& 
   pal.setColor(QPalette::Window, gui::fromBgr(0xFAD5C7));
   setPalette(pal);
   setAutoFillBackground(true);
-  auto spec = [](gui::ControlKind k, const char* n, double l, double t, double w, double h) {
+  auto descrivi = [](gui::ControlKind k, const char* n, double l, double t, double w, double h) {
     gui::ControlSpec s;
     s.kind = k;
     s.name = n;
@@ -43,30 +43,30 @@ FrmCalcoloVacuum::FrmCalcoloVacuum(QWidget* owner, const gui::FormsEnvironment& 
     s.font = {"Comic Sans MS", 12, true};
     return s;
   };
-  gui::ControlSpec m = spec(gui::ControlKind::Label, "LblMessaggio", 75, 120, 6435, 1000);
+  gui::ControlSpec m = descrivi(gui::ControlKind::Label, "LblMessaggio", 75, 120, 6435, 1000);
   m.backColor = 0xFAD5C7;
   messaggio_ = add<gui::Label>(m);
   messaggio_->setAlignment(2);
   messaggio_->setWordWrap(true);
-  gui::ControlSpec s = spec(gui::ControlKind::Label, "LblVaccumSuggerito", 135, 1140, 4875, 375);
+  gui::ControlSpec s = descrivi(gui::ControlKind::Label, "LblVaccumSuggerito", 135, 1140, 4875, 375);
   s.visible = false;
   suggerito_ = add<gui::Label>(s);
   suggerito_->setBackStyle(0);
   suggerito_->setAlignment(1);
-  gui::ControlSpec p = spec(gui::ControlKind::Label, "LblPercVac", 5235, 1140, 1155, 375);
+  gui::ControlSpec p = descrivi(gui::ControlKind::Label, "LblPercVac", 5235, 1140, 1155, 375);
   p.font = {"MS Sans Serif", 12, true};
   p.backColor = 0xFFFFFF;
   p.visible = false;
   valore_ = add<gui::Label>(p);
   valore_->setBorderStyle(1);
   valore_->setAlignment(2);
-  gui::ControlSpec b = spec(gui::ControlKind::KqButton, "CmdCancObdBenz", 180, 1500, 675, 675);
+  gui::ControlSpec b = descrivi(gui::ControlKind::KqButton, "CmdCancObdBenz", 180, 1500, 675, 675);
   b.font = {"Comic Sans MS", 11.25, true};
   b.backColor = 0xFFFF;
   b.caption = gui::CaptionSource::fixed("*** Stop");
   stop_ = add<gui::KqButton>(b);
   stop_->setCaption(QStringLiteral("*** Stop"));
-  gui::ControlSpec e = spec(gui::ControlKind::KqButton, "CmdEsc", 2340, 1740, 1815, 495);
+  gui::ControlSpec e = descrivi(gui::ControlKind::KqButton, "CmdEsc", 2340, 1740, 1815, 495);
   auto* esc = add<gui::KqButton>(e);
   esc->setCaption(QStringLiteral("Esc"));
   gui::ControlSpec t;

@@ -141,7 +141,7 @@ FrmObd::FrmObd(QWidget* parent, const gui::FormsEnvironment& env)
 gui::ComboBox* FrmObd::combo(const char* nome) { return get<gui::ComboBox>(nome); }
 
 void FrmObd::costruisci() {
-  auto spec = [](ControlKind k, const char* nome, double l, double t, double w, double h, int indice = -1) {
+  auto descrivi = [](ControlKind k, const char* nome, double l, double t, double w, double h, int indice = -1) {
     ControlSpec s;
     s.kind = k;
     s.name = nome;
@@ -151,14 +151,14 @@ void FrmObd::costruisci() {
     return s;
   };
   auto etichetta = [&](const char* nome, double l, double t, double w, double h, bool grassetto = false) {
-    ControlSpec s = spec(ControlKind::Label, nome, l, t, w, h);
+    ControlSpec s = descrivi(ControlKind::Label, nome, l, t, w, h);
     s.font.bold = grassetto;
     auto* x = add<gui::Label>(s);
     x->setBackStyle(0);
     return x;
   };
   auto valore = [&](const char* nome, double l, double t, double w, double h) {
-    ControlSpec s = spec(ControlKind::Label, nome, l, t, w, h);
+    ControlSpec s = descrivi(ControlKind::Label, nome, l, t, w, h);
     s.backColor = kBianco;
     s.font.bold = true;
     auto* x = add<gui::Label>(s);
@@ -168,26 +168,26 @@ void FrmObd::costruisci() {
     return x;
   };
   auto casella = [&](const char* nome, double l, double t, double w, double h, const char* contenitore = "") {
-    ControlSpec s = spec(ControlKind::ComboBox, nome, l, t, w, h);
+    ControlSpec s = descrivi(ControlKind::ComboBox, nome, l, t, w, h);
     s.container = contenitore;
     auto* c = add<gui::ComboBox>(s);
     c->setStyle(2);
     return c;
   };
   auto tasto = [&](const char* nome, double l, double t, double w, double h, const char* contenitore = "") {
-    ControlSpec s = spec(ControlKind::KqButton, nome, l, t, w, h);
+    ControlSpec s = descrivi(ControlKind::KqButton, nome, l, t, w, h);
     s.container = contenitore;
     s.font.bold = true;
     s.backColor = kSfondo;
     return add<gui::KqButton>(s);
   };
   auto spunta = [&](const char* nome, double l, double t, double w, double h, const char* contenitore = "") {
-    ControlSpec s = spec(ControlKind::CheckBox, nome, l, t, w, h);
+    ControlSpec s = descrivi(ControlKind::CheckBox, nome, l, t, w, h);
     s.container = contenitore;
     return add<gui::CheckBox>(s);
   };
   auto forma = [&](const char* nome, int i, double l, double t, double w, double h, const char* contenitore = "") {
-    ControlSpec s = spec(ControlKind::Shape, nome, l, t, w, h, i);
+    ControlSpec s = descrivi(ControlKind::Shape, nome, l, t, w, h, i);
     s.font = {};
     s.container = contenitore;
     return add<gui::Shape>(s);
@@ -214,11 +214,11 @@ void FrmObd::costruisci() {
   num->setBackStyle(1);
   num->setBackColor(kBianco);
   {
-    ControlSpec s = spec(ControlKind::PictureBox, "PIC_OBD", 2780, 2480, 1070, 560);
+    ControlSpec s = descrivi(ControlKind::PictureBox, "PIC_OBD", 2780, 2480, 1070, 560);
     s.font = {};
     auto* pic = add<gui::PictureBox>(s);
     pic->setBorderStyle(0);
-    ControlSpec r = spec(ControlKind::Image, "PIC_OBD_REP", 2780, 2480, 1070, 560);
+    ControlSpec r = descrivi(ControlKind::Image, "PIC_OBD_REP", 2780, 2480, 1070, 560);
     r.font = {};
     r.visible = false;
     add<gui::Image>(r)->setPicture(connettoreObd());
@@ -241,12 +241,12 @@ void FrmObd::costruisci() {
 
   // ---- Mean correction scale ----
   {
-    ControlSpec s = spec(ControlKind::Frame, "FRM3", 120, 4420, 3760, 2460);
+    ControlSpec s = descrivi(ControlKind::Frame, "FRM3", 120, 4420, 3760, 2460);
     s.backColor = kSfondo;
     add<gui::Frame>(s)->setBorderStyle(0);
   }
   auto inFrm3 = [&](ControlKind k, const char* nome, int i, double l, double t, double w, double h) {
-    ControlSpec s = spec(k, nome, l, t, w, h, i);
+    ControlSpec s = descrivi(k, nome, l, t, w, h, i);
     s.container = "FRM3";
     if (k == ControlKind::Shape) s.font = {};
     return s;
@@ -283,7 +283,7 @@ void FrmObd::costruisci() {
 
   // ---- Adaptation settings (middle column) ----
   {
-    ControlSpec s = spec(ControlKind::TextBox, "LAB_ADVPAR", 4080, 120, 3620, 285);
+    ControlSpec s = descrivi(ControlKind::TextBox, "LAB_ADVPAR", 4080, 120, 3620, 285);
     s.font.bold = true;
     s.backColor = kSfondo;
     auto* t = add<gui::TextBox>(s);
@@ -365,7 +365,7 @@ void FrmObd::costruisci() {
 }
 
 void FrmObd::costruisciBarre() {
-  auto spec = [](ControlKind k, const char* nome, int i, double l, double t, double w, double h) {
+  auto descrivi = [](ControlKind k, const char* nome, int i, double l, double t, double w, double h) {
     ControlSpec s;
     s.kind = k;
     s.name = nome;
@@ -373,16 +373,16 @@ void FrmObd::costruisciBarre() {
     s.box = {l, t, w, h};
     return s;
   };
-  ControlSpec tit = spec(ControlKind::Label, "LBL_Corrections", -1, kBandeSx, 120, 3500, 255);
+  ControlSpec tit = descrivi(ControlKind::Label, "LBL_Corrections", -1, kBandeSx, 120, 3500, 255);
   tit.font = {"Tahoma", 9, true};
   add<gui::Label>(tit)->setBackStyle(0);
-  ControlSpec car = spec(ControlKind::Label, "LBL_LOAD", -1, 7860, kBandeTop - 20, 460, 255);
+  ControlSpec car = descrivi(ControlKind::Label, "LBL_LOAD", -1, 7860, kBandeTop - 20, 460, 255);
   car.font = {"Tahoma", 7, true};
   add<gui::Label>(car)->setBackStyle(0);
-  auto* sfondo = add<gui::Shape>(spec(ControlKind::Shape, "SHP", 0, 7800, 60, 4140, 4560));
+  auto* sfondo = add<gui::Shape>(descrivi(ControlKind::Shape, "SHP", 0, 7800, 60, 4140, 4560));
   sfondo->setShape(gui::Shape::vbShapeRoundedRectangle);
   sfondo->setBorderColor(0x999999);
-  auto* ombra = add<gui::Shape>(spec(ControlKind::Shape, "SHP", 2, kBandeSx - 30, kBandeTop - 30, 3 * kBandaW + 60,
+  auto* ombra = add<gui::Shape>(descrivi(ControlKind::Shape, "SHP", 2, kBandeSx - 30, kBandeTop - 30, 3 * kBandaW + 60,
                                      15 * kRigaPasso + 140));
   ombra->setBackStyle(1);
   ombra->setBackColor(kGrigioChiaro);
@@ -393,7 +393,7 @@ void FrmObd::costruisciBarre() {
   const char* const medie[] = {"LBL_AVE", "LBL_AVE_c", "LBL_AVE_h"};
   const int confini[] = {0, SogliaRpmL, SogliaRpmH, 8};
   for (int b = 0; b < 3; ++b) {
-    ControlSpec f = spec(ControlKind::Frame, frame[b], -1, kBandeSx + b * kBandaW, kBandeTop, kBandaW - 20,
+    ControlSpec f = descrivi(ControlKind::Frame, frame[b], -1, kBandeSx + b * kBandaW, kBandeTop, kBandaW - 20,
                          15 * kRigaPasso + 80);
     f.backColor = kBianco;
     add<gui::Frame>(f)->setBorderStyle(0);
@@ -401,23 +401,23 @@ void FrmObd::costruisciBarre() {
     p.primo = confini[b];
     p.fine = confini[b + 1];
     for (int r = 0; r < 15; ++r) {
-      ControlSpec s = spec(ControlKind::Shape, barre[b], r, kBarraSx, kRigaTop + kRigaPasso * r, 0, kRigaH);
+      ControlSpec s = descrivi(ControlKind::Shape, barre[b], r, kBarraSx, kRigaTop + kRigaPasso * r, 0, kRigaH);
       s.container = frame[b];
       auto* x = add<gui::Shape>(s);
       x->setBackStyle(1);
       x->setBorderStyle(0);
       p.barre[static_cast<size_t>(r)] = x;
     }
-    ControlSpec rif = spec(ControlKind::Shape, barre[b], 15, kBarraSx, kRigaTop, kBarraW, 15 * kRigaPasso);
+    ControlSpec rif = descrivi(ControlKind::Shape, barre[b], 15, kBarraSx, kRigaTop, kBarraW, 15 * kRigaPasso);
     rif.container = frame[b];
     rif.visible = false;
     p.barre[15] = add<gui::Shape>(rif);
     for (int r = 0; r < 15; ++r) {
-      ControlSpec s = spec(ControlKind::Shape, barre[b], 16 + r, 10, kRigaTop + kRigaPasso * r - 8, kBandaW - 40,
+      ControlSpec s = descrivi(ControlKind::Shape, barre[b], 16 + r, 10, kRigaTop + kRigaPasso * r - 8, kBandaW - 40,
                            kRigaPasso + 1);
       s.container = frame[b];
       p.barre[static_cast<size_t>(16 + r)] = add<gui::Shape>(s);
-      ControlSpec l = spec(ControlKind::Label, medie[b], r, kMediaSx, kRigaTop + kRigaPasso * r, kMediaW, kRigaH);
+      ControlSpec l = descrivi(ControlKind::Label, medie[b], r, kMediaSx, kRigaTop + kRigaPasso * r, kMediaW, kRigaH);
       l.container = frame[b];
       l.font = {"Tahoma", 6.75, true};
       l.backColor = 0x80FFFF;
@@ -426,7 +426,7 @@ void FrmObd::costruisciBarre() {
       m->setAlignment(1);
       p.medie[static_cast<size_t>(r)] = m;
     }
-    ControlSpec zero = spec(ControlKind::Shape, "SHP_ZERO", b, kBarraSx + kBarraW / 2 - 8, kRigaTop, 15,
+    ControlSpec zero = descrivi(ControlKind::Shape, "SHP_ZERO", b, kBarraSx + kBarraW / 2 - 8, kRigaTop, 15,
                             15 * kRigaPasso);
     zero.container = frame[b];
     auto* z = add<gui::Shape>(zero);
@@ -434,12 +434,12 @@ void FrmObd::costruisciBarre() {
     z->setBackColor(0x00C0C0);
     z->setBorderStyle(0);
   }
-  ControlSpec cur = spec(ControlKind::Image, "IMG_Cursor", -1, kBandeSx - 300, kBandeTop + kRigaTop, 240, kRigaH);
+  ControlSpec cur = descrivi(ControlKind::Image, "IMG_Cursor", -1, kBandeSx - 300, kBandeTop + kRigaTop, 240, kRigaH);
   pile_[0].cursore = add<gui::Image>(cur);
   pile_[0].cursore->setPicture(CursoreCarico());
   pile_[0].cursore->setStretch(true);
   pile_[0].scartoCursore = kBandeTop;
-  ControlSpec cl = spec(ControlKind::Label, "LBL_CARRICO", -1, 7830, kBandeTop + kRigaTop + kRigaH, 480, 255);
+  ControlSpec cl = descrivi(ControlKind::Label, "LBL_CARRICO", -1, 7830, kBandeTop + kRigaTop + kRigaH, 480, 255);
   cl.font = {"Tahoma", 7, true};
   auto* carico = add<gui::Label>(cl);
   carico->setBackStyle(0);
@@ -447,7 +447,7 @@ void FrmObd::costruisciBarre() {
   pile_[0].carico = carico;
   for (const char* n : {"LblRpmL", "LblRpmH"}) {
     const bool alta = std::string(n) == "LblRpmH";
-    ControlSpec s = spec(ControlKind::Label, n, -1, kBandeSx + (alta ? 2 : 1) * kBandaW - 600,
+    ControlSpec s = descrivi(ControlKind::Label, n, -1, kBandeSx + (alta ? 2 : 1) * kBandaW - 600,
                          kBandeTop + 15 * kRigaPasso + 120, 1200, 255);
     s.font = {"Tahoma", 7, true};
     auto* l = add<gui::Label>(s);
@@ -457,7 +457,7 @@ void FrmObd::costruisciBarre() {
 }
 
 void FrmObd::costruisciAvanzate() {
-  auto spec = [](ControlKind k, const char* nome, double l, double t, double w, double h,
+  auto descrivi = [](ControlKind k, const char* nome, double l, double t, double w, double h,
                  const char* contenitore = "FRM_OBDADV_1") {
     ControlSpec s;
     s.kind = k;
@@ -467,39 +467,39 @@ void FrmObd::costruisciAvanzate() {
     s.container = contenitore;
     return s;
   };
-  ControlSpec f = spec(ControlKind::Frame, "FRM_OBDADV_1", 7800, 40, 4140, 6880, "");
+  ControlSpec f = descrivi(ControlKind::Frame, "FRM_OBDADV_1", 7800, 40, 4140, 6880, "");
   f.backColor = kSfondo;
   f.visible = false;
   add<gui::Frame>(f)->setBorderStyle(0);
-  ControlSpec contorno = spec(ControlKind::Shape, "SHP", 7800, 40, 4140, 6880, "");
+  ControlSpec contorno = descrivi(ControlKind::Shape, "SHP", 7800, 40, 4140, 6880, "");
   contorno.index = 10;
   contorno.font = {};
   contorno.visible = false;
   add<gui::Shape>(contorno)->setBorderColor(0x999999);
 
-  add<gui::Label>(spec(ControlKind::Label, "LblTypeEraseErr", 120, 160, 1900, 255))->setBackStyle(0);
-  auto* tipo = add<gui::ComboBox>(spec(ControlKind::ComboBox, "CmbTypeEraseErr", 2060, 120, 1960, 315));
+  add<gui::Label>(descrivi(ControlKind::Label, "LblTypeEraseErr", 120, 160, 1900, 255))->setBackStyle(0);
+  auto* tipo = add<gui::ComboBox>(descrivi(ControlKind::ComboBox, "CmbTypeEraseErr", 2060, 120, 1960, 315));
   tipo->setStyle(2);
-  auto* on = add<gui::CheckBox>(spec(ControlKind::CheckBox, "chkEraseKeyOn", 120, 560, 3900, 300));
-  auto* off = add<gui::CheckBox>(spec(ControlKind::CheckBox, "chkEraseKeyOff", 120, 900, 3900, 300));
-  ControlSpec info = spec(ControlKind::KqButton, "CMD_StatusOBDInfo", 120, 1320, 3300, 450);
+  auto* on = add<gui::CheckBox>(descrivi(ControlKind::CheckBox, "chkEraseKeyOn", 120, 560, 3900, 300));
+  auto* off = add<gui::CheckBox>(descrivi(ControlKind::CheckBox, "chkEraseKeyOff", 120, 900, 3900, 300));
+  ControlSpec info = descrivi(ControlKind::KqButton, "CMD_StatusOBDInfo", 120, 1320, 3300, 450);
   info.font.bold = true;
   auto* stato = add<gui::KqButton>(info);
   stato->setCaption(QStringLiteral("OBD info"));
   stato->setBackColor(kGrigio);
-  auto* spia = add<gui::Shape>(spec(ControlKind::Shape, "SHP_StatusOBDKeyOn", 3540, 1360, 480, 370));
+  auto* spia = add<gui::Shape>(descrivi(ControlKind::Shape, "SHP_StatusOBDKeyOn", 3540, 1360, 480, 370));
   spia->setShape(gui::Shape::vbShapeCircle);
   spia->setBackStyle(1);
   spia->setBackColor(kGrigio);
-  auto* gestisci = add<gui::KqButton>(spec(ControlKind::KqButton, "cmbManagError", 120, 1900, 480, 420));
+  auto* gestisci = add<gui::KqButton>(descrivi(ControlKind::KqButton, "cmbManagError", 120, 1900, 480, 420));
   gestisci->setPicture(FrecciaDestra());
   gestisci->setPictureLayout(gui::KqButton::PictureAlone);
-  ControlSpec fc = spec(ControlKind::Frame, "FrmCodiceErrore", 120, 2420, 3900, 4300);
+  ControlSpec fc = descrivi(ControlKind::Frame, "FrmCodiceErrore", 120, 2420, 3900, 4300);
   fc.backColor = kSfondo;
   fc.visible = false;
   add<gui::Frame>(fc);
   auto inCodice = [&](ControlKind k, const char* n, double l, double t, double w, double h) {
-    return spec(k, n, l, t, w, h, "FrmCodiceErrore");
+    return descrivi(k, n, l, t, w, h, "FrmCodiceErrore");
   };
   add<gui::Label>(inCodice(ControlKind::Label, "LAB_CodiceErrore", 120, 200, 1800, 255))->setBackStyle(0);
   ControlSpec te = inCodice(ControlKind::TextBox, "TXT_Errore", 2000, 160, 1000, 315);

@@ -43,7 +43,7 @@ Frm_OBD_Mobile::Frm_OBD_Mobile(QWidget* owner, const gui::FormsEnvironment& env)
   setPalette(pal);
   setAutoFillBackground(true);
 
-  auto spec = [](gui::ControlKind k, const char* n, int i, double l, double t, double w, double h,
+  auto descrivi = [](gui::ControlKind k, const char* n, int i, double l, double t, double w, double h,
                  const char* contenitore = "FRM4") {
     gui::ControlSpec s;
     s.kind = k;
@@ -53,15 +53,15 @@ Frm_OBD_Mobile::Frm_OBD_Mobile(QWidget* owner, const gui::FormsEnvironment& env)
     s.container = contenitore;
     return s;
   };
-  auto* esterno = add<gui::Shape>(spec(gui::ControlKind::Shape, "SHP", 2, 120, 60, 5895, 4515, ""));
+  auto* esterno = add<gui::Shape>(descrivi(gui::ControlKind::Shape, "SHP", 2, 120, 60, 5895, 4515, ""));
   esterno->setShape(gui::Shape::vbShapeRoundedRectangle);
-  gui::ControlSpec corr = spec(gui::ControlKind::Label, "LBL_Corrections", -1, 360, 130, 5415, 255, "");
+  gui::ControlSpec corr = descrivi(gui::ControlKind::Label, "LBL_Corrections", -1, 360, 130, 5415, 255, "");
   corr.font = {"Tahoma", 9, true};
   add<gui::Label>(corr)->setBackStyle(0);
-  gui::ControlSpec f = spec(gui::ControlKind::Frame, "FRM4", -1, 360, 420, 5415, 3855, "");
+  gui::ControlSpec f = descrivi(gui::ControlKind::Frame, "FRM4", -1, 360, 420, 5415, 3855, "");
   f.backColor = 0xFFFFFF;
   add<gui::Frame>(f)->setBorderStyle(0);
-  gui::ControlSpec load = spec(gui::ControlKind::Label, "LBL_LOAD", -1, 60, 20, 560, 255);
+  gui::ControlSpec load = descrivi(gui::ControlKind::Label, "LBL_LOAD", -1, 60, 20, 560, 255);
   load.font = {"Tahoma", 6.75, true};
   add<gui::Label>(load)->setBackStyle(0);
   const char* const barre[] = {"BARSHP", "BARSHP_cc", "BARSHP_h"};
@@ -72,14 +72,14 @@ Frm_OBD_Mobile::Frm_OBD_Mobile(QWidget* owner, const gui::FormsEnvironment& env)
   const int confini[] = {0, kSogliaRpmL, kSogliaRpmH, 8};
   for (int b = 0; b < 3; ++b) {
     const double sx = kBandaMobileSx[b];
-    auto* fondo = add<gui::Shape>(spec(gui::ControlKind::Shape, "SHP_CONT", b == 0 ? 0 : b * 3 + 2,
+    auto* fondo = add<gui::Shape>(descrivi(gui::ControlKind::Shape, "SHP_CONT", b == 0 ? 0 : b * 3 + 2,
                                        sx, 60, kBandaMobileW, 3615));
     fondo->setBackStyle(1);
     fondo->setBackColor(0xC8C8C8);
     fondo->setBorderStyle(0);
-    auto* contorno = add<gui::Shape>(spec(gui::ControlKind::Shape, "SHP_CONT", b * 3 + 1, sx, 60, kBandaMobileW, 3615));
+    auto* contorno = add<gui::Shape>(descrivi(gui::ControlKind::Shape, "SHP_CONT", b * 3 + 1, sx, 60, kBandaMobileW, 3615));
     contorno->setBorderWidth(1);
-    auto* col = add<gui::Shape>(spec(gui::ControlKind::Shape, fondi[b], -1, sx + 1140, 60, 375, 3615));
+    auto* col = add<gui::Shape>(descrivi(gui::ControlKind::Shape, fondi[b], -1, sx + 1140, 60, 375, 3615));
     col->setBackStyle(1);
     col->setBackColor(0xB0B0B0);
     col->setBorderStyle(0);
@@ -87,18 +87,18 @@ Frm_OBD_Mobile::Frm_OBD_Mobile(QWidget* owner, const gui::FormsEnvironment& env)
     p.primo = confini[b];
     p.fine = confini[b + 1];
     for (int r = 0; r < 15; ++r) {
-      auto* x = add<gui::Shape>(spec(gui::ControlKind::Shape, barre[b], r, sx + 180, 60 + 240 * r, 780, 255));
+      auto* x = add<gui::Shape>(descrivi(gui::ControlKind::Shape, barre[b], r, sx + 180, 60 + 240 * r, 780, 255));
       x->setBackStyle(1);
       x->setBorderStyle(0);
       p.barre[static_cast<size_t>(r)] = x;
     }
-    gui::ControlSpec rif = spec(gui::ControlKind::Shape, barre[b], 15, sx + 180, 60, 780, 3615);
+    gui::ControlSpec rif = descrivi(gui::ControlKind::Shape, barre[b], 15, sx + 180, 60, 780, 3615);
     rif.visible = false;
     p.barre[15] = add<gui::Shape>(rif);
     for (int r = 0; r < 15; ++r) {
       p.barre[static_cast<size_t>(16 + r)] =
-          add<gui::Shape>(spec(gui::ControlKind::Shape, barre[b], 16 + r, sx, 60 + 240 * r, kBandaMobileW + 375, 255));
-      gui::ControlSpec l = spec(gui::ControlKind::Label, medie[b], r, sx + 1140, 60 + 240 * r, 375, 255);
+          add<gui::Shape>(descrivi(gui::ControlKind::Shape, barre[b], 16 + r, sx, 60 + 240 * r, kBandaMobileW + 375, 255));
+      gui::ControlSpec l = descrivi(gui::ControlKind::Label, medie[b], r, sx + 1140, 60 + 240 * r, 375, 255);
       l.font = {"Tahoma", 6, true};
       l.backColor = 0x80FFFF;
       auto* m = add<gui::Label>(l);
@@ -106,22 +106,22 @@ Frm_OBD_Mobile::Frm_OBD_Mobile(QWidget* owner, const gui::FormsEnvironment& env)
       m->setAlignment(2);
       p.medie[static_cast<size_t>(r)] = m;
     }
-    auto* zero = add<gui::Shape>(spec(gui::ControlKind::Shape, zeri[b], indiciZero[b], sx + 570, 60, 15, 3615));
+    auto* zero = add<gui::Shape>(descrivi(gui::ControlKind::Shape, zeri[b], indiciZero[b], sx + 570, 60, 15, 3615));
     zero->setBackStyle(1);
     zero->setBackColor(0xFFFF);
     zero->setBorderStyle(0);
   }
-  gui::ControlSpec cur = spec(gui::ControlKind::Image, "IMG_Cursor", -1, 300, 60, 300, 255);
+  gui::ControlSpec cur = descrivi(gui::ControlKind::Image, "IMG_Cursor", -1, 300, 60, 300, 255);
   pile_[0].cursore = add<gui::Image>(cur);
   pile_[0].cursore->setStretch(true);
   pile_[0].cursore->setPicture(CursoreCarico());
-  gui::ControlSpec cl = spec(gui::ControlKind::Label, "LBL_CARRICO", -1, 40, 315, 600, 255);
+  gui::ControlSpec cl = descrivi(gui::ControlKind::Label, "LBL_CARRICO", -1, 40, 315, 600, 255);
   cl.font = {"Tahoma", 6.75, true};
   pile_[0].carico = add<gui::Label>(cl);
   pile_[0].carico->setBackStyle(0);
   for (const char* n : {"LblRpmL", "LblRpmH"}) {
     const bool alta = std::string(n) == "LblRpmH";
-    gui::ControlSpec s = spec(gui::ControlKind::Label, n, -1, (alta ? 3780 : 2220) + 360 - 600, 4300, 1200, 255, "");
+    gui::ControlSpec s = descrivi(gui::ControlKind::Label, n, -1, (alta ? 3780 : 2220) + 360 - 600, 4300, 1200, 255, "");
     s.font = {"Tahoma", 7, true};
     auto* l = add<gui::Label>(s);
     l->setBackStyle(0);

@@ -84,7 +84,7 @@ FrmCompensa::FrmCompensa(QWidget* parent, const gui::FormsEnvironment& env)
   pal.setColor(QPalette::Window, gui::fromBgr(kSfondo));
   setPalette(pal);
 
-  auto spec = [](gui::ControlKind k, const std::string& nome, int indice, gui::TwipsRect box,
+  auto descrivi = [](gui::ControlKind k, const std::string& nome, int indice, gui::TwipsRect box,
                  const std::string& contenitore = "") {
     gui::ControlSpec s;
     s.kind = k;
@@ -96,7 +96,7 @@ FrmCompensa::FrmCompensa(QWidget* parent, const gui::FormsEnvironment& env)
     return s;
   };
   {
-    gui::ControlSpec s = spec(gui::ControlKind::Shape, "SHP", 1, {120, 120, 12135, 10000});
+    gui::ControlSpec s = descrivi(gui::ControlKind::Shape, "SHP", 1, {120, 120, 12135, 10000});
     s.font = {};
     auto* c = add<gui::Shape>(s);
     c->setShape(gui::Shape::vbShapeRoundedRectangle);
@@ -105,7 +105,7 @@ FrmCompensa::FrmCompensa(QWidget* parent, const gui::FormsEnvironment& env)
     c->setBorderWidth(2);
   }
   {
-    auto s = spec(gui::ControlKind::KqButton, "CmdChiudi", -1, {11700, 150, 400, 250});
+    auto s = descrivi(gui::ControlKind::KqButton, "CmdChiudi", -1, {11700, 150, 400, 250});
     s.font = {"Tahoma", 8.25, true};
     s.caption = gui::CaptionSource::fixed("X");
     auto* b = add<gui::KqButton>(s);
@@ -115,29 +115,29 @@ FrmCompensa::FrmCompensa(QWidget* parent, const gui::FormsEnvironment& env)
     });
   }
   for (const Cornice& c : kCornici) {
-    auto f = spec(gui::ControlKind::Frame, c.frame, -1, {600, 420, 11175, c.selettore == 4 ? 1740.0 : 1770.0});
+    auto f = descrivi(gui::ControlKind::Frame, c.frame, -1, {600, 420, 11175, c.selettore == 4 ? 1740.0 : 1770.0});
     f.backColor = RGB(255, 255, 255);
     add<gui::Frame>(f)->setBorderStyle(0);
-    auto sh = spec(gui::ControlKind::Shape, "SHP", c.shp, {60, 60, 11055, 1635}, c.frame);
+    auto sh = descrivi(gui::ControlKind::Shape, "SHP", c.shp, {60, 60, 11055, 1635}, c.frame);
     sh.font = {};
     auto* forma = add<gui::Shape>(sh);
     forma->setShape(gui::Shape::vbShapeRoundedRectangle);
     forma->setFillStyle(gui::Shape::vbFSSolid);
     forma->setFillColor(kRiquadro);
     forma->setBorderWidth(2);
-    auto t = spec(gui::ControlKind::Label, c.titolo, -1, {240, 180, 4100, 375}, c.frame);
+    auto t = descrivi(gui::ControlKind::Label, c.titolo, -1, {240, 180, 4100, 375}, c.frame);
     t.font = {"Tahoma", 9.75, true};
     auto* titolo = add<gui::Label>(t);
     titolo->setBackStyle(0);
     if (c.selettore == 0) continue;
     const Tabella& tab = *TabellaDaSelettore(c.selettore);
-    auto sw = spec(gui::ControlKind::CheckBox, tab.interruttore, -1, {9360, 120, 1575, 435}, c.frame);
+    auto sw = descrivi(gui::ControlKind::CheckBox, tab.interruttore, -1, {9360, 120, 1575, 435}, c.frame);
     sw.font = {"Tahoma", 8.25, true};
     auto* chk = add<gui::CheckBox>(sw);
     chk->setStyle(1);
     const int32_t sel = c.selettore;
     connect(chk, &gui::CheckBox::Click, this, [this, sel] { Interruttore_Click(sel); });
-    auto g = spec(gui::ControlKind::FlexGrid, tab.griglia, -1, {240, 600, 10710, 930}, c.frame);
+    auto g = descrivi(gui::ControlKind::FlexGrid, tab.griglia, -1, {240, 600, 10710, 930}, c.frame);
     auto* grid = add<gui::FlexGrid>(g);
     grid->setRows(2);
     grid->setCols(16);
@@ -154,7 +154,7 @@ FrmCompensa::FrmCompensa(QWidget* parent, const gui::FormsEnvironment& env)
     connect(grid, &gui::FlexGrid::LostFocus, this, [this, grid] { RipristinaCella(grid); });
     connect(grid, &gui::FlexGrid::KeyDown, this, [this, grid](int& k, int s) { Griglia_KeyDown(grid, k, s); });
     connect(grid, &gui::FlexGrid::KeyUp, this, [this, grid](int& k, int s) { Griglia_KeyUp(grid, k, s); });
-    auto m = spec(gui::ControlKind::PictureBox, tab.marcatore, -1, {1097, 615, 165, 165}, c.frame);
+    auto m = descrivi(gui::ControlKind::PictureBox, tab.marcatore, -1, {1097, 615, 165, 165}, c.frame);
     m.font = {};
     auto* pct = add<gui::PictureBox>(m);
     pct->setBorderStyle(0);
@@ -163,23 +163,23 @@ FrmCompensa::FrmCompensa(QWidget* parent, const gui::FormsEnvironment& env)
   }
   // The pressure frame's list and reference label stay hidden.
   {
-    auto s = spec(gui::ControlKind::ComboBox, "CmbPressure", -1, {4500, 120, 1455, 315}, "FrmGrdPres");
+    auto s = descrivi(gui::ControlKind::ComboBox, "CmbPressure", -1, {4500, 120, 1455, 315}, "FrmGrdPres");
     s.visible = false;
     auto* c = add<gui::ComboBox>(s);
     c->setStyle(2);
     connect(c, &gui::ComboBox::Click, this, [this] { CmbPressure_Click(); });
-    auto l = spec(gui::ControlKind::Label, "LblPressRef", -1, {6060, 180, 2800, 315}, "FrmGrdPres");
+    auto l = descrivi(gui::ControlKind::Label, "LblPressRef", -1, {6060, 180, 2800, 315}, "FrmGrdPres");
     l.visible = false;
     add<gui::Label>(l)->setBackStyle(0);
   }
   // MultiAir thresholds.
   auto lista = [&](const char* nome, const char* etichetta, double sx, const char* frame) {
-    auto l = spec(gui::ControlKind::Label, etichetta, -1, {sx, 180, 1300, 315}, frame);
+    auto l = descrivi(gui::ControlKind::Label, etichetta, -1, {sx, 180, 1300, 315}, frame);
     l.visible = false;
     auto* lab = add<gui::Label>(l);
     lab->setBackStyle(0);
     lab->setAlignment(1);
-    auto s = spec(gui::ControlKind::ComboBox, nome, -1, {sx + 1350, 120, 1000, 315}, frame);
+    auto s = descrivi(gui::ControlKind::ComboBox, nome, -1, {sx + 1350, 120, 1000, 315}, frame);
     s.visible = false;
     auto* c = add<gui::ComboBox>(s);
     c->setStyle(2);
@@ -190,44 +190,44 @@ FrmCompensa::FrmCompensa(QWidget* parent, const gui::FormsEnvironment& env)
   connect(lista("cmbVacSoh", "lblVacSoh", 6900, "FrmGrdMultiAir"), &gui::ComboBox::Click, this, [this] { cmbVacSoh_Click(); });
   // Acceleration frame.
   {
-    auto s = spec(gui::ControlKind::ComboBox, "CmbSmagAcc", -1, {7620, 150, 1455, 315}, "FrmGrdSmag");
+    auto s = descrivi(gui::ControlKind::ComboBox, "CmbSmagAcc", -1, {7620, 150, 1455, 315}, "FrmGrdSmag");
     auto* c = add<gui::ComboBox>(s);
     c->setStyle(2);
     for (int i = 1; i <= 32; ++i) c->AddItem(QString::number(i));
     c->setListIndex(-1);
     connect(c, &gui::ComboBox::Click, this, [this] { CmbSmagAcc_Click(); });
-    auto b1 = spec(gui::ControlKind::KqButton, "CmdAutoMinMaxSmagTInj", -1, {4500, 120, 1455, 375}, "FrmGrdSmag");
+    auto b1 = descrivi(gui::ControlKind::KqButton, "CmdAutoMinMaxSmagTInj", -1, {4500, 120, 1455, 375}, "FrmGrdSmag");
     b1.caption = gui::CaptionSource::fixed("Min/Max TInj");
-    auto b2 = spec(gui::ControlKind::KqButton, "CmdAutoMinMaxSmagPerc", -1, {6060, 120, 1455, 375}, "FrmGrdSmag");
+    auto b2 = descrivi(gui::ControlKind::KqButton, "CmdAutoMinMaxSmagPerc", -1, {6060, 120, 1455, 375}, "FrmGrdSmag");
     b2.caption = gui::CaptionSource::fixed("Min/Max %");
     connect(add<gui::KqButton>(b1), &gui::KqButton::Click, this, [this] { CmdAutoMinMaxSmagTInj_Click(); });
     connect(add<gui::KqButton>(b2), &gui::KqButton::Click, this, [this] { CmdAutoMinMaxSmagPerc_Click(); });
-    auto p = spec(gui::ControlKind::PictureBox, "PctSlider", -1, {240, 600, 10710, 990}, "FrmGrdSmag");
+    auto p = descrivi(gui::ControlKind::PictureBox, "PctSlider", -1, {240, 600, 10710, 990}, "FrmGrdSmag");
     p.visible = false;
     p.backColor = kRiquadro;
     add<gui::PictureBox>(p)->setBorderStyle(0);
     auto lbl = [&](const char* nome, gui::TwipsRect box) {
-      auto l = spec(gui::ControlKind::Label, nome, -1, box, "PctSlider");
+      auto l = descrivi(gui::ControlKind::Label, nome, -1, box, "PctSlider");
       auto* x = add<gui::Label>(l);
       x->setBackStyle(0);
       return x;
     };
     lbl("LBL_SmagMonitor", {60, 60, 2580, 375});
-    auto c1 = spec(gui::ControlKind::Shape, "SHP_Contorno", -1, {2700, 60, 7935, 375}, "PctSlider");
+    auto c1 = descrivi(gui::ControlKind::Shape, "SHP_Contorno", -1, {2700, 60, 7935, 375}, "PctSlider");
     c1.font = {};
     auto* contorno = add<gui::Shape>(c1);
     contorno->setFillStyle(gui::Shape::vbFSSolid);
     contorno->setFillColor(RGB(128, 128, 128));
     contorno->setBorderWidth(2);
-    auto c2 = spec(gui::ControlKind::Shape, "SHP_Interno", -1, {2730, 90, 855, 300}, "PctSlider");
+    auto c2 = descrivi(gui::ControlKind::Shape, "SHP_Interno", -1, {2730, 90, 855, 300}, "PctSlider");
     c2.font = {};
     auto* interno = add<gui::Shape>(c2);
     interno->setFillStyle(gui::Shape::vbFSSolid);
     interno->setBorderColor(kNero);
     lbl("LBL_Correzione", {60, 555, 1300, 315});
-    auto t1 = spec(gui::ControlKind::TextBox, "TXT_Correzione", -1, {1400, 525, 900, 315}, "PctSlider");
+    auto t1 = descrivi(gui::ControlKind::TextBox, "TXT_Correzione", -1, {1400, 525, 900, 315}, "PctSlider");
     add<gui::TextBox>(t1)->setLocked(true);
-    auto h1 = spec(gui::ControlKind::ScrollBar, "HSC_Correzione", -1, {2400, 555, 2800, 255}, "PctSlider");
+    auto h1 = descrivi(gui::ControlKind::ScrollBar, "HSC_Correzione", -1, {2400, 555, 2800, 255}, "PctSlider");
     auto* hc = add<gui::ScrollBar>(h1);
     hc->setHorizontal(true);
     hc->setMin(-30);
@@ -235,9 +235,9 @@ FrmCompensa::FrmCompensa(QWidget* parent, const gui::FormsEnvironment& env)
     hc->setValue(0);
     connect(hc, &gui::ScrollBar::Change, this, [this] { HSC_Correzione_Change(); });
     lbl("LBL_Permanenza", {5400, 555, 1300, 315});
-    auto t2 = spec(gui::ControlKind::TextBox, "TXT_Permanenza", -1, {6750, 525, 700, 315}, "PctSlider");
+    auto t2 = descrivi(gui::ControlKind::TextBox, "TXT_Permanenza", -1, {6750, 525, 700, 315}, "PctSlider");
     add<gui::TextBox>(t2)->setLocked(true);
-    auto h2 = spec(gui::ControlKind::ScrollBar, "HSC_Permanenza", -1, {7550, 555, 3000, 255}, "PctSlider");
+    auto h2 = descrivi(gui::ControlKind::ScrollBar, "HSC_Permanenza", -1, {7550, 555, 3000, 255}, "PctSlider");
     auto* hp = add<gui::ScrollBar>(h2);
     hp->setHorizontal(true);
     hp->setMin(1);
@@ -247,7 +247,7 @@ FrmCompensa::FrmCompensa(QWidget* parent, const gui::FormsEnvironment& env)
   }
   // Sensitivity and defaults.
   {
-    auto s = spec(gui::ControlKind::Slider, "SldBadBit", -1, {4455, 300, 6420, 495}, "FrmSenseDeffo");
+    auto s = descrivi(gui::ControlKind::Slider, "SldBadBit", -1, {4455, 300, 6420, 495}, "FrmSenseDeffo");
     auto* sl = add<gui::Slider>(s);
     sl->setMin(1);
     sl->setMax(25);
@@ -259,16 +259,16 @@ FrmCompensa::FrmCompensa(QWidget* parent, const gui::FormsEnvironment& env)
     });
     connect(sl, &gui::Slider::MouseUp, this, [this](int, int, double, double) { SldBadBit_Rilascio(); });
     connect(sl, &gui::Slider::KeyUp, this, [this](int&, int) { SldBadBit_Rilascio(); });
-    auto v = spec(gui::ControlKind::Label, "LblBadBit_Val", -1, {4455, 900, 6420, 315}, "FrmSenseDeffo");
+    auto v = descrivi(gui::ControlKind::Label, "LblBadBit_Val", -1, {4455, 900, 6420, 315}, "FrmSenseDeffo");
     v.caption = gui::CaptionSource::fixed("0,1");
     auto* lv = add<gui::Label>(v);
     lv->setBackStyle(0);
     lv->setAlignment(2);
-    auto b = spec(gui::ControlKind::KqButton, "CmdRipristinaTutto", -1, {240, 900, 975, 615}, "FrmSenseDeffo");
+    auto b = descrivi(gui::ControlKind::KqButton, "CmdRipristinaTutto", -1, {240, 900, 975, 615}, "FrmSenseDeffo");
     b.backColor = RGB(255, 128, 128);
     b.caption = gui::CaptionSource::fixed("R");
     connect(add<gui::KqButton>(b), &gui::KqButton::Click, this, [this] { CmdRipristinaTutto_Click(); });
-    auto r = spec(gui::ControlKind::Label, "LblRipristina", -1, {1320, 960, 3000, 615}, "FrmSenseDeffo");
+    auto r = descrivi(gui::ControlKind::Label, "LblRipristina", -1, {1320, 960, 3000, 615}, "FrmSenseDeffo");
     add<gui::Label>(r)->setBackStyle(0);
     if (auto* sens = get<gui::Label>("LblSens")) sens->Move(240, 300, 4100, 495);
   }

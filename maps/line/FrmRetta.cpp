@@ -79,7 +79,7 @@ FrmRetta::FrmRetta(QWidget* parent, const gui::FormsEnvironment& env)
   pal.setColor(QPalette::Window, gui::fromBgr(kSfondoPagina));
   setPalette(pal);
 
-  auto spec = [](gui::ControlKind k, const char* nome, int indice, gui::TwipsRect box, const char* contenitore = "") {
+  auto descrivi = [](gui::ControlKind k, const char* nome, int indice, gui::TwipsRect box, const char* contenitore = "") {
     gui::ControlSpec s;
     s.kind = k;
     s.name = nome;
@@ -90,19 +90,19 @@ FrmRetta::FrmRetta(QWidget* parent, const gui::FormsEnvironment& env)
     return s;
   };
   {
-    auto s = spec(gui::ControlKind::Shape, "SHP_Contorno", -1, {0, 0, 12015, 7035});
+    auto s = descrivi(gui::ControlKind::Shape, "SHP_Contorno", -1, {0, 0, 12015, 7035});
     auto* c = add<gui::Shape>(s);
     c->setBorderWidth(3);
     c->setBorderColor(RGB(153, 153, 153));
   }
   {
-    auto s = spec(gui::ControlKind::Frame, "FrmMod", -1, {120, 120, 8055, 6795});
+    auto s = descrivi(gui::ControlKind::Frame, "FrmMod", -1, {120, 120, 8055, 6795});
     s.backColor = kSfondoPagina;
     frmMod_ = add<gui::Frame>(s);
     frmMod_->setBorderStyle(0);
   }
   auto titolo = [&](const char* nome, gui::TwipsRect box) {
-    auto s = spec(gui::ControlKind::TextBox, nome, -1, box);
+    auto s = descrivi(gui::ControlKind::TextBox, nome, -1, box);
     s.font = {"Tahoma", 8.25, true};
     s.backColor = kTitolo;
     auto* t = add<gui::TextBox>(s);
@@ -114,25 +114,25 @@ FrmRetta::FrmRetta(QWidget* parent, const gui::FormsEnvironment& env)
   titolo("TxtGasMod", {60, 60, 1350, 405});
   titolo("TxtPetrolMod", {6705, 6510, 1350, 405});
   {
-    auto s = spec(gui::ControlKind::Frame, "FRM_RetCtrl", -1, {8280, 120, 3630, 6795});
+    auto s = descrivi(gui::ControlKind::Frame, "FRM_RetCtrl", -1, {8280, 120, 3630, 6795});
     s.backColor = kSfondoPagina;
     ctrl_ = add<gui::Frame>(s);
     ctrl_->setBorderStyle(0);
   }
   // ---- The plot's designed elements ----
   {
-    auto s = spec(gui::ControlKind::Shape, "ShpBackMod", -1, {330, 173, 7455, 6277}, "FrmMod");
+    auto s = descrivi(gui::ControlKind::Shape, "ShpBackMod", -1, {330, 173, 7455, 6277}, "FrmMod");
     auto* c = add<gui::Shape>(s);
     c->setFillStyle(gui::Shape::vbFSSolid);
     c->setFillColor(RGB(255, 255, 224));
     c->setBorderStyle(gui::Shape::vbBSNone);
   }
   for (const char* n : {"LneXMod", "LneYMod"}) {
-    auto* l = add<gui::Line>(spec(gui::ControlKind::Line, n, 0, {}, "FrmMod"));
+    auto* l = add<gui::Line>(descrivi(gui::ControlKind::Line, n, 0, {}, "FrmMod"));
     l->setBorderColor(kNero);
   }
   auto numero = [&](const char* n) {
-    auto s = spec(gui::ControlKind::Label, n, 0, {0, 0, 300, 195}, "FrmMod");
+    auto s = descrivi(gui::ControlKind::Label, n, 0, {0, 0, 300, 195}, "FrmMod");
     s.font = {"Tahoma", 8.25, true};
     s.caption = gui::CaptionSource::fixed("0");
     auto* l = add<gui::Label>(s);
@@ -142,7 +142,7 @@ FrmRetta::FrmRetta(QWidget* parent, const gui::FormsEnvironment& env)
   numero("LblXMod");
   numero("LblYMod");
   {
-    auto s = spec(gui::ControlKind::Shape, "ShpPunti", 0, {0, 0, 45, 45}, "FrmMod");
+    auto s = descrivi(gui::ControlKind::Shape, "ShpPunti", 0, {0, 0, 45, 45}, "FrmMod");
     s.visible = false;
     auto* c = add<gui::Shape>(s);
     c->setFillStyle(gui::Shape::vbFSSolid);
@@ -150,7 +150,7 @@ FrmRetta::FrmRetta(QWidget* parent, const gui::FormsEnvironment& env)
     c->setBorderColor(RGB(128, 0, 0));
   }
   {
-    auto s = spec(gui::ControlKind::Label, "LblPntMod", 0, {0, 0, 270, 270}, "FrmMod");
+    auto s = descrivi(gui::ControlKind::Label, "LblPntMod", 0, {0, 0, 270, 270}, "FrmMod");
     s.font = {"Tahoma", 8.25, true};
     s.caption = gui::CaptionSource::fixed("0");
     s.backColor = kVerdeChiaro;
@@ -160,21 +160,21 @@ FrmRetta::FrmRetta(QWidget* parent, const gui::FormsEnvironment& env)
     l->setBackStyle(1);
   }
   {
-    auto* l = add<gui::Line>(spec(gui::ControlKind::Line, "LineRMod", 0, {}, "FrmMod"));
+    auto* l = add<gui::Line>(descrivi(gui::ControlKind::Line, "LineRMod", 0, {}, "FrmMod"));
     l->setBorderColor(RGB(255, 0, 0));
     l->setBorderWidth(2);
-    rifLinea_ = add<gui::Line>(spec(gui::ControlKind::Line, "LineRifModel", 0, {}, "FrmMod"));
+    rifLinea_ = add<gui::Line>(descrivi(gui::ControlKind::Line, "LineRifModel", 0, {}, "FrmMod"));
     rifLinea_->setBorderColor(RGB(0, 255, 0));
     rifLinea_->setBorderWidth(2);
   }
   {
-    auto s = spec(gui::ControlKind::Shape, "ShpMinOpen", -1, {330, 6000, 7455, 0}, "FrmMod");
+    auto s = descrivi(gui::ControlKind::Shape, "ShpMinOpen", -1, {330, 6000, 7455, 0}, "FrmMod");
     minOpen_ = add<gui::Shape>(s);
     minOpen_->setFillStyle(gui::Shape::vbFSSolid);
     minOpen_->setFillColor(RGB(255, 128, 128));
     minOpen_->setBorderStyle(gui::Shape::vbBSNone);
     minOpen_->setDrawMode(gui::Shape::vbMaskPen);
-    auto l = spec(gui::ControlKind::Label, "LblMinOn", -1, {4000, 5800, 3000, 195}, "FrmMod");
+    auto l = descrivi(gui::ControlKind::Label, "LblMinOn", -1, {4000, 5800, 3000, 195}, "FrmMod");
     l.font = {"Tahoma", 8.25, true};
     lblMinOn_ = add<gui::Label>(l);
     lblMinOn_->setBackStyle(0);
@@ -182,12 +182,12 @@ FrmRetta::FrmRetta(QWidget* parent, const gui::FormsEnvironment& env)
     lblMinOn_->setAutoSize(true);
   }
   {
-    auto s = spec(gui::ControlKind::Shape, "ShpInjTimeMod", 0, {0, 0, 195, 195}, "FrmMod");
+    auto s = descrivi(gui::ControlKind::Shape, "ShpInjTimeMod", 0, {0, 0, 195, 195}, "FrmMod");
     auto* c = add<gui::Shape>(s);
     c->setShape(gui::Shape::vbShapeCircle);
     c->setFillStyle(gui::Shape::vbFSSolid);
     c->setFillColor(kArancio);
-    auto r = spec(gui::ControlKind::Shape, "ShpRifTB", -1, {0, 173, 15, 6277}, "FrmMod");
+    auto r = descrivi(gui::ControlKind::Shape, "ShpRifTB", -1, {0, 173, 15, 6277}, "FrmMod");
     r.visible = false;
     rifTB_ = add<gui::Shape>(r);
     rifTB_->setFillStyle(gui::Shape::vbFSSolid);
@@ -195,20 +195,20 @@ FrmRetta::FrmRetta(QWidget* parent, const gui::FormsEnvironment& env)
     rifTB_->setDrawMode(gui::Shape::vbMaskPen);
   }
   {
-    auto s = spec(gui::ControlKind::TextBox, "Text1", -1, {1620, 900, 90, 225});
+    auto s = descrivi(gui::ControlKind::TextBox, "Text1", -1, {1620, 900, 90, 225});
     add<gui::TextBox>(s);
   }
 
   // ---- The controls column ----
   auto forma = [&](int i, gui::TwipsRect box) {
-    auto* c = add<gui::Shape>(spec(gui::ControlKind::Shape, "SHP", i, box, "FRM_RetCtrl"));
+    auto* c = add<gui::Shape>(descrivi(gui::ControlKind::Shape, "SHP", i, box, "FRM_RetCtrl"));
     c->setBorderWidth(2);
   };
   forma(0, {15, 60, 3600, 6720});
   forma(1, {15, 3840, 3600, 15});
   forma(3, {15, 5340, 3600, 15});
   auto etichettaCtrl = [&](const char* nome, int indice, gui::TwipsRect box, bool grassetto, const char* testo = "") {
-    auto s = spec(gui::ControlKind::Label, nome, indice, box, "FRM_RetCtrl");
+    auto s = descrivi(gui::ControlKind::Label, nome, indice, box, "FRM_RetCtrl");
     s.font = {"Tahoma", 8.25, grassetto};
     if (*testo) s.caption = gui::CaptionSource::fixed(testo);
     auto* l = add<gui::Label>(s);
@@ -217,7 +217,7 @@ FrmRetta::FrmRetta(QWidget* parent, const gui::FormsEnvironment& env)
     return l;
   };
   auto lettura = [&](const char* nome, int indice, gui::TwipsRect box, bool grassetto) {
-    auto s = spec(gui::ControlKind::Label, nome, indice, box, "FRM_RetCtrl");
+    auto s = descrivi(gui::ControlKind::Label, nome, indice, box, "FRM_RetCtrl");
     s.font = {"Tahoma", 9.75, grassetto};
     s.backColor = kSfondoPagina;
     auto* l = add<gui::Label>(s);
@@ -236,7 +236,7 @@ FrmRetta::FrmRetta(QWidget* parent, const gui::FormsEnvironment& env)
     connect(y, &gui::Label::Click, this, [this, r] { TxtYPos_Click(r); });
   }
   auto tasto = [&](const char* nome, gui::TwipsRect box, gui::BgrColor colore = gui::kNoColor) {
-    auto s = spec(gui::ControlKind::KqButton, nome, -1, box, "FRM_RetCtrl");
+    auto s = descrivi(gui::ControlKind::KqButton, nome, -1, box, "FRM_RetCtrl");
     s.font = {"Tahoma", 8.25, true};
     s.backColor = colore;
     return add<gui::KqButton>(s);
