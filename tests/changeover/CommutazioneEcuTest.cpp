@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "support/FinestraSenzaCollegamento.h"
 #include "CommutazioneSupport.h"
 #include "core/ConfigIni.h"
 #include "core/ModMain.h"
@@ -38,15 +39,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class MDIFrmEcu : public mainwindow::MDIFrm {
- public:
-  using mainwindow::MDIFrm::MDIFrm;
-  void CercaPortaEConnetti() override { ModMain::StatoConnessione = 2; }
-  void VerificaVersioneFirmware(const std::string&, const std::string&) override {}
-  void LeggiDatiCiclici() override {}
-  void RinviaRisultatiTuning() override {}
-  void InizializzaObd() override {}
-};
+using MDIFrmEcu = kvrtest::MDIFrmSenzaCollegamento;
 
 class CommutazioneEcu : public CommutazioneTest {
  protected:

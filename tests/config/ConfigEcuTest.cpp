@@ -9,6 +9,7 @@
 #include <QClipboard>
 #include <QTimer>
 
+#include "support/FinestraSenzaCollegamento.h"
 #include "ConfigPagineSupport.h"
 #include "core/ModMain.h"
 #include "core/ModPipe.h"
@@ -34,15 +35,7 @@
 
 namespace {
 
-class MDIFrmConfigEcu : public mainwindow::MDIFrm {
- public:
-  using mainwindow::MDIFrm::MDIFrm;
-  void CercaPortaEConnetti() override { ModMain::StatoConnessione = 2; }
-  void VerificaVersioneFirmware(const std::string&, const std::string&) override {}
-  void LeggiDatiCiclici() override {}
-  void RinviaRisultatiTuning() override {}
-  void InizializzaObd() override {}
-};
+using MDIFrmConfigEcu = kvrtest::MDIFrmSenzaCollegamento;
 
 class ConfigEcuTest : public ::testing::Test, public configtest::PaginaTest {
  protected:

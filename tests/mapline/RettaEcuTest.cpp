@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "support/FinestraSenzaCollegamento.h"
 #include "core/ClsLingue.h"
 #include "core/MessageBoxSink.h"
 #include "core/ModMain.h"
@@ -52,15 +53,7 @@ using maps::linea::Pulsante;
 
 const char* kModello = "06 LPG_ZR100-RETTA";
 
-class MDIFrmRettaEcu : public mainwindow::MDIFrm {
- public:
-  using mainwindow::MDIFrm::MDIFrm;
-  void CercaPortaEConnetti() override { ModMain::StatoConnessione = 2; }
-  void VerificaVersioneFirmware(const std::string&, const std::string&) override {}
-  void LeggiDatiCiclici() override {}
-  void RinviaRisultatiTuning() override {}
-  void InizializzaObd() override {}
-};
+using MDIFrmRettaEcu = kvrtest::MDIFrmSenzaCollegamento;
 
 class RettaEcuTest : public ::testing::Test {
  protected:

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "support/FinestraSenzaCollegamento.h"
 #include "core/ClsLingue.h"
 #include "core/MessageBoxSink.h"
 #include "core/ModMain.h"
@@ -43,16 +44,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The main window without its own connection and poll: the test connects.
-class MDIFrmMappaEcu : public mainwindow::MDIFrm {
- public:
-  using mainwindow::MDIFrm::MDIFrm;
-  void CercaPortaEConnetti() override { ModMain::StatoConnessione = 2; }
-  void VerificaVersioneFirmware(const std::string&, const std::string&) override {}
-  void LeggiDatiCiclici() override {}
-  void RinviaRisultatiTuning() override {}
-  void InizializzaObd() override {}
-};
+using MDIFrmMappaEcu = kvrtest::MDIFrmSenzaCollegamento;
 
 class MappaEcuTest : public ::testing::Test {
  protected:

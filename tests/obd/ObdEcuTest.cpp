@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "support/FinestraSenzaCollegamento.h"
 #include "adaptive/FrmMappetta.h"
 #include "core/ConfigIni.h"
 #include "core/MessageBoxSink.h"
@@ -44,16 +45,7 @@ void RegistraPagine_adaptive(mainwindow::OpzioniMDIFrm& o);
 
 namespace {
 
-// The main window without its own connection and poll: the test connects.
-class MDIFrmObdEcu : public mainwindow::MDIFrm {
- public:
-  using mainwindow::MDIFrm::MDIFrm;
-  void CercaPortaEConnetti() override { ModMain::StatoConnessione = 2; }
-  void VerificaVersioneFirmware(const std::string&, const std::string&) override {}
-  void LeggiDatiCiclici() override {}
-  void RinviaRisultatiTuning() override {}
-  void InizializzaObd() override {}
-};
+using MDIFrmObdEcu = kvrtest::MDIFrmSenzaCollegamento;
 
 class ObdEcuTest : public ::testing::Test {
  protected:

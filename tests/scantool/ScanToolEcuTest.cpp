@@ -10,6 +10,7 @@
 #include <functional>
 #include <thread>
 
+#include "support/FinestraSenzaCollegamento.h"
 #include "ScanToolFixture.h"
 #include "core/ModPipe.h"
 #include "ecu/ModBlckProcedure.h"
@@ -23,16 +24,7 @@ using namespace scantest;
 using diagnosis::FrmTester;
 
 // The main window without its own connection and poll: the test connects
-// and reads what it needs.
-class MDIFrmScan : public mainwindow::MDIFrm {
- public:
-  using mainwindow::MDIFrm::MDIFrm;
-  void CercaPortaEConnetti() override { ModMain::StatoConnessione = 2; }
-  void VerificaVersioneFirmware(const std::string&, const std::string&) override {}
-  void LeggiDatiCiclici() override {}
-  void RinviaRisultatiTuning() override {}
-  void InizializzaObd() override {}
-};
+using MDIFrmScan = kvrtest::MDIFrmSenzaCollegamento;
 
 struct AutoObd {
   int protocollo;
