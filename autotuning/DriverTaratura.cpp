@@ -53,12 +53,9 @@ void apriLog() {
 void chiudiLog() { gLog.reset(); }
 
 int32_t eseguiPassi() {
-  using Passo = int32_t (*)();
-  static constexpr Passo passi[] = {TuningPreparazione,    TuningImpostaParametri, TuningCampionaMinimo,
-                                    TuningCampionaMassimo, TuningTaraIniettori,    TuningTaraAlMinimo};
   for (int32_t n = 1; n <= 6; ++n) {
     PassoCorrente = n;
-    const int32_t esito = passi[n - 1]();
+    const int32_t esito = PassiCorsa[n - 1]();
     if (esito != kPassoFatto) return esito;
   }
   if (ModBlck::LeggiMappa(ModBlck::MappaIniezione, ModBlck::ByteConfigurazione) != 0) return kErroreComunicazione;

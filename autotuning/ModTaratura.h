@@ -238,6 +238,11 @@ int32_t TuningCampionaMassimo();
 int32_t TuningTaraIniettori();
 int32_t TuningTaraAlMinimo();
 
+// The steps the driver calls, in order (tests put their own in).
+using PassoTaratura = int32_t (*)();
+inline PassoTaratura PassiCorsa[6] = {TuningPreparazione,    TuningImpostaParametri, TuningCampionaMinimo,
+                                      TuningCampionaMassimo, TuningTaraIniettori,    TuningTaraAlMinimo};
+
 // The run driver (the main window calls it in link state 7).
 void EseguiAutoTuning();
 
