@@ -72,9 +72,7 @@ int32_t eseguiPassi() {
 
 // A bridge that timed out raised the offline request: every further
 // exchange would only time out again.
-bool collegamentoUtile() {
-  return ModPipe::StatoRisposta == 1 && ModMain::RichiestaOffline != 1 && ModMain::RichiestaUscita != 1;
-}
+bool collegamentoUtile() { return ModPipe::StatoRisposta == 1 && ModMain::RichiestaOffline != 1; }
 
 std::string conFile(const std::string& testo) {
   const std::string& file = ModMain::RisultatiTaratura.FileSalvataggio;
@@ -91,7 +89,7 @@ void ripristina() {
   if (!collegamentoUtile()) {
     ModMain::TaraturaInterrottaMarcatore = -1.0;
     // After a time-out the offline request tells the user, naming the file.
-    if (ModMain::RichiestaOffline != 1 && ModMain::RichiestaUscita != 1) MostraAvviso(conFile(Avviso(5)));
+    if (ModMain::RichiestaOffline != 1) MostraAvviso(conFile(Avviso(5)));
     return;
   }
   AttendiMs(750);

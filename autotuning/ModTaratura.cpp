@@ -111,7 +111,12 @@ void MostraAvviso(const std::string& testo) {
   Seam().Messaggio({msgbox::Icon::Warning, Finestra().Titolo(), testo, msgbox::Buttons::Ok});
 }
 
-void AttendiMs(double millisecondi) { Seam().Attendi(millisecondi * 1000.0); }
+void AttendiMs(double millisecondi) {
+  Seam().Attendi(millisecondi * 1000.0);
+  // Closing the main window mid-run is a Cancel: the run ends (and rolls
+  // back) before the window's quit request is served.
+  if (ModMain::RichiestaUscita == 1) AnnullaTaratura = -1;
+}
 
 bool EdizionePrecedente() { return ModMain::VarianteCorrente == ModMain::Variante::EdizionePrecedente; }
 

@@ -185,7 +185,8 @@ void ImpostaFinestra(FinestraTaratura* finestra);
 std::string Avviso(int32_t n);
 void MostraAvviso(const std::string& testo);
 
-// Waits in milliseconds through the seam.
+// Waits in milliseconds through the seam; a quit request (the main window
+// closed) counts as the user's Cancel.
 void AttendiMs(double millisecondi);
 
 // ---- Run log ----

@@ -77,9 +77,11 @@ void SvuotaCopieTaratura() { RisultatiTaratura = {}; }
 
 EsitoRipristino RipristinaTaratura() {
   if (!CopieTaraturaPresenti()) return EsitoRipristino::SenzaCopie;
-  // A program closing, or a bridge that stopped answering, would only run
-  // every exchange into its time-out again.
-  if (bridgeMuto() || RichiestaOffline == 1) return EsitoRipristino::Interrotto;
+  // A bridge that stopped answering (its time-out raised the offline
+  // request) would only run every exchange into the time-out again. A quit
+  // request alone (the user closed the window mid-run) still lets the
+  // roll-back through: the bridge is there until the window unloads.
+  if (RichiestaOffline == 1) return EsitoRipristino::Interrotto;
   return rinvia() ? EsitoRipristino::Fatto : EsitoRipristino::Interrotto;
 }
 

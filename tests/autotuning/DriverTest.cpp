@@ -263,6 +263,25 @@ TEST_F(Driver, BridgeTimeOutLeavesItPendingForTheOfflineMessage) {
   EXPECT_EQ(ModMain::StatoConnessione, 2);
 }
 
+TEST_F(Driver, ClosingTheWindowMidRunCancelsAndRollsBackBeforeTheQuit) {
+  fintobridge::Bridge b;
+  taratura_test::accettaBlocco5(b);
+  motoreAlMinimo(b);
+  const StatoEcu prima = statoDi(b);
+  gAzione[3] = [&] {
+    scritturaRisultato(b);
+    ModMain::RichiestaUscita = 1;  // what the main window's close does
+    AttendiMs(50);
+    gEsito[3] = AnnullaTaratura == -1 ? kPassoAnnullato : kPassoFatto;
+  };
+  EseguiAutoTuning();
+  EXPECT_EQ(PassoCorrente, 4);
+  EXPECT_EQ(statoDi(b), prima);
+  EXPECT_EQ(ModMain::TaraturaInterrottaMarcatore, 0.0);
+  EXPECT_EQ(ModMain::RichiestaUscita, 1) << "served by the main window after the run";
+  EXPECT_EQ(ModMain::StatoConnessione, 2);
+}
+
 TEST_F(Driver, RefusedRollBackExchangeKeepsItPendingAndRetriesWhole) {
   fintobridge::Bridge b;
   taratura_test::accettaBlocco5(b);
