@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "support/CaseNames.h"
 #include "SupportoTaratura.h"
 
 using namespace ModTaratura;
@@ -136,6 +137,9 @@ struct CasoEsito {
   int32_t esito;
   std::string messaggio;  // shown before the acknowledgement, "" none
 };
+std::string CaseName(const CasoEsito& c) { return c.nome; }
+void PrintTo(const CasoEsito& c, std::ostream* os) { *os << CaseName(c); }
+
 
 class DriverEsiti : public Driver, public ::testing::WithParamInterface<CasoEsito> {};
 
@@ -176,7 +180,7 @@ INSTANTIATE_TEST_SUITE_P(Codes, DriverEsiti,
                                            CasoEsito{"step_specific_6", kEsitoPasso6, "V16"},
                                            CasoEsito{"step_specific_7", kFermatoConAvviso, ""},
                                            CasoEsito{"step_specific_8", kEsitoPasso8, "V46"}),
-                         [](const auto& i) { return std::string(i.param.nome); });
+                         casenames::ByCaseName());
 
 TEST_F(Driver, CancelInStep1RollsNothingBackAndStillArchives) {
   fintobridge::Bridge b;

@@ -5,6 +5,7 @@
 
 #include <fstream>
 
+#include "support/CaseNames.h"
 #include "SupportoTaratura.h"
 #include "core/FileCodificati.h"
 
@@ -20,6 +21,9 @@ struct CasoValore {
   double attesaMinimo;
   int32_t numCampioni;
 };
+std::string CaseName(const CasoValore& c) { return c.nome; }
+void PrintTo(const CasoValore& c, std::ostream* os) { *os << CaseName(c); }
+
 
 class ParametriValori : public ::testing::TestWithParam<CasoValore> {
 protected:
@@ -59,7 +63,7 @@ INSTANTIATE_TEST_SUITE_P(
         CasoValore{"third_value_dropped", {"Rpm minimi=800=900=1000"}, true, 900, -1, -1},
         CasoValore{"unknown_and_empty_lines_ignored", {"", "Soglia Rilascio %=abc", "x", "Rpm minimi=700"}, false,
                    700, -1, -1}),
-    [](const auto& i) { return std::string(i.param.nome); });
+    casenames::ByCaseName());
 
 struct CasoRifiuto {
   const char* nome;
@@ -68,6 +72,9 @@ struct CasoRifiuto {
   const char* chiave;
   int riga;
 };
+std::string CaseName(const CasoRifiuto& c) { return c.nome; }
+void PrintTo(const CasoRifiuto& c, std::ostream* os) { *os << CaseName(c); }
+
 
 class ParametriRifiutati : public ::testing::TestWithParam<CasoRifiuto> {};
 
@@ -95,7 +102,7 @@ INSTANTIATE_TEST_SUITE_P(
         CasoRifiuto{"long_beyond_32_bits", {"Rpm Massimo=3000000000"}, false, "Rpm Massimo", 1},
         CasoRifiuto{"negative_count", {"Num Campioni massimo=-3"}, false, "Num Campioni massimo", 1},
         CasoRifiuto{"not_finite", {"Prima attesa ms=1e999"}, false, "Prima attesa ms", 1}),
-    [](const auto& i) { return std::string(i.param.nome); });
+    casenames::ByCaseName());
 
 TEST(ParametriFile, MissingFileKeepsEverythingButTheReaderDefaults) {
   RpmMinimi = 777;

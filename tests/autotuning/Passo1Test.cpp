@@ -1,5 +1,6 @@
 // Step 1 under the fake clock: the phases' rules, each result code, and the
 // choices the user makes on the page.
+#include "support/CaseNames.h"
 #include "SupportoTaratura.h"
 
 using namespace ModTaratura;
@@ -66,11 +67,11 @@ TEST_F(Passo1, EasyChoiceOnlyOnTheFirstTwoHardwareGenerations) {
 TEST_F(Passo1, WaitsForTheEngineThenForTheWarmReducer) {
   fintobridge::Bridge b;
   motoreAlMinimo(b);
-  valoreEcu(b, 1, 32, 300);  // below "Rpm minimi" 400
+  taratura_test::giriEcu(b, 300);  // below "Rpm minimi" 400
   valoreEcu(b, 1, 42, 49);
   int passate = 0;
   orologio.utente = [&] {
-    if (++passate == 40) valoreEcu(b, 1, 32, 800);
+    if (++passate == 40) taratura_test::giriEcu(b, 800);
     if (passate == 80) valoreEcu(b, 1, 42, 50);
     if (passate == 120) AnnullaTaratura = -1;
   };
@@ -111,6 +112,9 @@ struct CasoFine {
   std::function<void(fintobridge::Bridge&)> guasto;
   int32_t esito;
 };
+std::string CaseName(const CasoFine& c) { return c.nome; }
+void PrintTo(const CasoFine& c, std::ostream* os) { *os << CaseName(c); }
+
 
 class Passo1Fine : public Passo1, public ::testing::WithParamInterface<CasoFine> {};
 
@@ -131,11 +135,11 @@ TEST_P(Passo1Fine, EndsWithItsCode) {
 INSTANTIATE_TEST_SUITE_P(
     Codes, Passo1Fine,
     ::testing::Values(CasoFine{"ignition_off", [](fintobridge::Bridge& b) { valoreEcu(b, 1, 37, 0); }, kQuadroSpento},
-                      CasoFine{"engine_stalls", [](fintobridge::Bridge& b) { valoreEcu(b, 1, 32, 0); }, kGiriPersi},
+                      CasoFine{"engine_stalls", [](fintobridge::Bridge& b) { taratura_test::giriEcu(b, 0); }, kGiriPersi},
                       CasoFine{"link_lost", [](fintobridge::Bridge& b) { b.fallisciComando = 0x0C; },
                                kErroreComunicazione},
                       CasoFine{"cancel", [](fintobridge::Bridge&) { AnnullaTaratura = -1; }, kPassoAnnullato}),
-    [](const auto& i) { return std::string(i.param.nome); });
+    casenames::ByCaseName());
 
 TEST_F(Passo1, StallEndsAfterTwelveLowPolls) {
   fintobridge::Bridge b;
@@ -143,7 +147,7 @@ TEST_F(Passo1, StallEndsAfterTwelveLowPolls) {
   size_t lettureAlloStallo = 0;
   orologio.utente = [&] {
     if (pagina.ok && lettureAlloStallo == 0) {
-      valoreEcu(b, 1, 32, 0);
+      taratura_test::giriEcu(b, 0);
       lettureAlloStallo = b.comandi().size();
     }
   };

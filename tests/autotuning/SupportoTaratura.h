@@ -110,15 +110,20 @@ public:
 inline const char* const kParametri =
     "TEMP taratura=50=50\r\nRpm minimi=400=500\r\nDisabilita Centraggio Compensazione=0=0\r\n";
 
-// Sets value i of a block as the fake ECU answers it.
+// Sets value i of a block as the fake ECU answers it: its raw bytes at its
+// own position, so that values the decoder converts (the engine speed from
+// its period) are not converted back.
 inline void valoreEcu(fintobridge::Bridge& b, size_t blocco, size_t i, int32_t v) {
-  BloccoEcu x = ModBlck::BlocchiEcu[blocco];
-  const int cmd = ModBlck::ComandoLettura(x);
-  ModBlck::DecodificaBlocco(fintobridge::frameRisposta(cmd, b.ecu.blocchi[cmd]), x);
-  x.Valori[i] = v;
-  std::string d;
-  ModBlck::CodificaBlocco(d, x);
-  b.ecu.blocchi[cmd] = d;
+  const BloccoEcu& d = ModBlck::BlocchiEcu[blocco];
+  std::string& dati = b.ecu.blocchi[ModBlck::ComandoLettura(d)];
+  const size_t p = static_cast<size_t>(d.Posizioni[i] - 6);
+  const std::string& t = d.TipiVariabili[i];
+  const int32_t m = d.Moltiplicatori[i] ? d.Moltiplicatori[i] : 1;
+  const auto g = static_cast<uint32_t>(v / m);
+  const size_t larghezza = (t == "UB" || t == "SB") ? 1 : 2;
+  if (dati.size() < p + larghezza) dati.resize(p + larghezza, '\0');
+  dati[p] = static_cast<char>(g & 0xFF);
+  if (larghezza == 2) dati[p + 1] = static_cast<char>((g >> 8) & 0xFF);
 }
 
 // The fake ECU keeps block 5 when it is written (0x2C) like the others.
@@ -128,6 +133,13 @@ inline void accettaBlocco5(fintobridge::Bridge& b) {
     b.ecu.blocchi[0x2B] = f.substr(4, f.size() - 5);
     return fintobridge::frameRisposta(0x2C, {});
   };
+}
+
+// The engine speed the image will read: block 1 value 32 is the period the
+// rpm factor is divided by (0 stays 0).
+inline constexpr int32_t kFattoreRpmProva = 2400000;
+inline void giriEcu(fintobridge::Bridge& b, int32_t rpm) {
+  valoreEcu(b, 1, 32, rpm ? kFattoreRpmProva / rpm : 0);
 }
 
 // Value i of a block as the fake ECU holds it.
@@ -211,7 +223,8 @@ protected:
   // The car idling warm on petrol with the key on.
   void motoreAlMinimo(fintobridge::Bridge& b) {
     valoreEcu(b, 1, 37, 1);
-    valoreEcu(b, 1, 32, 800);
+    ModBlck::FattoreRpm = static_cast<float>(kFattoreRpmProva);
+    giriEcu(b, 800);
     valoreEcu(b, 1, 42, 60);
     valoreEcu(b, 2, 0, 0);
     valoreEcu(b, 2, 1, 0);
