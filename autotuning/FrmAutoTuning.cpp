@@ -503,7 +503,9 @@ void FrmAutoTuning::CmdCalStart_Click() {
   ColoraPulsante(CmdCalCancel, true);
   SLD_Ugelli->setSL_ValOre(0);
   SLD_Ugelli->setSL_STRVal(QStringLiteral("---"));
-  ModTaratura::Finestra().AbilitaComandi(false);
+  if (mainwindow::MDIFrm* mdi = mainwindow::MDIFrm::Istanza())
+    for (const char* nome : {"FRM_KVRMenuTopEx", "FRM_KVRMenuTop2", "FrmCommutatore"})
+      if (mainwindow::PaginaMDI* f = mdi->Form(nome)) f->setEnabled(false);
   LampeggioInTaratura(true);
   SLD_Ugelli->show();
 }

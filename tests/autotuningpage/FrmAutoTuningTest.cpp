@@ -9,7 +9,6 @@
 
 #include "AutoTuningSupport.h"
 #include "autotuning/FrmAutoTuning.h"
-#include "autotuning/FrmAutoTuningFinestra.h"
 #include "core/ModMain.h"
 #include "core/ModPipe.h"
 #include "ecu/ModBlck.h"
@@ -53,15 +52,6 @@ TEST(FrmAutoTuningRules, TimeBarsClampThePetrolBarAndHoldTheGasBar) {
   ModMain::SeparatoreDecimale = sep;
 }
 
-TEST(FrmAutoTuningRules, TheResultPageFollowsTheEcuMode) {
-  std::array<uint8_t, 16> cb{};
-  EXPECT_EQ(autotuning::PaginaDelRisultato(cb), 12);
-  cb[15] = 0x08;
-  EXPECT_EQ(autotuning::PaginaDelRisultato(cb), 19);
-  cb[15] = 0x0C;
-  EXPECT_EQ(autotuning::PaginaDelRisultato(cb), 2) << "line mode wins";
-}
-
 class FrmAutoTuningTest : public ::testing::Test, public autotuningtest::FinestraTaraturaTest {
  protected:
   void SetUp() override {
@@ -79,7 +69,9 @@ class FrmAutoTuningTest : public ::testing::Test, public autotuningtest::Finestr
     ASSERT_NE(p, nullptr);
   }
   void TearDown() override { Chiudi(); }
-  QString voce(int n) const { return QString::fromStdString(autotuning::FinestraDelProgramma().Voce(n)); }
+  QString voce(int n) const {
+    return QString::fromStdString(ModMain::Dizionario.VoceDizionario(ModMain::Dizionario.IdLingua(), p->OffsetLinguaTune + n));
+  }
 
   autotuningtest::OrologioFinto orologio;
   FrmAutoTuning* p = nullptr;
@@ -153,7 +145,7 @@ TEST_F(FrmAutoTuningTest, AnAnticipatedSequenceStopsTheStartWithItsMessage) {
   Valore(15, 7, 0);
   p->CmdCalStart_Click();
   ASSERT_EQ(scatole.size(), 1u);
-  EXPECT_EQ(scatole[0].text, autotuning::FinestraDelProgramma().Voce(47));
+  EXPECT_EQ(QString::fromStdString(scatole[0].text), voce(47));
   EXPECT_EQ(scatole[0].icon, msgbox::Icon::Critical);
   EXPECT_EQ(ModMain::RichiestaAutoTuning, 0);
   EXPECT_TRUE(p->CmdCalStart->isEnabled());
@@ -264,8 +256,7 @@ TEST_F(FrmAutoTuningTest, TextsFollowTheLanguage) {
   EXPECT_TRUE(p->LblCalMsg->Caption().startsWith("Motore caldo"));
   p->VisualizzaTempiCampionamentoBenzina(2000, true);
   EXPECT_TRUE(p->LblTaraTbenz->Caption().startsWith("Benzina"));
-  // The run's texts come through the same marker.
-  EXPECT_EQ(autotuning::FinestraDelProgramma().Voce(53), "Gas richiesto ma la centralina resta a benzina.");
+  EXPECT_EQ(voce(53), "Gas richiesto ma la centralina resta a benzina.");
   Lingua(0);
   EXPECT_EQ(p->CmdCalStart->Caption(), "Start");
 }
