@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTimer>
 #include <algorithm>
 #include <cmath>
 
@@ -553,11 +554,24 @@ void FrmAutoTuning::SeguiChiusuraFinestra() {
 
 bool FrmAutoTuning::eventFilter(QObject* watched, QEvent* e) {
   // Closing the window while a run is on is a Cancel first: the run rolls
-  // the ECU back and ends, then the quit request the close also raises is
-  // carried out.
+  // the ECU back over a link still in use and ends, and only then does the
+  // close go on to the quit (a quit request raised at once would stop the
+  // roll-back's exchanges).
   if (watched == finestraSeguita_ && e->type() == QEvent::Close && ModTaratura::PassoCorrente > 0 &&
-      ModMain::StatoConnessione == 7)
+      ModMain::StatoConnessione == 7) {
     ModTaratura::AnnullaTaratura = -1;
+    e->ignore();
+    if (!chiusuraRinviata_) {
+      chiusuraRinviata_ = new QTimer(this);
+      connect(chiusuraRinviata_, &QTimer::timeout, this, [this] {
+        if (ModMain::StatoConnessione == 7) return;
+        chiusuraRinviata_->stop();
+        if (finestraSeguita_) static_cast<QWidget*>(finestraSeguita_)->close();
+      });
+    }
+    chiusuraRinviata_->start(50);
+    return true;
+  }
   return PaginaMDI::eventFilter(watched, e);
 }
 

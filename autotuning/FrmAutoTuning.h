@@ -6,6 +6,7 @@
 // sends nothing to the ECU itself (before a start it may queue one block-15
 // edit): the run drives it through ModTaratura::PaginaTaratura.
 #include <QString>
+#include <QTimer>
 #include <cstdint>
 #include <string>
 
@@ -149,6 +150,7 @@ class FrmAutoTuning : public mainwindow::PaginaMDI, public ModTaratura::PaginaTa
   bool corniceAccesa_ = false;
   QString tagBenz_, tagGas_;
   QObject* finestraSeguita_ = nullptr;
+  QTimer* chiusuraRinviata_ = nullptr;  // the close waiting for the run's end
 };
 
 }  // namespace autotuning

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QTest>
 
 #include "AutoTuningSupport.h"
 #include "autotuning/FrmAutoTuning.h"
@@ -275,8 +276,14 @@ TEST_F(FrmAutoTuningTest, ClosingTheWindowMidRunIsACancelThenAQuit) {
   QCloseEvent chiusura;
   QApplication::sendEvent(mdi.get(), &chiusura);
   EXPECT_EQ(ModTaratura::AnnullaTaratura, -1) << "the run sees a Cancel";
-  EXPECT_EQ(ModMain::RichiestaUscita, 1) << "and the quit follows the run";
+  EXPECT_EQ(ModMain::RichiestaUscita, 0) << "the roll-back still has its link";
   EXPECT_FALSE(chiusura.isAccepted());
+  QTest::qWait(150);
+  EXPECT_EQ(ModMain::RichiestaUscita, 0) << "still running";
+  // The run ends: the close goes on as the quit request.
+  ModMain::StatoConnessione = 2;
+  ModTaratura::PassoCorrente = 0;
+  EXPECT_TRUE(QTest::qWaitFor([] { return ModMain::RichiestaUscita == 1; }, 5000));
   // Outside a run a close is only the quit request.
   ModMain::RichiestaUscita = 0;
   ModMain::StatoConnessione = 2;
