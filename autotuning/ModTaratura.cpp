@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 
 #include "core/ModGlobFunct.h"
 #include "core/ModLingue.h"
@@ -12,6 +13,7 @@
 #include "core/ModPipe.h"
 #include "ecu/EcuText.h"
 #include "ecu/ModBlckProcedure.h"
+#include "mainwindow/RipristinoTaratura.h"
 
 namespace ModTaratura {
 
@@ -63,6 +65,7 @@ class FinestraAssente final : public FinestraTaratura {
 public:
   std::string Voce(int32_t) const override { return {}; }
   std::string VoceAssoluta(int32_t) const override { return {}; }
+  std::string VoceSezione(const std::string&, int32_t) const override { return {}; }
   std::string Titolo() const override { return {}; }
   void AbilitaComandi(bool) override {}
   void CaricaMappaNeiControlli() override {}
@@ -84,6 +87,29 @@ FinestraTaratura& Finestra() { return gFinestra ? *gFinestra : gFinestraAssente;
 void ImpostaSeam(Ambiente* ambiente) { gAmbiente = ambiente; }
 void ImpostaPagina(PaginaTaratura* pagina) { gPagina = pagina; }
 void ImpostaFinestra(FinestraTaratura* finestra) { gFinestra = finestra; }
+
+std::string Avviso(int32_t n) {
+  static const char* const riserva[] = {
+      "",
+      "The ECU configuration as it was before the auto-tuning is saved in the file:",
+      "The auto-tuning parameter file has a value that cannot be used. The auto-tuning does not start. Key and "
+      "line:",
+      "The auto-tuning's run log cannot be written; the auto-tuning goes on without it:",
+      "The ECU configuration could not be saved before the auto-tuning, so nothing was changed. The auto-tuning "
+      "does not start. File:",
+      "The link to the ECU was lost: the settings saved before the auto-tuning will be written back at the next "
+      "connection.",
+      "The ECU could not be put back as it was before the auto-tuning: the settings saved before the run will be "
+      "written back at the next connection.",
+  };
+  std::string t = Finestra().VoceSezione(ModMain::kSezioneAvvisiTaratura, n);
+  if (t.empty() && n > 0 && n < static_cast<int32_t>(std::size(riserva))) t = riserva[n];
+  return t;
+}
+
+void MostraAvviso(const std::string& testo) {
+  Seam().Messaggio({msgbox::Icon::Warning, Finestra().Titolo(), testo, msgbox::Buttons::Ok});
+}
 
 void AttendiMs(double millisecondi) { Seam().Attendi(millisecondi * 1000.0); }
 

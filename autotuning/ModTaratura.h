@@ -49,6 +49,9 @@ inline constexpr int32_t kErroreComunicazione = 4;
 inline constexpr int32_t kEsitoPasso5 = 5;
 inline constexpr int32_t kEsitoPasso6 = 6;
 inline constexpr int32_t kEsitoPasso8 = 8;
+// The step stopped and told the user why in its own box (the driver adds
+// no message of its own).
+inline constexpr int32_t kFermatoConAvviso = 7;
 
 // ---- Calibration parameters (one per key of the parameter file) ----
 
@@ -156,6 +159,8 @@ public:
   // Entry n after "[Frm_AutoTuning]", and entry n from the dictionary's start.
   virtual std::string Voce(int32_t n) const = 0;
   virtual std::string VoceAssoluta(int32_t n) const = 0;
+  // Entry n after the given section marker.
+  virtual std::string VoceSezione(const std::string& marcatore, int32_t n) const = 0;
   virtual std::string Titolo() const = 0;  // the main window's caption
   // Both button strips and the changeover-switch panel.
   virtual void AbilitaComandi(bool abilitati) = 0;
@@ -174,6 +179,11 @@ FinestraTaratura& Finestra();
 void ImpostaSeam(Ambiente* ambiente);
 void ImpostaPagina(PaginaTaratura* pagina);
 void ImpostaFinestra(FinestraTaratura* finestra);
+
+// The auto-tuning's own warnings (entry n after "[Taratura_Avvisi]"), in
+// English when the dictionary lacks them; and a warning box with them.
+std::string Avviso(int32_t n);
+void MostraAvviso(const std::string& testo);
 
 // Waits in milliseconds through the seam.
 void AttendiMs(double millisecondi);

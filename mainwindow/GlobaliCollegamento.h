@@ -9,6 +9,7 @@
 #include <string>
 
 #include "ecu/ModBlck.h"
+#include "ecu/ModBlckImmagine.h"
 
 namespace ModMain {
 
@@ -18,13 +19,25 @@ inline int16_t AvvisoNessunaPorta = 0;
 inline std::array<int32_t, 14> StatoDiagnosi{2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2};
 
 // The settings an auto-tuning run saved before changing them. A copy counts
-// as saved while its Richiesta is not empty.
+// as saved while its Richiesta is not empty. The first five are what a
+// roll-back needs; the rest cover everything else the run's result writes
+// (map area, axes, MultiAir table, auto-tuned mark) and go back when saved.
 struct TipoRisultatiTaratura {
   BloccoEcu Blocco2;
   BloccoEcu Blocco3;
   BloccoEcu Blocco15;
   BloccoEcu Blocco9;
   std::string ByteConfigurazione;  // 16 characters, one per byte
+  BloccoEcu Blocco16;
+  BloccoEcu Blocco5;
+  bool MappaSalvata = false;
+  ModBlck::Mappa Mappa{};
+  bool AssiSalvati = false;
+  std::array<uint8_t, 128> VettoreRpm{};
+  std::array<uint8_t, 180> VettoreTInj{};
+  // The configuration file the run saved the ECU into before its first
+  // write: named by every message about a roll-back still to do.
+  std::string FileSalvataggio;
 };
 inline TipoRisultatiTaratura RisultatiTaratura;
 

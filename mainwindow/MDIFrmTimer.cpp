@@ -13,6 +13,7 @@
 #include "mainwindow/Collegamento.h"
 #include "mainwindow/MDIFrm.h"
 #include "mainwindow/ModBlckImmagine.h"
+#include "mainwindow/ProcedureTaratura.h"
 #include "gui/WindowHelpers.h"
 
 namespace mainwindow {
@@ -332,9 +333,15 @@ int32_t MDIFrm::PaginaMappaDelModo() {
   return 12;
 }
 
-// ---- The auto-tuning, until its own issue lands ----
+// ---- The auto-tuning ----
 
-void MDIFrm::EseguiAutoTuning() { ModMain::StatoConnessione = 2; }
+void MDIFrm::EseguiAutoTuning() {
+  if (EseguiTaratura) {
+    EseguiTaratura(*this);
+    return;
+  }
+  ModMain::StatoConnessione = 2;
+}
 
 // ---- Display refresh ----
 

@@ -1,0 +1,191 @@
+// The auto-tuning run: the run log, the six steps in order, the result read
+// back from the ECU, and the end of every run (roll-back of a failed run,
+// its message, the page and the main window back to idle).
+#include <QDateTime>
+#include <QLocale>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+#include "autotuning/ModTaratura.h"
+#include "core/ModMain.h"
+#include "core/ModPipe.h"
+#include "ecu/GlobaliProcedure.h"
+#include "ecu/ModBlckImmagine.h"
+#include "ecu/ModBlckProcedure.h"
+#include "gui/AnsiText.h"
+#include "mainwindow/GlobaliFinestra.h"
+#include "mainwindow/ModBlckImmagine.h"
+#include "mainwindow/RipristinoTaratura.h"
+
+namespace ModTaratura {
+
+namespace {
+
+std::unique_ptr<std::ofstream> gLog;
+
+// The last five runs, oldest dropped: each log is copied one place down, so
+// the current one keeps the last run until the new run empties it.
+void ruotaLog() {
+  namespace fs = std::filesystem;
+  const auto& f = ModMain::FileStatoTuning;
+  std::error_code ec;
+  fs::create_directories(fs::path(f[0]).parent_path(), ec);
+  for (size_t i = f.size() - 1; i >= 1; --i) {
+    if (fs::exists(f[i - 1], ec)) fs::copy_file(f[i - 1], f[i], fs::copy_options::overwrite_existing, ec);
+  }
+}
+
+void apriLog() {
+  ruotaLog();
+  gLog = std::make_unique<std::ofstream>(ModMain::FileStatoTuning[0], std::ios::binary | std::ios::trunc);
+  if (!*gLog) {
+    gLog.reset();
+    // The run does not need its log: say so, and go on.
+    MostraAvviso(Avviso(3) + "\r\n" + ModMain::FileStatoTuning[0]);
+    return;
+  }
+  const QString adesso = QLocale::system().toString(QDateTime::currentDateTime(), QLocale::ShortFormat);
+  ScriviLog(Finestra().Titolo() + " - " + gui::toAnsi(adesso));
+  ScriviLog("TEMP - " + std::to_string(Valore(1, 42)) + "TEMP 1 - " + std::to_string(Valore(1, 43)));
+}
+
+void chiudiLog() { gLog.reset(); }
+
+int32_t eseguiPassi() {
+  using Passo = int32_t (*)();
+  static constexpr Passo passi[] = {TuningPreparazione,    TuningImpostaParametri, TuningCampionaMinimo,
+                                    TuningCampionaMassimo, TuningTaraIniettori,    TuningTaraAlMinimo};
+  for (int32_t n = 1; n <= 6; ++n) {
+    PassoCorrente = n;
+    const int32_t esito = passi[n - 1]();
+    if (esito != kPassoFatto) return esito;
+  }
+  if (ModBlck::LeggiMappa(ModBlck::MappaIniezione, ModBlck::ByteConfigurazione) != 0) return kErroreComunicazione;
+  if (ModBlck::ByteConfigurazione[15] & 0x04) {
+    if (ModRetta::LeggiRettaDaMatrice) ModRetta::LeggiRettaDaMatrice();
+  } else {
+    Finestra().CaricaMappaNeiControlli();
+  }
+  if (ModPipe::StatoRisposta != 1) return kErroreComunicazione;
+  Finestra().AbilitaComandi(true);
+  Finestra().MostraPaginaRisultato();
+  return kPassoFatto;
+}
+
+// A bridge that timed out raised the offline request: every further
+// exchange would only time out again.
+bool collegamentoUtile() {
+  return ModPipe::StatoRisposta == 1 && ModMain::RichiestaOffline != 1 && ModMain::RichiestaUscita != 1;
+}
+
+std::string conFile(const std::string& testo) {
+  const std::string& file = ModMain::RisultatiTaratura.FileSalvataggio;
+  if (file.empty()) return testo;
+  return testo + "\r\n\r\n" + Avviso(1) + "\r\n" + file;
+}
+
+// The roll-back of a failed run. Pending (the marker raised) when the link
+// is lost or an exchange fails; one message says so and names the file
+// that holds the ECU's configuration from before the run.
+void ripristina() {
+  if (!ModMain::CopieTaraturaPresenti()) return;
+  ModMain::TaraturaDaArchiviare = 0;
+  if (!collegamentoUtile()) {
+    ModMain::TaraturaInterrottaMarcatore = -1.0;
+    // After a time-out the offline request tells the user, naming the file.
+    if (ModMain::RichiestaOffline != 1 && ModMain::RichiestaUscita != 1) MostraAvviso(conFile(Avviso(5)));
+    return;
+  }
+  AttendiMs(750);
+  if (ModMain::RipristinaTaratura() == ModMain::EsitoRipristino::Fatto) return;
+  ModMain::TaraturaInterrottaMarcatore = -1.0;
+  // The link may be up while the ECU refused a write: reconnecting is what
+  // retries the roll-back.
+  ModMain::RichiestaConnessione = 1;
+  MostraAvviso(conFile(Avviso(6)));
+}
+
+int32_t voceMessaggio(int32_t esito) {
+  switch (esito) {
+    case kGiriPersi:
+    case kQuadroSpento: return 15;
+    case kErroreComunicazione: return 12;
+    case kEsitoPasso6: return 16;
+    case kEsitoPasso8: return 46;
+    default: return -1;
+  }
+}
+
+void attendiAnnulla() {
+  while (AnnullaTaratura != -1 && ModMain::RichiestaUscita != 1) {
+    Pagina().LampeggioInTaratura(false);
+    AttendiMs(20);
+  }
+  Pagina().LampeggioInTaratura(true);
+}
+
+void fineCorsa(int32_t esito) {
+  PaginaTaratura& p = Pagina();
+  FinestraTaratura& f = Finestra();
+  chiudiLog();
+  p.MostraStatoTara(false);
+  p.MostraMessaggio(true);
+  p.ImpostaPasso(f.VoceAssoluta(44));
+  p.ImpostaAvanzamento(0);
+  p.LampeggioInTaratura(true);
+  if (AnnullaTaratura == -1) p.ImpostaMessaggio(f.Voce(7));
+  if (esito != kPassoFatto) ripristina();
+
+  std::string messaggio;
+  if (esito == kEsitoPasso5)
+    messaggio = f.Voce(7) + "\r\n\r\n" + f.Voce(13);
+  else if (const int32_t v = voceMessaggio(esito); v >= 0)
+    messaggio = f.Voce(v);
+  if (!messaggio.empty()) {
+    p.ImpostaMessaggio(messaggio + "\r\n\r\n" + f.Voce(17) + " < " + f.Voce(38) + " >");
+    attendiAnnulla();
+  }
+  if (AnnullaTaratura == -1) {
+    p.ImpostaMessaggio(f.Voce(7));
+    for (int i = 0; i < 10; ++i) {
+      AttendiMs(250);
+      p.MostraMessaggio(!p.MessaggioVisibile());
+    }
+  }
+  if (collegamentoUtile()) ImpostaModoBridge(0);
+  p.ImpostaMessaggio(f.Voce(4) + " <" + p.DidascaliaStart() + ">");
+  p.AbilitaStart(true);
+  p.AbilitaAnnulla(false);
+  p.AbilitaOk(false);
+  p.AbilitaTipoIniettore(false);
+  f.AbilitaComandi(true);
+  p.MostraUgelli(false);
+  if (ModPipe::StatoRisposta != 1) {
+    ModMain::RichiestaConnessione = 1;
+    if (ModMain::CopieTaraturaPresenti() && esito != kPassoFatto) ModMain::TaraturaInterrottaMarcatore = -1.0;
+  }
+  ModMain::StatoConnessione = 2;
+  if (!EdizionePrecedente() && ModMain::EcuVerDatiIn == -1 && ModMain::TaraturaDaArchiviare == -1 &&
+      ModMain::OperazioneRichiesta == 0)
+    ModMain::RichiediOperazione(63, false);
+}
+
+}  // namespace
+
+void ScriviLog(const std::string& riga) {
+  if (!gLog) return;
+  *gLog << riga << "\r\n";
+  gLog->flush();
+}
+
+bool LogAperto() { return gLog != nullptr; }
+
+void EseguiAutoTuning() {
+  apriLog();
+  if (!EdizionePrecedente()) ModMain::TaraturaDaArchiviare = -1;
+  const int32_t esito = eseguiPassi();
+  fineCorsa(esito);
+}
+
+}  // namespace ModTaratura

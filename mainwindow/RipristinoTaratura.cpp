@@ -1,0 +1,84 @@
+// The roll-back of an auto-tuning run, shared by the run's end and the
+// restore after a reconnection.
+#include "mainwindow/RipristinoTaratura.h"
+
+#include "core/ModPipe.h"
+#include "ecu/ModBlck.h"
+#include "ecu/ModBlckImmagine.h"
+#include "ecu/ModBlckProcedure.h"
+#include "mainwindow/PassiEcu.h"
+
+namespace ModMain {
+
+namespace {
+
+using namespace mainwindow::passi;
+
+bool salvato(const BloccoEcu& b) { return !b.Richiesta.empty(); }
+
+// A copy written back, then the block read again into the image.
+bool rimetti(const BloccoEcu& copia, size_t n, int32_t comando) {
+  if (!scrivi(copia, comando)) return false;
+  return leggi(n);
+}
+
+bool rinvia() {
+  auto& r = RisultatiTaratura;
+  ModBlck::ModoDiretto modo;
+  if (modo.Esito() != 0 || ModPipe::StatoRisposta != 1) return false;
+  // Back to petrol first, so no copy lands while the engine runs on gas.
+  if (!leggi(2)) return false;
+  auto& b2 = ModBlck::BlocchiEcu[2];
+  if (b2.Valori.size() > 1 && b2.Valori[1] == 3) b2.Valori[0] = 0;
+  if (!scrivi(b2, 0x10)) return false;
+  ModBlck::Pausa(20000);
+  if (!leggi(2)) return false;
+  if (!rimetti(r.Blocco3, 3, 0x11) || !rimetti(r.Blocco2, 2, 0x10) || !rimetti(r.Blocco9, 9, 0x3B) ||
+      !rimetti(r.Blocco15, 15, 0x6F))
+    return false;
+  if (salvato(r.Blocco16) && !rimetti(r.Blocco16, 16, 0x77)) return false;
+  if (salvato(r.Blocco5) && !rimetti(r.Blocco5, 5, 0x2C)) return false;
+  ModBlck::FattoreRpm = ModBlck::CalcolaFattoreRpm(ModBlck::ValoreBlocco(3, 1), ModBlck::ValoreBlocco(3, 0));
+  if (r.AssiSalvati) {
+    auto rpm = r.VettoreRpm;
+    auto tinj = r.VettoreTInj;
+    if (ModBlck::LeggiScriviTabelleAssi(rpm, tinj, true) != 0) return false;
+    ModBlck::VettoreRpm = rpm;
+    ModBlck::VettoreTInj = tinj;
+  }
+  // The configuration bytes go last: with the map area (line or map) they
+  // decide how the ECU reads it.
+  ModBlck::Configurazione16 cfg{};
+  for (size_t i = 0; i < 16; ++i) cfg[i] = static_cast<uint8_t>(r.ByteConfigurazione[i]);
+  if (r.MappaSalvata) {
+    ModBlck::MappaGas mappa = r.Mappa;
+    if (!ModBlck::ScriviMappa(mappa, cfg, true)) return false;
+    ModBlck::MappaIniezione = mappa;
+  } else {
+    if (ModBlck::InviaComandoSemplice(0x32, r.ByteConfigurazione) != 0) return false;
+  }
+  if (ModBlck::InviaComandoSemplice(0x31) != 0 || ModPipe::UltimaRisposta.size() < 22) return false;
+  for (size_t i = 0; i < 16; ++i)
+    ModBlck::ByteConfigurazione[i] = static_cast<uint8_t>(ModPipe::UltimaRisposta[5 + i]);
+  return modo.Ripristina() == 0;
+}
+
+}  // namespace
+
+bool CopieTaraturaPresenti() {
+  const auto& r = RisultatiTaratura;
+  return salvato(r.Blocco2) && salvato(r.Blocco3) && salvato(r.Blocco15) && salvato(r.Blocco9) &&
+         r.ByteConfigurazione.size() == 16 && ModBlck::BlocchiEcu.size() > 16;
+}
+
+void SvuotaCopieTaratura() { RisultatiTaratura = {}; }
+
+EsitoRipristino RipristinaTaratura() {
+  if (!CopieTaraturaPresenti()) return EsitoRipristino::SenzaCopie;
+  // A program closing, or a bridge that stopped answering, would only run
+  // every exchange into its time-out again.
+  if (bridgeMuto() || RichiestaOffline == 1) return EsitoRipristino::Interrotto;
+  return rinvia() ? EsitoRipristino::Fatto : EsitoRipristino::Interrotto;
+}
+
+}  // namespace ModMain
