@@ -44,7 +44,7 @@ constexpr gui::BgrColor kAttivo = 16438727;       // &HFAD5C7: enabled buttons
 constexpr gui::BgrColor kBordo = 10066329;        // &H999999
 constexpr gui::BgrColor kSfondoBarre = 13280663;  // &HCAA597
 constexpr gui::BgrColor kGiallo = 0x0000FFFF;
-constexpr gui::BgrColor kCorniceLampeggio = 255;  // Shape1's border while step 1 blinks it
+constexpr gui::BgrColor kCorniceLampeggio = kSfondoBarre;  // Shape1's other border colour while it blinks
 
 gui::ControlSpec rigaAT(gui::ControlKind kind, const char* nome, gui::TwipsRect box, const char* contenitore = "") {
   gui::ControlSpec d;
