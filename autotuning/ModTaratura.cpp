@@ -113,9 +113,10 @@ void MostraAvviso(const std::string& testo) {
 
 void AttendiMs(double millisecondi) {
   Seam().Attendi(millisecondi * 1000.0);
-  // Closing the main window mid-run is a Cancel: the run ends (and rolls
-  // back) before the window's quit request is served.
-  if (ModMain::RichiestaUscita == 1) AnnullaTaratura = -1;
+  // A quit request of its own (not the one a bridge time-out raises with
+  // the offline request) is the user closing the window: a Cancel, so the
+  // run ends and rolls back before the quit is served.
+  if (ModMain::RichiestaUscita == 1 && ModMain::RichiestaOffline != 1) AnnullaTaratura = -1;
 }
 
 bool EdizionePrecedente() { return ModMain::VarianteCorrente == ModMain::Variante::EdizionePrecedente; }
