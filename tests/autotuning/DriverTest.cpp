@@ -226,6 +226,21 @@ TEST_F(Driver, EarlierEditionRollsBackTheSameCopies) {
   EXPECT_EQ(ModMain::OperazioneRichiesta, 0) << "no archive in this edition";
 }
 
+TEST_F(Driver, FirmwareWithoutTheMultiAirTableRollsBackWithoutIt) {
+  fintobridge::Bridge b;
+  taratura_test::accettaBlocco5(b);
+  motoreAlMinimo(b);
+  ModMain::EcuVerNewMka = 0;
+  size_t inizio = 0;
+  gEsito[5] = kErroreComunicazione;
+  gAzione[5] = [&] { inizio = b.comandi().size(); };
+  EseguiAutoTuning();
+  V atteso = kRipristino;
+  atteso.erase(std::find(atteso.begin(), atteso.end(), 0x77), std::find(atteso.begin(), atteso.end(), 0x2C));
+  EXPECT_EQ(da(b, inizio), atteso);
+  EXPECT_EQ(ModMain::TaraturaInterrottaMarcatore, 0.0);
+}
+
 TEST_F(Driver, LinkLostLeavesTheRollBackPendingWithOneMessage) {
   fintobridge::Bridge b;
   taratura_test::accettaBlocco5(b);
