@@ -521,3 +521,42 @@ TEST_F(AutoTuningEcuEdizionePrecedenteTest, LineRunFollowsTheEcuModeAndACancelRo
 }
 
 }  // namespace
+
+namespace {
+
+class AutoTuningEcuMkbTest : public AutoTuningEcuTest {
+ protected:
+  void SetUp() override {
+    avvia({"--hw", "1"});
+    ModMain::TipoHardware = 1;
+  }
+  void TearDown() override {
+    AutoTuningEcuTest::TearDown();
+    ModMain::TipoHardware = 2;
+  }
+};
+
+// Easy mode on a first-generation ECU: the kind button is offered, the run
+// ends well and the MultiAir compensation is switched on with its speed
+// threshold (this car's idle ratio lies above the shipped table's entries,
+// so block 16 takes the default file's table).
+TEST_F(AutoTuningEcuMkbTest, EasyRunWritesTheMultiAirCompensation) {
+  Copione c;
+  c.tipo = 2;
+  c.azione = [this] {
+    if (ModTaratura::PassoCorrente == 1 && p->cmd_retta->isVisible()) {
+      EXPECT_TRUE(p->cmd_Easy->isVisible());
+    }
+    return false;
+  };
+  avviaUtente(c);
+  esegui();
+  EXPECT_EQ(fatti.count("tipo"), 1u);
+  EXPECT_TRUE(scatole.empty()) << (scatole.empty() ? "" : scatole[0].text);
+  EXPECT_EQ(numero("get 2:2") & 0x02, 0);
+  EXPECT_EQ(numero("get 3:50") & 0x10, 0x10) << "the MultiAir compensation is on";
+  EXPECT_NE(numero("get 15:86"), 0) << "its speed threshold";
+  EXPECT_EQ(numero("get 5:7") & 0x0F, 5);
+}
+
+}  // namespace
