@@ -435,6 +435,14 @@ std::string SimulatedEcu::control(const std::string& line, int64_t nowUs) {
     }
     return "OK " + c + " " + arg;
   }
+  if (c == "pressure") {
+    // The regulator's pressure: the gas delivered follows it against
+    // `p_nom_mbar`, so block 9's compensation and its centring matter.
+    if (w.size() != 2 || !num(1, x)) return "ERR pressure MBAR (a number, -1 for p_nom_mbar)";
+    if (x > 10000) return "ERR pressure " + arg + " out of range (0 to 10000 mbar, or -1)";
+    engine_.setPressure(x < 0 ? -1 : x);
+    return "OK pressure " + arg;
+  }
   if (c == "fault") {
     if (w.size() == 2 && arg == "clear") {
       faults_.clear();
@@ -497,7 +505,7 @@ std::string SimulatedEcu::control(const std::string& line, int64_t nowUs) {
   }
   if (c == "boot" || c == "power-cycle" || c == "status") return "ERR " + c + " takes no argument";
   if (c == "help")
-    return "OK key engine rpm load temp tank drive get set cb map axis table dump-ram dump-flash save-state fault "
+    return "OK key engine rpm load temp tank pressure drive get set cb map axis table dump-ram dump-flash save-state fault "
            "ecu-fault car boot power-cycle status unplug replug quit help";
   if (c == "quit" || c == "unplug" || c == "replug") return "ERR " + c + " belongs to the ecusim program, not the core";
   return "ERR unknown command " + c + " (help lists them)";

@@ -116,6 +116,7 @@ SimulatedEcu::SimulatedEcu(const Settings& settings, const ModBlck::BlockDefinit
   image_.build(defs_.Blocchi);
   image_.applyDefaults();
   seed_ = image_.ram;
+  engine_.noteSeededDeadTime();
 
   // Identity: the ident setting, else the first [FIRMWARE] entry of the
   // hardware generation, else a built-in one of the same shape.
@@ -892,6 +893,7 @@ void SimulatedEcu::seedFromConfigLines(const std::vector<std::string>& lines) {
   image_.flash = image_.ram;
   seed_ = image_.ram;
   applyHolds();
+  engine_.noteSeededDeadTime();
   engine_.publish();
 }
 
@@ -961,6 +963,7 @@ bool SimulatedEcu::loadStateLines(const std::vector<std::string>& lines) {
   if (id.size() == 38 && settings_.ident.empty()) ident_ = id;
   if (s["[SIM_STATE]"] == "BOOT") mode_ = Mode::Boot;
   applyHolds();
+  engine_.noteSeededDeadTime();
   engine_.publish();
   return true;
 }

@@ -171,7 +171,11 @@ double EngineModel::gasTime(int k, double tp) {
     a += static_cast<int8_t>(m.ext[TRisultExt][row * 16 + col]);
   }
   double i = static_cast<double>(img_.value(3, 24 - k));
-  double tg = tp * r / 128.0 * (1 + (compensation() + a + i) / 100.0) + img_.value(15, 0) + img_.value(2, 6);
+  // The auto-tuning's calibration mode: the petrol time plus the offsets
+  // alone, so the run measures 2:6 against the bare injectors. Outside it
+  // 2:6 stays out, as the run folds it into the map or line.
+  double tg = img_.bit(2, 2, 0x02) ? tp + img_.value(15, 0) + img_.value(2, 6)
+                                   : tp * r / 128.0 * (1 + (compensation() + a + i) / 100.0) + img_.value(15, 0);
   if (m.cb[15] & 0x04) tg += img_.value(15, 73);
   return std::max(tg, static_cast<double>(img_.value(3, 36)));
 }
@@ -239,11 +243,12 @@ void EngineModel::step(double dt) {
   // Gas pressure.
   if (pHoldLeft_ > 0) {
     pHoldLeft_ -= dt;
-    p_ = pHold_;
+    p_ = pLevel_ = pHold_;
   } else if (key_ && tank_ > 0) {
-    p_ = set_.pNomMbar + 20 * noise(rng_);
+    pLevel_ = pressureSet_ >= 0 ? pressureSet_ : set_.pNomMbar;
+    p_ = pLevel_ + 20 * noise(rng_);
   } else {
-    p_ = 0;
+    p_ = pLevel_ = 0;
   }
 
   // Tank and level.
@@ -258,7 +263,12 @@ void EngineModel::step(double dt) {
   const double trims = stft_ + ltft_;
   const double bias = set_.petrolBiasPct / 100;
   const double gasR = set_.gasRatioTrue > 0 ? set_.gasRatioTrue : (img_.bit(3, 33, 0x20) ? 1.35 : 1.15);
-  const double deadT = set_.gasDeadTimeUs >= 0 ? set_.gasDeadTimeUs : static_cast<double>(img_.value(15, 0));
+  // The injectors' true dead time is the car's, not the value the program
+  // writes into 15:0 (the auto-tuning rewrites it).
+  const double deadT = trueDeadTime();
+  // Gas delivered in a given opening time follows the regulated pressure
+  // (its reading's noise is the sensor's, not the rail's).
+  const double pFactor = set_.pNomMbar > 0 ? pLevel_ / set_.pNomMbar : 1;
   double fSum = 0;
   for (int k = 0; k < 8; ++k) {
     if (!running() || k >= n) {
@@ -268,13 +278,16 @@ void EngineModel::step(double dt) {
     tp_[k] = tp0 * (1 + trims / 100) * (1 + 0.005 * noise(rng_));
     bool gas = onGas() && img_.value(3, 16 - k) != 0;
     tg_[k] = gas ? gasTime(k, tp_[k]) : 0;
-    fSum += gas ? (tg_[k] - deadT) / (tp0 * gasR) : (1 + trims / 100) / (1 + bias);
+    fSum += gas ? (tg_[k] - deadT) * pFactor / (tp0 * gasR) : (1 + trims / 100) / (1 + bias);
   }
   const double f = running() ? fSum / n : 1;
   ripplePhase_ = std::fmod(ripplePhase_ + dt, 1.0);
   const double ripple = 1.5 * std::sin(2 * kPi * ripplePhase_);
   if (closedLoop()) {
-    stft_ += -(f - 1) * 100 * (dt / 0.5);
+    // Fast trims settle within a few steps, inside the fast parameter
+    // file's waits; the loop gain stays below 1 for any map ratio.
+    const double tau = set_.fastTrims ? std::max(0.02, 2 * dt) : 0.5;
+    stft_ += -(f - 1) * 100 * (dt / tau);
     stft_ = std::clamp(stft_, -25.0, 25.0);
     double moved = stft_ * (dt / 20);
     ltft_ = std::clamp(ltft_ + moved, -25.0, 25.0);

@@ -32,6 +32,13 @@ class EngineModel {
   void setInjectorStuck(bool on) { injectorStuck_ = on; }
   void setFrozen(bool on) { frozen_ = on; }  // programming: live data freeze
   void holdPressure(double mbar, double seconds);
+  // The regulator's pressure while the key is on (mbar); -1: `p_nom_mbar`.
+  void setPressure(double mbar) { pressureSet_ = mbar; }
+  // The car's injectors are those of the seed: 15:0 as it stands now
+  // becomes their true dead time (after the defaults, a seed or a state).
+  void noteSeededDeadTime() { seededDeadTime_ = static_cast<double>(img_.value(15, 0)); }
+  // The injectors' true dead time (µs): the seeded 15:0, or the setting.
+  double trueDeadTime() const { return set_.gasDeadTimeUs >= 0 ? set_.gasDeadTimeUs : seededDeadTime_; }
 
   // Advances the model to `nowUs` (sim clock) in 10 ms steps and publishes.
   void advanceTo(int64_t nowUs);
@@ -94,6 +101,9 @@ class EngineModel {
   double tank_ = 60;
   double p_ = 0;
   double pHold_ = -1, pHoldLeft_ = 0;
+  double pressureSet_ = -1;
+  double pLevel_ = 0;  // the regulated pressure, without the reading's noise
+  double seededDeadTime_ = -1;
   double stft_ = 0, ltft_ = 0;
   double ripplePhase_ = 0;
   double levelFiltered_ = 0;

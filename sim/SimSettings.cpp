@@ -85,6 +85,7 @@ bool Settings::set(const std::string& rawKey, const std::string& rawValue, std::
   if (key == "gas_ratio_true") return num(gasRatioTrue);
   if (key == "gas_dead_time_us") return num(gasDeadTimeUs);
   if (key == "petrol_bias_pct") return num(petrolBiasPct);
+  if (key == "fast_trims") return flag(fastTrims);
   if (key == "changeover_delay_ms") return num(changeoverDelayMs);
   if (key == "changeover_delay") {
     if (v == "block6") return changeoverDelayBlock6 = true, true;

@@ -35,6 +35,7 @@ struct Settings {
   double gasRatioTrue = -1;         // -1: by fuel (1.15 LPG, 1.35 CNG)
   double gasDeadTimeUs = -1;        // -1: the seeded 15:0
   double petrolBiasPct = 2;
+  bool fastTrims = false;           // closed-loop trims settle in tens of ms
   double changeoverDelayMs = 1000;
   bool changeoverDelayBlock6 = false;
   bool changeoverSteps = false;

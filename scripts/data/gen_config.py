@@ -182,13 +182,15 @@ TUN_KEYS = [
     ('Num Campioni massimo', 20, 20), ('Freq Campioni massimo ms', 100, 100), ('Prima attesa ms', 3000, 3000),
     ('Attesa corr inj ms', 2000, 2000), ('Num Campioni corr inj', 10, 10), ('Freq Campioni corr inj ms', 100, 100),
     ('Cicli in tolleranza inj', 3, 3), ('Max cicli non in tolleranza inj', 20, 20),
-    ('Tolleranza in correzione inj %', 3, 3), ('Step di Correzione inj %', 2, 2),
+    # Half the deviation a cycle: a 10-15 % error closes in four or five
+    # cycles, well inside the allowance of cycles out of tolerance.
+    ('Tolleranza in correzione inj %', 3, 3), ('Step di Correzione inj %', 50, 50),
     ('Massima correzione inj us', 800, 1000), ('Rpm ritorno minimo', 1000, 1000),
     ('Attesa ritorno minimo ms', 5000, 5000), ('Attesa corr minimo ms', 2000, 2000),
     ('Num Campioni corr minimo', 10, 10), ('Freq Campioni corr minimo ms', 100, 100),
     ('Cicli in tolleranza minimo', 3, 3), ('Max cicli non in tolleranza minimo', 20, 20),
     ('Max cicli sotto tollorenza non in tolleranza', 10, 10), ('Tolleranza in correzine minimo %', 3, 3),
-    ('Step di Correzione minimo %', 2, 2), ('Massima correzione minimo us', 600, 800),
+    ('Step di Correzione minimo %', 50, 50), ('Massima correzione minimo us', 600, 800),
     ('Disabilita Centraggio Compensazione', 0, 0), ('MediaPress_Soh_Offset', 50, 50), ('MediaRpm_Soh_Offset', 100, 100),
 ]
 

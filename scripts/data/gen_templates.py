@@ -7,8 +7,9 @@ Files (both products' extensions, identical content):
   06 LPG_ZR100-MAPPA   LPG default, gas map                 (id 6)
   06 LPG_ZR100-RETTA   its line partner, line of ratios      (id 6)
   07 LPG_ZR100 TURBO-MAPPA  turbo engine, gas map            (id 7, no coefficient record)
+  07 LPG_ZR100 TURBO-RETTA  its line partner, line of ratios (id 7)
   02 CNG_ZR200         CNG default, line of ratios (so that it is its own line partner)
-and .xzt copies of the three LPG/CNG defaults for the earlier edition.
+and .xzt copies of the LPG/CNG defaults and line partners for the earlier edition.
 """
 
 import math
@@ -100,8 +101,8 @@ LINE_POINTS = [0, 19, 38, 57, 76, 95, 114, 133, 156]
 def block_values(kind):
     """Engineering values of every block for one template kind."""
     lpg = kind != 'cng'
-    turbo = kind == 'turbo'
-    line = kind in ('lpg_line', 'cng')
+    turbo = kind in ('turbo', 'turbo_line')
+    line = kind in ('lpg_line', 'turbo_line', 'cng')
     cyl = 4
     f_rpm = 4 * 15000000 / cyl
     inj = (2, 2000, 3400, 1700, 2800, 1300)   # id, P2, P3, P4, P6, P8
@@ -215,7 +216,8 @@ def block_values(kind):
         b15[15 + k] = 3 if k < cyl else 0
     for k in range(23, 47):
         b15[k] = 1
-    b15[47] = {'lpg_map': ID_LPG, 'lpg_line': ID_LPG, 'turbo': ID_LPG_TURBO, 'cng': ID_CNG}[kind]
+    b15[47] = {'lpg_map': ID_LPG, 'lpg_line': ID_LPG, 'turbo': ID_LPG_TURBO, 'turbo_line': ID_LPG_TURBO,
+               'cng': ID_CNG}[kind]
     b15[70] = 50
     b15[71] = 127
     b15[72] = 20
@@ -260,6 +262,8 @@ KINDS = {
     'lpg_line': ('LPG: four cylinders, reducer ZR100, line of ratios.', None,
                  ([170, 170, 160, 152, 150, 149, 148, 148, 148], 150)),
     'turbo': ('LPG turbo engine: four cylinders, reducer ZR100, gas map.', (1.20, 0.30, 0.06), None),
+    'turbo_line': ('LPG turbo engine: four cylinders, reducer ZR100, line of ratios.', None,
+                   ([176, 176, 166, 158, 155, 154, 153, 153, 153], 154)),
     'cng': ('CNG default: four cylinders, reducer ZR200, line of ratios.', None,
             ([200, 200, 185, 175, 170, 168, 166, 165, 165], 170)),
 }
@@ -306,14 +310,17 @@ def write_template(stem, kind, ext):
 
 
 TEMPLATES = [('06 LPG_ZR100-MAPPA', 'lpg_map'), ('06 LPG_ZR100-RETTA', 'lpg_line'),
-             ('07 LPG_ZR100 TURBO-MAPPA', 'turbo'), ('02 CNG_ZR200', 'cng')]
+             ('07 LPG_ZR100 TURBO-MAPPA', 'turbo'), ('07 LPG_ZR100 TURBO-RETTA', 'turbo_line'),
+             ('02 CNG_ZR200', 'cng')]
 
 
 def main():
     for stem, kind in TEMPLATES:
         for ext in ('xqn', 'xvx'):
             write_template(stem, kind, ext)
-    for stem, kind in (TEMPLATES[0], TEMPLATES[1], TEMPLATES[3]):
+    # The earlier edition reads the template the changeover page names, the
+    # turbo one and its line partner included.
+    for stem, kind in TEMPLATES:
         write_template(stem, kind, 'xzt')
 
 

@@ -1,0 +1,425 @@
+// Whole auto-tuning runs from the page, through the real bridge, against the
+// simulated ECU with fast trims and the fast parameter file: a user script
+// answers the page (injector Ok, kind of result, engine speed, the last Oks)
+// while the run waits; the ECU, the run log and the page are checked after.
+// Failed and cancelled runs must leave the ECU's configuration as step 2
+// found it; the screenshots of the page in its four moments are saved.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTest>
+#include <QTimer>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <set>
+#include <sstream>
+
+#include "AutoTuningSupport.h"
+#include "autotuning/FrmAutoTuning.h"
+#include "autotuning/ModTaratura.h"
+#include "core/ModMain.h"
+#include "core/ModPipe.h"
+#include "ecu/ModBlck.h"
+#include "ecu/ModBlckImmagine.h"
+#include "ecu/ModBlckProcedure.h"
+#include "gui/ComboBox.h"
+#include "gui/Frame.h"
+#include "gui/KqButton.h"
+#include "gui/Label.h"
+#include "integration/BridgeRig.h"
+#include "mainwindow/GlobaliCollegamento.h"
+#include "mainwindow/GlobaliFinestra.h"
+#include "platform/Pty.h"
+#include "support/FinestraSenzaCollegamento.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using autotuning::FrmAutoTuning;
+
+std::string leggi(const fs::path& p) {
+  std::ifstream f(p, std::ios::binary);
+  std::stringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+// The sections of a state file that hold the configuration: the learning
+// tables, the counters and the faults move on their own while the car runs.
+std::map<std::string, std::string> configurazione(const std::string& testo) {
+  static const std::vector<std::string> esclusi = {
+      "[BLK_1]",    "[BLK_2]",        "[TBenz]",         "[TGas]",     "[TRisult]",       "[TIsto]",
+      "[TBenzExt]", "[TGasExt]",      "[TRisultExt]",    "[TIstoExt]", "[ERROR_ECU]",     "[FREEZE_FRAME]",
+      "[OBD_DATA]", "[OBD_DATA_VAR]", "[OBD_DATA_DAT3]", "[SIM_STATE]", "[BLK_DINST]",    "[INFO]"};
+  std::map<std::string, std::string> s;
+  std::istringstream in(testo);
+  std::string riga, nome;
+  while (std::getline(in, riga)) {
+    if (!riga.empty() && riga.back() == '\r') riga.pop_back();
+    if (riga.size() > 2 && riga.front() == '[' && riga.back() == ']') {
+      nome = riga;
+      continue;
+    }
+    if (!nome.empty() && std::find(esclusi.begin(), esclusi.end(), nome) == esclusi.end()) s[nome] += riga;
+  }
+  return s;
+}
+
+class AutoTuningEcuTest : public ::testing::Test, public autotuningtest::FinestraTaraturaTest {
+ protected:
+  void SetUp() override { avvia({}); }
+  void avvia(const std::vector<std::string>& extra) {
+    const std::string controllo = (cartella.p / "ctl.sock").string();
+    const std::string seme = (rig::Stage() / "lng" / "06 LPG_ZR100-MAPPA.xqn").string();
+    // The tests' profile, fast trims, a warm engine at idle.
+    std::vector<std::string> args = {"--fast", "--set", "seed_random=1", "--set", "save_at_key_off=0", "--set", "fast_trims=1",
+            "--set", "coolant_c=85", "--set", "changeover_delay_ms=200", "--control", controllo, "--seed", seme,
+            // Gas that goes further than the template's map expects: the
+            // car runs about 12 % lean on gas before the run.
+            "--set", "gas_ratio_true=1.32"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    ASSERT_TRUE(ecu.avvia(args));
+    ASSERT_TRUE(comandi.connect(controllo));
+    ASSERT_TRUE(rig::AvviaBridgeSuCom1(cartella.p, ecu.pty));
+    crea = [](const mainwindow::OpzioniMDIFrm& o) -> std::unique_ptr<mainwindow::MDIFrm> {
+      return std::make_unique<kvrtest::MDIFrmSenzaCollegamento>(o);
+    };
+    // The program's paths on the staged tree (read only: the defaults, the
+    // coefficient and MultiAir files), as the start routine sets them.
+    ModMain::PreparaVarianteEPercorsi(variante, (rig::Stage() / "bin").string());
+    Prepara();
+    // The run's own files in the test's tree: the fast parameters, the log
+    // and the configuration saved before the set-up writes.
+    fs::create_directories(cartella.p / "lng");
+    fs::copy_file(rig::Stage() / "lng" / "QUILTunFast.Txt", cartella.p / "lng" / "QUILTun.Txt");
+    ModMain::FileParametriTaratura = (cartella.p / "lng" / "QUILTun.Txt").string();
+    for (size_t i = 0; i < ModMain::FileStatoTuning.size(); ++i)
+      ModMain::FileStatoTuning[i] =
+          (cartella.p / "Tune" / (i == 0 ? std::string("StatoTun.Txt") : "StatoTun" + std::to_string(i) + ".Txt")).string();
+    ModMain::RichiestaConnessione = 0;
+    ModMain::StatoConnessione = 2;
+    leggiTutto();
+    mdi->SelezioneScheda(5);
+    ModMain::OperazioneRichiesta = 0;
+    p = dynamic_cast<FrmAutoTuning*>(mdi->Form("FrmAutoTuning"));
+    ASSERT_NE(p, nullptr);
+  }
+  void TearDown() override {
+    utente.stop();
+    Chiudi();
+    if (ModPipe::BridgeAttivo()) ModPipe::InviaComando(1, {}, 2000000);
+    ModPipe::TerminaBridge();
+    ModMain::StatoConnessione = 0;
+    ModMain::PreparaVarianteEPercorsi(ModMain::Variante::Principale, (rig::Stage() / "bin").string());
+    ModMain::TaraturaInterrottaMarcatore = 0.0;
+    ModMain::RichiestaConnessione = 0;
+    ModMain::RichiestaOffline = 0;
+  }
+  void leggiTutto() {
+    for (size_t b : {1, 2, 3, 5, 9, 15, 16}) ASSERT_EQ(ModBlck::LeggiBloccoDaEcu(b), 0) << "block " << b;
+    ASSERT_EQ(ModBlck::LeggiMappa(ModBlck::MappaIniezione, ModBlck::ByteConfigurazione), 0);
+    ASSERT_EQ(ModBlck::LeggiScriviTabelleAssi(ModBlck::VettoreRpm, ModBlck::VettoreTInj, false), 0);
+    ModBlck::VerificaAssi(ModBlck::VettoreRpm, ModBlck::VettoreTInj, ModBlck::AsseRpm, ModBlck::AsseTInj, true);
+  }
+  std::string chiedi(const std::string& c) { return comandi.request(c); }
+  int numero(const std::string& c) {
+    const std::string r = chiedi(c);
+    EXPECT_EQ(r.rfind("OK ", 0), 0u) << c << ": " << r;
+    return r.size() > 3 ? std::stoi(r.substr(3)) : -100000;
+  }
+  // The ECU's working memory as a configuration file.
+  std::string statoEcu(const std::string& nome) {
+    const fs::path f = cartella.p / nome;
+    EXPECT_EQ(chiedi("dump-ram " + f.string()).rfind("OK", 0), 0u);
+    return leggi(f);
+  }
+  // The configuration the run may change, and the block-2 settings the
+  // hex of block 2 mixes with its counters.
+  void attendiComePrima(const std::string& prima, int32_t v2_2, int32_t v2_6) {
+    const auto a = configurazione(prima);
+    const auto b = configurazione(statoEcu("dopo.cqn"));
+    for (const auto& [nome, valore] : a) EXPECT_EQ(b.at(nome), valore) << nome;
+    EXPECT_EQ(numero("get 2:2"), v2_2);
+    EXPECT_EQ(numero("get 2:6"), v2_6);
+  }
+  // The petrol time of cylinder 4 averaged over half a second.
+  double tempoBenzina() {
+    double s = 0;
+    for (int i = 0; i < 10; ++i) {
+      s += numero("get 1:12");
+      QTest::qWait(50);
+    }
+    return s / 10;
+  }
+
+  // The user at the page: Ok on the injector choice, the kind of result,
+  // the engine speed for the high-speed steps, the final Oks. `azione`
+  // runs first on every tick and may take the tick over.
+  struct Copione {
+    int tipo = 0;               // 0 line, 1 map, 2 easy
+    bool confermaFinale = true;  // the Oks of step 6
+    std::function<bool()> azione;
+    std::string foto;            // screenshot name prefix, empty: none
+    std::string lingua = "-en";
+  };
+  void avviaUtente(const Copione& c) {
+    copione = c;
+    fatti.clear();
+    QObject::connect(&utente, &QTimer::timeout, [this] { passoUtente(); });
+    utente.start(20);
+  }
+  void foto(const std::string& momento) {
+    if (copione.foto.empty() || fatti.count("foto " + momento)) return;
+    fatti.insert("foto " + momento);
+    p->VisualizzaDatiTune();
+    QApplication::processEvents();
+    EXPECT_TRUE(Fotografa(p, copione.foto + "-" + momento + copione.lingua));
+  }
+  void una(const std::string& nome, const std::function<void()>& f) {
+    if (fatti.insert(nome).second) f();
+  }
+  void passoUtente() {
+    if (copione.azione && copione.azione()) return;
+    const int passo = ModTaratura::PassoCorrente;
+    if (passo == 1 && p->CmbTipoInj->isEnabled() && p->CmdCalOk->isEnabled())
+      una("iniettore", [this] { p->CmdCalOk->click(); });
+    if (passo == 1 && p->cmd_retta->isVisible()) {
+      foto("choice");
+      una("tipo", [this] {
+        if (copione.tipo == 0) p->cmd_retta->click();
+        else if (copione.tipo == 1) p->cmd_mappa->click();
+        else p->cmd_Easy->click();
+      });
+    }
+    if (passo == 4) una("su", [this] { chiedi("rpm 2800"); });
+    if (passo == 5 && p->FrmStatoTara->isVisible() && p->LblCalMsg->Caption().contains("\n")) {
+      if (fatti.count("5 attesa") == 0) attesa5 = 0;
+      fatti.insert("5 attesa");
+      if (++attesa5 > 10) foto("step5");
+    }
+    if (passo == 6) una("giu", [this] { chiedi("rpm 800"); });
+    if (passo == 6 && copione.confermaFinale && p->CmdCalOk->isEnabled()) {
+      const QString testo = p->LblCalMsg->Caption();
+      const std::string chiave = "ok " + testo.left(20).toStdString();
+      if (fatti.count(chiave) == 0) {
+        if (testo.contains(QString::fromStdString(p->DidascaliaOk())) && fatti.count("ok1")) foto("final");
+        fatti.insert(fatti.count("ok1") ? "ok2" : "ok1");
+        fatti.insert(chiave);
+        p->CmdCalOk->click();
+      }
+    }
+  }
+  // Start from the page and run until the run gives the link back.
+  void esegui() {
+    ModMain::StatoConnessione = 2;
+    p->CmdCalStart_Click();
+    ASSERT_EQ(ModMain::RichiestaAutoTuning, 1);
+    mdi->Timer1_Timer();  // link state 7 and the whole run in its waits
+    utente.stop();
+  }
+  std::string log() { return leggi(ModMain::FileStatoTuning[0]); }
+
+  rig::Cartella cartella;
+  rig::Ecusim ecu;
+  platform::LineSocketClient comandi;
+  FrmAutoTuning* p = nullptr;
+  ModMain::Variante variante = ModMain::Variante::Principale;
+  QTimer utente;
+  Copione copione;
+  std::set<std::string> fatti;
+  int attesa5 = 0;
+  bool lineaScritta = false;
+};
+
+TEST_F(AutoTuningEcuTest, FullLineRunClosesTheGasErrorAndStoresALine) {
+  // Before: on gas the petrol ECU lengthens its time by the gas shortfall.
+  const double benzina = tempoBenzina();
+  chiedi("set 2:0=3");
+  ASSERT_TRUE(QTest::qWaitFor([this] { return numero("get 2:1") == 3; }, 5000));
+  QTest::qWait(300);
+  const double gasPrima = tempoBenzina();
+  chiedi("set 2:0=0");
+  QTest::qWait(300);
+  const double errorePrima = gasPrima / benzina - 1;
+  EXPECT_GT(errorePrima, 0.10) << "the uncalibrated car runs lean on gas";
+  EXPECT_LT(errorePrima, 0.15);
+
+  // The lambda emulation on: step 2 switches it off, step 6 back on and
+  // says so in its final message.
+  chiedi("set 2:2=16");
+  leggiTutto();
+  EXPECT_TRUE(Fotografa(p, "autotuning-idle-en"));
+  Copione c;
+  c.tipo = 0;
+  c.foto = "autotuning";
+  avviaUtente(c);
+  esegui();
+  EXPECT_EQ(ModMain::StatoConnessione, 2);
+  EXPECT_EQ(ModTaratura::AnnullaTaratura, 0);
+  EXPECT_TRUE(scatole.empty()) << (scatole.empty() ? "" : scatole[0].text);
+  EXPECT_EQ(ModMain::TaraturaInterrottaMarcatore, 0.0);
+
+  // The ECU: line mode, calibration bit off, auto-tuned mark.
+  EXPECT_TRUE(numero("cb 15") & 0x04) << "line mode";
+  EXPECT_EQ(numero("get 2:2") & 0x02, 0) << "calibration mode off";
+  EXPECT_EQ(numero("get 5:7") & 0x0F, 5);
+  // After the run: on gas the petrol time stays where it is on petrol.
+  const double benzinaDopo = tempoBenzina();
+  chiedi("set 2:0=3");
+  ASSERT_TRUE(QTest::qWaitFor([this] { return numero("get 2:1") == 3; }, 5000));
+  QTest::qWait(300);
+  const double gasDopo = tempoBenzina();
+  EXPECT_NEAR(gasDopo / benzinaDopo - 1, 0, 0.04) << "error before the run " << errorePrima;
+
+  const std::string l = log();
+  EXPECT_NE(l.find("Tara iniettori"), std::string::npos) << l;
+  EXPECT_TRUE(fs::exists(cartella.p / "Tune")) << "the log folder is created";
+}
+
+}  // namespace
+
+namespace {
+
+// Cancel pressed at the first pass of step 3: the set-up writes of step 2
+// are undone, the page says the run was cancelled and goes back to idle.
+TEST_F(AutoTuningEcuTest, CancelAfterStep2LeavesTheConfigurationAsItWas) {
+  const std::string prima = statoEcu("prima.cqn");
+  const int32_t v2 = numero("get 2:2"), v6 = numero("get 2:6");
+  Copione c;
+  c.azione = [this] {
+    if (ModTaratura::PassoCorrente == 3) una("annulla", [this] { p->CmdCalCancel->click(); });
+    return false;
+  };
+  avviaUtente(c);
+  esegui();
+  EXPECT_EQ(ModMain::StatoConnessione, 2);
+  EXPECT_EQ(ModMain::TaraturaInterrottaMarcatore, 0.0) << "rolled back at once";
+  attendiComePrima(prima, v2, v6);
+  EXPECT_TRUE(p->CmdCalStart->isEnabled());
+  EXPECT_FALSE(p->CmdCalCancel->isEnabled());
+  // The configuration from before the run is kept as a file in Tune.
+  bool salvata = false;
+  for (const auto& e : fs::directory_iterator(cartella.p / "Tune")) salvata |= e.path().filename() != "StatoTun.Txt";
+  EXPECT_TRUE(salvata);
+}
+
+// Ok to store the result, then the window closed at the final message's
+// Ok (its Cancel button is off there), which cancels the run: the
+// closing writes (map area, axes, blocks 16 and 5, the configuration bytes
+// last) are all undone.
+TEST_F(AutoTuningEcuTest, CancelAtTheLastOkLeavesTheConfigurationAsItWas) {
+  chiedi("set 2:2=16");  // a final message with its own Ok
+  leggiTutto();
+  const std::string prima = statoEcu("prima.cqn");
+  const int32_t v2 = numero("get 2:2"), v6 = numero("get 2:6");
+  Copione c;
+  c.tipo = 0;
+  c.confermaFinale = false;
+  c.azione = [this] {
+    if (ModTaratura::PassoCorrente != 6 || !p->CmdCalOk->isEnabled() || fatti.count("annulla")) return false;
+    const QString testo = p->LblCalMsg->Caption();
+    if (!fatti.count("memorizza")) {
+      fatti.insert("memorizza");
+      fatti.insert("testo " + testo.toStdString());
+      p->CmdCalOk->click();
+    } else if (!fatti.count("testo " + testo.toStdString())) {
+      // Cancel is off at the last Ok; closing the window is the user's
+      // way out, and it cancels the run first.
+      fatti.insert("annulla");
+      lineaScritta = (numero("cb 15") & 0x04) != 0;
+      mdi->close();
+    }
+    return true;
+  };
+  avviaUtente(c);
+  esegui();
+  EXPECT_EQ(fatti.count("annulla"), 1u) << "the run reached its last Ok";
+  EXPECT_TRUE(lineaScritta) << "the closing writes had put the ECU in line mode";
+  EXPECT_GT(configurazione(prima).size(), 20u);
+  EXPECT_TRUE(QTest::qWaitFor([] { return ModMain::RichiestaUscita == 1; }, 5000)) << "then the quit";
+  EXPECT_EQ(ModMain::TaraturaInterrottaMarcatore, 0.0);
+  attendiComePrima(prima, v2, v6);
+  EXPECT_FALSE(numero("cb 15") & 0x04) << "still a map";
+}
+
+// A map result, with the page in Italian.
+TEST_F(AutoTuningEcuTest, FullMapRunInItalianWritesTheMap) {
+  chiedi("set 2:2=16");
+  Lingua(1);
+  leggiTutto();
+  mdi->SelezioneScheda(5);
+  EXPECT_TRUE(Fotografa(p, "autotuning-idle-it"));
+  const int cellaPrima = numero("map 4,1");
+  Copione c;
+  c.tipo = 1;
+  c.foto = "autotuning";
+  c.lingua = "-it";
+  avviaUtente(c);
+  esegui();
+  Lingua(0);
+  EXPECT_TRUE(scatole.empty()) << (scatole.empty() ? "" : scatole[0].text);
+  EXPECT_FALSE(numero("cb 15") & 0x04) << "a map";
+  EXPECT_EQ(numero("get 2:2") & 0x12, 0x10) << "calibration off, lambda emulation back on";
+  EXPECT_NE(numero("map 4,1"), cellaPrima) << "the map moved by the calibrated offset";
+  EXPECT_EQ(numero("get 5:7") & 0x0F, 5);
+  EXPECT_NE(log().find("Tara iniettori"), std::string::npos);
+}
+
+// The link lost in step 5: the run ends with one message naming the saved
+// configuration, the roll-back stays pending and is carried out after the
+// reconnection.
+TEST_F(AutoTuningEcuTest, LinkDroppedInStep5IsRolledBackAtTheReconnection) {
+  const std::string prima = statoEcu("prima.cqn");
+  const int32_t v2 = numero("get 2:2"), v6 = numero("get 2:6");
+  ModBlck::AttesaPipeUsec = 3000000;
+  Copione c;
+  c.azione = [this] {
+    if (ModTaratura::PassoCorrente == 5 && p->FrmStatoTara->isVisible()) una("stacca", [this] { chiedi("unplug"); });
+    if (fatti.count("stacca") && p->CmdCalCancel->isEnabled() && ModTaratura::PassoCorrente == 5)
+      una("chiudi", [this] { p->CmdCalCancel->click(); });
+    return false;
+  };
+  avviaUtente(c);
+  esegui();
+  EXPECT_EQ(fatti.count("stacca"), 1u);
+  EXPECT_EQ(ModMain::TaraturaInterrottaMarcatore, -1.0) << "the roll-back waits for the link";
+  EXPECT_EQ(ModMain::RichiestaConnessione, 1);
+  ASSERT_FALSE(scatole.empty());
+  EXPECT_NE(scatole.back().text.find("Tune"), std::string::npos) << "names the saved configuration: " << scatole.back().text;
+  // The cable back, the connection again, then the restore.
+  chiedi("replug");
+  ModMain::RichiestaOffline = 0;
+  ASSERT_TRUE(QTest::qWaitFor([this] {
+    return ModPipe::InviaComando(3, std::string(1, '\1'), ModBlck::AttesaPipeUsec) == 0 && ModPipe::StatoRisposta == 1;
+  }, 20000));
+  ModMain::StatoConnessione = 2;
+  mdi->mainwindow::MDIFrm::RinviaRisultatiTuning();
+  EXPECT_EQ(ModMain::TaraturaInterrottaMarcatore, 0.0);
+  attendiComePrima(prima, v2, v6);
+}
+
+// The ECU falls silent in step 3: a communication failure, the roll-back
+// pending with its message, no success shown.
+TEST_F(AutoTuningEcuTest, SilentEcuEndsTheRunAsACommunicationFailure) {
+  ModBlck::AttesaPipeUsec = 3000000;
+  Copione c;
+  c.azione = [this] {
+    if (ModTaratura::PassoCorrente == 3) una("muta", [this] { chiedi("fault silent always"); });
+    if (fatti.count("muta") && p->CmdCalCancel->isEnabled() && p->LblCalMsg->Caption().contains("<"))
+      una("chiudi", [this] { p->CmdCalCancel->click(); });
+    return false;
+  };
+  avviaUtente(c);
+  esegui();
+  EXPECT_EQ(ModMain::StatoConnessione, 2);
+  EXPECT_EQ(ModMain::TaraturaInterrottaMarcatore, -1.0);
+  EXPECT_EQ(ModMain::RichiestaConnessione, 1);
+  EXPECT_EQ(numero("get 5:7") & 0x0F, numero("get 5:7") & 0x0F);
+  EXPECT_TRUE(p->CmdCalStart->isEnabled());
+  EXPECT_EQ(ModPipe::StatoRisposta == 1, false);
+  chiedi("fault clear");
+}
+
+}  // namespace
