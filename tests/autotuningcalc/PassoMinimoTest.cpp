@@ -39,6 +39,7 @@ class Minimo : public BancoPassi {
     ModMain::TabellaCoefficienti.assign(1, ModMain::Coefficienti{});
     ModMain::TabellaCoefficienti[0].id = -1;
     ModBlck::DimenticaMappaConfermata();
+    ModMain::VarianteCorrente = ModMain::Variante::Principale;
     // The user presses Ok as soon as it is offered.
     ambiente.aOgniAttesa = [this](int) {
       if (!pagina.ok.empty() && pagina.ok.back()) ConfermaTaratura = -1;
@@ -57,6 +58,10 @@ class Minimo : public BancoPassi {
   bool Inviato(int comando) const {
     const std::vector<int> c = Comandi();
     return std::find(c.begin(), c.end(), comando) != c.end();
+  }
+  void TearDown() override {
+    ModMain::VarianteCorrente = ModMain::Variante::Principale;
+    BancoPassi::TearDown();
   }
   QTemporaryDir dir;
 };
@@ -206,6 +211,43 @@ TEST_F(Minimo, ALimitEndsTheCalibrationWithTheLastCycleMeans) {
   bool limite = false;
   for (const auto& m : pagina.messaggi) limite |= m.rfind("E31\r\n\r\nE32", 0) == 0;
   EXPECT_TRUE(limite);
+}
+
+TEST_F(Minimo, EarlierEditionMovesTheLineOrRebuildsItFromTheRecord) {
+  ModMain::VarianteCorrente = ModMain::Variante::EdizionePrecedente;
+  ModBlck::ByteConfigurazione[15] = 0x04;
+  ModBlck::VettoreRetta.assign(176, 0);
+  maps::DatiRetta p{{0, 19, 38, 57, 76, 95, 114, 133, 156, 0}, {}, 128, 0};
+  p.Rapporto.fill(128);
+  maps::ModRetta::CalcolaVettoreRetta(ModBlck::VettoreRetta, p);
+  ASSERT_EQ(TuningTaraAlMinimo(), kPassoFatto);
+  // No record: entries 0..156 move so the idle entry (2500 / 128 = 20)
+  // gives the petrol time plus the correction; no first-tuning scale.
+  const int32_t atteso = Pari((2500.0 + Ecu(2, 6)) * 128.0 / 2500.0);
+  EXPECT_EQ(ModBlck::VettoreRetta[20], atteso);
+  EXPECT_EQ(ModBlck::VettoreRetta[100], atteso);
+  const std::vector<int> c = Comandi();
+  for (int x : {0x86, 0x68, 0x88}) EXPECT_EQ(std::count(c.begin(), c.end(), x), 0) << x;
+
+  // With the system's record the points come from its coefficients, and the
+  // user is asked to check the line.
+  TearDown();
+  SetUp();
+  ModMain::VarianteCorrente = ModMain::Variante::EdizionePrecedente;
+  ModBlck::ByteConfigurazione[15] = 0x04;
+  ModMain::Coefficienti& r = ModMain::TabellaCoefficienti[0];
+  r.id = 0;
+  r.div_fact = 1000;
+  r.q_retta.fill(128000);
+  r.m_retta.fill(10000);
+  r.x_min_retta = 0;
+  r.x_max_retta = 5000;
+  ASSERT_EQ(TuningTaraAlMinimo(), kPassoFatto);
+  ASSERT_EQ(ambiente.scatole.size(), 1u);
+  EXPECT_EQ(ambiente.scatole[0], "CONTROLLARE RICALCOLO RETTA");
+  const int32_t rapporto = Pari(128.0 + 10.0 * Ecu(2, 6) / 1000.0);
+  EXPECT_EQ(ModBlck::VettoreRetta[20], rapporto);
+  EXPECT_EQ(Ecu(15, 73), Ecu(2, 6));
 }
 
 TEST_F(Minimo, ResultCodes) {
