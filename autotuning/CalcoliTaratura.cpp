@@ -215,19 +215,25 @@ std::vector<double> VociLista(const std::vector<std::string>& righe, const std::
   return voci;
 }
 
-std::optional<int32_t> SogliaPressioneMultiAir(const std::vector<double>& voci, int32_t pressione) {
-  for (double v : voci) {
-    // The item as the page shows it, three decimals, back in mbar.
-    const double mbar = std::round(v * 1000.0 * 1e6) / 1e6;
-    if (mbar > pressione) return Pari(mbar);
-  }
+namespace {
+// Block 15 keeps each threshold in two bytes: an item beyond them would be
+// written cut down to another threshold, so it is passed over.
+std::optional<int32_t> PrimaSopra(const std::vector<double>& valori, int32_t misura) {
+  for (double v : valori)
+    if (v > misura && Pari(v) <= 0xFFFF) return Pari(v);
   return std::nullopt;
+}
+}  // namespace
+
+std::optional<int32_t> SogliaPressioneMultiAir(const std::vector<double>& voci, int32_t pressione) {
+  std::vector<double> mbar;
+  // The item as the page shows it, three decimals, back in mbar.
+  for (double v : voci) mbar.push_back(std::round(v * 1000.0 * 1e6) / 1e6);
+  return PrimaSopra(mbar, pressione);
 }
 
 std::optional<int32_t> SogliaGiriMultiAir(const std::vector<double>& voci, int32_t giri) {
-  for (double v : voci)
-    if (v > giri) return Pari(v);
-  return std::nullopt;
+  return PrimaSopra(voci, giri);
 }
 
 bool CentraAsse(std::vector<int32_t>& valori, int32_t pressione) {

@@ -146,7 +146,8 @@ const ModMain::Coefficienti* CoefficientiPerId(const std::vector<ModMain::Coeffi
 // would show them but no threshold can use them.
 std::vector<double> VociLista(const std::vector<std::string>& righe, const std::string& sezione, int32_t divisore);
 // The first item above the measured value, as block 15 stores it
-// (pressure items in bar: x 1000); nothing when none is above.
+// (pressure items in bar: x 1000); nothing when none is above. Items that
+// two bytes cannot hold are passed over.
 std::optional<int32_t> SogliaPressioneMultiAir(const std::vector<double>& voci, int32_t pressione);
 std::optional<int32_t> SogliaGiriMultiAir(const std::vector<double>& voci, int32_t giri);
 

@@ -8,6 +8,7 @@
 #include "autotuning/PassiComuni.h"
 #include "core/ConfigIni.h"
 #include "core/ModGlobFunct.h"
+#include "core/ModLingue.h"
 #include "core/ModMain.h"
 #include "ecu/EcuText.h"
 #include "ecu/GlobaliProcedure.h"
@@ -15,6 +16,8 @@
 #include "ecu/ModBlckTipi.h"
 #include "ecu/ModMainEcu.h"
 #include "ecu/ModMainModelli.h"
+#include "gui/ComboBox.h"
+#include "mainwindow/MDIFrm.h"
 #include "maps/ModRetta.h"
 #include "maps/compensation/TabelleCompensazione.h"
 #include "pages/config/CalcoliCarburazione.h"
@@ -22,6 +25,23 @@
 namespace ModTaratura {
 
 namespace {
+
+// The default configuration file of the result and of the centring. The
+// earlier edition takes the template the changeover page shows for the
+// ECU, its selections refreshed from the image first.
+std::string FileDefaultRisultato() {
+  if (EdizionePrecedente())
+    if (auto* mdi = mainwindow::MDIFrm::Istanza())
+      if (mainwindow::PaginaMDI* c = mdi->Form("FRM_KVRCommutazione")) {
+        c->AggiornaSelezioni();
+        auto* cmb = c->get<gui::ComboBox>("CmbConfSistema");
+        const std::string nome = cmb != nullptr && cmb->ListIndex() >= 0 ? ModLingue::TestoProdotto(cmb->Text()) : "";
+        // A list item names a template of lng, never another folder.
+        if (!nome.empty() && nome.find('/') == std::string::npos && nome != "..")
+          return ModMain::PercorsoBase + "/lng/" + nome + ".xzt";
+      }
+  return ModMain::FileConfigurazioneDefault();
+}
 
 int32_t OffsetModello() {
   const auto& m = ModBlck::TabellaIniettori;
@@ -152,7 +172,7 @@ int32_t RisultatoComeMappa() {
   const auto u = RapportoMinimo(Valore(2, 6), TBenzMin, precedente ? 5 : Valore(5, 7), FattoreScalaCorrezione);
   if (!u) return Impossibile(kMotivoTempoFuoriRetta);
   for (auto& r : MappaTaratura) r.fill(*u);
-  const std::string f = config::PercorsoMappaDefault(ModMain::FileConfigurazioneDefault());
+  const std::string f = config::PercorsoMappaDefault(FileDefaultRisultato());
   if (ModGlobFunct::EsisteFile(f) && !ModMain::ScriviAssiSuEcu(f)) return kErroreComunicazione;
   int64_t colonna = 0, riga = 0, pressione = 0, giri = 0;
   for (int n = 0; n < 5; ++n) {
@@ -256,7 +276,7 @@ void LeggiCompensazionePressioneDefault(const std::string& percorso, BloccoEcu& 
 }
 
 void CentraCompensazionePressione(int32_t pressione, BloccoEcu& blocco) {
-  LeggiCompensazionePressioneDefault(ModMain::FileConfigurazioneDefault(), blocco);
+  LeggiCompensazionePressioneDefault(FileDefaultRisultato(), blocco);
   CentraAsse(blocco.Valori, pressione);
 }
 

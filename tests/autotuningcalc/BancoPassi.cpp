@@ -35,6 +35,11 @@ void BancoPassi::SetUp() {
   bridge = bridge_.get();
   bridge->sostituisci = [this](const std::string& t) { return rispondi(t); };
   ModBlck::AttesaPipeUsec = 1000000;
+  // Boxes of the procedures the steps call are collected, never shown.
+  msgbox::setSink([this](const msgbox::Request& r) {
+    ambiente.scatole.push_back("box: " + r.text);
+    return msgbox::defaultAnswer(r.buttons);
+  });
   ModPipe::StatoRisposta = 1;
   ModTaratura::ImpostaSeam(&ambiente);
   ModTaratura::ImpostaPagina(&pagina);
@@ -102,6 +107,7 @@ void BancoPassi::TearDown() {
   bridge->sostituisci = nullptr;
   bridge_.reset();
   ModTaratura::CopiaLogPassi = nullptr;
+  msgbox::setSink({});
   ModTaratura::ImpostaSeam(nullptr);
   ModTaratura::ImpostaPagina(nullptr);
   ModTaratura::ImpostaFinestra(nullptr);
@@ -161,7 +167,6 @@ std::vector<int> BancoPassi::Comandi(bool senzaSondaggi) const {
   return c;
 }
 
-std::vector<std::string> BancoPassi::Log() const { return log_; }
 
 void BancoPassi::SuGas() {
   Ecu(2, 0) = 3;

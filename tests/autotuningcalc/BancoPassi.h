@@ -115,7 +115,7 @@ class BancoPassi : public ::testing::Test {
   // polls can be left out.
   std::vector<int> Comandi(bool senzaSondaggi = false) const;
   // The run-log lines written by the steps.
-  std::vector<std::string> Log() const;
+  const std::vector<std::string>& Log() const { return log_; }
   // The image and the ECU prepared for a step that starts on gas.
   void SuGas();
 

@@ -294,6 +294,9 @@ TEST(CalcoliMultiAir, ThresholdsAreTheFirstItemAboveTheMeasure) {
   EXPECT_FALSE(SogliaGiriMultiAir(rpm, 1200).has_value());
   EXPECT_TRUE(VociLista(righe, "[Missing]", 0).empty());
   EXPECT_EQ(SogliaPressioneMultiAir(VociLista({"[V]", "0,35"}, "[V]", 1), 300), 350);
+  // Items block 15 cannot hold in its two bytes are passed over.
+  EXPECT_EQ(SogliaGiriMultiAir({70000, 1e12, 3000}, 950), 3000);
+  EXPECT_FALSE(SogliaPressioneMultiAir({66, 100}, 950).has_value());
 }
 
 std::vector<int32_t> bloccoNove(std::initializer_list<std::pair<int32_t, int32_t>> coppie) {

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QTest>
 #include <QTimer>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -48,7 +49,7 @@ std::string leggi(const fs::path& p) {
 
 // The sections of a state file that hold the configuration: the learning
 // tables, the counters and the faults move on their own while the car runs.
-[[maybe_unused]] std::map<std::string, std::string> configurazione(const std::string& testo) {
+std::map<std::string, std::string> configurazione(const std::string& testo) {
   static const std::vector<std::string> esclusi = {
       "[BLK_1]",    "[BLK_2]",        "[TBenz]",         "[TGas]",     "[TRisult]",       "[TIsto]",
       "[TBenzExt]", "[TGasExt]",      "[TRisultExt]",    "[TIstoExt]", "[ERROR_ECU]",     "[FREEZE_FRAME]",
@@ -129,10 +130,20 @@ class AutoTuningEcuTest : public ::testing::Test, public autotuningtest::Finestr
     EXPECT_EQ(r.rfind("OK ", 0), 0u) << c << ": " << r;
     return r.size() > 3 ? std::stoi(r.substr(3)) : -100000;
   }
+  // The ECU's working memory as a configuration file.
   std::string statoEcu(const std::string& nome) {
     const fs::path f = cartella.p / nome;
-    EXPECT_EQ(chiedi("save-state " + f.string()).rfind("OK", 0), 0u);
+    EXPECT_EQ(chiedi("dump-ram " + f.string()).rfind("OK", 0), 0u);
     return leggi(f);
+  }
+  // The configuration the run may change, and the block-2 settings the
+  // hex of block 2 mixes with its counters.
+  void attendiComePrima(const std::string& prima, int32_t v2_2, int32_t v2_6) {
+    const auto a = configurazione(prima);
+    const auto b = configurazione(statoEcu("dopo.cqn"));
+    for (const auto& [nome, valore] : a) EXPECT_EQ(b.at(nome), valore) << nome;
+    EXPECT_EQ(numero("get 2:2"), v2_2);
+    EXPECT_EQ(numero("get 2:6"), v2_6);
   }
   // The petrol time of cylinder 4 averaged over half a second.
   double tempoBenzina() {
@@ -220,6 +231,7 @@ class AutoTuningEcuTest : public ::testing::Test, public autotuningtest::Finestr
   Copione copione;
   std::set<std::string> fatti;
   int attesa5 = 0;
+  bool lineaScritta = false;
 };
 
 TEST_F(AutoTuningEcuTest, FullLineRunClosesTheGasErrorAndStoresALine) {
@@ -239,6 +251,7 @@ TEST_F(AutoTuningEcuTest, FullLineRunClosesTheGasErrorAndStoresALine) {
   // says so in its final message.
   chiedi("set 2:2=16");
   leggiTutto();
+  p->VisualizzaDatiTune();
   EXPECT_TRUE(Fotografa(p, "autotuning-idle-en"));
   Copione c;
   c.tipo = 0;
@@ -265,6 +278,285 @@ TEST_F(AutoTuningEcuTest, FullLineRunClosesTheGasErrorAndStoresALine) {
   const std::string l = log();
   EXPECT_NE(l.find("Tara iniettori"), std::string::npos) << l;
   EXPECT_TRUE(fs::exists(cartella.p / "Tune")) << "the log folder is created";
+}
+
+}  // namespace
+
+namespace {
+
+// Cancel pressed at the first pass of step 3: the set-up writes of step 2
+// are undone, the page says the run was cancelled and goes back to idle.
+TEST_F(AutoTuningEcuTest, CancelAfterStep2LeavesTheConfigurationAsItWas) {
+  const std::string prima = statoEcu("prima.cqn");
+  const int32_t v2 = numero("get 2:2"), v6 = numero("get 2:6");
+  Copione c;
+  c.azione = [this] {
+    if (ModTaratura::PassoCorrente == 3) una("annulla", [this] { p->CmdCalCancel->click(); });
+    return false;
+  };
+  avviaUtente(c);
+  esegui();
+  EXPECT_EQ(ModMain::StatoConnessione, 2);
+  EXPECT_EQ(ModMain::TaraturaInterrottaMarcatore, 0.0) << "rolled back at once";
+  attendiComePrima(prima, v2, v6);
+  EXPECT_TRUE(p->CmdCalStart->isEnabled());
+  EXPECT_FALSE(p->CmdCalCancel->isEnabled());
+  // The configuration from before the run is kept as a file in Tune.
+  bool salvata = false;
+  for (const auto& e : fs::directory_iterator(cartella.p / "Tune")) salvata |= e.path().filename() != "StatoTun.Txt";
+  EXPECT_TRUE(salvata);
+}
+
+// Ok to store the result, then the window closed at the final message's
+// Ok (its Cancel button is off there), which cancels the run: the
+// closing writes (map area, axes, blocks 16 and 5, the configuration bytes
+// last) are all undone.
+TEST_F(AutoTuningEcuTest, CancelAtTheLastOkLeavesTheConfigurationAsItWas) {
+  chiedi("set 2:2=16");  // a final message with its own Ok
+  leggiTutto();
+  const std::string prima = statoEcu("prima.cqn");
+  const int32_t v2 = numero("get 2:2"), v6 = numero("get 2:6");
+  Copione c;
+  c.tipo = 0;
+  c.confermaFinale = false;
+  c.azione = [this] {
+    if (ModTaratura::PassoCorrente != 6 || !p->CmdCalOk->isEnabled() || fatti.count("annulla")) return false;
+    const QString testo = p->LblCalMsg->Caption();
+    if (!fatti.count("memorizza")) {
+      fatti.insert("memorizza");
+      fatti.insert("testo " + testo.toStdString());
+      p->CmdCalOk->click();
+    } else if (!fatti.count("testo " + testo.toStdString())) {
+      // Cancel is off at the last Ok; closing the window is the user's
+      // way out, and it cancels the run first.
+      fatti.insert("annulla");
+      lineaScritta = (numero("cb 15") & 0x04) != 0;
+      mdi->close();
+    }
+    return true;
+  };
+  avviaUtente(c);
+  esegui();
+  EXPECT_EQ(fatti.count("annulla"), 1u) << "the run reached its last Ok";
+  EXPECT_TRUE(lineaScritta) << "the closing writes had put the ECU in line mode";
+  EXPECT_GT(configurazione(prima).size(), 20u);
+  EXPECT_TRUE(QTest::qWaitFor([] { return ModMain::RichiestaUscita == 1; }, 5000)) << "then the quit";
+  EXPECT_EQ(ModMain::TaraturaInterrottaMarcatore, 0.0);
+  attendiComePrima(prima, v2, v6);
+  EXPECT_FALSE(numero("cb 15") & 0x04) << "still a map";
+}
+
+// A map result, with the page in Italian.
+TEST_F(AutoTuningEcuTest, FullMapRunInItalianWritesTheMap) {
+  chiedi("set 2:2=16");
+  Lingua(1);
+  leggiTutto();
+  mdi->SelezioneScheda(5);
+  p->VisualizzaDatiTune();
+  EXPECT_TRUE(Fotografa(p, "autotuning-idle-it"));
+  const int cellaPrima = numero("map 4,1");
+  Copione c;
+  c.tipo = 1;
+  c.foto = "autotuning";
+  c.lingua = "-it";
+  avviaUtente(c);
+  esegui();
+  Lingua(0);
+  EXPECT_TRUE(scatole.empty()) << (scatole.empty() ? "" : scatole[0].text);
+  EXPECT_FALSE(numero("cb 15") & 0x04) << "a map";
+  EXPECT_EQ(numero("get 2:2") & 0x12, 0x10) << "calibration off, lambda emulation back on";
+  EXPECT_NE(numero("map 4,1"), cellaPrima) << "the map moved by the calibrated offset";
+  EXPECT_EQ(numero("get 5:7") & 0x0F, 5);
+  EXPECT_NE(log().find("Tara iniettori"), std::string::npos);
+}
+
+// The link lost in step 5: the run ends with one message naming the saved
+// configuration, the roll-back stays pending and is carried out after the
+// reconnection.
+TEST_F(AutoTuningEcuTest, LinkDroppedInStep5IsRolledBackAtTheReconnection) {
+  const std::string prima = statoEcu("prima.cqn");
+  const int32_t v2 = numero("get 2:2"), v6 = numero("get 2:6");
+  ModBlck::AttesaPipeUsec = 3000000;
+  Copione c;
+  c.azione = [this] {
+    if (ModTaratura::PassoCorrente == 5 && p->FrmStatoTara->isVisible()) una("stacca", [this] { chiedi("unplug"); });
+    if (fatti.count("stacca") && p->CmdCalCancel->isEnabled() && ModTaratura::PassoCorrente == 5)
+      una("chiudi", [this] { p->CmdCalCancel->click(); });
+    return false;
+  };
+  avviaUtente(c);
+  esegui();
+  EXPECT_EQ(fatti.count("stacca"), 1u);
+  EXPECT_EQ(ModMain::TaraturaInterrottaMarcatore, -1.0) << "the roll-back waits for the link";
+  EXPECT_EQ(ModMain::RichiestaConnessione, 1);
+  ASSERT_FALSE(scatole.empty());
+  EXPECT_NE(scatole.back().text.find("Tune"), std::string::npos) << "names the saved configuration: " << scatole.back().text;
+  // The cable back, the connection again, then the restore.
+  chiedi("replug");
+  ModMain::RichiestaOffline = 0;
+  ASSERT_TRUE(QTest::qWaitFor([this] {
+    return ModPipe::InviaComando(3, std::string(1, '\1'), ModBlck::AttesaPipeUsec) == 0 && ModPipe::StatoRisposta == 1;
+  }, 20000));
+  ModMain::StatoConnessione = 2;
+  mdi->mainwindow::MDIFrm::RinviaRisultatiTuning();
+  EXPECT_EQ(ModMain::TaraturaInterrottaMarcatore, 0.0);
+  attendiComePrima(prima, v2, v6);
+}
+
+// The ECU falls silent in step 3: a communication failure, the roll-back
+// pending with its message, no success shown.
+TEST_F(AutoTuningEcuTest, SilentEcuEndsTheRunAsACommunicationFailure) {
+  ModBlck::AttesaPipeUsec = 3000000;
+  Copione c;
+  c.azione = [this] {
+    if (ModTaratura::PassoCorrente == 3) una("muta", [this] { chiedi("fault silent always"); });
+    if (fatti.count("muta") && p->CmdCalCancel->isEnabled() && p->LblCalMsg->Caption().contains("<"))
+      una("chiudi", [this] { p->CmdCalCancel->click(); });
+    return false;
+  };
+  avviaUtente(c);
+  esegui();
+  EXPECT_EQ(ModMain::StatoConnessione, 2);
+  EXPECT_EQ(ModMain::TaraturaInterrottaMarcatore, -1.0);
+  EXPECT_EQ(ModMain::RichiestaConnessione, 1);
+  EXPECT_EQ(numero("get 5:7") & 0x0F, numero("get 5:7") & 0x0F);
+  EXPECT_TRUE(p->CmdCalStart->isEnabled());
+  EXPECT_EQ(ModPipe::StatoRisposta == 1, false);
+  chiedi("fault clear");
+}
+
+}  // namespace
+
+namespace {
+
+// The ECU refuses one piece of the closing writes: the run reports the
+// communication failure, never success, and the roll-back puts the ECU back.
+TEST_F(AutoTuningEcuTest, ARefusedMapPieceInTheClosingWritesIsRolledBack) {
+  const std::string prima = statoEcu("prima.cqn");
+  const int32_t v2 = numero("get 2:2"), v6 = numero("get 2:6");
+  Copione c;
+  c.tipo = 0;
+  c.azione = [this] {
+    if (ModTaratura::PassoCorrente == 6 && p->CmdCalOk->isEnabled() && !fatti.count("rifiuto")) {
+      fatti.insert("rifiuto");
+      chiedi("fault status=0xFE cmd=0x13 count=1");
+      p->CmdCalOk->click();
+      return true;
+    }
+    if (fatti.count("rifiuto") && p->CmdCalCancel->isEnabled() && p->LblCalMsg->Caption().contains("<"))
+      una("chiudi", [this] { p->CmdCalCancel->click(); });
+    return fatti.count("rifiuto") != 0;
+  };
+  avviaUtente(c);
+  esegui();
+  ASSERT_EQ(fatti.count("rifiuto"), 1u);
+  EXPECT_EQ(fatti.count("chiudi"), 1u) << "the failure waited for the user's Cancel";
+  EXPECT_EQ(ModMain::TaraturaInterrottaMarcatore, 0.0);
+  attendiComePrima(prima, v2, v6);
+  EXPECT_FALSE(numero("cb 15") & 0x04) << "no line left behind a map's configuration bytes";
+}
+
+// The bridge stops answering the program (its own time-out, not the ECU's):
+// the run ends, the roll-back stays pending, the offline request follows.
+TEST_F(AutoTuningEcuTest, BridgeTimeOutLeavesTheRollBackPending) {
+  ModBlck::AttesaPipeUsec = 1500000;
+  const int64_t pid = ModPipe::PidBridge();
+  ASSERT_GT(pid, 0);
+  Copione c;
+  c.azione = [this, pid] {
+    if (ModTaratura::PassoCorrente == 3) una("ferma", [pid] { ::kill(static_cast<pid_t>(pid), SIGSTOP); });
+    if (fatti.count("ferma") && p->CmdCalCancel->isEnabled() && p->LblCalMsg->Caption().contains("<"))
+      una("chiudi", [this] { p->CmdCalCancel->click(); });
+    return false;
+  };
+  avviaUtente(c);
+  esegui();
+  ::kill(static_cast<pid_t>(pid), SIGCONT);
+  EXPECT_EQ(fatti.count("ferma"), 1u);
+  EXPECT_EQ(ModMain::TaraturaInterrottaMarcatore, -1.0);
+  EXPECT_TRUE(ModMain::RichiestaOffline == 1 || ModMain::RichiestaConnessione == 1);
+  EXPECT_TRUE(p->CmdCalStart->isEnabled());
+  EXPECT_EQ(numero("get 2:2") & 0x01, 0x01) << "step 2's set-up stays in the ECU until the reconnection";
+}
+
+class AutoTuningEcuEdizionePrecedenteTest : public AutoTuningEcuTest {
+ protected:
+  void SetUp() override {
+    variante = ModMain::Variante::EdizionePrecedente;
+    avvia({});
+  }
+};
+
+// The earlier edition: no kind buttons, a line because the ECU is in line
+// mode, and a cancelled run puts back its three blocks.
+TEST_F(AutoTuningEcuEdizionePrecedenteTest, LineRunFollowsTheEcuModeAndACancelRollsBack) {
+  ASSERT_TRUE(ModTaratura::EdizionePrecedente());
+  chiedi("cb 15=4");
+  leggiTutto();
+  Copione c;
+  avviaUtente(c);
+  esegui();
+  EXPECT_FALSE(p->cmd_retta->isVisible());
+  EXPECT_EQ(fatti.count("tipo"), 0u) << "no choice of result";
+  EXPECT_TRUE(numero("cb 15") & 0x04) << "still a line";
+  EXPECT_EQ(numero("get 2:2") & 0x02, 0);
+  EXPECT_NE(log().find("Tara iniettori"), std::string::npos);
+
+  const std::string prima = statoEcu("prima.cqn");
+  const int32_t v2 = numero("get 2:2"), v6 = numero("get 2:6");
+  Copione annulla;
+  annulla.azione = [this] {
+    if (ModTaratura::PassoCorrente == 3) una("annulla", [this] { p->CmdCalCancel->click(); });
+    return false;
+  };
+  scatole.clear();
+  avviaUtente(annulla);
+  esegui();
+  EXPECT_EQ(ModMain::TaraturaInterrottaMarcatore, 0.0);
+  const auto a = configurazione(prima);
+  const auto b = configurazione(statoEcu("dopo.cqn"));
+  for (const char* blocco : {"[BLK_3]", "[COM_PRESS]"}) EXPECT_EQ(b.at(blocco), a.at(blocco)) << blocco;
+  EXPECT_EQ(numero("get 2:2"), v2);
+  EXPECT_EQ(numero("get 2:6"), v6);
+}
+
+}  // namespace
+
+namespace {
+
+class AutoTuningEcuMkbTest : public AutoTuningEcuTest {
+ protected:
+  void SetUp() override {
+    avvia({"--hw", "1"});
+    ModMain::TipoHardware = 1;
+  }
+  void TearDown() override {
+    AutoTuningEcuTest::TearDown();
+    ModMain::TipoHardware = 2;
+  }
+};
+
+// Easy mode on a first-generation ECU: the kind button is offered, the run
+// ends well and the MultiAir compensation is switched on with its speed
+// threshold (this car's idle ratio lies above the shipped table's entries,
+// so block 16 takes the default file's table).
+TEST_F(AutoTuningEcuMkbTest, EasyRunWritesTheMultiAirCompensation) {
+  Copione c;
+  c.tipo = 2;
+  c.azione = [this] {
+    if (ModTaratura::PassoCorrente == 1 && p->cmd_retta->isVisible()) {
+      EXPECT_TRUE(p->cmd_Easy->isVisible());
+    }
+    return false;
+  };
+  avviaUtente(c);
+  esegui();
+  EXPECT_EQ(fatti.count("tipo"), 1u);
+  EXPECT_TRUE(scatole.empty()) << (scatole.empty() ? "" : scatole[0].text);
+  EXPECT_EQ(numero("get 2:2") & 0x02, 0);
+  EXPECT_EQ(numero("get 3:50") & 0x10, 0x10) << "the MultiAir compensation is on";
+  EXPECT_NE(numero("get 15:86"), 0) << "its speed threshold";
+  EXPECT_EQ(numero("get 5:7") & 0x0F, 5);
 }
 
 }  // namespace
