@@ -199,6 +199,18 @@ int32_t IndiceVoce(const std::vector<std::optional<double>>& numeri, int32_t fat
 std::optional<int32_t> ValoreDaScrivere(const std::string& testo, double fattore, int32_t minimo,
                                         int32_t massimo);
 
+// The ranges of what the lists and boxes write: the maximum correction and
+// the tolerance (block 3 values 49, 51), the jump limits (block 14 values 30
+// to 44) and the agent timing are bytes; the open-loop delay in ms, the
+// adaptation hours (block 14 values 2, 3) and the temperature (block 9's
+// last value) are 16-bit words.
+inline constexpr int32_t kMassimoByte = 255;
+inline constexpr int32_t kMassimoParola = 65535;
+// A typed jump limit as the byte to write; nullopt when it is none.
+inline std::optional<int32_t> LimiteSalto(const std::string& testo) {
+  return ValoreDaScrivere(testo, 1, 0, kMassimoByte);
+}
+
 // What the page's lists and limits take from the configuration INI.
 struct ListeMappa {
   std::optional<std::string> MaxValCorr, MiDiff, ClosedLoopDelay, OreAdat, TempAdat;

@@ -1,0 +1,115 @@
+// The adaptive map page's costs on the GUI thread. The recompute blocks it
+// while it runs, so its worst case (extreme samples, largest step 1) must stay
+// under 200 ms: several extreme layouts are timed and the slowest is
+// reported with its passes.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "adaptive/ModMappette.h"
+
+namespace MM = adaptive::ModMappette;
+using Orologio = std::chrono::steady_clock;
+
+namespace {
+
+struct Caso {
+  const char* nome;
+  std::string benz, gas, risult;
+};
+
+std::vector<Caso> CasiEstremi() {
+  std::vector<Caso> casi;
+  const std::string zero(240, '\0');
+  // Every cell at +25400 % with the result at its bottom.
+  casi.push_back({"all +25400 %", std::string(240, '\x01'), std::string(240, '\xFF'), std::string(240, '\x80')});
+  // Alternating +25400 % and -100 %: the steepest possible neighbours.
+  Caso scacchi{"checkerboard +25400 / -100 %", zero, zero, zero};
+  for (int k = 0; k < 240; ++k) {
+    const bool su = ((k / 16) + (k % 16)) % 2 == 0;
+    scacchi.benz[k] = static_cast<char>(su ? 1 : 255);
+    scacchi.gas[k] = static_cast<char>(su ? 255 : 1);
+    scacchi.risult[k] = static_cast<char>(su ? 0x7F : 0x80);
+  }
+  casi.push_back(scacchi);
+  // Extreme stripes by row and by column.
+  Caso righe{"rows alternating", zero, zero, zero}, colonne{"columns alternating", zero, zero, zero};
+  for (int k = 0; k < 240; ++k) {
+    const bool r = (k / 16) % 2 == 0, c = (k % 16) % 2 == 0;
+    righe.benz[k] = static_cast<char>(r ? 1 : 255);
+    righe.gas[k] = static_cast<char>(r ? 255 : 1);
+    colonne.benz[k] = static_cast<char>(c ? 1 : 255);
+    colonne.gas[k] = static_cast<char>(c ? 255 : 1);
+  }
+  casi.push_back(righe);
+  casi.push_back(colonne);
+  // One extreme pivot in the middle of an otherwise unsampled map.
+  Caso punto{"one pivot at +25400 %", zero, zero, std::string(240, '\x80')};
+  punto.benz[7 * 16 + 8] = 1;
+  punto.gas[7 * 16 + 8] = static_cast<char>(255);
+  casi.push_back(punto);
+  // Random extremes.
+  std::mt19937 gen(4);
+  for (int i = 0; i < 4; ++i) {
+    Caso c{"random extremes", zero, zero, zero};
+    for (int k = 0; k < 240; ++k) {
+      const bool su = gen() & 1;
+      c.benz[k] = static_cast<char>(su ? 1 : 255);
+      c.gas[k] = static_cast<char>(su ? 255 : 1);
+      c.risult[k] = static_cast<char>(gen());
+    }
+    casi.push_back(c);
+  }
+  // Sparse extremes of every density: rows and columns then carry both
+  // anchored and smoothed values into several passes.
+  std::uniform_int_distribution<int> dieci(0, 9);
+  for (int i = 0; i < 40; ++i) {
+    Caso c{"sparse extremes", zero, zero, zero};
+    const int densita = 1 + i % 9;
+    for (int k = 0; k < 240; ++k) {
+      if (dieci(gen) >= densita) continue;
+      const bool su = gen() & 1;
+      c.benz[k] = static_cast<char>(su ? 1 : 255);
+      c.gas[k] = static_cast<char>(su ? 255 : 1);
+      c.risult[k] = static_cast<char>(su ? 0x7F : 0x80);
+    }
+    casi.push_back(c);
+  }
+  return casi;
+}
+
+}  // namespace
+
+int main() {
+  double peggiore = 0;
+  const char* nomePeggiore = "";
+  int passatePeggiore = 0;
+  for (const auto& c : CasiEstremi()) {
+    for (int tol : {0, 20}) {
+      constexpr int kGiri = 5;
+      double migliore = 1e9;
+      int passate = 0;
+      for (int g = 0; g < kGiri; ++g) {
+        const auto t0 = Orologio::now();
+        const auto e = MM::RicalcolaMappaAdattativa(c.benz, c.gas, c.risult, 1, tol, tol ? -128 : 127);
+        const double ms = std::chrono::duration<double, std::milli>(Orologio::now() - t0).count();
+        migliore = std::min(migliore, ms);
+        passate = e.Passate;
+        if (!e.Stabile) std::printf("%s: did not settle\n", c.nome);
+      }
+      if (std::string(c.nome) != "sparse extremes")
+        std::printf("  %-30s tolerance %2d: %8.3f ms, %d passes\n", c.nome, tol, migliore, passate);
+      if (migliore > peggiore) {
+        peggiore = migliore;
+        nomePeggiore = c.nome;
+        passatePeggiore = passate;
+      }
+    }
+  }
+  std::printf("worst recompute: %.3f ms (%s, %d passes; target < 200 ms): %s\n", peggiore, nomePeggiore,
+              passatePeggiore, peggiore < 200 ? "ok" : "OVER");
+  return 0;
+}
