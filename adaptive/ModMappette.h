@@ -72,8 +72,8 @@ struct Ricalcolo {
 // The whole recompute: pivots, anchored edges, slope limiting and
 // interpolation along rows then columns until a pass limits nothing; cells
 // left undefined keep the current result. maxDelta below 1 counts as 1;
-// target is limited to -128..127 and the tolerance to -65535..65535, the
-// ranges the ECU's values can have.
+// target is limited to -128..127 and the tolerance to 0..255, the ranges
+// the ECU's values can have.
 Ricalcolo RicalcolaMappaAdattativa(const std::string& benz, const std::string& gas, const std::string& risult,
                                    int32_t maxDelta, int32_t tolleranza, int32_t target);
 
