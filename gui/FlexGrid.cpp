@@ -117,6 +117,14 @@ void FlexGrid::setTextMatrix(int row, int col, const QString& text) {
   if (redraw_) viewport()->update(cellRect(row, col));
 }
 
+void FlexGrid::setColorsAt(int row, int col, BgrColor back, BgrColor fore) {
+  Cell* x = cell(row, col);
+  if (!x || (x->back == back && x->fore == fore)) return;
+  x->back = back;
+  x->fore = fore;
+  if (redraw_) viewport()->update(cellRect(row, col));
+}
+
 void FlexGrid::setPictureAt(int row, int col, const QPixmap& pic, int align) {
   Cell* c = cell(row, col);
   if (!c) return;
@@ -151,6 +159,10 @@ void FlexGrid::forTargetCells(F f) {
 BgrColor FlexGrid::CellBackColor() const { const Cell* c = cell(row_, col_); return c ? c->back : kNoColor; }
 BgrColor FlexGrid::CellForeColor() const { const Cell* c = cell(row_, col_); return c ? c->fore : kNoColor; }
 bool FlexGrid::CellFontBold() const { const Cell* c = cell(row_, col_); return c && c->bold; }
+double FlexGrid::CellFontSize() const {
+  const Cell* c = cell(row_, col_);
+  return c && c->fontSize > 0 ? c->fontSize : FontSize();
+}
 int FlexGrid::CellAlignment() const { const Cell* c = cell(row_, col_); return c ? c->align : -1; }
 QPixmap FlexGrid::CellPicture() const { const Cell* c = cell(row_, col_); return c ? c->picture : QPixmap(); }
 int FlexGrid::CellPictureAlignment() const { const Cell* c = cell(row_, col_); return c ? c->pictureAlign : 0; }
@@ -158,6 +170,7 @@ int FlexGrid::CellPictureAlignment() const { const Cell* c = cell(row_, col_); r
 void FlexGrid::setCellBackColor(BgrColor v) { forTargetCells([&](Cell& c) { c.back = v; }); }
 void FlexGrid::setCellForeColor(BgrColor v) { forTargetCells([&](Cell& c) { c.fore = v; }); }
 void FlexGrid::setCellFontBold(bool v) { forTargetCells([&](Cell& c) { c.bold = v; }); }
+void FlexGrid::setCellFontSize(double v) { forTargetCells([&](Cell& c) { c.fontSize = v > 0 ? v : 0; }); }
 void FlexGrid::setCellAlignment(int v) { forTargetCells([&](Cell& c) { c.align = v; }); }
 void FlexGrid::setCellPicture(const QPixmap& v) { forTargetCells([&](Cell& c) { c.picture = v; }); }
 void FlexGrid::setCellPictureAlignment(int v) { forTargetCells([&](Cell& c) { c.pictureAlign = v; }); }
@@ -419,6 +432,8 @@ void FlexGrid::paintCell(QPainter& p, int row, int col, const QRect& r) {
   if (!c->text.isEmpty()) {
     QFont f = font();
     f.setBold(c->bold || f.bold());
+    // Qt refuses sizes below 1 point.
+    if (c->fontSize > 0) f.setPointSizeF(std::max(1.0, c->fontSize));
     p.setFont(f);
     p.setPen(fromBgr(fore));
     const int align = c->align >= 0 ? c->align : (fixed ? flexAlignLeftCenter : colAlign_[col]);

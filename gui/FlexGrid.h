@@ -54,6 +54,10 @@ class FlexGrid : public QAbstractScrollArea, public Control {
   void setCellForeColor(BgrColor c);
   bool CellFontBold() const;
   void setCellFontBold(bool bold);
+  // A cell's own font size in points (the map headers use a smaller one);
+  // 0 means the grid's font size.
+  double CellFontSize() const;
+  void setCellFontSize(double points);
   int CellAlignment() const;
   void setCellAlignment(int align);
   QPixmap CellPicture() const;
@@ -64,6 +68,9 @@ class FlexGrid : public QAbstractScrollArea, public Control {
   // cell or the selection; only that cell is drawn again. For markers that
   // move at every refresh.
   void setPictureAt(int row, int col, const QPixmap& pic, int align);
+  // One cell's back and fore colour, likewise without moving the current
+  // cell: a page recolouring all its cells at every refresh.
+  void setColorsAt(int row, int col, BgrColor back, BgrColor fore);
   int FillStyle() const { return fillStyle_; }
   void setFillStyle(int style) { fillStyle_ = style; }
   // Cell geometry of the current cell, in twips from the grid's corner.
@@ -160,6 +167,7 @@ class FlexGrid : public QAbstractScrollArea, public Control {
     BgrColor back = kNoColor;
     BgrColor fore = kNoColor;
     bool bold = false;
+    double fontSize = 0;
     int align = -1;
     QPixmap picture;
     int pictureAlign = flexAlignLeftCenter;

@@ -7,6 +7,7 @@ packages=(
   build-essential cmake ninja-build pkg-config git ccache mold
   clang libclang-rt-dev
   qt6-base-dev libgl-dev libftdi1-dev
+  qt6-multimedia-dev
   libgtest-dev libgmock-dev googletest
   xvfb xauth
 )

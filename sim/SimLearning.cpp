@@ -90,10 +90,14 @@ void LearningModel::stepMap(double dt) {
 
   const size_t c = static_cast<size_t>(k);
   const int8_t sample = sampleOf(totalTrim());
-  m.ext[eng_.onGas() ? TGasExt : TBenzExt][c] = static_cast<uint8_t>(sample);
+  // The petrol samples stay as they are while they are locked (2:5[0x08]).
+  if (eng_.onGas()) m.ext[TGasExt][c] = static_cast<uint8_t>(sample);
+  else if (!img_.bit(2, 5, 0x08)) m.ext[TBenzExt][c] = static_cast<uint8_t>(sample);
   m.ext[TIstoExt][c] = static_cast<uint8_t>(std::min(255, m.ext[TIstoExt][c] + 1));
 
-  const bool correcting = img_.bit(2, 5, 0x04) || img_.bit(2, 2, 0x20);
+  // The result is learnt only where it also acts: the gas time adds it while
+  // 2:5[0x04], and the adaptation itself runs while 2:2[0x20] as well.
+  const bool correcting = img_.bit(2, 5, 0x04) && img_.bit(2, 2, 0x20);
   const bool locked = (m.lockMask[c / 8] >> (c % 8)) & 1;
   if (!correcting || locked) return;
   const int gas = cell(m.ext[TGasExt][c]), petrol = cell(m.ext[TBenzExt][c]);

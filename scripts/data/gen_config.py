@@ -142,7 +142,7 @@ def config_lines(product):
     L += ['[CmbOreAdat]', j([1, 2, 5, 10, 20, 50, 100])]
     L += ['[CmbTempAdat]', j([20, 30, 40, 50, 60, 70, 80])]
     L += ['[CmbSOH_RPM_ADAT]', j([0, 800, 1000, 1200, 1400, 1600, 1800, 2000, 2500, 3000])]
-    L += ['[CmbPeriodAcqMAP]', j([1, 2, 3, 5, 10, 20, 50])]
+    L += ['[CmbPeriodAcqMAP]', j([0, 1, 2, 3, 4, 5])]
 
     # Diagnosis.
     L += ['[CmbService]', j([100, 200, 300, 500, 1000])]

@@ -187,3 +187,31 @@ TEST(FlexGrid, KeyboardMovesScrollTheCurrentCellIntoView) {
   EXPECT_EQ(g.TopRow(), 1);
   EXPECT_GT(g.cellRect(41, 1).top(), g.viewport()->height());
 }
+
+TEST(FlexGrid, AHeaderCellTakesItsOwnFontSizeAndDrawsSmaller) {
+  GridFixture f;
+  f.grid.setFontSpec({"Arial", 12, false});
+  f.grid.resize(300, 200);
+  f.grid.setTextMatrix(0, 1, "8888");
+  f.grid.setColWidth(1, 1500);
+  const QImage grande = f.grid.grab().toImage();
+  f.grid.setRow(0);
+  f.grid.setCol(1);
+  EXPECT_EQ(f.grid.CellFontSize(), 12);  // none of its own: the grid's
+  f.grid.setCellFontSize(6);
+  EXPECT_EQ(f.grid.CellFontSize(), 6);
+  f.grid.setRow(1);
+  EXPECT_EQ(f.grid.CellFontSize(), 12);  // only that cell
+  const QImage piccolo = f.grid.grab().toImage();
+  auto inchiostro = [](const QImage& im) {
+    int n = 0;
+    for (int y = 0; y < im.height() / 6; ++y)
+      for (int x = 0; x < im.width(); ++x)
+        if (qGray(im.pixel(x, y)) < 60) ++n;
+    return n;
+  };
+  EXPECT_LT(inchiostro(piccolo), inchiostro(grande));
+  f.grid.Clear();
+  f.grid.setRow(0);
+  EXPECT_EQ(f.grid.CellFontSize(), 12);
+}

@@ -164,6 +164,7 @@ TEST(SimEngine, AdaptiveMapSamplesAndCorrectsUnlockedCellsOnly) {
   Bench bench(s);
   auto& img = bench.ecu.image();
   img.setValue(2, 5, 0x04);  // map adaptation on
+  img.setValue(2, 2, 0x20);  // and running
   img.setValue(9, 31, 40);
   img.setValue(3, 49, 30);
   img.setValue(3, 51, 1);
