@@ -258,6 +258,16 @@ TEST_F(FRM_KVRMapTest, ListsAndJumpLimitsWriteOnlyWhatTheEcuValueHolds) {
   ASSERT_EQ(ModBlck::ModificheBlocco2.size(), 3u);
   for (const auto& m : ModBlck::ModificheBlocco2) EXPECT_EQ(m.Valore, 0);
 
+  // The MapMon box ticked by the user writes its new value, although the
+  // cyclic refresh of the same tick reads the box's bit from the image.
+  ModMain::OperazioneRichiesta = 0;
+  valoreMappa(2, 5, 0);
+  spunta("chkmapmon")->setValue(1);
+  EXPECT_EQ(tick(), 27);
+  ASSERT_EQ(ModBlck::ModificheBlocco2.size(), 1u);
+  EXPECT_EQ(ModBlck::ModificheBlocco2[0].Maschera, 0x10);
+  EXPECT_EQ(ModBlck::ModificheBlocco2[0].Valore, 1);
+
   // A jump limit that is no byte: nothing written, the box stays yellow,
   // "Invalid value" shown.
   ModMain::OperazioneRichiesta = 0;
