@@ -84,6 +84,7 @@ class MappaEcuTest : public ::testing::Test {
     ModMain::FileSuonoOk = (rig::Stage() / "snd" / "sample_ok.wav").string();
     ModMain::FileSuonoCampionamento = (rig::Stage() / "snd" / "sampling_run.wav").string();
     ModMain::OperazioneRichiesta = 0;
+    ModBlck::MascheraCelleBloccate = std::string(30, '\0');
     ASSERT_TRUE(rig::AvviaBridgeSuCom1(cartella.p, sim->ecu.pty));
     mainwindow::OpzioniMDIFrm o;
     o.timerReali = false;
@@ -452,6 +453,8 @@ TEST_F(MappaEcuTest, PicturesOfTheConnectedPageInBothLanguages) {
   for (int k = 0; k < 90; k += 2) chiedi("cell TGasExt " + std::to_string(k) + "=" + std::to_string(35 + k % 50));
   for (int k = 0; k < 240; k += 5) chiedi("cell TIstoExt " + std::to_string(k) + "=" + std::to_string(k % 90));
   chiedi("table lock-mask=000000C00300" + std::string(48, '0'));
+  // The mask as the page's last lock write read it back.
+  ModBlck::MascheraCelleBloccate = std::string("\0\0\0\xC0\x03", 5) + std::string(25, '\0');
   chiedi("set 1:52=7 hold");
   chiedi("set 1:48=320 hold");
   chiedi("set 1:32=2000 hold");
