@@ -46,6 +46,8 @@ std::vector<std::optional<double>> numeriLista(const gui::ComboBox* c) {
 void riempiLista(gui::ComboBox* c, const std::string& riga, const QString& primo = QString()) {
   c->Clear();
   if (!primo.isNull()) c->AddItem(primo);
+  // A marker on the last line, or an empty line: an empty list.
+  if (riga.empty()) return;
   size_t inizio = 0;
   while (true) {
     const size_t fine = riga.find('|', inizio);
