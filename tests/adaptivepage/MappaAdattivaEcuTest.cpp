@@ -47,7 +47,7 @@ struct SimCondiviso {
 };
 SimCondiviso* sim = nullptr;
 
-class MappaEcuTest : public ::testing::Test {
+class MappaAdattivaEcuTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     sim = new SimCondiviso;
@@ -192,7 +192,7 @@ class MappaEcuTest : public ::testing::Test {
   adaptive::FRM_KVRMap* p = nullptr;
 };
 
-TEST_F(MappaEcuTest, EveryWritePathEndsInTheEcuAndOnThePage) {
+TEST_F(MappaAdattivaEcuTest, EveryWritePathEndsInTheEcuAndOnThePage) {
   int stabilita = 0, target = 0;
   struct Riga {
     const char* nome;
@@ -274,7 +274,7 @@ TEST_F(MappaEcuTest, EveryWritePathEndsInTheEcuAndOnThePage) {
   }
 }
 
-TEST_F(MappaEcuTest, TheEditedMapAndTheLocksReachTheEcuAndComeBack) {
+TEST_F(MappaAdattivaEcuTest, TheEditedMapAndTheLocksReachTheEcuAndComeBack) {
   chiedi("cell TRisultExt 0=-5");
   leggi(66);
   p->GestioneMAP();
@@ -309,7 +309,7 @@ TEST_F(MappaEcuTest, TheEditedMapAndTheLocksReachTheEcuAndComeBack) {
   EXPECT_TRUE(scatole.empty());
 }
 
-TEST_F(MappaEcuTest, RefusedShortAndLostExchangesAreShownAndThePageFollowsTheEcu) {
+TEST_F(MappaAdattivaEcuTest, RefusedShortAndLostExchangesAreShownAndThePageFollowsTheEcu) {
   ModBlck::AttesaPipeUsec = 3000000;
   struct Caso {
     const char* guasto;
@@ -401,7 +401,7 @@ TEST_F(MappaEcuTest, RefusedShortAndLostExchangesAreShownAndThePageFollowsTheEcu
   EXPECT_EQ(p->Griglia()->TextMatrix(1, 4), "9");
 }
 
-TEST_F(MappaEcuTest, SoundCueFollowsTheLearningAndBoxSixReadsTheCorrection) {
+TEST_F(MappaAdattivaEcuTest, SoundCueFollowsTheLearningAndBoxSixReadsTheCorrection) {
   kvrtest::LettoreRegistrato lettore;
   double orologio = ModGlobFunct::TempoMicrosecondi();
   p->Orologio = [&orologio] { return orologio; };
@@ -447,7 +447,7 @@ TEST_F(MappaEcuTest, SoundCueFollowsTheLearningAndBoxSixReadsTheCorrection) {
   EXPECT_EQ(cruscotto->LABDXH(7)->Caption().trimmed(), "-6");
 }
 
-TEST_F(MappaEcuTest, PicturesOfTheConnectedPageInBothLanguages) {
+TEST_F(MappaAdattivaEcuTest, PicturesOfTheConnectedPageInBothLanguages) {
   for (int k = 0; k < 240; k += 7) chiedi("cell TRisultExt " + std::to_string(k) + "=" + std::to_string(k % 23 - 11));
   for (int k = 0; k < 120; k += 3) chiedi("cell TBenzExt " + std::to_string(k) + "=" + std::to_string(40 + k % 60));
   for (int k = 0; k < 90; k += 2) chiedi("cell TGasExt " + std::to_string(k) + "=" + std::to_string(35 + k % 50));
