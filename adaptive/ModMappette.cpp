@@ -148,11 +148,13 @@ int32_t InterpolaPivotColonna(Matrice& m, int colonna) {
 
 Ricalcolo RicalcolaMappaAdattativa(const std::string& benz, const std::string& gas, const std::string& risult,
                                    int32_t maxDelta, int32_t tolleranza, int32_t target) {
-  // Within these ranges every working value stays far inside single
-  // precision's whole numbers, which the slope tests rely on to end.
+  // The ranges of the values they come from (a signed byte, block 3's byte
+  // 51). Within them every working value lies between -355 and 25655: far
+  // inside single precision's whole numbers, which the slope tests rely on
+  // to end, and never the undefined mark.
   maxDelta = std::max(maxDelta, 1);
   target = std::clamp(target, -128, 127);
-  tolleranza = std::clamp(tolleranza, -65535, 65535);
+  tolleranza = std::clamp(tolleranza, 0, 255);
   // The smoothing settles in a few dozen passes on any map seen; the limit
   // only keeps the GUI thread from hanging should some input not settle.
   constexpr int32_t kPassateMassime = 10000;

@@ -72,8 +72,8 @@ struct Ricalcolo {
 // The whole recompute: pivots, anchored edges, slope limiting and
 // interpolation along rows then columns until a pass limits nothing; cells
 // left undefined keep the current result. maxDelta below 1 counts as 1;
-// target is limited to -128..127 and the tolerance to -65535..65535, the
-// ranges the ECU's values can have.
+// target is limited to -128..127 and the tolerance to 0..255, the ranges
+// the ECU's values can have.
 Ricalcolo RicalcolaMappaAdattativa(const std::string& benz, const std::string& gas, const std::string& risult,
                                    int32_t maxDelta, int32_t tolleranza, int32_t target);
 
@@ -198,6 +198,18 @@ int32_t IndiceVoce(const std::vector<std::optional<double>>& numeri, int32_t fat
 // number falls outside minimo..massimo (nothing must be written then).
 std::optional<int32_t> ValoreDaScrivere(const std::string& testo, double fattore, int32_t minimo,
                                         int32_t massimo);
+
+// The ranges of what the lists and boxes write: the maximum correction and
+// the tolerance (block 3 values 49, 51), the jump limits (block 14 values 30
+// to 44) and the agent timing are bytes; the open-loop delay in ms, the
+// adaptation hours (block 14 values 2, 3) and the temperature (block 9's
+// last value) are 16-bit words.
+inline constexpr int32_t kMassimoByte = 255;
+inline constexpr int32_t kMassimoParola = 65535;
+// A typed jump limit as the byte to write; nullopt when it is none.
+inline std::optional<int32_t> LimiteSalto(const std::string& testo) {
+  return ValoreDaScrivere(testo, 1, 0, kMassimoByte);
+}
 
 // What the page's lists and limits take from the configuration INI.
 struct ListeMappa {

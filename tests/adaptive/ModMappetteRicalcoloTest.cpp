@@ -187,6 +187,16 @@ TEST(Ricalcolo, BadParametersStillGiveAFullMap) {
         EXPECT_TRUE(e.Stabile);
         for (int v : e.Valori) EXPECT_TRUE(v >= -128 && v <= 127);
       }
+  // Beyond the source values' ranges the parameters act as their limits.
+  std::string bb = Tabella(), gg = Tabella();
+  Metti(bb, 40, 1);
+  Metti(gg, 40, 255);
+  Metti(bb, 41, 255);
+  Metti(gg, 41, 1);
+  EXPECT_EQ(MM::RicalcolaMappaAdattativa(bb, gg, r, 3, 100000, 500).Valori,
+            MM::RicalcolaMappaAdattativa(bb, gg, r, 3, 255, 127).Valori);
+  EXPECT_EQ(MM::RicalcolaMappaAdattativa(bb, gg, r, 3, -7, -500).Valori,
+            MM::RicalcolaMappaAdattativa(bb, gg, r, 3, 0, -128).Valori);
   // Tables of the wrong length are padded or cut.
   const auto e = MM::RicalcolaMappaAdattativa("\x10", std::string(500, '\x20'), "", 4, 3, 0);
   EXPECT_TRUE(e.Stabile);

@@ -61,6 +61,9 @@ TEST(Liste, ValuesToWriteAreCheckedNumbers) {
       {"-1", 1, 0, 255, std::nullopt}, {"1e3", 1, 0, 65535, std::nullopt}, {"2.5", 1, 0, 255, 2},
   };
   for (const auto& c : casi) EXPECT_EQ(MM::ValoreDaScrivere(c.testo, c.fattore, c.mn, c.mx), c.atteso) << c.testo;
+  EXPECT_EQ(MM::LimiteSalto("12"), 12);
+  EXPECT_FALSE(MM::LimiteSalto("300"));
+  EXPECT_FALSE(MM::LimiteSalto("x"));
 }
 
 TEST(Liste, ReadersOfTheConfigurationIni) {
