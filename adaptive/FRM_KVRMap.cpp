@@ -42,7 +42,7 @@ gui::ControlSpec rigaMappa(ControlKind k, const char* nome, int indice, double l
   s.box = {l, t, w, h};
   s.container = contenitore;
   if (k != ControlKind::Shape && k != ControlKind::Line && k != ControlKind::Image)
-    s.font = {"Tahoma", k == ControlKind::FlexGrid ? 9.0 : 8.25, false};
+    s.font = {"Tahoma", 8.25, false};
   return s;
 }
 
@@ -386,8 +386,8 @@ void FRM_KVRMap::costruisciEsperto() {
                                    {"lblmaxdeltainterpolazione", "cmbmaxdeltainterpolazione"}};
   double y = 1290;
   for (const auto& p : coppie) {
-    add<gui::Label>(rigaMappa(ControlKind::Label, p[0], -1, 120, y + 30, 1935, 255, E))->setBackStyle(0);
-    gui::ControlSpec s = rigaMappa(ControlKind::ComboBox, p[1], -1, 2100, y, 1215, 315, E);
+    add<gui::Label>(rigaMappa(ControlKind::Label, p[0], -1, 120, y + 30, 2340, 255, E))->setBackStyle(0);
+    gui::ControlSpec s = rigaMappa(ControlKind::ComboBox, p[1], -1, 2475, y, 840, 315, E);
     s.tag = "0";
     add<gui::ComboBox>(s);
     y += 285;

@@ -46,6 +46,8 @@ std::vector<std::optional<double>> numeriLista(const gui::ComboBox* c) {
 void riempiLista(gui::ComboBox* c, const std::string& riga, const QString& primo = QString()) {
   c->Clear();
   if (!primo.isNull()) c->AddItem(primo);
+  // A marker on the last line, or an empty line: an empty list.
+  if (riga.empty()) return;
   size_t inizio = 0;
   while (true) {
     const size_t fine = riga.find('|', inizio);
@@ -135,6 +137,9 @@ void FRM_KVRMap::AggiornaSelezioniCicliche() {
   const int32_t v5 = immagineMappa(2, 5);
   const std::pair<const char*, int> caselle[] = {{"chkmapmon", 0x10}, {"chkdurobdacq", 0x01}, {"chkdurmapacq", 0x02}};
   for (auto [n, bit] : caselle) {
+    // A box the user ticked waits for its write: rewriting it from the image
+    // first would make the write send the old value back.
+    if (control(n)->Tag() == "1") continue;
     const int v = (v5 & bit) ? 1 : 0;
     if (spunta(n)->Value() != v) spunta(n)->setValue(v);
   }

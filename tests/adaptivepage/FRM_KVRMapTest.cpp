@@ -258,6 +258,16 @@ TEST_F(FRM_KVRMapTest, ListsAndJumpLimitsWriteOnlyWhatTheEcuValueHolds) {
   ASSERT_EQ(ModBlck::ModificheBlocco2.size(), 3u);
   for (const auto& m : ModBlck::ModificheBlocco2) EXPECT_EQ(m.Valore, 0);
 
+  // The MapMon box ticked by the user writes its new value, although the
+  // cyclic refresh of the same tick reads the box's bit from the image.
+  ModMain::OperazioneRichiesta = 0;
+  valoreMappa(2, 5, 0);
+  spunta("chkmapmon")->setValue(1);
+  EXPECT_EQ(tick(), 27);
+  ASSERT_EQ(ModBlck::ModificheBlocco2.size(), 1u);
+  EXPECT_EQ(ModBlck::ModificheBlocco2[0].Maschera, 0x10);
+  EXPECT_EQ(ModBlck::ModificheBlocco2[0].Valore, 1);
+
   // A jump limit that is no byte: nothing written, the box stays yellow,
   // "Invalid value" shown.
   ModMain::OperazioneRichiesta = 0;
@@ -526,6 +536,63 @@ TEST_F(FRM_KVRMapTest, SoundCuePlaysWhileTheCellWaitsAndOnceWhenItIsSampled) {
   orologio += 600000;
   tick();
   EXPECT_EQ(lettore.suonati, std::vector<std::string>{"sample_ok.wav"});
+}
+
+}  // namespace
+
+namespace {
+
+// Bad input from the product files and the ECU: a dictionary without the
+// page's markers, configuration lists without numbers or with a marker on
+// the last line, a short lock mask, tables of the wrong length. The page
+// shows what it can and never crashes or writes an impossible byte.
+TEST(FRM_KVRMapInputGuasti, MissingMarkersBrokenListsShortMaskAndTables) {
+  msgbox::setSink([](const msgbox::Request& r) { return msgbox::defaultAnswer(r.buttons); });
+  ModBlck::CaricaDefinizioniBlocchi(kvrtest::CartellaStage() + "/bin/SetObd.ini");
+  ModMain::RigheConfigSc = {"[CmbTarget]", "none|at|all", "[CmbMaxValCorr]", "5|x|10", "[CmbPeriodAcqMAP]",
+                            "-500|900", "[CmbMiDiff]"};
+  kvrtest::TableDictionary d;
+  d.languages = {{"Program", "one", "two"}};
+  mainwindow::OpzioniMDIFrm o;
+  o.timerReali = false;
+  o.dizionario = &d;
+  RegistraPagine_adaptive(o);
+  auto mdi = std::make_unique<mainwindow::MDIFrm>(o);
+  mdi->resize(1000, 700);
+  mdi->MDIForm_Load();
+  auto* p = dynamic_cast<adaptive::FRM_KVRMap*>(mdi->Form("FRM_KVRMap"));
+  ASSERT_NE(p, nullptr);
+  // Without its marker the page takes the entries at those numbers.
+  EXPECT_EQ(p->get<gui::TextBox>("lbltitlemap")->Text(), "Program");
+  EXPECT_EQ(p->get<gui::ComboBox>("cmbvisselect")->List(0), "one");
+  // No number: the load defaults stay; numbers past the byte are clamped.
+  EXPECT_EQ(p->TargetMin(), -100);
+  EXPECT_EQ(p->TargetMax(), 100);
+  EXPECT_EQ(p->TempoStabilitaMin(), 0);
+  EXPECT_EQ(p->TempoStabilitaMax(), 255);
+  auto* valmax = p->get<gui::ComboBox>("cmbmapvalmax");
+  EXPECT_EQ(valmax->ListCount(), 3);
+  EXPECT_EQ(p->get<gui::ComboBox>("cmbmaptolleranza")->ListCount(), 0);
+  ModBlck::MascheraCelleBloccate = "\x01";
+  ModBlck::TabellaTRisultExt = std::string(239, '\x01');
+  ModBlck::TabellaTBenzExt = std::string(400, '\x02');
+  ModBlck::ByteConfigurazione[13] = 100;
+  mdi->SelezioneScheda(6);
+  ModMain::OperazioneRichiesta = 0;
+  p->GestioneMAP();
+  EXPECT_EQ(p->CelleBloccate()[0], -1);
+  EXPECT_EQ(p->CelleBloccate()[8], 0);
+  EXPECT_EQ(p->Griglia()->TextMatrix(1, 1), "");
+  // The target's step stays a byte whatever the limits.
+  ModMain::OperazioneRichiesta = 0;
+  p->get<gui::KqButton>("cmtargetup")->click();
+  p->GestioneMAP();
+  EXPECT_EQ(ModMain::OperazioneRichiesta, 28);
+  EXPECT_EQ(ModBlck::ByteConfigurazioneScrittura[13], 100);
+  mdi.reset();
+  ModMain::OperazioneRichiesta = 0;
+  ModBlck::MascheraCelleBloccate.clear();
+  msgbox::setSink({});
 }
 
 }  // namespace
