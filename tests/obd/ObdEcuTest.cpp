@@ -347,6 +347,26 @@ TEST_F(ObdEcuTest, RunInitialisesTheLinkAndWritesTheDefaults) {
   p->AggiornaVisualizzazioni(true);
   EXPECT_EQ(ModBlck::ByteConfigurazione[12], d[18]);
   EXPECT_NE(combo("CmbAbilObd")->ListIndex(), 0);
+
+  // The page as the installer sees it after Run, in both languages.
+  const QString dove = QDir(QString::fromStdString(rig::Stage().string())).filePath("../screenshots");
+  QDir().mkpath(dove);
+  for (int lingua : {0, 1}) {
+    dizionarioReale().current = lingua;
+    ModMain::SeparatoreDecimale = lingua == 0 ? "." : ",";
+    shell::RegistroLingua::Esegui(shell::RegistroLingua::OrdineImpostazioni(), mdi.get());
+    mdi->SelezioneScheda(7);
+    ModMain::OperazioneRichiesta = 0;
+    p->AggiornaSelezioniObd();
+    p->AggiornaVisualizzazioni(true);
+    p->AggiornaParametriObd();
+    ModMain::OperazioneRichiesta = 0;
+    mdi->show();
+    QApplication::processEvents();
+    EXPECT_TRUE(mdi->grab().save(dove + (lingua == 0 ? "/obd-page-after-run-en.png" : "/obd-page-after-run-it.png")));
+  }
+  dizionarioReale().current = 0;
+  ModMain::SeparatoreDecimale = ".";
 }
 
 // The link lost in the middle of a write: the page says so, the connect
@@ -363,9 +383,11 @@ TEST_F(ObdEcuTest, LinkLostMidWriteIsShownAndLosesNothing) {
   EXPECT_FALSE(scatole.empty());
   EXPECT_EQ(ModMain::RichiestaConnessione, 1);
   ModMain::RichiestaConnessione = 0;
-  // The page falls back to the image, which still holds the ECU's byte.
+  // The page's next refresh falls back to the image, which still holds the
+  // ECU's byte.
   EXPECT_EQ(ModBlck::ByteConfigurazione[13], prima);
   p->AggiornaSelezioniObd();
+  p->AggiornaVisualizzazioni(true);
   EXPECT_NE(combo("CmbTarget")->ListIndex(), target);
   chiedi("fault clear");
   chiedi("replug");
