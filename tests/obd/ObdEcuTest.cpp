@@ -150,6 +150,32 @@ class ObdEcuTest : public ::testing::Test {
     }
     return false;
   }
+  // Page 7 in both languages as the refresh shows it, saved into
+  // <build>/screenshots/<nome>-en.png and -it.png.
+  void fotografaPagina(const std::string& nome) {
+    const QString dove = QDir(QString::fromStdString(rig::Stage().string())).filePath("../screenshots");
+    QDir().mkpath(dove);
+    for (int lingua : {0, 1}) {
+      dizionarioReale().current = lingua;
+      ModMain::SeparatoreDecimale = lingua == 0 ? "." : ",";
+      shell::RegistroLingua::Esegui(shell::RegistroLingua::OrdineImpostazioni(), mdi.get());
+      mdi->SelezioneScheda(7);
+      ModMain::OperazioneRichiesta = 0;
+      p->AggiornaSelezioniObd();
+      p->AggiornaVisualizzazione();
+      p->AggiornaVisualizzazioni(true);
+      if (ModMain::OperazioneRichiesta != 0) esegui();
+      p->AggiornaVisualizzazioni(true);
+      p->AggiornaParametriObd();
+      ModMain::OperazioneRichiesta = 0;
+      mdi->show();
+      QApplication::processEvents();
+      const QString file = QString::fromStdString("/" + nome + (lingua == 0 ? "-en.png" : "-it.png"));
+      EXPECT_TRUE(mdi->grab().save(dove + file));
+    }
+    dizionarioReale().current = 0;
+    ModMain::SeparatoreDecimale = ".";
+  }
   gui::ComboBox* combo(const char* n) const { return p->get<gui::ComboBox>(n); }
   gui::CheckBox* spunta(const char* n) const { return p->get<gui::CheckBox>(n); }
   int voce(const char* n, const QString& testo) const {
@@ -349,24 +375,7 @@ TEST_F(ObdEcuTest, RunInitialisesTheLinkAndWritesTheDefaults) {
   EXPECT_NE(combo("CmbAbilObd")->ListIndex(), 0);
 
   // The page as the installer sees it after Run, in both languages.
-  const QString dove = QDir(QString::fromStdString(rig::Stage().string())).filePath("../screenshots");
-  QDir().mkpath(dove);
-  for (int lingua : {0, 1}) {
-    dizionarioReale().current = lingua;
-    ModMain::SeparatoreDecimale = lingua == 0 ? "." : ",";
-    shell::RegistroLingua::Esegui(shell::RegistroLingua::OrdineImpostazioni(), mdi.get());
-    mdi->SelezioneScheda(7);
-    ModMain::OperazioneRichiesta = 0;
-    p->AggiornaSelezioniObd();
-    p->AggiornaVisualizzazioni(true);
-    p->AggiornaParametriObd();
-    ModMain::OperazioneRichiesta = 0;
-    mdi->show();
-    QApplication::processEvents();
-    EXPECT_TRUE(mdi->grab().save(dove + (lingua == 0 ? "/obd-page-after-run-en.png" : "/obd-page-after-run-it.png")));
-  }
-  dizionarioReale().current = 0;
-  ModMain::SeparatoreDecimale = ".";
+  fotografaPagina("obd-page-after-run");
 }
 
 // The link lost in the middle of a write: the page says so, the connect
@@ -509,26 +518,7 @@ TEST_F(ObdEcuTest, PicturesOfThePageWithTheOBDLinkUp) {
   leggiTutto();
   ModMain::RichiediOperazione(33, false);
   esegui();
-  const QString dove = QDir(QString::fromStdString(rig::Stage().string())).filePath("../screenshots");
-  QDir().mkpath(dove);
-  for (int lingua : {0, 1}) {
-    dizionarioReale().current = lingua;
-    ModMain::SeparatoreDecimale = lingua == 0 ? "." : ",";
-    shell::RegistroLingua::Esegui(shell::RegistroLingua::OrdineImpostazioni(), mdi.get());
-    mdi->SelezioneScheda(7);
-    ModMain::OperazioneRichiesta = 0;
-    p->AggiornaSelezioniObd();
-    p->AggiornaVisualizzazione();
-    p->AggiornaVisualizzazioni(true);
-    if (ModMain::OperazioneRichiesta != 0) esegui();
-    p->AggiornaVisualizzazioni(true);
-    ModMain::OperazioneRichiesta = 0;
-    mdi->show();
-    QApplication::processEvents();
-    EXPECT_TRUE(mdi->grab().save(dove + (lingua == 0 ? "/obd-page-connected-en.png" : "/obd-page-connected-it.png")));
-  }
-  dizionarioReale().current = 0;
-  ModMain::SeparatoreDecimale = ".";
+  fotografaPagina("obd-page-connected");
 }
 
 }  // namespace
