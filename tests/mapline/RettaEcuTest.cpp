@@ -14,6 +14,7 @@
 #include <fstream>
 
 #include "support/AreaDovutaRig.h"
+#include "support/DizionarioProdotto.h"
 #include "support/FinestraSenzaCollegamento.h"
 #include "core/ClsLingue.h"
 #include "core/MessageBoxSink.h"
@@ -71,11 +72,7 @@ class RettaEcuTest : public ::testing::Test {
     ModMain::OperazioneRichiesta = 0;
     ModMain::EcuVerNewMka = -1;
     ModMain::TipoHardware = 1;
-    lingua = (cartella.p / "lingua.con").string();
-    platform::writeLines(lingua, {"0"});
-    diz.SetPathDizionario((rig::Stage() / "lng" / "dqn.diz").string());
-    diz.SetPathAttualeLingua(lingua);
-    diz.LoadDizionario();
+    kvrtest::CaricaDizionarioProdotto(diz, rig::Stage().string(), cartella.p);
     diz.SetIdLingua(0);
 
     const std::string controllo = (cartella.p / "ctl.sock").string();
@@ -165,7 +162,6 @@ class RettaEcuTest : public ::testing::Test {
   platform::LineSocketClient comandi;
   ClsLingue diz;
   gui::DizionarioTexts testi{diz};
-  std::string lingua;
   std::vector<std::string> scatole;
   std::unique_ptr<MDIFrmRettaEcu> mdi;
   maps::FrmRetta* retta = nullptr;
