@@ -1,41 +1,18 @@
 #include "obd/ImmaginiObd.h"
 
-#include <QPainter>
-#include <QPolygonF>
-
 namespace obd {
 
 namespace {
 
-// A transparent picture of w x h drawn by `pittura`, antialiased.
-template <class F>
-QPixmap disegna(int w, int h, F pittura) {
-  QPixmap p(w, h);
-  p.fill(Qt::transparent);
-  QPainter q(&p);
-  q.setRenderHint(QPainter::Antialiasing);
-  pittura(q);
-  return p;
-}
-
-// A filled triangle without outline.
-QPixmap triangolo(int w, int h, const QColor& colore, const QPolygonF& punti) {
-  return disegna(w, h, [&](QPainter& q) {
-    q.setPen(Qt::NoPen);
-    q.setBrush(colore);
-    q.drawPolygon(punti);
-  });
-}
-
 QPixmap freccia(bool destra) {
-  return triangolo(24, 24, QColor(30, 60, 140),
-                   destra ? QPolygonF({QPointF(7, 4), QPointF(19, 12), QPointF(7, 20)})
-                          : QPolygonF({QPointF(17, 4), QPointF(5, 12), QPointF(17, 20)}));
+  return gui::DisegnaPoligono(24, 24, QColor(30, 60, 140),
+                              destra ? QPolygonF({QPointF(7, 4), QPointF(19, 12), QPointF(7, 20)})
+                                     : QPolygonF({QPointF(17, 4), QPointF(5, 12), QPointF(17, 20)}));
 }
 
 // The OBD connector: a trapezoid of 16 pins.
 QPixmap connettore() {
-  return disegna(110, 60, [](QPainter& q) {
+  return gui::DisegnaImmagine(110, 60, [](QPainter& q) {
     q.setPen(QPen(QColor(40, 40, 40), 2));
     q.setBrush(QColor(70, 70, 80));
     q.drawPolygon(QPolygonF({QPointF(4, 8), QPointF(106, 8), QPointF(96, 54), QPointF(14, 54)}));
@@ -49,7 +26,7 @@ QPixmap connettore() {
 }
 
 QPixmap cursore() {
-  return triangolo(16, 14, QColor(200, 30, 30), QPolygonF({QPointF(1, 1), QPointF(15, 7), QPointF(1, 13)}));
+  return gui::DisegnaPoligono(16, 14, QColor(200, 30, 30), QPolygonF({QPointF(1, 1), QPointF(15, 7), QPointF(1, 13)}));
 }
 
 gui::PictureStore crea() {
