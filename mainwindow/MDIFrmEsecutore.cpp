@@ -15,6 +15,7 @@
 #include "ecu/ModBlckProcedure.h"
 #include "ecu/ModKvr.h"
 #include "ecu/ModMainModelli.h"
+#include "mainwindow/AreaMappaDovuta.h"
 #include "mainwindow/GlobaliFinestra.h"
 #include "mainwindow/MDIFrm.h"
 #include "mainwindow/ModBlckImmagine.h"
@@ -176,16 +177,18 @@ void riga8(Esecuzione& e) {
 // block and the configuration bytes.
 void riga11e50(Esecuzione& e) {
   const bool tutto = e.codice == 50;
-  e.controlla(ModBlck::ScriviMappa(ModBlck::MappaIniezione, ByteConfigurazione, tutto));
+  const bool scritta = e.controlla(ModBlck::ScriviMappa(ModBlck::MappaIniezione, ByteConfigurazione, tutto));
   aggiornaVisualizzazioneMappa(e);
   if (e.codice != 50) return;
   e.controlla(ok16(e.f.ScriviBlocco15()));
-  if (!scriviConfigurazione()) {
+  // The mode bytes never go out over an area the map did not reach.
+  if (!scritta || !scriviConfigurazione()) {
     // The ECU still reads its area as a line: the line goes back there.
+    const ModBlck::MappaGas inviata = ModBlck::MappaIniezione;
     if (ModRetta::ScriviRettaInMatrice) ModRetta::ScriviRettaInMatrice();
-    ModBlck::ScriviMappa(ModBlck::MappaIniezione, ByteConfigurazione, true);
+    RestituisciArea(ModBlck::MappaIniezione, inviata, ByteConfigurazione);
     aggiornaVisualizzazioneMappa(e);
-    e.scatola(29);
+    if (scritta) e.scatola(29);
     e.f.SelezioneScheda((ByteConfigurazione[15] & 0x04) != 0 ? 2 : paginaMappaSenzaRetta());
     return;
   }
@@ -299,6 +302,7 @@ void riga24e51(Esecuzione& e) {
   const ModBlck::MappaGas mappaPrima = ModBlck::MappaIniezione;
   if (ModRetta::CalcolaVettoreRetta) ModRetta::CalcolaVettoreRetta();
   if (ModRetta::ScriviRettaInMatrice) ModRetta::ScriviRettaInMatrice();
+  const ModBlck::MappaGas inviata = ModBlck::MappaIniezione;
   // The line's own write sends only what changed; the switch sends it all.
   const bool scritta = e.controlla(ModBlck::ScriviMappa(ModBlck::MappaIniezione, ByteConfigurazione, e.codice == 51));
   e.controlla(ok16(e.f.ScriviBlocco15()));
@@ -321,12 +325,13 @@ void riga24e51(Esecuzione& e) {
     p->Ridisponi_TabMod();
   }
   if (e.codice != 51) return;
-  if (!scriviConfigurazione()) {
+  // The mode bytes never go out over an area the line did not reach.
+  if (!scritta || !scriviConfigurazione()) {
     // The ECU still reads its area as a map: the map goes back there.
     ModBlck::MappaIniezione = mappaPrima;
-    ModBlck::ScriviMappa(ModBlck::MappaIniezione, ByteConfigurazione, true);
+    RestituisciArea(ModBlck::MappaIniezione, inviata, ByteConfigurazione);
     aggiornaVisualizzazioneMappa(e);
-    e.scatola(29);
+    if (scritta) e.scatola(29);
     e.f.SelezioneScheda((ByteConfigurazione[15] & 0x04) != 0 ? 2 : paginaMappaSenzaRetta());
     return;
   }

@@ -20,6 +20,7 @@
 #include "ecu/ModBlckProcedure.h"
 #include "ecu/ModBlckTipi.h"
 #include "ecu/ModMainEcu.h"
+#include "mainwindow/AreaMappaDovuta.h"
 #include "mainwindow/PassiEcu.h"
 #include "mainwindow/Collegamento.h"
 #include "mainwindow/GlobaliCollegamento.h"
@@ -283,7 +284,10 @@ EsitoPasso passoLettura(MDIFrm& f, const ModMain::PortaCom& porta) {
     p.leggi(n);
     if (richiestaFine()) return EsitoPasso::Fermato;
   }
-  if (p.fallimento == 0) ModBlck::LeggiMappa(p.mappa, p.configurazione);
+  // An area owed by a mode switch the ECU refused goes back before anything
+  // shows what the ECU holds.
+  if (p.fallimento == 0 && ModBlck::LeggiMappa(p.mappa, p.configurazione) == 0)
+    RestituisciAreaDovuta(p.mappa, p.configurazione);
   if (richiestaFine()) return EsitoPasso::Fermato;
   for (size_t n : {11, 12, 14, 15}) {
     p.leggi(n);

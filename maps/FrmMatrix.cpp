@@ -16,6 +16,7 @@
 #include "ecu/ModBlckImmagine.h"
 #include "ecu/ModMainEcu.h"
 #include "ecu/ModMainModelli.h"
+#include "gui/PictureStore.h"
 #include "gui/AnsiText.h"
 #include "gui/CheckBox.h"
 #include "gui/FlexGrid.h"
@@ -70,14 +71,11 @@ enum class Glifo { Su, Giu, Annulla, Assi, Retta, Tabelle };
 // brush to start from.
 template <class Disegno>
 QPixmap disegnaQuadrato(int lato, const QPen& penna, const QColor& pieno, Disegno disegno) {
-  QPixmap p(lato, lato);
-  p.fill(Qt::transparent);
-  QPainter q(&p);
-  q.setRenderHint(QPainter::Antialiasing);
-  q.setPen(penna);
-  q.setBrush(pieno);
-  disegno(q);
-  return p;
+  return gui::DisegnaImmagine(lato, lato, [&](QPainter& q) {
+    q.setPen(penna);
+    q.setBrush(pieno);
+    disegno(q);
+  });
 }
 
 QPixmap disegnaGlifo(Glifo g) {

@@ -1,7 +1,5 @@
 #include "obd/FrmObd.h"
 
-#include <QPainter>
-#include <QPolygonF>
 #include <algorithm>
 #include <cmath>
 
@@ -30,6 +28,7 @@
 #include "mainwindow/MDIFrm.h"
 #include "maps/ModRetta.h"
 #include "obd/FrmCalcoloVacuum.h"
+#include "obd/ImmaginiObd.h"
 
 namespace obd {
 
@@ -46,37 +45,6 @@ const gui::BgrColor kGrigioChiaro = 0xE0E0E0;
 constexpr double kRigaTop = 40, kRigaPasso = 240, kRigaH = 225;
 constexpr double kBandaW = 1180, kBarraSx = 40, kBarraW = 700, kMediaSx = 760, kMediaW = 400;
 constexpr double kBandeSx = 8330, kBandeTop = 420;
-
-QPixmap freccia(bool destra) {
-  QPixmap p(24, 24);
-  p.fill(Qt::transparent);
-  QPainter q(&p);
-  q.setRenderHint(QPainter::Antialiasing);
-  q.setPen(Qt::NoPen);
-  q.setBrush(QColor(30, 60, 140));
-  if (destra) q.drawPolygon(QPolygonF({QPointF(7, 4), QPointF(19, 12), QPointF(7, 20)}));
-  else q.drawPolygon(QPolygonF({QPointF(17, 4), QPointF(5, 12), QPointF(17, 20)}));
-  return p;
-}
-
-// The OBD connector: a trapezoid of 16 pins.
-QPixmap connettoreObd() {
-  QPixmap p(110, 60);
-  p.fill(Qt::transparent);
-  QPainter q(&p);
-  q.setRenderHint(QPainter::Antialiasing);
-  q.setPen(QPen(QColor(40, 40, 40), 2));
-  q.setBrush(QColor(70, 70, 80));
-  q.drawPolygon(QPolygonF({QPointF(4, 8), QPointF(106, 8), QPointF(96, 54), QPointF(14, 54)}));
-  q.setBrush(QColor(230, 190, 60));
-  q.setPen(Qt::NoPen);
-  for (int i = 0; i < 8; ++i) {
-    q.drawRect(QRectF(16 + 10.5 * i, 18, 6, 10));
-    q.drawRect(QRectF(20 + 9.5 * i, 36, 6, 10));
-  }
-  return p;
-}
-
 
 int32_t v(int b, int i) { return ModBlck::ValoreBlocco(b, i); }
 
@@ -101,8 +69,8 @@ const char* const kSegniVuoti[] = {"CmdMil", "CmbTypeEraseErr", "CHK_AggiungiErr
 
 }  // namespace
 
-QPixmap FrecciaDestra() { return freccia(true); }
-QPixmap FrecciaSinistra() { return freccia(false); }
+QPixmap FrecciaDestra() { return ImmaginiObd().get("PIC_RIGHT"); }
+QPixmap FrecciaSinistra() { return ImmaginiObd().get("PIC_LEFT"); }
 
 FrmObd::FrmObd(QWidget* parent, const gui::FormsEnvironment& env)
     : mainwindow::PaginaMDI("FrmObd", gui::kPageSize, parent, env) {
@@ -221,7 +189,7 @@ void FrmObd::costruisci() {
     ControlSpec r = descrivi(ControlKind::Image, "PIC_OBD_REP", 2780, 2480, 1070, 560);
     r.font = {};
     r.visible = false;
-    add<gui::Image>(r)->setPicture(connettoreObd());
+    add<gui::Image>(r)->setPicture(ImmaginiObd().get("IMG_OBD"));
   }
   auto* picLbl = etichetta("LBLPIC_OBD", 2780, 3040, 1070, 255);
   picLbl->setAlignment(2);

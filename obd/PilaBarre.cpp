@@ -1,13 +1,12 @@
 #include "obd/PilaBarre.h"
 
-#include <QPainter>
-#include <QPolygonF>
 #include <QString>
 
 #include "gui/Image.h"
 #include "gui/Label.h"
 #include "gui/Shape.h"
 #include "obd/LogicaObd.h"
+#include "obd/ImmaginiObd.h"
 
 namespace obd {
 
@@ -84,16 +83,7 @@ void DisegnaCornici(PilaBarre& p, int riga, bool corrente) {
   }
 }
 
-QPixmap CursoreCarico() {
-  QPixmap px(16, 14);
-  px.fill(Qt::transparent);
-  QPainter q(&px);
-  q.setRenderHint(QPainter::Antialiasing);
-  q.setPen(Qt::NoPen);
-  q.setBrush(QColor(200, 30, 30));
-  q.drawPolygon(QPolygonF({QPointF(1, 1), QPointF(15, 7), QPointF(1, 13)}));
-  return px;
-}
+QPixmap CursoreCarico() { return ImmaginiObd().get("PIC_CURSORE"); }
 
 void SbiancaPila(PilaBarre& p) {
   p.disegnate = {};

@@ -14,6 +14,7 @@
 #include "ecu/ModBlck.h"
 #include "ecu/ModBlckImmagine.h"
 #include "ecu/ModMainModelli.h"
+#include "gui/PictureStore.h"
 #include "gui/AnsiText.h"
 #include "gui/CheckBox.h"
 #include "gui/ComboBox.h"
@@ -60,14 +61,8 @@ const Cornice kCornici[] = {
 };
 
 QPixmap freccina() {
-  QPixmap p(11, 11);
-  p.fill(Qt::transparent);
-  QPainter q(&p);
-  q.setRenderHint(QPainter::Antialiasing);
-  q.setPen(Qt::NoPen);
-  q.setBrush(QColor(200, 30, 30));
-  q.drawPolygon(QPolygonF({QPointF(0.5, 0.5), QPointF(10.5, 0.5), QPointF(5.5, 10)}));
-  return p;
+  return gui::DisegnaPoligono(11, 11, QColor(200, 30, 30),
+                              QPolygonF({QPointF(0.5, 0.5), QPointF(10.5, 0.5), QPointF(5.5, 10)}));
 }
 
 }  // namespace

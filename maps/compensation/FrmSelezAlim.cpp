@@ -9,6 +9,7 @@
 #include "core/ModMain.h"
 #include "ecu/ModBlck.h"
 #include "ecu/ModMainModelli.h"
+#include "gui/PictureStore.h"
 #include "gui/AnsiText.h"
 #include "gui/KqButton.h"
 #include "gui/Label.h"
@@ -23,19 +24,16 @@ using gui::RGB;
 const gui::BgrColor kSfondoDialogo = RGB(199, 213, 250);
 
 QPixmap glifo(bool ok) {
-  QPixmap p(28, 28);
-  p.fill(Qt::transparent);
-  QPainter q(&p);
-  q.setRenderHint(QPainter::Antialiasing);
-  q.setPen(QPen(ok ? QColor(0, 140, 0) : QColor(200, 30, 30), 4, Qt::SolidLine, Qt::RoundCap));
-  if (ok) {
-    q.drawLine(QPointF(5, 15), QPointF(11, 22));
-    q.drawLine(QPointF(11, 22), QPointF(23, 6));
-  } else {
-    q.drawLine(QPointF(6, 6), QPointF(22, 22));
-    q.drawLine(QPointF(22, 6), QPointF(6, 22));
-  }
-  return p;
+  return gui::DisegnaImmagine(28, 28, [ok](QPainter& q) {
+    q.setPen(QPen(ok ? QColor(0, 140, 0) : QColor(200, 30, 30), 4, Qt::SolidLine, Qt::RoundCap));
+    if (ok) {
+      q.drawLine(QPointF(5, 15), QPointF(11, 22));
+      q.drawLine(QPointF(11, 22), QPointF(23, 6));
+    } else {
+      q.drawLine(QPointF(6, 6), QPointF(22, 22));
+      q.drawLine(QPointF(22, 6), QPointF(6, 22));
+    }
+  });
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "ecu/ModBlckImmagine.h"
 #include "ecu/ModBlckProcedure.h"
 #include "ecu/ModMainModelli.h"
+#include "gui/PictureStore.h"
 #include "gui/AnsiText.h"
 #include "gui/Frame.h"
 #include "gui/KqButton.h"
@@ -46,12 +47,6 @@ DatiRetta& punti() { return ModRetta::PuntiRetta; }
 int32_t tempoMorto() { return ModBlck::ValoreBlocco(15, 0); }
 
 QPixmap freccia(int direzione) {  // 0 up, 1 down, 2 left, 3 right
-  QPixmap p(24, 24);
-  p.fill(Qt::transparent);
-  QPainter q(&p);
-  q.setRenderHint(QPainter::Antialiasing);
-  q.setPen(Qt::NoPen);
-  q.setBrush(QColor(40, 40, 90));
   QPolygonF f;
   switch (direzione) {
     case 0: f << QPointF(12, 4) << QPointF(21, 19) << QPointF(3, 19); break;
@@ -59,8 +54,7 @@ QPixmap freccia(int direzione) {  // 0 up, 1 down, 2 left, 3 right
     case 2: f << QPointF(4, 12) << QPointF(19, 3) << QPointF(19, 21); break;
     default: f << QPointF(20, 12) << QPointF(5, 3) << QPointF(5, 21); break;
   }
-  q.drawPolygon(f);
-  return p;
+  return gui::DisegnaPoligono(24, 24, QColor(40, 40, 90), f);
 }
 
 bool selezionato(const gui::Control* c) { return c && c->BackColor() == kArancio; }

@@ -28,6 +28,7 @@
 #include "gui/Twips.h"
 #include "mainwindow/GlobaliFinestra.h"
 #include "mainwindow/MDIFrm.h"
+#include "maps/FrmChangeAxis.h"
 #include "maps/FrmEnterValue.h"
 #include "maps/ModRetta.h"
 #include "maps/PuntiRetta.h"
@@ -182,6 +183,8 @@ FRM_KVRCarburazione::FRM_KVRCarburazione(QWidget* parent, const gui::FormsEnviro
   connect(cmdUndo_, &gui::KqButton::Click, this, [this] { CmdUndo_Click(); });
   connect(reset, &gui::KqButton::Click, this, [this] { CmdResetMap_Click(); });
   connect(assi, &gui::KqButton::Click, this, [this] { CmdChgAxis_Click(); });
+  // The axis button opens the map's axis editor modally over the page.
+  ApriEditorAssi = [this] { maps::FrmChangeAxis::Mostra(this, environment()); };
   connect(comp, &gui::KqButton::Click, this, [this] { CmdTableComp_Click(); });
   connect(acc, &gui::KqButton::Click, this, [this] { CmdAccelera_Click(); });
   connect(extra, &gui::KqButton::Click, this, [this] { CmdExtraInj_Click(); });
@@ -369,17 +372,7 @@ void FRM_KVRCarburazione::CmdSwitch2Retta_Click() {
 
 void FRM_KVRCarburazione::CmdChgAxis_Click() {
   if (ModMain::OperazioneRichiesta != 0) return;
-  if (ApriEditorAssi) {
-    ApriEditorAssi();
-    return;
-  }
-  // The axis editor, once its window is registered, as a modal window.
-  auto* m = mainwindow::MDIFrm::Istanza();
-  if (mainwindow::PaginaMDI* assi = m ? m->Finestra("FrmChangeAxis") : nullptr) {
-    assi->setWindowModality(Qt::ApplicationModal);
-    assi->show();
-    assi->raise();
-  }
+  if (ApriEditorAssi) ApriEditorAssi();
 }
 
 void FRM_KVRCarburazione::apriCompensa(int32_t vista) {

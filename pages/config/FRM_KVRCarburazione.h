@@ -67,7 +67,7 @@ class FRM_KVRCarburazione : public PaginaConfig {
   void GrdSmall_KeyUp(int& KeyCode, int Shift);
   void GrdSmall_Click();
   void IncollaGriglia();
-  // The axis editor, once installed; until then its button does nothing.
+  // Opens the axis editor (modal); a test puts its own stand-in here.
   std::function<void()> ApriEditorAssi;
 
   gui::FlexGrid* GrdSmall() const { return grid_; }

@@ -48,14 +48,11 @@ QPixmap sfondoCella(QColor alto, QColor basso) {
 }
 
 QPixmap glifoConfig(const std::function<void(QPainter&)>& disegna, int lato = 28) {
-  QPixmap p(lato, lato);
-  p.fill(Qt::transparent);
-  QPainter q(&p);
-  q.setRenderHint(QPainter::Antialiasing);
-  q.setPen(QPen(QColor(40, 40, 90), 2.5));
-  q.setBrush(QColor(40, 40, 90));
-  disegna(q);
-  return p;
+  return gui::DisegnaImmagine(lato, lato, [&](QPainter& q) {
+    q.setPen(QPen(QColor(40, 40, 90), 2.5));
+    q.setBrush(QColor(40, 40, 90));
+    disegna(q);
+  });
 }
 
 gui::PictureStore creaImmagini() {

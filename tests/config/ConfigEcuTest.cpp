@@ -8,7 +8,10 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QTimer>
+#include <algorithm>
+#include <cmath>
 
+#include "support/AreaDovutaRig.h"
 #include "support/FinestraSenzaCollegamento.h"
 #include "ConfigPagineSupport.h"
 #include "core/ModMain.h"
@@ -25,6 +28,7 @@
 #include "integration/BridgeRig.h"
 #include "mainwindow/GlobaliFinestra.h"
 #include "gui/OptionButton.h"
+#include "maps/FrmChangeAxis.h"
 #include "maps/FrmEnterValue.h"
 #include "maps/UndoMappa.h"
 #include "pages/config/FRM_KVRCarburazione.h"
@@ -272,6 +276,92 @@ TEST_F(ConfigEcuTest, RefusedWritesAreShownAndThePageShowsTheImage) {
   EXPECT_FALSE(scatole.empty());
   EXPECT_EQ(cellaEcu(0, 0), cella);
   EXPECT_TRUE(c->GrdSmall()->isEnabled());  // the page is given back
+}
+
+// The axis button opens the map's axis editor over the page; the axes it
+// applies reach the ECU (the vectors first, then the resampled map) and
+// head the page's grid.
+TEST_F(ConfigEcuTest, AxisEditorOpenedFromThePageReachesTheEcu) {
+  auto* p = pagina<config::FRM_KVRCarburazione>(19, "FRM_KVRCarburazione");
+  ASSERT_NE(p, nullptr);
+  maps::CartellaFileDebug = cartella.p;
+  int passi = -1;
+  QTimer::singleShot(0, mdi.get(), [&passi] {
+    maps::FrmChangeAxis* d = maps::FrmChangeAxis::Aperto();
+    ASSERT_NE(d, nullptr);
+    gui::ComboBox* c = d->CmbRPM(11);
+    const int ultimo = c->ListCount() - 1;
+    c->setListIndex(c->ListIndex() == ultimo ? ultimo - 1 : ultimo);
+    passi = ModBlck::AsseRpm[23];
+    d->CmdOk_Click();
+  });
+  p->CmdChgAxis_Click();
+  maps::CartellaFileDebug.clear();
+  EXPECT_EQ(maps::FrmChangeAxis::Aperto(), nullptr);
+  ASSERT_EQ(ModMain::OperazioneRichiesta, 23);
+  const auto ricampionata = ModBlck::MappaIniezione;
+  esegui();
+  EXPECT_EQ(numero("axis rpm 23"), passi);
+  ASSERT_EQ(ModMain::OperazioneRichiesta, 11);
+  esegui();
+  EXPECT_EQ(ModMain::OperazioneRichiesta, 0);
+  EXPECT_EQ(ModBlck::MappaIniezione, ricampionata);
+  EXPECT_EQ(cellaEcu(0, 22), ricampionata[0][22]);
+  const double giri = std::nearbyint(passi * 64.0 / 250.0) * 250.0;
+  EXPECT_EQ(p->GrdSmall()->TextMatrix(0, 12), QString::number(giri));
+  EXPECT_EQ(p->GrdSmall()->TextMatrix(1, 12), QString::number(ricampionata[0][22]));
+  for (auto& b : scatole) ADD_FAILURE() << b.text;
+}
+
+// Map to line from the page (operation 51): with the mode bytes refused the
+// refusal costs the link, the ECU keeps its map mode and gets its map back
+// with the next connection's read; then the switch goes through: the line
+// built from the map's diagonal is the ECU's area, its mode byte is set and
+// the line editor's page is shown.
+TEST_F(ConfigEcuTest, MapToLineSwitchThroughTheEcu) {
+  comando("key off");
+  ASSERT_EQ(ModBlck::LeggiBloccoDaEcu(1), 0);
+  auto* p = pagina<config::FRM_KVRCarburazione>(19, "FRM_KVRCarburazione");
+  ASSERT_NE(p, nullptr);
+  const std::string mappa = comandi.request("table map");
+  ASSERT_EQ(numero("cb 15") & 0x04, 0);
+
+  comando("fault status=0xFE cmd=0x32 after=1 always");
+  p->CmdSwitch2Retta_Click();
+  ASSERT_EQ(ModMain::OperazioneRichiesta, 51);
+  scatole.clear();  // the question
+  ModMain::StatoConnessione = 2;
+  mdi->Timer1_Timer();
+  EXPECT_FALSE(scatole.empty());
+  // The map page of the ECU's mode, the small one only with its bit.
+  EXPECT_EQ(ModMain::SchedaCorrente, (ModBlck::ByteConfigurazione[15] & 0x08) ? 19 : 12);
+  EXPECT_EQ(ModBlck::ByteConfigurazione[15] & 0x04, 0);
+  EXPECT_EQ(p->GrdSmall()->TextMatrix(2, 2), QString::number(ModBlck::MappaIniezione[2][2]));
+  ASSERT_EQ(ModMain::RichiestaConnessione, 1);
+  comando("fault clear");
+  ModBlck::MappaGas letta{};
+  ModBlck::Configurazione16 cfg{};
+  ASSERT_TRUE(kvrtest::RicollegaELeggiArea(letta, cfg));
+  EXPECT_EQ(comandi.request("table map"), mappa);
+  EXPECT_EQ(numero("cb 15") & 0x04, 0);
+
+  leggiTutto();
+  scatole.clear();
+  p = pagina<config::FRM_KVRCarburazione>(19, "FRM_KVRCarburazione");
+  p->CmdSwitch2Retta_Click();
+  ASSERT_EQ(ModMain::OperazioneRichiesta, 51);
+  scatole.clear();
+  esegui();
+  for (auto& b : scatole) ADD_FAILURE() << b.text;
+  EXPECT_NE(numero("cb 15") & 0x04, 0);
+  EXPECT_EQ(ModMain::SchedaCorrente, 2);
+  ModBlck::MappaGas ecu{};
+  ASSERT_EQ(ModBlck::LeggiMappa(ecu, cfg), 0);
+  std::vector<int32_t> retta;
+  ModMain::LeggiRettaDaMatrice(ecu, retta);
+  for (size_t i = 0; i <= 156; ++i) ASSERT_EQ(retta[i], ModBlck::VettoreRetta[i]) << i;
+  // The line's first entries come from the map's first diagonal cell.
+  EXPECT_EQ(retta[0], std::clamp<int32_t>(ModBlck::MappaIniezione[0][0], 1, 255));
 }
 
 TEST_F(ConfigEcuTest, Screenshots) {

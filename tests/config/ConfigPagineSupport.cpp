@@ -14,7 +14,9 @@
 #include "platform/TextFile.h"
 #include "platform/Toni.h"
 #include "shell/RegistroLingua.h"
+#include "support/DizionarioProdotto.h"
 #include "support/TestStage.h"
+#include "support/ValoreImmagine.h"
 
 void RegistraPagine_pages_config(mainwindow::OpzioniMDIFrm& o);
 void RegistraPagine_maps(mainwindow::OpzioniMDIFrm& o);
@@ -32,11 +34,7 @@ void PaginaTest::Prepara() {
   ASSERT_TRUE(cartella_.isValid());
   const std::string stage = kvrtest::CartellaStage();
   ModMain::Dizionario = ClsLingue();
-  ModMain::Dizionario.SetPathDizionario(stage + "/lng/dqn.diz");
-  const std::string con = cartella_.filePath("dqn.con").toStdString();
-  ASSERT_TRUE(platform::writeFileBytes(con, "0\r\n"));
-  ModMain::Dizionario.SetPathAttualeLingua(con);
-  ModMain::Dizionario.LoadDizionario();
+  kvrtest::CaricaDizionarioProdotto(ModMain::Dizionario, stage, cartella_.path().toStdString());
   ModMain::Dizionario.SetIdLingua(0);
   ModMain::RigheConfigSc = platform::readLines(stage + "/lng/ConfigScObd.ini").value_or(std::vector<std::string>{});
   ModBlck::CaricaDefinizioniBlocchi(stage + "/bin/SetObd.ini");
@@ -64,11 +62,7 @@ void PaginaTest::Chiudi() {
   ModMain::Dizionario = ClsLingue();
 }
 
-void PaginaTest::Valore(int blocco, int indice, int32_t v) {
-  auto& b = ModBlck::BlocchiEcu[static_cast<size_t>(blocco)];
-  if (b.Valori.size() <= static_cast<size_t>(indice)) b.Valori.resize(static_cast<size_t>(indice) + 1);
-  b.Valori[static_cast<size_t>(indice)] = v;
-}
+void PaginaTest::Valore(int blocco, int indice, int32_t v) { kvrtest::ValoreImmagine(blocco, indice, v); }
 
 void PaginaTest::Lingua(int lingua) {
   ModMain::Dizionario.SetIdLingua(static_cast<int16_t>(lingua));

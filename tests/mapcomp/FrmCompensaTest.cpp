@@ -33,6 +33,7 @@
 #include "maps/compensation/FrmCompensa.h"
 #include "maps/compensation/FrmSelezAlim.h"
 #include "support/TableDictionary.h"
+#include "support/ValoreImmagine.h"
 #include "support/TestStage.h"
 
 void RegistraPagine_maps(mainwindow::OpzioniMDIFrm& o);
@@ -44,26 +45,12 @@ namespace {
 namespace fs = std::filesystem;
 
 kvrtest::TableDictionary& dizionarioCompensa() {
-  static kvrtest::TableDictionary d = [] {
-    kvrtest::TableDictionary t;
-    std::vector<std::string> en(30, "-");
-    en.push_back("[FrmCompensaTbl]");
-    for (int i = 1; i <= 22; ++i) en.push_back("C" + std::to_string(i));
-    en.push_back("[Frm_InjSet]");
-    for (int i = 1; i <= 11; ++i) en.push_back("I" + std::to_string(i));
-    en.push_back("[Frm_SelAlim]");
-    for (int i = 1; i <= 3; ++i) en.push_back("S" + std::to_string(i));
-    t.languages = {en};
-    return t;
-  }();
+  static kvrtest::TableDictionary d = kvrtest::TableDictionary::ConSezioni(
+      30, {{"[FrmCompensaTbl]", 22, "C"}, {"[Frm_InjSet]", 11, "I"}, {"[Frm_SelAlim]", 3, "S"}});
   return d;
 }
 
-void valore(int blocco, int indice, int32_t v) {
-  auto& b = ModBlck::BlocchiEcu[static_cast<size_t>(blocco)];
-  if (b.Valori.size() <= static_cast<size_t>(indice)) b.Valori.resize(static_cast<size_t>(indice) + 1);
-  b.Valori[static_cast<size_t>(indice)] = v;
-}
+void valore(int blocco, int indice, int32_t v) { kvrtest::ValoreImmagine(blocco, indice, v); }
 
 class FrmCompensaTest : public ::testing::Test {
  protected:

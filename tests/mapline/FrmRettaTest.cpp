@@ -25,6 +25,7 @@
 #include "maps/PuntiRetta.h"
 #include "maps/line/FrmRetta.h"
 #include "support/TableDictionary.h"
+#include "support/ValoreImmagine.h"
 #include "support/TestStage.h"
 
 void RegistraPagine_maps(mainwindow::OpzioniMDIFrm& o);
@@ -41,24 +42,15 @@ const gui::BgrColor kAzzurro = gui::RGB(199, 213, 250);
 
 kvrtest::TableDictionary& dizionarioRetta() {
   static kvrtest::TableDictionary d = [] {
-    kvrtest::TableDictionary t;
-    std::vector<std::string> en(30, "-");
-    en[17] = "Key on";
-    en.push_back("[Frm_Retta]");
-    for (int i = 1; i <= 20; ++i) en.push_back("R" + std::to_string(i));
-    en.push_back("[Frm_Matrix]");
-    for (int i = 1; i <= 15; ++i) en.push_back("M" + std::to_string(i));
-    t.languages = {en};
+    kvrtest::TableDictionary t =
+        kvrtest::TableDictionary::ConSezioni(30, {{"[Frm_Retta]", 20, "R"}, {"[Frm_Matrix]", 15, "M"}});
+    t.languages[0][17] = "Key on";
     return t;
   }();
   return d;
 }
 
-void valore(int blocco, int indice, int32_t v) {
-  auto& b = ModBlck::BlocchiEcu[static_cast<size_t>(blocco)];
-  if (b.Valori.size() <= static_cast<size_t>(indice)) b.Valori.resize(static_cast<size_t>(indice) + 1);
-  b.Valori[static_cast<size_t>(indice)] = v;
-}
+void valore(int blocco, int indice, int32_t v) { kvrtest::ValoreImmagine(blocco, indice, v); }
 
 class FrmRettaTest : public ::testing::Test {
  protected:

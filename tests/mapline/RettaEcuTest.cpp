@@ -13,6 +13,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "support/AreaDovutaRig.h"
+#include "support/DizionarioProdotto.h"
 #include "support/FinestraSenzaCollegamento.h"
 #include "core/ClsLingue.h"
 #include "core/MessageBoxSink.h"
@@ -32,6 +34,7 @@
 #include "gui/ListBox.h"
 #include "gui/Slider.h"
 #include "integration/BridgeRig.h"
+#include "mainwindow/AreaMappaDovuta.h"
 #include "mainwindow/GlobaliFinestra.h"
 #include "mainwindow/MDIFrm.h"
 #include "maps/ModRetta.h"
@@ -69,11 +72,7 @@ class RettaEcuTest : public ::testing::Test {
     ModMain::OperazioneRichiesta = 0;
     ModMain::EcuVerNewMka = -1;
     ModMain::TipoHardware = 1;
-    lingua = (cartella.p / "lingua.con").string();
-    platform::writeLines(lingua, {"0"});
-    diz.SetPathDizionario((rig::Stage() / "lng" / "dqn.diz").string());
-    diz.SetPathAttualeLingua(lingua);
-    diz.LoadDizionario();
+    kvrtest::CaricaDizionarioProdotto(diz, rig::Stage().string(), cartella.p);
     diz.SetIdLingua(0);
 
     const std::string controllo = (cartella.p / "ctl.sock").string();
@@ -163,7 +162,6 @@ class RettaEcuTest : public ::testing::Test {
   platform::LineSocketClient comandi;
   ClsLingue diz;
   gui::DizionarioTexts testi{diz};
-  std::string lingua;
   std::vector<std::string> scatole;
   std::unique_ptr<MDIFrmRettaEcu> mdi;
   maps::FrmRetta* retta = nullptr;
@@ -316,22 +314,72 @@ TEST_F(RettaEcuTest, CompensationWriteFailingAtItsSecondTable) {
   EXPECT_EQ(ModBlck::ValoreBlocco(7, 3), rid);
 }
 
-TEST_F(RettaEcuTest, ARefusedModeWriteKeepsTheLineMode) {
-  const std::vector<int32_t> linea = rettaEcu();
-  // The map area goes through; the mode bytes are refused.
-  chiedi("fault status=0xFE cmd=0x32 after=1 always");
-  retta->CmdSwitch2Mappa_Click();
-  ASSERT_EQ(ModMain::OperazioneRichiesta, 50);
-  esegui();
-  EXPECT_FALSE(scatole.empty());
-  EXPECT_NE(std::stol(chiedi("cb 15")) & 0x04, 0);
-  // The image holds the line again and the line editor shows it; the
-  // write-back itself goes out while the link survives the refusal.
-  std::vector<int32_t> immagine;
-  ModMain::LeggiRettaDaMatrice(ModBlck::MappaIniezione, immagine);
-  for (size_t i = 0; i <= 156; ++i) ASSERT_EQ(immagine[i], linea[i]) << i;
-  EXPECT_NE(ModBlck::ByteConfigurazione[15] & 0x04, 0);
-  EXPECT_EQ(ModMain::SchedaCorrente, 2);
+// The switch to the map cut short after the map area went out (the mode
+// bytes refused) or half-way through it: the refusal costs the bridge its
+// link, the line stays owed and goes back into the ECU's area in the next
+// connection's read, so the ECU never reads a map as its line.
+TEST_F(RettaEcuTest, ARefusedModeSwitchGivesTheEcuItsLineBack) {
+  struct Caso {
+    const char* nome;
+    const char* guasto;
+  };
+  for (const Caso& c : {Caso{"mode bytes refused", "fault status=0xFE cmd=0x32 after=1 always"},
+                        Caso{"map refused half-way", "fault status=0xFE cmd=0x13 after=2 always"}}) {
+    SCOPED_TRACE(c.nome);
+    const std::vector<int32_t> linea = rettaEcu();
+    scatole.clear();
+    mdi->SelezioneScheda(2);
+    ModMain::OperazioneRichiesta = 0;
+    chiedi(c.guasto);
+    retta->CmdSwitch2Mappa_Click();
+    ASSERT_EQ(ModMain::OperazioneRichiesta, 50);
+    esegui();
+    EXPECT_FALSE(scatole.empty());
+    EXPECT_NE(std::stol(chiedi("cb 15")) & 0x04, 0);
+    // The image holds the line again and the line editor shows it.
+    std::vector<int32_t> immagine;
+    ModMain::LeggiRettaDaMatrice(ModBlck::MappaIniezione, immagine);
+    for (size_t i = 0; i <= 156; ++i) ASSERT_EQ(immagine[i], linea[i]) << i;
+    EXPECT_NE(ModBlck::ByteConfigurazione[15] & 0x04, 0);
+    EXPECT_EQ(ModMain::SchedaCorrente, 2);
+    ASSERT_EQ(ModMain::RichiestaConnessione, 1);
+    EXPECT_TRUE(mainwindow::AreaMappaDovuta.attiva);
+
+    // The connection's read: the link set up again, the area read, the
+    // owed line written back before anything shows it.
+    chiedi("fault clear");
+    ModBlck::MappaGas letta{};
+    ModBlck::Configurazione16 cfg{};
+    ASSERT_TRUE(kvrtest::RicollegaELeggiArea(letta, cfg));
+    EXPECT_FALSE(mainwindow::AreaMappaDovuta.attiva);
+    const std::vector<int32_t> ecuOra = rettaEcu();
+    for (size_t i = 0; i <= 156; ++i) ASSERT_EQ(ecuOra[i], linea[i]) << i;
+    EXPECT_EQ(ModBlck::MappaInTesto(letta), ModBlck::MappaInTesto(ModBlck::MappaIniezione));
+  }
+}
+
+// An owed area is written back only into the ECU that still holds what the
+// cut switch left; another map there (or other mode bytes) is left alone.
+TEST_F(RettaEcuTest, AnOwedAreaNeverOverwritesAnotherMap) {
+  ModBlck::MappaGas letta{};
+  ModBlck::Configurazione16 cfg{};
+  ASSERT_EQ(ModBlck::LeggiMappa(letta, cfg), 0);
+  ModBlck::MappaGas estranea = letta;
+  estranea[0][0] = static_cast<uint8_t>(letta[0][0] ^ 0x55);
+  for (bool altriByte : {false, true}) {
+    mainwindow::AreaMappaDovuta = {true, estranea, estranea, cfg};
+    if (altriByte) {
+      mainwindow::AreaMappaDovuta.lasciata = letta;
+      mainwindow::AreaMappaDovuta.configurazione[15] ^= 0x04;
+    }
+    ModBlck::MappaGas copia = letta;
+    EXPECT_TRUE(mainwindow::RestituisciAreaDovuta(copia, cfg));
+    EXPECT_FALSE(mainwindow::AreaMappaDovuta.attiva);
+    EXPECT_EQ(copia, letta);
+  }
+  ModBlck::MappaGas ora{};
+  ASSERT_EQ(ModBlck::LeggiMappa(ora, cfg), 0);
+  EXPECT_EQ(ora, letta);
 }
 
 TEST_F(RettaEcuTest, LinkLostWhileAButtonIsHeld) {

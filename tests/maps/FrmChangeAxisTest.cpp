@@ -28,7 +28,7 @@
 #include "mainwindow/ModBlckImmagine.h"
 #include "maps/FrmChangeAxis.h"
 #include "maps/FrmMatrix.h"
-#include "DizionarioProdotto.h"
+#include "support/DizionarioProdotto.h"
 #include "support/TableDictionary.h"
 #include "support/TestStage.h"
 

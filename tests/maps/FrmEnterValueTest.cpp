@@ -23,7 +23,7 @@
 #include "gui/TextBox.h"
 #include "mainwindow/MDIFrm.h"
 #include "maps/FrmEnterValue.h"
-#include "DizionarioProdotto.h"
+#include "support/DizionarioProdotto.h"
 #include "support/TableDictionary.h"
 #include "support/TestStage.h"
 

@@ -28,6 +28,7 @@
 #include "maps/ModRetta.h"
 #include "maps/UndoMappa.h"
 #include "support/TableDictionary.h"
+#include "support/ValoreImmagine.h"
 #include "support/TestStage.h"
 
 void RegistraPagine_maps(mainwindow::OpzioniMDIFrm& o);
@@ -45,11 +46,7 @@ kvrtest::TableDictionary& dizionarioMappa() {
   return d;
 }
 
-void valore(int blocco, int indice, int32_t v) {
-  auto& b = ModBlck::BlocchiEcu[static_cast<size_t>(blocco)];
-  if (b.Valori.size() <= static_cast<size_t>(indice)) b.Valori.resize(static_cast<size_t>(indice) + 1);
-  b.Valori[static_cast<size_t>(indice)] = v;
-}
+void valore(int blocco, int indice, int32_t v) { kvrtest::ValoreImmagine(blocco, indice, v); }
 
 class FrmMatrixTest : public ::testing::Test {
  protected:

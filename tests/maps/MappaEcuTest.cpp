@@ -35,7 +35,7 @@
 #include "maps/ModRetta.h"
 #include "maps/UndoMappa.h"
 #include "platform/Pty.h"
-#include "DizionarioProdotto.h"
+#include "support/DizionarioProdotto.h"
 #include "support/TableDictionary.h"
 
 void RegistraPagine_maps(mainwindow::OpzioniMDIFrm& o);

@@ -39,6 +39,7 @@
 #include "platform/TextFile.h"
 #include "shell/RegistroLingua.h"
 #include "support/TableDictionary.h"
+#include "support/ValoreImmagine.h"
 #include "DizionarioReale.h"
 #include "support/TestStage.h"
 
@@ -65,11 +66,7 @@ class FinestraRegistrata : public mainwindow::PaginaMDI {
   }
 };
 
-void valore(int blocco, int indice, int32_t v) {
-  auto& b = ModBlck::BlocchiEcu[static_cast<size_t>(blocco)];
-  if (b.Valori.size() <= static_cast<size_t>(indice)) b.Valori.resize(static_cast<size_t>(indice) + 1);
-  b.Valori[static_cast<size_t>(indice)] = v;
-}
+void valore(int blocco, int indice, int32_t v) { kvrtest::ValoreImmagine(blocco, indice, v); }
 
 std::string tabella(int celle, int8_t v = 3) {
   std::string t(127, '\0');

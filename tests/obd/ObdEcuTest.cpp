@@ -27,6 +27,7 @@
 #include "gui/KqButton.h"
 #include "gui/Label.h"
 #include "integration/BridgeRig.h"
+#include "mainwindow/GlobaliCollegamento.h"
 #include "mainwindow/GlobaliFinestra.h"
 #include "mainwindow/MDIFrm.h"
 #include "obd/FrmAbilAutoAdat.h"
@@ -38,6 +39,8 @@
 #include "DizionarioReale.h"
 #include "shell/RegistroLingua.h"
 #include <QDir>
+#include <QTimer>
+#include <chrono>
 #include <thread>
 
 void RegistraPagine_obd(mainwindow::OpzioniMDIFrm& o);
@@ -45,7 +48,16 @@ void RegistraPagine_adaptive(mainwindow::OpzioniMDIFrm& o);
 
 namespace {
 
-using MDIFrmObdEcu = kvrtest::MDIFrmSenzaCollegamento;
+// The main window connected by the test; the OBD initialisation runs for
+// real only where a test asks for it.
+class MDIFrmObdEcu : public kvrtest::MDIFrmSenzaCollegamento {
+ public:
+  using kvrtest::MDIFrmSenzaCollegamento::MDIFrmSenzaCollegamento;
+  bool inizializzazioneReale = false;
+  void InizializzaObd() override {
+    if (inizializzazioneReale) mainwindow::MDIFrm::InizializzaObd();
+  }
+};
 
 class ObdEcuTest : public ::testing::Test {
  protected:
@@ -137,6 +149,32 @@ class ObdEcuTest : public ::testing::Test {
       if (q == codice) return true;
     }
     return false;
+  }
+  // Page 7 in both languages as the refresh shows it, saved into
+  // <build>/screenshots/<nome>-en.png and -it.png.
+  void fotografaPagina(const std::string& nome) {
+    const QString dove = QDir(QString::fromStdString(rig::Stage().string())).filePath("../screenshots");
+    QDir().mkpath(dove);
+    for (int lingua : {0, 1}) {
+      dizionarioReale().current = lingua;
+      ModMain::SeparatoreDecimale = lingua == 0 ? "." : ",";
+      shell::RegistroLingua::Esegui(shell::RegistroLingua::OrdineImpostazioni(), mdi.get());
+      mdi->SelezioneScheda(7);
+      ModMain::OperazioneRichiesta = 0;
+      p->AggiornaSelezioniObd();
+      p->AggiornaVisualizzazione();
+      p->AggiornaVisualizzazioni(true);
+      if (ModMain::OperazioneRichiesta != 0) esegui();
+      p->AggiornaVisualizzazioni(true);
+      p->AggiornaParametriObd();
+      ModMain::OperazioneRichiesta = 0;
+      mdi->show();
+      QApplication::processEvents();
+      const QString file = QString::fromStdString("/" + nome + (lingua == 0 ? "-en.png" : "-it.png"));
+      EXPECT_TRUE(mdi->grab().save(dove + file));
+    }
+    dizionarioReale().current = 0;
+    ModMain::SeparatoreDecimale = ".";
   }
   gui::ComboBox* combo(const char* n) const { return p->get<gui::ComboBox>(n); }
   gui::CheckBox* spunta(const char* n) const { return p->get<gui::CheckBox>(n); }
@@ -295,6 +333,76 @@ TEST_F(ObdEcuTest, SilentEcuRaisesTheConnectRequest) {
   EXPECT_EQ(numero("get 12:21"), 0);
 }
 
+// Run (operation 20): the OBD initialisation against the simulated car
+// (key on, engine running), then the default adaptation settings written as
+// its follow-up; the ECU holds them and the page shows them.
+TEST_F(ObdEcuTest, RunInitialisesTheLinkAndWritesTheDefaults) {
+  chiedi("set 2:2=0");
+  chiedi("set 12:1=6");  // the car's CAN protocol, as a former run left it
+  chiedi("key on");
+  chiedi("engine start");
+  leggiTutto();
+  p->AggiornaSelezioniObd();
+  mdi->inizializzazioneReale = true;
+  // The procedure's pauses serve the events; a box left open by a failed
+  // run is closed as a user would, so the test never waits for ever.
+  int pause = 0;
+  ModBlck::PausaProcedura = [&pause](double) {
+    QApplication::processEvents();
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    if (++pause > 4000) ModMain::AnnullaInizializzazioneObd = -1;
+  };
+  scatole.clear();
+  p->CmdRunObd_Click();
+  EXPECT_TRUE(servi(20));
+  ModBlck::PausaProcedura = {};
+  mdi->inizializzazioneReale = false;
+  EXPECT_EQ(ModMain::InizializzazioneObdRiuscita, -1) << int(ModMain::EsitoInizializzazioneObd);
+  // The follow-up writes the defaults (blocks 2, 14, 3 and the mode bytes).
+  if (ModMain::OperazioneRichiesta == 1) esegui();
+  EXPECT_EQ(ModMain::OperazioneRichiesta, 0);
+  EXPECT_TRUE(scatole.empty()) << (scatole.empty() ? "" : scatole[0]);
+  const auto& d = ModMain::DefaultAdattamentoObd;
+  EXPECT_NE(numero("get 2:2") & 0x04, 0);
+  EXPECT_EQ(numero("get 3:49"), d[19]);
+  EXPECT_EQ(numero("get 3:51"), d[17]);
+  EXPECT_EQ(numero("cb 12"), d[18]);
+  EXPECT_EQ(numero("cb 13"), d[16]);
+  leggiTutto();
+  p->AggiornaSelezioniObd();
+  p->AggiornaVisualizzazioni(true);
+  EXPECT_EQ(ModBlck::ByteConfigurazione[12], d[18]);
+  EXPECT_NE(combo("CmbAbilObd")->ListIndex(), 0);
+
+  // The page as the installer sees it after Run, in both languages.
+  fotografaPagina("obd-page-after-run");
+}
+
+// The link lost in the middle of a write: the page says so, the connect
+// request goes up, the edit is not shown as done and nothing waits.
+TEST_F(ObdEcuTest, LinkLostMidWriteIsShownAndLosesNothing) {
+  const int32_t prima = numero("cb 13");
+  const int target = voce("CmbTarget", "-5");
+  ASSERT_GE(target, 0);
+  chiedi("fault drop-after=0 mode=silent cmd=0x32");
+  scatole.clear();
+  combo("CmbTarget")->setListIndex(target);
+  EXPECT_TRUE(servi(28));
+  EXPECT_EQ(ModMain::OperazioneRichiesta, 0);
+  EXPECT_FALSE(scatole.empty());
+  EXPECT_EQ(ModMain::RichiestaConnessione, 1);
+  ModMain::RichiestaConnessione = 0;
+  // The page's next refresh falls back to the image, which still holds the
+  // ECU's byte.
+  EXPECT_EQ(ModBlck::ByteConfigurazione[13], prima);
+  p->AggiornaSelezioniObd();
+  p->AggiornaVisualizzazioni(true);
+  EXPECT_NE(combo("CmbTarget")->ListIndex(), target);
+  chiedi("fault clear");
+  chiedi("replug");
+  EXPECT_EQ(numero("cb 13"), prima);
+}
+
 TEST_F(ObdEcuTest, SideWindowsWritesReachTheEcu) {
   // The step dialog's confirmed Stop clears the petrol samples.
   chiedi("table TBenz=" + std::string(240, '1'));
@@ -410,26 +518,7 @@ TEST_F(ObdEcuTest, PicturesOfThePageWithTheOBDLinkUp) {
   leggiTutto();
   ModMain::RichiediOperazione(33, false);
   esegui();
-  const QString dove = QDir(QString::fromStdString(rig::Stage().string())).filePath("../screenshots");
-  QDir().mkpath(dove);
-  for (int lingua : {0, 1}) {
-    dizionarioReale().current = lingua;
-    ModMain::SeparatoreDecimale = lingua == 0 ? "." : ",";
-    shell::RegistroLingua::Esegui(shell::RegistroLingua::OrdineImpostazioni(), mdi.get());
-    mdi->SelezioneScheda(7);
-    ModMain::OperazioneRichiesta = 0;
-    p->AggiornaSelezioniObd();
-    p->AggiornaVisualizzazione();
-    p->AggiornaVisualizzazioni(true);
-    if (ModMain::OperazioneRichiesta != 0) esegui();
-    p->AggiornaVisualizzazioni(true);
-    ModMain::OperazioneRichiesta = 0;
-    mdi->show();
-    QApplication::processEvents();
-    EXPECT_TRUE(mdi->grab().save(dove + (lingua == 0 ? "/obd-page-connected-en.png" : "/obd-page-connected-it.png")));
-  }
-  dizionarioReale().current = 0;
-  ModMain::SeparatoreDecimale = ".";
+  fotografaPagina("obd-page-connected");
 }
 
 }  // namespace

@@ -26,7 +26,7 @@ TEXTS = {
         39: ('Limited (15 %)', 'Limitata (15 %)'),
         40: ('Extended', 'Estesa'),
         41: ('Mean OBD correction (%)', 'Correzione OBD media (%)'),
-        42: ('** Advanced parameters', '** Parametri avanzati'),
+        42: ('Advanced parameters', 'Parametri avanzati'),
         43: ('OBD socket', 'Presa OBD'),
         44: ('OBD link data', 'Dati collegamento OBD'),
         45: ('Fuel system status', 'Stato carburante'),
