@@ -140,7 +140,7 @@ FrmError::FrmError(QWidget* parent, const gui::FormsEnvironment& env)
 
   {
     auto s = spec(gui::ControlKind::FlexGrid, "GrdErr", 540, 540, 10920, 3615);
-    s.font = {"Arial", 11, false};
+    s.font = {"Arial", 8.25, false};
     grdErr_ = add<gui::FlexGrid>(s);
     grdErr_->setFixedCols(0);
     grdErr_->setFixedRows(1);

@@ -238,8 +238,8 @@ TEST_F(FaultsEcuTest, ARefusedBlockTwoWriteLeavesTheEcuInterval) {
 }
 
 TEST_F(FaultsEcuTest, PageWithFaultsInBothLanguages) {
-  for (const char* k : {"ecu-fault 1 1 2", "ecu-fault 5 0 2", "ecu-fault 9 2 2", "ecu-fault 21 3 3", "set 15:15=1",
-                        "set 15:19=3", "set 15:23=3", "set 2:3=1234", "set 2:10=17", "set 2:4=87", "set 2:11=42",
+  for (const char* k : {"ecu-fault 13 1 2", "ecu-fault 16 0 2", "ecu-fault 19 2 2", "ecu-fault 21 3 3",
+                        "set 15:27=1", "set 15:30=3", "set 15:33=3", "set 2:3=1234", "set 2:10=17", "set 2:4=87", "set 2:11=42",
                         "set 2:9=500", "set 2:7=312"})
     chiedi(k);
   leggi({2, 15});
@@ -252,6 +252,7 @@ TEST_F(FaultsEcuTest, PageWithFaultsInBothLanguages) {
     ModMain::OperazioneRichiesta = 0;
     ASSERT_TRUE(servi(22));
     EXPECT_EQ(g().TextMatrix(21, 2), lingua == 0 ? " Inj 3 open circuit" : " Inj 3 circuito aperto");
+    g().setTopRow(12);  // down to the injector's row
     mdi->show();
     QApplication::processEvents();
     EXPECT_TRUE(mdi->grab().save(dove + (lingua == 0 ? "/fault-page-en.png" : "/fault-page-it.png")));
