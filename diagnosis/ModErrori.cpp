@@ -40,10 +40,13 @@ VoceErrore DividiVoceErrore(const std::string& voce) {
 }
 
 std::optional<std::vector<std::string>> ElencoErrori(const gui::TextSource& d, int lingua) {
-  const int ultima = d.UboundVoci();
-  const int inizio = gui::findMarker(d, "[ERROR_ECU_max_255]", lingua, gui::MarkerMatch::Last);
-  const int fine = gui::findMarker(d, "[END_ERROR_ECU]", lingua, gui::MarkerMatch::Last);
-  if (inizio > ultima || fine > ultima) return std::nullopt;
+  int inizio = -1, fine = -1;
+  for (int i = 0; i <= d.UboundVoci(); ++i) {
+    const std::string v = d.VoceDizionario(lingua, i);
+    if (v == "[ERROR_ECU_max_255]") inizio = i;
+    else if (v == "[END_ERROR_ECU]") fine = i;
+  }
+  if (inizio < 0 || fine < 0) return std::nullopt;
   std::vector<std::string> voci;
   for (int i = inizio + 1; i < fine; ++i) voci.push_back(d.VoceDizionario(lingua, i));
   return voci;
