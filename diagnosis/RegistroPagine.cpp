@@ -1,6 +1,7 @@
 // The diagnosis library's entry: its windows join the main window's
 // registry and the scan tool's procedures take the places the main window's
 // executor calls them through.
+#include "diagnosis/FrmError.h"
 #include "diagnosis/FrmTester.h"
 #include "diagnosis/ModTester.h"
 #include "diagnosis/ModTesterDtc.h"
@@ -24,6 +25,7 @@ diagnosis::FrmTester* tester(mainwindow::PaginaMDI* f) { return qobject_cast<dia
 }  // namespace
 
 void RegistraPagine_diagnosis(mainwindow::OpzioniMDIFrm& o) {
+  diagnosis::RegistraFrmError(o);
   o.finestreLaterali["FrmTester"] = [](QWidget* owner) -> mainwindow::PaginaMDI* {
     return new diagnosis::FrmTester(owner, ambienteDiagnosi(owner));
   };

@@ -282,7 +282,8 @@ FAULTS = [
     ('Gas leak test?OK|Pressure drop|Test not done', 'Test tenuta gas?OK|Calo di pressione|Test non eseguito'),
     ('Reducer pressure regulation?OK|Pressure unstable|Pressure too low', 'Regolazione pressione riduttore?OK|Pressione instabile|Pressione troppo bassa'),
     ('Gas filter?OK|Clogged|Check', 'Filtro gas?OK|Intasato|Da controllare'),
-    ('Gas injector?OK|open circuit|short circuit', 'Iniettore gas?OK|circuito aperto|cortocircuito'),
+    # the injector number goes right before state texts 1 and 2, hence their blank
+    ('Gas injector?OK| open circuit| short circuit', 'Iniettore gas?OK| circuito aperto| cortocircuito'),
     ('OBD link?OK|No answer|Protocol error', 'Collegamento OBD?OK|Nessuna risposta|Errore di protocollo'),
     ('Lambda emulation?OK|Output short circuit|Output open', 'Emulazione lambda?OK|Uscita in cortocircuito|Uscita aperta'),
     ('ECU memory?OK|Configuration lost|Checksum error', 'Memoria centralina?OK|Configurazione persa|Errore di checksum'),
