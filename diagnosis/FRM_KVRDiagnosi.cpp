@@ -1,5 +1,6 @@
 #include "diagnosis/FRM_KVRDiagnosi.h"
 
+#include <QApplication>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -22,6 +23,7 @@
 #include "mainwindow/GlobaliCollegamento.h"
 #include "mainwindow/GlobaliFinestra.h"
 #include "mainwindow/MDIFrm.h"
+#include "shell/RegistroLingua.h"
 
 namespace diagnosis {
 
@@ -431,6 +433,19 @@ void FRM_KVRDiagnosi::Form_KeyUp(int& KeyCode, int Shift) {
   (void)Shift;
   if (KeyCode == 27)
     if (auto* m = principale()) m->SelezioneScheda(16);
+}
+
+void RegistraDiagnosi(mainwindow::OpzioniMDIFrm& o, gui::FormsEnvironment (*ambiente)(QWidget*)) {
+  o.pagine["FRM_KVRDiagnosi"] = [ambiente](QWidget* area) -> mainwindow::PaginaMDI* {
+    auto* p = new FRM_KVRDiagnosi(area, ambiente(area));
+    shell::RegistroLingua::Registra("FRM_KVRDiagnosi.CaricaLingua", p, [p] { p->CaricaLingua(); });
+    shell::RegistroLingua::Registra("FRM_KVRDiagnosi.PredisponiDiagnosi", p, [p] { p->PredisponiDiagnosi(); });
+    return p;
+  };
+  o.finestreLaterali["FrmWizard"] = [ambiente](QWidget* owner) -> mainwindow::PaginaMDI* {
+    return new FrmWizard(owner, ambiente(owner));
+  };
+  if (!SuonaAvviso) SuonaAvviso = [] { QApplication::beep(); };
 }
 
 }  // namespace diagnosis

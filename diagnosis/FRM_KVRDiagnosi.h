@@ -10,6 +10,10 @@
 
 #include "mainwindow/PaginaMDI.h"
 
+namespace mainwindow {
+struct OpzioniMDIFrm;
+}
+
 namespace gui {
 class KqButton;
 class Label;
@@ -56,5 +60,10 @@ class FRM_KVRDiagnosi : public mainwindow::PaginaMDI {
   int32_t PulsanteIniettoreInAttesa = -1;
   double ProssimaLetturaBlocco3 = 0;
 };
+
+// Page 22 and the wizard join the main window's registry; the page's two
+// language steps join the language change. `ambiente` gives a window the
+// main window's dictionary.
+void RegistraDiagnosi(mainwindow::OpzioniMDIFrm& o, gui::FormsEnvironment (*ambiente)(QWidget*));
 
 }  // namespace diagnosis

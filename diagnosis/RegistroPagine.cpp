@@ -1,19 +1,15 @@
 // The diagnosis library's entry: its windows join the main window's
 // registry and the scan tool's procedures take the places the main window's
 // executor calls them through.
-#include <QApplication>
-
-#include "diagnosis/FRM_KVRDiagnosi.h"
 #include "diagnosis/FrmTester.h"
-#include "diagnosis/FrmWizard.h"
 #include "diagnosis/ModTester.h"
 #include "diagnosis/ModTesterDtc.h"
 #include "diagnosis/ModTesterGriglie.h"
 #include "diagnosis/ModTesterSelezione.h"
+#include "diagnosis/FRM_KVRDiagnosi.h"
 #include "ecu/ModBlck.h"
 #include "mainwindow/MDIFrm.h"
 #include "mainwindow/ProcedureTester.h"
-#include "shell/RegistroLingua.h"
 
 namespace {
 
@@ -29,16 +25,6 @@ diagnosis::FrmTester* tester(mainwindow::PaginaMDI* f) { return qobject_cast<dia
 }  // namespace
 
 void RegistraPagine_diagnosis(mainwindow::OpzioniMDIFrm& o) {
-  o.pagine["FRM_KVRDiagnosi"] = [](QWidget* area) -> mainwindow::PaginaMDI* {
-    auto* p = new diagnosis::FRM_KVRDiagnosi(area, ambienteDiagnosi(area));
-    shell::RegistroLingua::Registra("FRM_KVRDiagnosi.CaricaLingua", p, [p] { p->CaricaLingua(); });
-    shell::RegistroLingua::Registra("FRM_KVRDiagnosi.PredisponiDiagnosi", p, [p] { p->PredisponiDiagnosi(); });
-    return p;
-  };
-  o.finestreLaterali["FrmWizard"] = [](QWidget* owner) -> mainwindow::PaginaMDI* {
-    return new diagnosis::FrmWizard(owner, ambienteDiagnosi(owner));
-  };
-  if (!diagnosis::SuonaAvviso) diagnosis::SuonaAvviso = [] { QApplication::beep(); };
   o.finestreLaterali["FrmTester"] = [](QWidget* owner) -> mainwindow::PaginaMDI* {
     return new diagnosis::FrmTester(owner, ambienteDiagnosi(owner));
   };
@@ -64,4 +50,5 @@ void RegistraPagine_diagnosis(mainwindow::OpzioniMDIFrm& o) {
                                  {T::TestoTester(&t->dictionary(), 7), T::TestoTester(&t->dictionary(), 8),
                                   diagnosis::ColonnaLinguaPid});
   };
+  diagnosis::RegistraDiagnosi(o, ambienteDiagnosi);
 }
