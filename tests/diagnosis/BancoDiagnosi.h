@@ -85,6 +85,7 @@ class BancoDiagnosi : public ::testing::Test {
     o.timerReali = false;
     o.dizionario = &dizionarioReale();
     RegistraPagine_diagnosis(o);
+    registraAltre(o);
     mdi = std::make_unique<mainwindow::MDIFrm>(o);
     mdi->resize(1200, 800);
     mdi->MDIForm_Load();
@@ -113,6 +114,8 @@ class BancoDiagnosi : public ::testing::Test {
     ModMain::WizardAttivo = 0;
     ModMain::StatoConnessione = 0;
   }
+  // Other pages a test needs beside the diagnosis ones.
+  virtual void registraAltre(mainwindow::OpzioniMDIFrm& o) { (void)o; }
   static void flush() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
   diagnosis::FrmWizard* wizard() const {
