@@ -195,6 +195,9 @@ void FrmWizard::chiudi() {
   PremutoSi = PremutoNo = PremutoEsci = 0;
   AbletoExit = -1;
   close();
+  // Until its deletion comes round, a new start may still find this window:
+  // it then loads afresh like a new one.
+  caricato_ = false;
   ModMain::WizardAttivo = 0;
 }
 
