@@ -7,6 +7,7 @@
 #include "diagnosis/ModTesterDtc.h"
 #include "diagnosis/ModTesterGriglie.h"
 #include "diagnosis/ModTesterSelezione.h"
+#include "diagnosis/FRM_KVRDiagnosi.h"
 #include "ecu/ModBlck.h"
 #include "mainwindow/MDIFrm.h"
 #include "mainwindow/ProcedureTester.h"
@@ -51,4 +52,5 @@ void RegistraPagine_diagnosis(mainwindow::OpzioniMDIFrm& o) {
                                  {T::TestoTester(&t->dictionary(), 7), T::TestoTester(&t->dictionary(), 8),
                                   diagnosis::ColonnaLinguaPid});
   };
+  diagnosis::RegistraDiagnosi(o, ambienteDiagnosi);
 }

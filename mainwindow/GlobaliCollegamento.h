@@ -6,6 +6,7 @@
 // cancel flag and protocol code.
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "ecu/ModBlck.h"
@@ -54,4 +55,14 @@ namespace ModMain {
 // when it succeeded.
 inline uint8_t EsitoInizializzazioneObd = 255;
 inline int16_t InizializzazioneObdRiuscita = 0;
+}  // namespace ModMain
+
+namespace ModMain {
+// The whole answer frame of the last sequence acquisition or diagnosis test
+// (codes 56, 59-61), one char per byte: char 5 the status, then the data.
+inline std::string RispostaTestDiagnosi;
+// Run once when the program ends, before the bridge is told to close: a
+// window that holds the ECU in test settings puts them back, or tells the
+// user it could not. Set by that window for as long as it exists.
+inline std::function<void()> RipristinoPrimaDellUscita;
 }  // namespace ModMain

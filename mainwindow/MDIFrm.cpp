@@ -14,6 +14,7 @@
 #include "core/ModPipe.h"
 #include "ecu/ModBlck.h"
 #include "gui/Twips.h"
+#include "mainwindow/GlobaliCollegamento.h"
 
 namespace mainwindow {
 
@@ -201,6 +202,7 @@ void MDIFrm::MDIForm_QueryUnload(int& Cancel, int UnloadMode) {
   }
   AbilitaTimer1(false);
   AbilitaTimer2(false);
+  if (ModMain::RipristinoPrimaDellUscita) ModMain::RipristinoPrimaDellUscita();
   if (ModPipe::BridgeAttivo()) ModPipe::InviaComando(1, std::string(), ModBlck::AttesaPipeUsec);
   for (const std::string& nome : ordineScarica()) {
     if (PaginaMDI* f = Form(nome)) f->hide();

@@ -27,7 +27,5 @@ namespace ModBlck {
 inline std::string TramaScritturaBlocco5;
 }  // namespace ModBlck
 
-namespace ModMain {
-// The whole answer frame of the last sequence acquisition (codes 56, 59-61).
-inline std::string RispostaTestDiagnosi;
-}  // namespace ModMain
+// The diagnosis test's answer frame lives beside the diagnosis states.
+#include "mainwindow/GlobaliCollegamento.h"

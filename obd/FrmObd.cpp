@@ -794,6 +794,12 @@ DatiPila FrmObd::datiPila() const {
 
 void FrmObd::AggiornaVisualizzazione() {
   if (ModMain::OperazioneRichiesta == 0) serviPrincipali();
+  // No idle-cell start while the wizard runs a procedure; the thresholds'
+  // rule again once it has ended.
+  if (auto* b = get<gui::KqButton>("CmdWizNOOBDMin")) {
+    const bool voluto = ModMain::WizardAttivo != -1 && vSoh_ == 0 && vSogliaVac_ == 0;
+    if (b->isEnabled() != voluto) b->setEnabled(voluto);
+  }
   AggiornaParametriObd();
   const DatiPila d = datiPila();
   for (PilaBarre& p : pile_) DisegnaPila(p, d);
@@ -1363,7 +1369,7 @@ void FrmObd::Form_Activate() { ProssimaLetturaTabelle = 0; }
 
 void FrmObd::CmdWizNOOBDMin_Click() {
   auto* m = mdi();
-  if (!m) return;
+  if (!m || ModMain::WizardAttivo == -1) return;
   if (mainwindow::PaginaMDI* w = m->Finestra("FrmWizard")) {
     w->ImpostaStep(150);
     w->show();

@@ -639,6 +639,11 @@ SimulatedEcu::Reply SimulatedEcu::diagnosis(uint8_t cmd, const std::string& payl
         data[i] = static_cast<char>(x);
       }
     }
+    // The ECU tests only the cylinders block 15 enables for the test: a
+    // procedure that failed to set them sees no failure there.
+    if (sub == 2)
+      for (int i = 0; i < 8; ++i)
+        if (image_.value(15, 15 + i) != 1) data[static_cast<size_t>(i)] = 0;
     if (sub == 3) engine_.holdPressure(settings_.testPressureMbar, 15);
   }
   return Reply{false, answerFrame(cmd, kStatusOk, data), longDelay(400)};

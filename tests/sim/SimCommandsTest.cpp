@@ -355,3 +355,18 @@ TEST(SimBlocks, ProductDefinitionFilesServeEveryBlock) {
     EXPECT_EQ(back.Valori, blk.Valori);
   }
 }
+
+TEST(SimDiagnosis, CylinderTestAnswersOnlyForTheCylindersBlock15Enables) {
+  sim::Settings s = testSettings();
+  s.fast = true;
+  Bench bench(s);
+  ASSERT_EQ(bench.ecu.control("key on", bench.now).substr(0, 2), "OK");
+  ASSERT_EQ(bench.ecu.control("engine start", bench.now).substr(0, 2), "OK");
+  bench.wait(3);
+  ASSERT_TRUE(bench.ecu.addFault("cyltest=1,2,3,4,5,6,7,8 always"));
+  auto& img = bench.ecu.image();
+  for (int k = 0; k < 8; ++k) img.setValue(15, 15 + k, k < 4 ? 1 : 0);
+  img.setValue(15, 16, 0);
+  EXPECT_EQ(hexOf(bench.ask(0x5C, std::string(1, '\x02'), 600)),
+            hexOf(sim::answerFrame(0x5C, 0, std::string("\x01\x00\x03\x04\x00\x00\x00\x00", 8))));
+}
