@@ -86,6 +86,9 @@ TEST_F(Minimo, MapResultAndClosingWritesInOrder) {
   ASSERT_GE(c.size(), pulizia.size());
   EXPECT_EQ(std::vector<int>(c.end() - static_cast<long>(pulizia.size()), c.end()), pulizia);
   EXPECT_EQ(std::count(c.begin(), c.end(), 0x13), 5);
+  // The error memory cleared by a bare 0x14, the OBD result by 120 zeros.
+  EXPECT_EQ(bridge->con(0x14).at(0).dati, ModBlck::ComponiPacchetto(0x41, 0x02, 0x14, ""));
+  EXPECT_EQ(bridge->con(0x40).at(0).payload(), std::string(120, '\0'));
   EXPECT_EQ(Ecu(5, 7) & 0x0F, 5);
   EXPECT_EQ(Ecu(2, 2) & 0x03, 0);
   EXPECT_EQ(Ecu(2, 2) & 0x14, 0x14);
