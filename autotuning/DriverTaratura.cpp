@@ -53,12 +53,9 @@ void apriLog() {
 void chiudiLog() { gLog.reset(); }
 
 int32_t eseguiPassi() {
-  using Passo = int32_t (*)();
-  static constexpr Passo passi[] = {TuningPreparazione,    TuningImpostaParametri, TuningCampionaMinimo,
-                                    TuningCampionaMassimo, TuningTaraIniettori,    TuningTaraAlMinimo};
   for (int32_t n = 1; n <= 6; ++n) {
     PassoCorrente = n;
-    const int32_t esito = passi[n - 1]();
+    const int32_t esito = PassiCorsa[n - 1]();
     if (esito != kPassoFatto) return esito;
   }
   if (ModBlck::LeggiMappa(ModBlck::MappaIniezione, ModBlck::ByteConfigurazione) != 0) return kErroreComunicazione;
@@ -75,9 +72,7 @@ int32_t eseguiPassi() {
 
 // A bridge that timed out raised the offline request: every further
 // exchange would only time out again.
-bool collegamentoUtile() {
-  return ModPipe::StatoRisposta == 1 && ModMain::RichiestaOffline != 1 && ModMain::RichiestaUscita != 1;
-}
+bool collegamentoUtile() { return ModPipe::StatoRisposta == 1 && ModMain::RichiestaOffline != 1; }
 
 std::string conFile(const std::string& testo) {
   const std::string& file = ModMain::RisultatiTaratura.FileSalvataggio;
@@ -94,7 +89,7 @@ void ripristina() {
   if (!collegamentoUtile()) {
     ModMain::TaraturaInterrottaMarcatore = -1.0;
     // After a time-out the offline request tells the user, naming the file.
-    if (ModMain::RichiestaOffline != 1 && ModMain::RichiestaUscita != 1) MostraAvviso(conFile(Avviso(5)));
+    if (ModMain::RichiestaOffline != 1) MostraAvviso(conFile(Avviso(5)));
     return;
   }
   AttendiMs(750);

@@ -185,7 +185,8 @@ void ImpostaFinestra(FinestraTaratura* finestra);
 std::string Avviso(int32_t n);
 void MostraAvviso(const std::string& testo);
 
-// Waits in milliseconds through the seam.
+// Waits in milliseconds through the seam; a quit request (the main window
+// closed) counts as the user's Cancel.
 void AttendiMs(double millisecondi);
 
 // ---- Run log ----
@@ -237,6 +238,11 @@ int32_t TuningCampionaMinimo();
 int32_t TuningCampionaMassimo();
 int32_t TuningTaraIniettori();
 int32_t TuningTaraAlMinimo();
+
+// The steps the driver calls, in order (tests put their own in).
+using PassoTaratura = int32_t (*)();
+inline PassoTaratura PassiCorsa[6] = {TuningPreparazione,    TuningImpostaParametri, TuningCampionaMinimo,
+                                      TuningCampionaMassimo, TuningTaraIniettori,    TuningTaraAlMinimo};
 
 // The run driver (the main window calls it in link state 7).
 void EseguiAutoTuning();

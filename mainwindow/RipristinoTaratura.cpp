@@ -51,15 +51,17 @@ bool rinvia() {
   ModBlck::Configurazione16 cfg{};
   for (size_t i = 0; i < 16; ++i) cfg[i] = static_cast<uint8_t>(r.ByteConfigurazione[i]);
   if (r.MappaSalvata) {
+    // Writes the pieces, then the bytes, and reads both back.
     ModBlck::MappaGas mappa = r.Mappa;
     if (!ModBlck::ScriviMappa(mappa, cfg, true)) return false;
     ModBlck::MappaIniezione = mappa;
+    ModBlck::ByteConfigurazione = cfg;
   } else {
     if (ModBlck::InviaComandoSemplice(0x32, r.ByteConfigurazione) != 0) return false;
+    if (ModBlck::InviaComandoSemplice(0x31) != 0 || ModPipe::UltimaRisposta.size() < 22) return false;
+    for (size_t i = 0; i < 16; ++i)
+      ModBlck::ByteConfigurazione[i] = static_cast<uint8_t>(ModPipe::UltimaRisposta[5 + i]);
   }
-  if (ModBlck::InviaComandoSemplice(0x31) != 0 || ModPipe::UltimaRisposta.size() < 22) return false;
-  for (size_t i = 0; i < 16; ++i)
-    ModBlck::ByteConfigurazione[i] = static_cast<uint8_t>(ModPipe::UltimaRisposta[5 + i]);
   return modo.Ripristina() == 0;
 }
 
@@ -75,9 +77,11 @@ void SvuotaCopieTaratura() { RisultatiTaratura = {}; }
 
 EsitoRipristino RipristinaTaratura() {
   if (!CopieTaraturaPresenti()) return EsitoRipristino::SenzaCopie;
-  // A program closing, or a bridge that stopped answering, would only run
-  // every exchange into its time-out again.
-  if (bridgeMuto() || RichiestaOffline == 1) return EsitoRipristino::Interrotto;
+  // A bridge that stopped answering (its time-out raised the offline
+  // request) would only run every exchange into the time-out again. A quit
+  // request alone (the user closed the window mid-run) still lets the
+  // roll-back through: the bridge is there until the window unloads.
+  if (RichiestaOffline == 1) return EsitoRipristino::Interrotto;
   return rinvia() ? EsitoRipristino::Fatto : EsitoRipristino::Interrotto;
 }
 

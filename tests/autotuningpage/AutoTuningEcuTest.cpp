@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QTest>
 #include <QTimer>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -250,6 +251,7 @@ TEST_F(AutoTuningEcuTest, FullLineRunClosesTheGasErrorAndStoresALine) {
   // says so in its final message.
   chiedi("set 2:2=16");
   leggiTutto();
+  p->VisualizzaDatiTune();
   EXPECT_TRUE(Fotografa(p, "autotuning-idle-en"));
   Copione c;
   c.tipo = 0;
@@ -350,6 +352,7 @@ TEST_F(AutoTuningEcuTest, FullMapRunInItalianWritesTheMap) {
   Lingua(1);
   leggiTutto();
   mdi->SelezioneScheda(5);
+  p->VisualizzaDatiTune();
   EXPECT_TRUE(Fotografa(p, "autotuning-idle-it"));
   const int cellaPrima = numero("map 4,1");
   Copione c;
@@ -420,6 +423,140 @@ TEST_F(AutoTuningEcuTest, SilentEcuEndsTheRunAsACommunicationFailure) {
   EXPECT_TRUE(p->CmdCalStart->isEnabled());
   EXPECT_EQ(ModPipe::StatoRisposta == 1, false);
   chiedi("fault clear");
+}
+
+}  // namespace
+
+namespace {
+
+// The ECU refuses one piece of the closing writes: the run reports the
+// communication failure, never success, and the roll-back puts the ECU back.
+TEST_F(AutoTuningEcuTest, ARefusedMapPieceInTheClosingWritesIsRolledBack) {
+  const std::string prima = statoEcu("prima.cqn");
+  const int32_t v2 = numero("get 2:2"), v6 = numero("get 2:6");
+  Copione c;
+  c.tipo = 0;
+  c.azione = [this] {
+    if (ModTaratura::PassoCorrente == 6 && p->CmdCalOk->isEnabled() && !fatti.count("rifiuto")) {
+      fatti.insert("rifiuto");
+      chiedi("fault status=0xFE cmd=0x13 count=1");
+      p->CmdCalOk->click();
+      return true;
+    }
+    if (fatti.count("rifiuto") && p->CmdCalCancel->isEnabled() && p->LblCalMsg->Caption().contains("<"))
+      una("chiudi", [this] { p->CmdCalCancel->click(); });
+    return fatti.count("rifiuto") != 0;
+  };
+  avviaUtente(c);
+  esegui();
+  ASSERT_EQ(fatti.count("rifiuto"), 1u);
+  EXPECT_EQ(fatti.count("chiudi"), 1u) << "the failure waited for the user's Cancel";
+  EXPECT_EQ(ModMain::TaraturaInterrottaMarcatore, 0.0);
+  attendiComePrima(prima, v2, v6);
+  EXPECT_FALSE(numero("cb 15") & 0x04) << "no line left behind a map's configuration bytes";
+}
+
+// The bridge stops answering the program (its own time-out, not the ECU's):
+// the run ends, the roll-back stays pending, the offline request follows.
+TEST_F(AutoTuningEcuTest, BridgeTimeOutLeavesTheRollBackPending) {
+  ModBlck::AttesaPipeUsec = 1500000;
+  const int64_t pid = ModPipe::PidBridge();
+  ASSERT_GT(pid, 0);
+  Copione c;
+  c.azione = [this, pid] {
+    if (ModTaratura::PassoCorrente == 3) una("ferma", [pid] { ::kill(static_cast<pid_t>(pid), SIGSTOP); });
+    if (fatti.count("ferma") && p->CmdCalCancel->isEnabled() && p->LblCalMsg->Caption().contains("<"))
+      una("chiudi", [this] { p->CmdCalCancel->click(); });
+    return false;
+  };
+  avviaUtente(c);
+  esegui();
+  ::kill(static_cast<pid_t>(pid), SIGCONT);
+  EXPECT_EQ(fatti.count("ferma"), 1u);
+  EXPECT_EQ(ModMain::TaraturaInterrottaMarcatore, -1.0);
+  EXPECT_TRUE(ModMain::RichiestaOffline == 1 || ModMain::RichiestaConnessione == 1);
+  EXPECT_TRUE(p->CmdCalStart->isEnabled());
+  EXPECT_EQ(numero("get 2:2") & 0x01, 0x01) << "step 2's set-up stays in the ECU until the reconnection";
+}
+
+class AutoTuningEcuEdizionePrecedenteTest : public AutoTuningEcuTest {
+ protected:
+  void SetUp() override {
+    variante = ModMain::Variante::EdizionePrecedente;
+    avvia({});
+  }
+};
+
+// The earlier edition: no kind buttons, a line because the ECU is in line
+// mode, and a cancelled run puts back its three blocks.
+TEST_F(AutoTuningEcuEdizionePrecedenteTest, LineRunFollowsTheEcuModeAndACancelRollsBack) {
+  ASSERT_TRUE(ModTaratura::EdizionePrecedente());
+  chiedi("cb 15=4");
+  leggiTutto();
+  Copione c;
+  avviaUtente(c);
+  esegui();
+  EXPECT_FALSE(p->cmd_retta->isVisible());
+  EXPECT_EQ(fatti.count("tipo"), 0u) << "no choice of result";
+  EXPECT_TRUE(numero("cb 15") & 0x04) << "still a line";
+  EXPECT_EQ(numero("get 2:2") & 0x02, 0);
+  EXPECT_NE(log().find("Tara iniettori"), std::string::npos);
+
+  const std::string prima = statoEcu("prima.cqn");
+  const int32_t v2 = numero("get 2:2"), v6 = numero("get 2:6");
+  Copione annulla;
+  annulla.azione = [this] {
+    if (ModTaratura::PassoCorrente == 3) una("annulla", [this] { p->CmdCalCancel->click(); });
+    return false;
+  };
+  scatole.clear();
+  avviaUtente(annulla);
+  esegui();
+  EXPECT_EQ(ModMain::TaraturaInterrottaMarcatore, 0.0);
+  const auto a = configurazione(prima);
+  const auto b = configurazione(statoEcu("dopo.cqn"));
+  for (const char* blocco : {"[BLK_3]", "[COM_PRESS]"}) EXPECT_EQ(b.at(blocco), a.at(blocco)) << blocco;
+  EXPECT_EQ(numero("get 2:2"), v2);
+  EXPECT_EQ(numero("get 2:6"), v6);
+}
+
+}  // namespace
+
+namespace {
+
+class AutoTuningEcuMkbTest : public AutoTuningEcuTest {
+ protected:
+  void SetUp() override {
+    avvia({"--hw", "1"});
+    ModMain::TipoHardware = 1;
+  }
+  void TearDown() override {
+    AutoTuningEcuTest::TearDown();
+    ModMain::TipoHardware = 2;
+  }
+};
+
+// Easy mode on a first-generation ECU: the kind button is offered, the run
+// ends well and the MultiAir compensation is switched on with its speed
+// threshold (this car's idle ratio lies above the shipped table's entries,
+// so block 16 takes the default file's table).
+TEST_F(AutoTuningEcuMkbTest, EasyRunWritesTheMultiAirCompensation) {
+  Copione c;
+  c.tipo = 2;
+  c.azione = [this] {
+    if (ModTaratura::PassoCorrente == 1 && p->cmd_retta->isVisible()) {
+      EXPECT_TRUE(p->cmd_Easy->isVisible());
+    }
+    return false;
+  };
+  avviaUtente(c);
+  esegui();
+  EXPECT_EQ(fatti.count("tipo"), 1u);
+  EXPECT_TRUE(scatole.empty()) << (scatole.empty() ? "" : scatole[0].text);
+  EXPECT_EQ(numero("get 2:2") & 0x02, 0);
+  EXPECT_EQ(numero("get 3:50") & 0x10, 0x10) << "the MultiAir compensation is on";
+  EXPECT_NE(numero("get 15:86"), 0) << "its speed threshold";
+  EXPECT_EQ(numero("get 5:7") & 0x0F, 5);
 }
 
 }  // namespace
