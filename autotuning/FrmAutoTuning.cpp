@@ -107,10 +107,16 @@ QString TestoTempo(const QString& tag, int32_t tempo) {
   return tag + QStringLiteral(" ") + gui::numberToText(gui::roundHalfEven(static_cast<double>(tempo) / 1000.0, 3));
 }
 
-void DisegnaImmaginiTaratura(gui::PictureStore& store) {
-  if (!store.has("AT_Retta")) store.set("AT_Retta", quadroRisultato(0));
-  if (!store.has("AT_Mappa")) store.set("AT_Mappa", quadroRisultato(1));
-  if (!store.has("AT_Easy")) store.set("AT_Easy", quadroRisultato(2));
+const gui::PictureStore& ImmaginiTaratura() {
+  // Drawn once, at the page's first load, for the program's life.
+  static const gui::PictureStore s = [] {
+    gui::PictureStore p;
+    p.set("AT_Retta", quadroRisultato(0));
+    p.set("AT_Mappa", quadroRisultato(1));
+    p.set("AT_Easy", quadroRisultato(2));
+    return p;
+  }();
+  return s;
 }
 
 FrmAutoTuning::FrmAutoTuning(QWidget* parent, const gui::FormsEnvironment& env)
@@ -271,14 +277,10 @@ void FrmAutoTuning::Form_Load() {
     if (c->Name() == "SHP_Contorno" || c->Name() == "SHP")
       if (auto* s = dynamic_cast<gui::Shape*>(c)) s->setBorderColor(kBordo);
 
-  // The result-kind pictures are drawn here, once for the program.
-  static gui::PictureStore propria;
-  gui::PictureStore* store = const_cast<gui::PictureStore*>(environment().pictures);
-  if (!store) store = &propria;
-  DisegnaImmaginiTaratura(*store);
-  cmd_retta->setPicture(store->get("AT_Retta"));
-  cmd_mappa->setPicture(store->get("AT_Mappa"));
-  cmd_Easy->setPicture(store->get("AT_Easy"));
+  const gui::PictureStore& store = ImmaginiTaratura();
+  cmd_retta->setPicture(store.get("AT_Retta"));
+  cmd_mappa->setPicture(store.get("AT_Mappa"));
+  cmd_Easy->setPicture(store.get("AT_Easy"));
 
   SLD_Ugelli->setSL_BACK_Color(11908533);
   SLD_Ugelli->setSL_BARRA_Color(0xFFFFFF);

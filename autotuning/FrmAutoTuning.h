@@ -44,9 +44,9 @@ ValoreBarra ValoreBarraTempo(int32_t tempo, double minimo, double massimo, bool 
 // decimals and the user's decimal separator.
 QString TestoTempo(const QString& tag, int32_t tempo);
 
-// The three result-kind buttons' pictures and the page's lamp glyph, drawn
-// at run time into the shared store ("AT_Retta", "AT_Mappa", "AT_Easy").
-void DisegnaImmaginiTaratura(gui::PictureStore& store);
+// The three result-kind buttons' pictures, drawn at run time into the
+// page library's store ("AT_Retta", "AT_Mappa", "AT_Easy").
+const gui::PictureStore& ImmaginiTaratura();
 
 class FrmAutoTuning : public mainwindow::PaginaMDI, public ModTaratura::PaginaTaratura {
   Q_OBJECT

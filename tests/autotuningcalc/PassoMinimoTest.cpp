@@ -86,6 +86,9 @@ TEST_F(Minimo, MapResultAndClosingWritesInOrder) {
   ASSERT_GE(c.size(), pulizia.size());
   EXPECT_EQ(std::vector<int>(c.end() - static_cast<long>(pulizia.size()), c.end()), pulizia);
   EXPECT_EQ(std::count(c.begin(), c.end(), 0x13), 5);
+  // The error memory cleared by a bare 0x14, the OBD result by 120 zeros.
+  EXPECT_EQ(bridge->con(0x14).at(0).dati, ModBlck::ComponiPacchetto(0x41, 0x02, 0x14, ""));
+  EXPECT_EQ(bridge->con(0x40).at(0).payload(), std::string(120, '\0'));
   EXPECT_EQ(Ecu(5, 7) & 0x0F, 5);
   EXPECT_EQ(Ecu(2, 2) & 0x03, 0);
   EXPECT_EQ(Ecu(2, 2) & 0x14, 0x14);
@@ -177,6 +180,16 @@ TEST_F(Minimo, EasyModeChoosesTheMultiAirTableAndItsThresholds) {
   EXPECT_EQ(Ecu(15, 86), 1000);  // 850 + 100 under 1000
   EXPECT_EQ(Ecu(3, 50) & 0x10, 0x10);
   EXPECT_TRUE(Inviato(0x77));
+  // A refused axis write is a communication failure, before the map.
+  TearDown();
+  SetUp();
+  for (size_t i = 0; i < 128; ++i) ModBlck::VettoreRpm[i] = static_cast<uint8_t>(std::min<size_t>(23, i / 5));
+  for (size_t i = 0; i < 180; ++i) ModBlck::VettoreTInj[i] = static_cast<uint8_t>(std::min<size_t>(22, i / 6));
+  ASSERT_TRUE(ModMain::SalvaMemoriaSuFile(ModMain::FileDefaultGpl));
+  bridge->fallisciComando = 0x4C;
+  EXPECT_EQ(TuningTaraAlMinimo(), kErroreComunicazione);
+  EXPECT_TRUE(Inviato(0x4C));
+  EXPECT_FALSE(Inviato(0x13));
   // A refused block-16 write is a communication failure.
   TearDown();
   SetUp();

@@ -200,6 +200,16 @@ TEST_F(FrmAutoTuningTest, ButtonsOnlySetTheFlagsTheStepsPoll) {
   EXPECT_FALSE(p->cmd_Easy->isVisible());
 }
 
+TEST_F(FrmAutoTuningTest, TheEarlierEditionHasNoResultKindButtons) {
+  const ModMain::Variante prima = ModMain::VarianteCorrente;
+  ModMain::VarianteCorrente = ModMain::Variante::EdizionePrecedente;
+  p->MostraTipiRisultato(true, true);
+  EXPECT_FALSE(p->cmd_retta->isVisible());
+  EXPECT_FALSE(p->cmd_mappa->isVisible());
+  EXPECT_FALSE(p->cmd_Easy->isVisible());
+  ModMain::VarianteCorrente = prima;
+}
+
 TEST_F(FrmAutoTuningTest, TimeBarsAndTheirLabels) {
   p->VisualizzaTempiCampionamentoBenzina(12345, true);
   EXPECT_EQ(p->ShpTaraTbenz->Value(), 100);

@@ -342,7 +342,7 @@ void PrintTo(const Template& t, std::ostream* os) { *os << CaseName(t); }
 // Fixed here rather than listed from the folder: the test list is built
 // when the program starts, also where the data folder is not at hand.
 const char* const kTemplateStems[] = {"02 CNG_ZR200", "06 LPG_ZR100-MAPPA", "06 LPG_ZR100-RETTA",
-                                      "07 LPG_ZR100 TURBO-MAPPA"};
+                                      "07 LPG_ZR100 TURBO-MAPPA", "07 LPG_ZR100 TURBO-RETTA"};
 
 std::vector<Template> templates() {
   std::vector<Template> out;
@@ -380,7 +380,8 @@ TEST(Templates, TheListedTemplatesAreAllThereAre) {
 }
 
 TEST(Templates, EveryProductHasItsDefaultsAndLinePartners) {
-  for (const char* f : {"06 LPG_ZR100-MAPPA", "06 LPG_ZR100-RETTA", "02 CNG_ZR200"})
+  for (const char* f : {"06 LPG_ZR100-MAPPA", "06 LPG_ZR100-RETTA", "07 LPG_ZR100 TURBO-MAPPA",
+                        "07 LPG_ZR100 TURBO-RETTA", "02 CNG_ZR200"})
     for (const char* ext : {".xqn", ".xvx"}) EXPECT_TRUE(fs::exists(file(std::string("lng/") + f + ext))) << f << ext;
 }
 

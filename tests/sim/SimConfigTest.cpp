@@ -19,7 +19,7 @@ std::string sourceDir() {
 }  // namespace
 
 TEST(SimConfig, ShippedProfilesParse) {
-  for (const char* name : {"demo", "bench", "tests"}) {
+  for (const char* name : {"demo", "bench", "tests", "learning", "idle"}) {
     sim::Settings s;
     std::string why;
     EXPECT_TRUE(s.loadProfile(sourceDir() + "/sim/profiles/" + name, &why)) << name << ": " << why;
