@@ -313,8 +313,12 @@ void FrmError::VisualizzaErrori() {
   grdErr_->setRedraw(false);
   ultimaRispostaErrori_ = risposta;
   ++ridisegni_;
+  // Rows the dictionary gave no entry for (no fault list at all) show the
+  // empty state texts.
+  static const ModErrori::VoceErrore kNessuna;
   for (int k = 1; k < grdErr_->Rows(); ++k) {
-    const auto& stati = voci_[static_cast<size_t>(k - 1)].Stati;
+    const size_t i = static_cast<size_t>(k - 1);
+    const auto& stati = (i < voci_.size() ? voci_[i] : kNessuna).Stati;
     if (auto v = valore(4, k - 1)) grdErr_->setTextMatrix(k, 2, gui::fromAnsi(E::TestoStato(k, *v, stati)));
     if (auto v = valore(4, k + 31)) grdErr_->setTextMatrix(k, 3, gui::fromAnsi(E::TestoStato(k, *v, stati)));
   }

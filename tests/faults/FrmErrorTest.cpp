@@ -143,6 +143,15 @@ TEST_F(FrmErrorTest, HiddenRowForAnEmptyDescriptionAndNoFlagPictures) {
   f.CaricaLingua();
   EXPECT_EQ(f.GrdErr()->Rows(), 25);
   EXPECT_EQ(f.GrdErr()->TextMatrix(3, 1), "Third");
+
+  // A dictionary that never had the list: no rows, and an answer draws nothing.
+  diagnosis::FrmError vuota(nullptr, env);
+  EXPECT_EQ(vuota.GrdErr()->Rows(), 2);
+  ModBlck::BlocchiEcu[4].RispostaGrezza = "x";
+  valore(4, 0, 1);
+  vuota.VisualizzaErrori();
+  vuota.AggiornaAbilitazioni();
+  EXPECT_EQ(vuota.GrdErr()->TextMatrix(1, 2), "");
 }
 
 TEST_F(FrmErrorTest, BlockFourReadEveryTwoSecondsAndRedrawnOnlyOnAChange) {
