@@ -350,6 +350,43 @@ TEST_F(FrmErrorTest, ColumnsAndGridFontFollowTheSize) {
   }
 }
 
+TEST_F(FrmErrorTest, HistoryButtonOpensTheArchiveOverADisabledWindow) {
+  struct Archivio : mainwindow::PaginaMDI {
+    explicit Archivio(QWidget* w) : PaginaMDI("FrmArchivioDatiInstallatore", {3000, 2000}, w) {
+      setWindowFlags(Qt::Tool);
+    }
+    void AggiornaInfo() override { ++riempito; }
+    int riempito = 0;
+  };
+  mdi.reset();
+  mainwindow::OpzioniMDIFrm o;
+  o.timerReali = false;
+  o.dizionario = &dizionarioReale();
+  diagnosis::RegistraFrmError(o);
+  o.finestreLaterali["FrmArchivioDatiInstallatore"] = [](QWidget* w) -> mainwindow::PaginaMDI* {
+    return new Archivio(w);
+  };
+  mdi = std::make_unique<mainwindow::MDIFrm>(o);
+  mdi->MDIForm_Load();
+  mdi->show();
+  mdi->SelezioneScheda(11);
+  p = dynamic_cast<diagnosis::FrmError*>(mdi->Form("FrmError"));
+  ASSERT_NE(p, nullptr);
+  ModMain::OperazioneRichiesta = 22;  // served whatever is pending
+  p->cmd_history_Click();
+  EXPECT_EQ(mdi->FinestraCaricata("FrmArchivioDatiInstallatore"), nullptr);
+  p->RichiediAggiornamentoErrori();
+  auto* a = dynamic_cast<Archivio*>(mdi->FinestraCaricata("FrmArchivioDatiInstallatore"));
+  ASSERT_NE(a, nullptr);
+  EXPECT_TRUE(a->isVisible());
+  EXPECT_EQ(a->riempito, 1);
+  EXPECT_FALSE(mdi->isEnabled());
+  EXPECT_TRUE(a->isEnabled());
+  p->RichiediAggiornamentoErrori();
+  EXPECT_EQ(a->riempito, 1);
+  mdi->setEnabled(true);
+}
+
 TEST_F(FrmErrorTest, EscapeShowsTheHomeMenu) {
   int tasto = 27;
   p->Form_KeyUp(tasto, 0);
