@@ -8,6 +8,7 @@
 #include "core/ModGlobFunct.h"
 #include "core/ModLingue.h"
 #include "core/ModMain.h"
+#include "ecu/GlobaliProcedure.h"
 #include "ecu/ModBlck.h"
 #include "gui/AnsiText.h"
 #include "gui/Colors.h"
@@ -522,6 +523,20 @@ void RegistraFrmError(mainwindow::OpzioniMDIFrm& o) {
     shell::RegistroLingua::Registra("FrmError.CaricaLingua", p, [p] { p->CaricaLingua(); });
     shell::RegistroLingua::Registra("FrmError.RiempiCmbSwtch", p, [p] { p->RiempiCmbSwtch(ModMain::RigheConfigSc); });
     return p;
+  };
+  // Page 11's part of the refresh after edits applied offline, after what
+  // other pages installed before it; once per run.
+  static bool agganciato = false;
+  if (agganciato) return;
+  agganciato = true;
+  ModBlck::AggiornaPaginaDopoModifiche = [prima = ModBlck::AggiornaPaginaDopoModifiche] {
+    if (prima) prima();
+    if (ModMain::SchedaCorrente != 11) return;
+    if (auto* m = mainwindow::MDIFrm::Istanza())
+      if (mainwindow::PaginaMDI* p = m->Form("FrmError")) {
+        p->AggiornaAbilitazioni();
+        p->AggiornaVisualizzazioni(true);
+      }
   };
 }
 

@@ -269,6 +269,24 @@ TEST_F(FrmErrorTest, FlagClicksPrepareOneEditThatWaitsForTheQueue) {
   EXPECT_FALSE(g().CellPicture().isNull());
 }
 
+TEST_F(FrmErrorTest, OfflineTheFlagEditChangesTheImageAndThePictures) {
+  valore(15, 16, 0);
+  p->AggiornaAbilitazioni();
+  clicca(2, 7);
+  p->RichiediAggiornamentoErrori();  // the read first; offline it changes nothing
+  ModMain::StatoConnessione = 4;
+  mdi->Timer1_Timer();
+  p->RichiediAggiornamentoErrori();
+  ASSERT_EQ(ModMain::OperazioneRichiesta, 54);
+  mdi->Timer1_Timer();
+  ModMain::StatoConnessione = 0;
+  EXPECT_EQ(ModMain::OperazioneRichiesta, 0);
+  EXPECT_EQ(ModBlck::ValoreBlocco(15, 16), 3);
+  g().setRow(2);
+  g().setCol(8);
+  EXPECT_EQ(g().CellPicture().toImage(), diagnosis::FrmError::Immagini().get("PctOn").toImage());
+}
+
 TEST_F(FrmErrorTest, HoursServiceTextsAndTheIntervalChoice) {
   for (auto [i, v] : {std::pair{3, 12}, {10, 5}, {4, 0}, {11, 0}, {9, 500}, {7, 499}, {2, 0}}) valore(2, i, v);
   p->AggiornaVisualizzazioni(true);
