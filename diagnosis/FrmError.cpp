@@ -8,6 +8,7 @@
 #include "core/ModGlobFunct.h"
 #include "core/ModLingue.h"
 #include "core/ModMain.h"
+#include "ecu/GlobaliProcedure.h"
 #include "ecu/ModBlck.h"
 #include "gui/AnsiText.h"
 #include "gui/Colors.h"
@@ -313,8 +314,12 @@ void FrmError::VisualizzaErrori() {
   grdErr_->setRedraw(false);
   ultimaRispostaErrori_ = risposta;
   ++ridisegni_;
+  // Rows the dictionary gave no entry for (no fault list at all) show the
+  // empty state texts.
+  static const ModErrori::VoceErrore kNessuna;
   for (int k = 1; k < grdErr_->Rows(); ++k) {
-    const auto& stati = voci_[static_cast<size_t>(k - 1)].Stati;
+    const size_t i = static_cast<size_t>(k - 1);
+    const auto& stati = (i < voci_.size() ? voci_[i] : kNessuna).Stati;
     if (auto v = valore(4, k - 1)) grdErr_->setTextMatrix(k, 2, gui::fromAnsi(E::TestoStato(k, *v, stati)));
     if (auto v = valore(4, k + 31)) grdErr_->setTextMatrix(k, 3, gui::fromAnsi(E::TestoStato(k, *v, stati)));
   }
@@ -518,6 +523,20 @@ void RegistraFrmError(mainwindow::OpzioniMDIFrm& o) {
     shell::RegistroLingua::Registra("FrmError.CaricaLingua", p, [p] { p->CaricaLingua(); });
     shell::RegistroLingua::Registra("FrmError.RiempiCmbSwtch", p, [p] { p->RiempiCmbSwtch(ModMain::RigheConfigSc); });
     return p;
+  };
+  // Page 11's part of the refresh after edits applied offline, after what
+  // other pages installed before it; once per run.
+  static bool agganciato = false;
+  if (agganciato) return;
+  agganciato = true;
+  ModBlck::AggiornaPaginaDopoModifiche = [prima = ModBlck::AggiornaPaginaDopoModifiche] {
+    if (prima) prima();
+    if (ModMain::SchedaCorrente != 11) return;
+    if (auto* m = mainwindow::MDIFrm::Istanza())
+      if (mainwindow::PaginaMDI* p = m->Form("FrmError")) {
+        p->AggiornaAbilitazioni();
+        p->AggiornaVisualizzazioni(true);
+      }
   };
 }
 

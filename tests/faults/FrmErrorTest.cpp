@@ -143,6 +143,15 @@ TEST_F(FrmErrorTest, HiddenRowForAnEmptyDescriptionAndNoFlagPictures) {
   f.CaricaLingua();
   EXPECT_EQ(f.GrdErr()->Rows(), 25);
   EXPECT_EQ(f.GrdErr()->TextMatrix(3, 1), "Third");
+
+  // A dictionary that never had the list: no rows, and an answer draws nothing.
+  diagnosis::FrmError vuota(nullptr, env);
+  EXPECT_EQ(vuota.GrdErr()->Rows(), 2);
+  ModBlck::BlocchiEcu[4].RispostaGrezza = "x";
+  valore(4, 0, 1);
+  vuota.VisualizzaErrori();
+  vuota.AggiornaAbilitazioni();
+  EXPECT_EQ(vuota.GrdErr()->TextMatrix(1, 2), "");
 }
 
 TEST_F(FrmErrorTest, BlockFourReadEveryTwoSecondsAndRedrawnOnlyOnAChange) {
@@ -260,6 +269,24 @@ TEST_F(FrmErrorTest, FlagClicksPrepareOneEditThatWaitsForTheQueue) {
   EXPECT_FALSE(g().CellPicture().isNull());
 }
 
+TEST_F(FrmErrorTest, OfflineTheFlagEditChangesTheImageAndThePictures) {
+  valore(15, 16, 0);
+  p->AggiornaAbilitazioni();
+  clicca(2, 7);
+  p->RichiediAggiornamentoErrori();  // the read first; offline it changes nothing
+  ModMain::StatoConnessione = 4;
+  mdi->Timer1_Timer();
+  p->RichiediAggiornamentoErrori();
+  ASSERT_EQ(ModMain::OperazioneRichiesta, 54);
+  mdi->Timer1_Timer();
+  ModMain::StatoConnessione = 0;
+  EXPECT_EQ(ModMain::OperazioneRichiesta, 0);
+  EXPECT_EQ(ModBlck::ValoreBlocco(15, 16), 3);
+  g().setRow(2);
+  g().setCol(8);
+  EXPECT_EQ(g().CellPicture().toImage(), diagnosis::FrmError::Immagini().get("PctOn").toImage());
+}
+
 TEST_F(FrmErrorTest, HoursServiceTextsAndTheIntervalChoice) {
   for (auto [i, v] : {std::pair{3, 12}, {10, 5}, {4, 0}, {11, 0}, {9, 500}, {7, 499}, {2, 0}}) valore(2, i, v);
   p->AggiornaVisualizzazioni(true);
@@ -339,6 +366,43 @@ TEST_F(FrmErrorTest, ColumnsAndGridFontFollowTheSize) {
     EXPECT_EQ(g().ColWidth(8), 90.0 * unita) << w;
     EXPECT_GE(g().FontSize(), 11) << w;
   }
+}
+
+TEST_F(FrmErrorTest, HistoryButtonOpensTheArchiveOverADisabledWindow) {
+  struct Archivio : mainwindow::PaginaMDI {
+    explicit Archivio(QWidget* w) : PaginaMDI("FrmArchivioDatiInstallatore", {3000, 2000}, w) {
+      setWindowFlags(Qt::Tool);
+    }
+    void AggiornaInfo() override { ++riempito; }
+    int riempito = 0;
+  };
+  mdi.reset();
+  mainwindow::OpzioniMDIFrm o;
+  o.timerReali = false;
+  o.dizionario = &dizionarioReale();
+  diagnosis::RegistraFrmError(o);
+  o.finestreLaterali["FrmArchivioDatiInstallatore"] = [](QWidget* w) -> mainwindow::PaginaMDI* {
+    return new Archivio(w);
+  };
+  mdi = std::make_unique<mainwindow::MDIFrm>(o);
+  mdi->MDIForm_Load();
+  mdi->show();
+  mdi->SelezioneScheda(11);
+  p = dynamic_cast<diagnosis::FrmError*>(mdi->Form("FrmError"));
+  ASSERT_NE(p, nullptr);
+  ModMain::OperazioneRichiesta = 22;  // served whatever is pending
+  p->cmd_history_Click();
+  EXPECT_EQ(mdi->FinestraCaricata("FrmArchivioDatiInstallatore"), nullptr);
+  p->RichiediAggiornamentoErrori();
+  auto* a = dynamic_cast<Archivio*>(mdi->FinestraCaricata("FrmArchivioDatiInstallatore"));
+  ASSERT_NE(a, nullptr);
+  EXPECT_TRUE(a->isVisible());
+  EXPECT_EQ(a->riempito, 1);
+  EXPECT_FALSE(mdi->isEnabled());
+  EXPECT_TRUE(a->isEnabled());
+  p->RichiediAggiornamentoErrori();
+  EXPECT_EQ(a->riempito, 1);
+  mdi->setEnabled(true);
 }
 
 TEST_F(FrmErrorTest, EscapeShowsTheHomeMenu) {

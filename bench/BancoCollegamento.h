@@ -1,0 +1,171 @@
+#pragma once
+// What the benchmarks that run the main window against the simulated ECU
+// through the real bridge share: a private copy of the staged bin/ and lng/
+// with COM1 pointed at a fresh ecusim, the bridge started from it, the CPU
+// time of this process and of the bridge, and a window polled on its own
+// timers for a while.
+#include <sys/resource.h>
+
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QObject>
+#include <QTimer>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+
+#include "core/ConfigIni.h"
+#include "core/MessageBoxSink.h"
+#include "core/ModGlobFunct.h"
+#include "core/ModMain.h"
+#include "core/ModPipe.h"
+#include "ecu/ModBlck.h"
+#include "ecu/ModBlckImmagine.h"
+#include "ecu/ModBlckTipi.h"
+#include "mainwindow/MDIFrm.h"
+#include "platform/Process.h"
+#include "platform/TextFile.h"
+#include "platform/Wait.h"
+
+namespace banco {
+
+namespace fs = std::filesystem;
+
+inline fs::path Stage() {
+  const char* s = std::getenv("KVR_STAGE");
+  if (s) return s;
+  return fs::canonical("/proc/self/exe").parent_path().parent_path() / "stage";
+}
+
+inline double CpuSecondsOf(pid_t pid) {
+  std::ifstream f("/proc/" + std::to_string(pid) + "/stat");
+  std::string s((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  const size_t close = s.rfind(')');
+  if (close == std::string::npos) return 0;
+  std::istringstream rest(s.substr(close + 2));
+  std::string field;
+  double ticks = 0;
+  for (int i = 3; i <= 15 && rest >> field; ++i)
+    if (i == 14 || i == 15) ticks += std::stod(field);
+  return ticks / 100.0;
+}
+
+inline double CpuSecondsSelf() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return u.ru_utime.tv_sec + u.ru_utime.tv_usec / 1e6 + u.ru_stime.tv_sec + u.ru_stime.tv_usec / 1e6;
+}
+
+// Message boxes print on stderr and take their default answer.
+inline void ScatoleSuStderr() {
+  msgbox::setSink([](const msgbox::Request& r) {
+    std::fprintf(stderr, "box: %s\n", r.text.c_str());
+    return msgbox::defaultAnswer(r.buttons);
+  });
+}
+
+inline void EseguiPer(double secondi) {
+  QEventLoop ciclo;
+  QTimer::singleShot(static_cast<int>(secondi * 1000), &ciclo, &QEventLoop::quit);
+  ciclo.exec();
+}
+
+// The staged tree copied under a private folder, ecusim on COM1 and the
+// bridge started from the copy; everything goes with the object.
+class Collegamento {
+ public:
+  Collegamento(const std::string& nome, long baud, double ritardoRispostaMs) {
+    dir_ = fs::temp_directory_path() / (nome + "_" + std::to_string(getpid()));
+    const fs::path bin = dir_ / "bin";
+    fs::create_directories(bin);
+    for (const auto& e : fs::directory_iterator(Stage() / "bin")) {
+      const std::string n = e.path().filename().string();
+      if (e.is_regular_file() && (n == "LinkhopQ" || n.find('.') != std::string::npos) && n != "PortCom.ini" &&
+          n != "PortMap.ini")
+        fs::copy_file(e.path(), bin / n);
+    }
+    fs::copy(Stage() / "lng", dir_ / "lng", fs::copy_options::recursive);
+    if (!sim_.start((Stage() / "bin" / "ecusim").string(),
+                    {"--defs", (bin / "SetObd.ini").string(), "--set", "pace_baud=" + std::to_string(baud), "--set",
+                     "answer_delay_ms=" + std::to_string(static_cast<int>(ritardoRispostaMs)), "--set",
+                     "seed_random=1"})) {
+      std::fprintf(stderr, "ecusim did not start\n");
+      return;
+    }
+    std::string out;
+    platform::waitUntil(
+        [&] {
+          out += sim_.read(sim_.bytesAvailable());
+          return out.find("ECUSIM READY") != std::string::npos || !sim_.running();
+        },
+        30e6, sim_.readFd());
+    if (out.rfind("ECUSIM PTY ", 0) != 0) {
+      std::fprintf(stderr, "ecusim said: %s\n", out.c_str());
+      return;
+    }
+    platform::writeLines((bin / "PortMap.ini").string(), {"[COM1]", out.substr(11, out.find('\n') - 11)});
+    platform::writeLines((bin / "PortCom.ini").string(), {"1"});
+
+    ModMain::PreparaVarianteEPercorsi(ModMain::Variante::Principale, bin.string());
+    ModMain::LeggiFileConfig(ModMain::FileConfigurazioneIni, ModMain::RigheConfigSc);
+    ModMain::ImpostaVersioniEDefault(ModMain::RigheConfigSc);
+    ModBlck::LeggiTipo_Inj_SensLevel_Lambda(ModMain::RigheConfigSc);
+    ModBlck::CaricaDefinizioniBlocchi(ModMain::FileDefinizioniBlocchi);
+    std::string boot = "420104210066";
+    ModMain::IdentitaBoot = ModGlobFunct::HexInStringa(boot);
+    ModPipe::AvviaBridgeDa((bin / "LinkhopQ").string());
+    ponte_ = static_cast<pid_t>(ModPipe::PidBridge());
+    pronto_ = true;
+  }
+  ~Collegamento() {
+    ModPipe::TerminaBridge();
+    sim_.kill(2000);
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+  }
+  bool Pronto() const { return pronto_; }
+  pid_t Ponte() const { return ponte_; }
+
+ private:
+  fs::path dir_;
+  platform::ChildProcess sim_;
+  pid_t ponte_ = 0;
+  bool pronto_ = false;
+};
+
+// CPU of this process and of the bridge over a stretch of wall time.
+struct Consumo {
+  double muro = 0, programma = 0, ponte = 0;
+  double Quota() const { return muro > 0 ? (programma + ponte) / muro : 0; }
+};
+
+// Runs the window on 50 ms and 100 ms timers of its own for `secondi`;
+// `primaDiTimer1` sees every tick of the first before the window does.
+inline Consumo Polla(mainwindow::MDIFrm& finestra, pid_t ponte, double secondi,
+                     const std::function<void()>& primaDiTimer1 = {}) {
+  finestra.AbilitaTimer1(false);
+  finestra.AbilitaTimer2(false);
+  QTimer t1, t2;
+  if (primaDiTimer1) QObject::connect(&t1, &QTimer::timeout, primaDiTimer1);
+  QObject::connect(&t1, &QTimer::timeout, &finestra, &mainwindow::MDIFrm::Timer1_Timer);
+  QObject::connect(&t2, &QTimer::timeout, &finestra, &mainwindow::MDIFrm::Timer2_Timer);
+  t1.start(50);
+  t2.start(100);
+  const double s0 = CpuSecondsSelf(), b0 = CpuSecondsOf(ponte);
+  QElapsedTimer orologio;
+  orologio.start();
+  EseguiPer(secondi);
+  Consumo c;
+  c.muro = orologio.nsecsElapsed() / 1e9;
+  c.programma = CpuSecondsSelf() - s0;
+  c.ponte = CpuSecondsOf(ponte) - b0;
+  t1.stop();
+  t2.stop();
+  return c;
+}
+
+}  // namespace banco
