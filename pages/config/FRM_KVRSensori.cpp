@@ -46,6 +46,8 @@ FRM_KVRSensori::FRM_KVRSensori(QWidget* parent, const gui::FormsEnvironment& env
   const gui::PictureStore& img = ImmaginiConfig();
   auto lista = [&](const char* nome, double l, double t, int indice = -1, const char* contenitore = nullptr) {
     auto s = Spec(ControlKind::ComboBox, nome, l, t, contenitore ? 2415 : 2055, 405, indice);
+    // The labels' size: the longest sensor names fit the lists' width.
+    s.font = {"Comic Sans MS", 8.25, true};
     s.backColor = 0xFAD5C7;
     if (contenitore) s.container = contenitore;
     auto* c = add<gui::ComboBox>(s);

@@ -78,7 +78,9 @@ class ObdEcuTest : public ::testing::Test {
     ModMain::DomandaAdattamentoSospesa = 0;
 
     const std::string controllo = (cartella.p / "ctl.sock").string();
-    ASSERT_TRUE(ecu.avvia({"--fast", "--control", controllo}));
+    std::vector<std::string> argomenti = {"--fast", "--control", controllo};
+    argomenti.insert(argomenti.end(), argomentiEcu.begin(), argomentiEcu.end());
+    ASSERT_TRUE(ecu.avvia(argomenti));
     ASSERT_TRUE(comandi.connect(controllo));
     ASSERT_TRUE(rig::AvviaBridgeSuCom1(cartella.p, ecu.pty));
     // The car's gates open: second bank and the MIL switch-off offered.
@@ -185,6 +187,7 @@ class ObdEcuTest : public ::testing::Test {
     return -1;
   }
 
+  std::vector<std::string> argomentiEcu;  // a derived fixture's ecusim settings
   rig::Cartella cartella;
   rig::Ecusim ecu;
   platform::LineSocketClient comandi;
@@ -497,6 +500,53 @@ TEST_F(ObdEcuTest, SuggestionWaitsForTheEleventhSampledCell) {
   ASSERT_NE(d, nullptr);
   // Samples 6 and -4: (6 - -4) / 2 + 1 = 6.
   EXPECT_TRUE(d->get<gui::Label>("LblMessaggio")->Caption().endsWith("6"));
+}
+
+// The simulated ECU learning on its own (petrol with the OBD link up, the
+// drive cycle walking the cells): the suggestion waits in the floating
+// table view, which closes itself once the ECU's samples reach eleven cells,
+// and the step dialog shows the suggestion.
+class ObdApprendimentoTest : public ObdEcuTest {
+ protected:
+  void SetUp() override {
+    for (const char* kv : {"key=on", "engine_running=1", "drive=1", "drive_dwell_s=1.2",
+                           "car.protocol=6", "coolant_c=85", "obd_learning=1", "gas_after_s=100000"}) {
+      argomentiEcu.push_back("--set");
+      argomentiEcu.push_back(kv);
+    }
+    ObdEcuTest::SetUp();
+  }
+};
+
+TEST_F(ObdApprendimentoTest, SuggestionFromTheLearningEcu) {
+  // Eight cells sampled before, so the ECU's own learning brings the last
+  // three within a few seconds.
+  chiedi("table TBenz=" + std::string(240, '0'));
+  for (int k = 0; k < 8; ++k) chiedi("cell TBenz " + std::to_string(119 - k * 3) + "=3");
+  ModMain::RichiediOperazione(33, false);
+  esegui();
+  p->CmdInfoMinDiff_Click();
+  ASSERT_EQ(ModMain::InfoObdInAttesa, 1);
+  ASSERT_NE(mdi->FinestraCaricata("Frm_OBD_Mobile"), nullptr);
+  // The page's refresh reads the samples as the ECU fills them, until the
+  // view closes (generous: a loaded machine runs the sim slower).
+  for (int i = 0; i < 600 && mdi->FinestraCaricata("Frm_OBD_Mobile") != nullptr; ++i) {
+    ModMain::RichiediOperazione(33, false);
+    esegui();
+    mdi->Timer2_Timer();
+    if (ModMain::OperazioneRichiesta != 0) esegui();
+    QApplication::processEvents();
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  EXPECT_EQ(mdi->FinestraCaricata("Frm_OBD_Mobile"), nullptr);
+  EXPECT_EQ(ModMain::InfoObdInAttesa, 0);
+  int campioni = 0;
+  const std::string t = chiedi("table TBenz").substr(3);
+  for (size_t i = 0; i + 1 < t.size(); i += 2) campioni += t.compare(i, 2, "00") != 0;
+  EXPECT_GE(campioni, 11);
+  auto* d = dynamic_cast<obd::FrmCalcoloVacuum*>(mdi->FinestraCaricata("FrmCalcoloVacuum"));
+  ASSERT_NE(d, nullptr);
+  EXPECT_FALSE(d->get<gui::Label>("LblMessaggio")->Caption().isEmpty());
 }
 
 TEST_F(ObdEcuTest, PicturesOfThePageWithTheOBDLinkUp) {
