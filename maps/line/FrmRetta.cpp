@@ -394,8 +394,10 @@ void FrmRetta::DisegnaGrafico() {
     n->setVisible(true);
     n->Move(x - n->Width() / 2, lx0->Top());
   }
-  if (auto* t = get<gui::TextBox>("TxtPetrolMod"))
-    t->Move(frmMod_->Left() + frmMod_->Width() - t->Width() - 60, frmMod_->Top() + frmMod_->Height() - t->Height());
+  auto* benzina = get<gui::TextBox>("TxtPetrolMod");
+  if (benzina)
+    benzina->Move(frmMod_->Left() + frmMod_->Width() - benzina->Width() - 60,
+                  frmMod_->Top() + frmMod_->Height() - benzina->Height());
   const int orizzontali = static_cast<int>(geo_.ScalaGas / 2);
   for (int j = 1; j <= orizzontali; ++j) {
     auto* l = crea(static_cast<gui::Line*>(nullptr), "LneYMod", j);
@@ -411,6 +413,19 @@ void FrmRetta::DisegnaGrafico() {
     n->setCaption(QString::number(2 * j));
     n->Move(x0 - n->Width() - 120, y - n->Height() / 2);
   }
+  // A scale number under an axis caption would show half hidden: it is left
+  // out (the captions sit at the plot's far corners).
+  auto nascondiSotto = [this](const gui::Control* titolo, const char* nome, int quanti) {
+    if (!titolo) return;
+    // The captions lie on the page, the numbers in the plot's frame.
+    const QRectF sopra(titolo->Left() - frmMod_->Left(), titolo->Top() - frmMod_->Top(), titolo->Width(),
+                       titolo->Height());
+    for (int j = 1; j <= quanti; ++j)
+      if (auto* n = get<gui::Label>(nome, j))
+        if (sopra.intersects(QRectF(n->Left(), n->Top(), n->Width(), n->Height()))) n->setVisible(false);
+  };
+  nascondiSotto(benzina, "LblXMod", verticali);
+  nascondiSotto(get<gui::TextBox>("TxtGasMod"), "LblYMod", orizzontali);
   if (auto* bordo = get<gui::Line>("LneXMod", verticali)) {
     bordo->setVisible(true);
     bordo->setBorderColor(kNero);
