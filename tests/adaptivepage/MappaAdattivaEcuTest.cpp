@@ -33,6 +33,7 @@
 #include "platform/TextFile.h"
 #include "shell/FRM_KVRDashBoard.h"
 #include "shell/RegistroForm.h"
+#include "support/ControlloEcusim.h"
 #include "support/FinestraSenzaCollegamento.h"
 
 void RegistraPagine_adaptive(mainwindow::OpzioniMDIFrm& o);
@@ -47,7 +48,7 @@ struct SimCondiviso {
 };
 SimCondiviso* sim = nullptr;
 
-class MappaAdattivaEcuTest : public ::testing::Test {
+class MappaAdattivaEcuTest : public ::testing::Test, protected kvrtest::ControlloEcusim {
  protected:
   static void SetUpTestSuite() {
     sim = new SimCondiviso;
@@ -117,20 +118,9 @@ class MappaAdattivaEcuTest : public ::testing::Test {
     ModBlck::AttesaPipeUsec = 7000000;
   }
   void leggiTutto() {
-    ModBlck::ModoDiretto modo;
-    ASSERT_EQ(modo.Esito(), 0);
-    for (size_t n : {0, 1, 2, 3, 9, 14}) ASSERT_EQ(ModBlck::LeggiBloccoDaEcu(n), 0) << n;
-    modo.Ripristina();
+    ControlloEcusim::leggi({0, 1, 2, 3, 9, 14});
+    if (HasFatalFailure()) return;
     ASSERT_EQ(ModBlck::LeggiMappa(ModBlck::MappaIniezione, ModBlck::ByteConfigurazione), 0);
-  }
-  std::string chiedi(const std::string& c) {
-    const std::string r = comandi.request(c);
-    EXPECT_EQ(r.rfind("OK", 0), 0u) << c << ": " << r;
-    return r;
-  }
-  int32_t numero(const std::string& c) {
-    const std::string r = chiedi(c);
-    return r.size() > 3 ? static_cast<int32_t>(std::stod(r.substr(3))) : -99999;
   }
   void esegui() {
     ModMain::StatoConnessione = 2;
@@ -186,7 +176,6 @@ class MappaAdattivaEcuTest : public ::testing::Test {
   }
 
   rig::Cartella cartella;
-  platform::LineSocketClient comandi;
   std::vector<std::string> scatole;
   std::unique_ptr<kvrtest::MDIFrmSenzaCollegamento> mdi;
   adaptive::FRM_KVRMap* p = nullptr;

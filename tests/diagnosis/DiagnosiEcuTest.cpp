@@ -33,6 +33,7 @@
 #include "platform/Pty.h"
 #include "platform/TextFile.h"
 #include "shell/RegistroLingua.h"
+#include "support/ControlloEcusim.h"
 #include "support/FinestraSenzaCollegamento.h"
 #include "../obd/DizionarioReale.h"
 
@@ -40,7 +41,7 @@ void RegistraPagine_diagnosis(mainwindow::OpzioniMDIFrm& o);
 
 namespace {
 
-class DiagnosiEcuTest : public ::testing::Test {
+class DiagnosiEcuTest : public ::testing::Test, protected kvrtest::ControlloEcusim {
  protected:
   void SetUp() override {
     msgbox::setSink([this](const msgbox::Request& r) {
@@ -100,21 +101,6 @@ class DiagnosiEcuTest : public ::testing::Test {
     ModMain::WizardAttivo = 0;
     ModMain::StatoConnessione = 0;
   }
-  void leggi(std::initializer_list<size_t> blocchi) {
-    ModBlck::ModoDiretto modo;
-    ASSERT_EQ(modo.Esito(), 0);
-    for (size_t n : blocchi) ASSERT_EQ(ModBlck::LeggiBloccoDaEcu(n), 0) << n;
-    modo.Ripristina();
-  }
-  std::string chiedi(const std::string& c) {
-    const std::string r = comandi.request(c);
-    EXPECT_EQ(r.rfind("OK", 0), 0u) << c << ": " << r;
-    return r;
-  }
-  int32_t numero(const std::string& c) {
-    const std::string r = chiedi(c);
-    return r.size() > 3 ? static_cast<int32_t>(std::stod(r.substr(3))) : -99999;
-  }
   std::vector<int32_t> blocco15() {
     std::vector<int32_t> v;
     for (int k : {15, 16, 17, 18, 19, 20, 21, 22, 32, 33, 5}) v.push_back(numero("get 15:" + std::to_string(k)));
@@ -170,7 +156,6 @@ class DiagnosiEcuTest : public ::testing::Test {
 
   rig::Cartella cartella;
   rig::Ecusim ecu;
-  platform::LineSocketClient comandi;
   QTemporaryDir lingua;
   ClsLingue salvato;
   std::vector<std::string> scatole;

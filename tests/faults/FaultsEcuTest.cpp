@@ -28,13 +28,14 @@
 #include "platform/Pty.h"
 #include "platform/TextFile.h"
 #include "shell/RegistroLingua.h"
+#include "support/ControlloEcusim.h"
 #include "support/FinestraSenzaCollegamento.h"
 
 namespace {
 
 namespace E = diagnosis::ModErrori;
 
-class FaultsEcuTest : public ::testing::Test {
+class FaultsEcuTest : public ::testing::Test, protected kvrtest::ControlloEcusim {
  protected:
   void SetUp() override {
     msgbox::setSink([this](const msgbox::Request& r) {
@@ -80,21 +81,6 @@ class FaultsEcuTest : public ::testing::Test {
     ModMain::StatoConnessione = 0;
     dizionarioReale().current = 0;
   }
-  void leggi(std::initializer_list<size_t> blocchi) {
-    ModBlck::ModoDiretto modo;
-    ASSERT_EQ(modo.Esito(), 0);
-    for (size_t n : blocchi) ASSERT_EQ(ModBlck::LeggiBloccoDaEcu(n), 0) << n;
-    modo.Ripristina();
-  }
-  std::string chiedi(const std::string& c) {
-    const std::string r = comandi.request(c);
-    EXPECT_EQ(r.rfind("OK", 0), 0u) << c << ": " << r;
-    return r;
-  }
-  int32_t numero(const std::string& c) {
-    const std::string r = chiedi(c);
-    return r.size() > 3 ? static_cast<int32_t>(std::stod(r.substr(3))) : -99999;
-  }
   // The main window's 100 ms refresh with page 11 shown, and the executor's
   // tick for what the page queued, until `codice` has run (a periodic read
   // may come first); false when the page did not queue it within 4 s.
@@ -122,7 +108,6 @@ class FaultsEcuTest : public ::testing::Test {
   double adesso = 1e9;
   rig::Cartella cartella;
   rig::Ecusim ecu;
-  platform::LineSocketClient comandi;
   std::vector<std::string> scatole;
   std::unique_ptr<kvrtest::MDIFrmSenzaCollegamento> mdi;
   diagnosis::FrmError* p = nullptr;

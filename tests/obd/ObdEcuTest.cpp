@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "support/ControlloEcusim.h"
 #include "support/FinestraSenzaCollegamento.h"
 #include "adaptive/FrmMappetta.h"
 #include "core/ConfigIni.h"
@@ -59,7 +60,7 @@ class MDIFrmObdEcu : public kvrtest::MDIFrmSenzaCollegamento {
   }
 };
 
-class ObdEcuTest : public ::testing::Test {
+class ObdEcuTest : public ::testing::Test, protected kvrtest::ControlloEcusim {
  protected:
   void SetUp() override {
     msgbox::setSink([this](const msgbox::Request& r) {
@@ -115,20 +116,9 @@ class ObdEcuTest : public ::testing::Test {
     adaptive::ScegliFile = {};
   }
   void leggiTutto() {
-    ModBlck::ModoDiretto modo;
-    ASSERT_EQ(modo.Esito(), 0);
-    for (size_t n : {0, 1, 2, 3, 5, 9, 12, 14, 20, 21}) ASSERT_EQ(ModBlck::LeggiBloccoDaEcu(n), 0) << n;
-    modo.Ripristina();
+    leggi({0, 1, 2, 3, 5, 9, 12, 14, 20, 21});
+    if (HasFatalFailure()) return;
     ASSERT_EQ(ModBlck::LeggiMappa(ModBlck::MappaIniezione, ModBlck::ByteConfigurazione), 0);
-  }
-  std::string chiedi(const std::string& c) {
-    const std::string r = comandi.request(c);
-    EXPECT_EQ(r.rfind("OK", 0), 0u) << c << ": " << r;
-    return r;
-  }
-  int32_t numero(const std::string& c) {
-    const std::string r = chiedi(c);
-    return r.size() > 3 ? static_cast<int32_t>(std::stod(r.substr(3))) : -99999;
   }
   // The executor's next tick.
   void esegui() {
@@ -190,7 +180,6 @@ class ObdEcuTest : public ::testing::Test {
   std::vector<std::string> argomentiEcu;  // a derived fixture's ecusim settings
   rig::Cartella cartella;
   rig::Ecusim ecu;
-  platform::LineSocketClient comandi;
   std::vector<std::string> scatole;
   std::unique_ptr<MDIFrmObdEcu> mdi;
   obd::FrmObd* p = nullptr;
