@@ -76,12 +76,7 @@ class MappaAdattivaEcuTest : public ::testing::Test, protected kvrtest::Controll
       chiedi(std::string("table ") + t + "=" + std::string(480, '0'));
     chiedi("table lock-mask=" + std::string(60, '0'));
     dizionarioReale().current = 0;
-    ModMain::FileDefinizioniBlocchi = (rig::Stage() / "bin" / "SetObd.ini").string();
-    ModBlck::CaricaDefinizioniBlocchi(ModMain::FileDefinizioniBlocchi);
-    ModMain::RigheConfigSc = platform::readLines((rig::Stage() / "lng" / "ConfigScObd.ini").string())
-                                 .value_or(std::vector<std::string>{});
-    for (auto& r : ModMain::RigheConfigSc)
-      while (!r.empty() && r.back() == '\r') r.pop_back();
+    CaricaDefinizioniEConfigurazione();
     ModMain::FileSuonoOk = (rig::Stage() / "snd" / "sample_ok.wav").string();
     ModMain::FileSuonoCampionamento = (rig::Stage() / "snd" / "sampling_run.wav").string();
     ModMain::OperazioneRichiesta = 0;

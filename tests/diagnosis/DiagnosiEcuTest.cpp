@@ -50,12 +50,7 @@ class DiagnosiEcuTest : public ::testing::Test, protected kvrtest::ControlloEcus
     });
     diagnosis::SuonaAvviso = [] {};
     dizionarioReale().current = 0;
-    ModMain::FileDefinizioniBlocchi = (rig::Stage() / "bin" / "SetObd.ini").string();
-    ModBlck::CaricaDefinizioniBlocchi(ModMain::FileDefinizioniBlocchi);
-    ModMain::RigheConfigSc = platform::readLines((rig::Stage() / "lng" / "ConfigScObd.ini").string())
-                                 .value_or(std::vector<std::string>{});
-    for (auto& r : ModMain::RigheConfigSc)
-      while (!r.empty() && r.back() == '\r') r.pop_back();
+    CaricaDefinizioniEConfigurazione();
     salvato = ModMain::Dizionario;
     ModMain::Dizionario.CaricaDaByte(platform::readFileBytes((rig::Stage() / "lng" / "dqn.diz").string()).value_or(""));
     ModMain::Dizionario.SetPathAttualeLingua(lingua.filePath("dqn.con").toStdString());
@@ -65,10 +60,8 @@ class DiagnosiEcuTest : public ::testing::Test, protected kvrtest::ControlloEcus
     ModMain::StatoDiagnosi.fill(2);
     ModMain::EcuVerNewMka = -1;
 
-    const std::string controllo = (cartella.p / "ctl.sock").string();
-    ASSERT_TRUE(ecu.avvia({"--fast", "--control", controllo}));
-    ASSERT_TRUE(comandi.connect(controllo));
-    ASSERT_TRUE(rig::AvviaBridgeSuCom1(cartella.p, ecu.pty));
+    avviaEcuEBridge(cartella, ecu);
+    if (HasFatalFailure()) return;
     chiedi("key on");
     chiedi("engine start");
     for (int i = 0; i < 200 && numero("get 1:32") <= 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));

@@ -43,18 +43,11 @@ class FaultsEcuTest : public ::testing::Test, protected kvrtest::ControlloEcusim
       return msgbox::defaultAnswer(r.buttons);
     });
     dizionarioReale().current = 0;
-    ModMain::FileDefinizioniBlocchi = (rig::Stage() / "bin" / "SetObd.ini").string();
-    ModBlck::CaricaDefinizioniBlocchi(ModMain::FileDefinizioniBlocchi);
-    ModMain::RigheConfigSc = platform::readLines((rig::Stage() / "lng" / "ConfigScObd.ini").string())
-                                 .value_or(std::vector<std::string>{});
-    for (auto& r : ModMain::RigheConfigSc)
-      while (!r.empty() && r.back() == '\r') r.pop_back();
+    CaricaDefinizioniEConfigurazione();
     ModMain::OperazioneRichiesta = 0;
 
-    const std::string controllo = (cartella.p / "ctl.sock").string();
-    ASSERT_TRUE(ecu.avvia({"--fast", "--control", controllo}));
-    ASSERT_TRUE(comandi.connect(controllo));
-    ASSERT_TRUE(rig::AvviaBridgeSuCom1(cartella.p, ecu.pty));
+    avviaEcuEBridge(cartella, ecu);
+    if (HasFatalFailure()) return;
 
     mainwindow::OpzioniMDIFrm o;
     o.timerReali = false;

@@ -68,22 +68,13 @@ class ObdEcuTest : public ::testing::Test, protected kvrtest::ControlloEcusim {
       return r.buttons == msgbox::Buttons::YesNo ? msgbox::Yes : msgbox::defaultAnswer(r.buttons);
     });
     dizionarioReale().current = 0;
-    ModMain::FileDefinizioniBlocchi = (rig::Stage() / "bin" / "SetObd.ini").string();
-    ModBlck::CaricaDefinizioniBlocchi(ModMain::FileDefinizioniBlocchi);
-    ModMain::RigheConfigSc = platform::readLines((rig::Stage() / "lng" / "ConfigScObd.ini").string())
-                                 .value_or(std::vector<std::string>{});
-    for (auto& r : ModMain::RigheConfigSc)
-      while (!r.empty() && r.back() == '\r') r.pop_back();
+    CaricaDefinizioniEConfigurazione();
     ModMain::OperazioneRichiesta = 0;
     ModMain::RispostaAbilAutoAdat = 0;
     ModMain::DomandaAdattamentoSospesa = 0;
 
-    const std::string controllo = (cartella.p / "ctl.sock").string();
-    std::vector<std::string> argomenti = {"--fast", "--control", controllo};
-    argomenti.insert(argomenti.end(), argomentiEcu.begin(), argomentiEcu.end());
-    ASSERT_TRUE(ecu.avvia(argomenti));
-    ASSERT_TRUE(comandi.connect(controllo));
-    ASSERT_TRUE(rig::AvviaBridgeSuCom1(cartella.p, ecu.pty));
+    avviaEcuEBridge(cartella, ecu, argomentiEcu);
+    if (HasFatalFailure()) return;
     // The car's gates open: second bank and the MIL switch-off offered.
     chiedi("set 12:84=129");
 

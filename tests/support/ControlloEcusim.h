@@ -8,15 +8,41 @@
 #include <cstdint>
 #include <initializer_list>
 #include <string>
+#include <vector>
 
+#include "core/ModMain.h"
 #include "ecu/ModBlck.h"
 #include "ecu/ModBlckProcedure.h"
+#include "integration/BridgeRig.h"
 #include "platform/Pty.h"
+#include "platform/TextFile.h"
 
 namespace kvrtest {
 
 struct ControlloEcusim {
   platform::LineSocketClient comandi;
+
+  // ecusim in fast mode with its control channel in `cartella` (extra
+  // arguments after those), this fixture connected to it, and the bridge
+  // started on its pseudo-terminal as COM1.
+  void avviaEcuEBridge(const rig::Cartella& cartella, rig::Ecusim& ecu, const std::vector<std::string>& extra = {}) {
+    const std::string controllo = (cartella.p / "ctl.sock").string();
+    std::vector<std::string> argomenti = {"--fast", "--control", controllo};
+    argomenti.insert(argomenti.end(), extra.begin(), extra.end());
+    ASSERT_TRUE(ecu.avvia(argomenti));
+    ASSERT_TRUE(comandi.connect(controllo));
+    ASSERT_TRUE(rig::AvviaBridgeSuCom1(cartella.p, ecu.pty));
+  }
+  // The staged block definitions and configuration lines, as the program
+  // loads them at start-up.
+  static void CaricaDefinizioniEConfigurazione() {
+    ModMain::FileDefinizioniBlocchi = (rig::Stage() / "bin" / "SetObd.ini").string();
+    ModBlck::CaricaDefinizioniBlocchi(ModMain::FileDefinizioniBlocchi);
+    ModMain::RigheConfigSc = platform::readLines((rig::Stage() / "lng" / "ConfigScObd.ini").string())
+                                 .value_or(std::vector<std::string>{});
+    for (auto& r : ModMain::RigheConfigSc)
+      while (!r.empty() && r.back() == '\r') r.pop_back();
+  }
 
   // A reply that is not OK fails the test; it is returned all the same so
   // the caller's own check can name what went wrong.
