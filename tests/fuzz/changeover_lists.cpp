@@ -12,20 +12,10 @@
 // The readers are pure functions of the lines; their file is compiled in
 // here so the target does not link the page library and its widgets.
 #include "pages/changeover/LogicaCommutazione.cpp"
+#include "RigheFuzz.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  std::vector<std::string> righe;
-  std::string riga;
-  for (size_t i = 0; i < size; ++i) {
-    const char c = static_cast<char>(data[i]);
-    if (c == '\n') {
-      righe.push_back(riga);
-      riga.clear();
-    } else {
-      riga += c;
-    }
-  }
-  righe.push_back(riga);
+  const std::vector<std::string> righe = fuzzrighe::Righe(data, size);
   const auto liste = changeover::LeggiListeOpzioni(righe);
   if (liste.errori < 0) std::abort();
   for (const auto& [sezione, voci] : liste.voci) {

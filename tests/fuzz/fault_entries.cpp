@@ -14,6 +14,7 @@
 // here so the target does not link the page library and its widgets.
 #include "diagnosis/ModErrori.cpp"
 #include "gui/Dictionary.h"
+#include "RigheFuzz.h"
 
 namespace {
 
@@ -46,18 +47,7 @@ std::vector<std::string> campi(const std::string& riga) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   namespace E = diagnosis::ModErrori;
-  std::vector<std::string> righe;
-  std::string riga;
-  for (size_t i = 0; i < size; ++i) {
-    const char c = static_cast<char>(data[i]);
-    if (c == '\n') {
-      righe.push_back(riga);
-      riga.clear();
-    } else {
-      riga += c;
-    }
-  }
-  righe.push_back(riga);
+  const std::vector<std::string> righe = fuzzrighe::Righe(data, size);
 
   int32_t valore = 0;
   for (const std::string& r : righe) {
