@@ -192,6 +192,9 @@ void FrmAutoTuning::CostruisciControlli() {
     d.backColor = gui::RGB(255, 255, 255);
     FrmCalStatus = add<gui::Frame>(d);
     FrmCalStatus->setBorderStyle(0);
+    // The white rounded panel beneath shows through: a square white frame
+    // would poke out past its rounded corners.
+    FrmCalStatus->setAutoFillBackground(false);
   }
   LAB_STATUS = etichetta("LAB_STATUS", {60, 180, 1875, 435}, arial, 0, "FrmCalStatus");
   CmdCalStart = pulsante("CmdCalStart", {60, 720, 1875, 555}, "FrmCalStatus");

@@ -3,7 +3,8 @@
 // answers the page (injector Ok, kind of result, engine speed, the last Oks)
 // while the run waits; the ECU, the run log and the page are checked after.
 // Failed and cancelled runs must leave the ECU's configuration as step 2
-// found it; the screenshots of the page in its four moments are saved.
+// found it (working memory and flash copy); the screenshots of the page in
+// its four moments are saved.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -53,7 +54,8 @@ std::map<std::string, std::string> configurazione(const std::string& testo) {
   static const std::vector<std::string> esclusi = {
       "[BLK_1]",    "[BLK_2]",        "[TBenz]",         "[TGas]",     "[TRisult]",       "[TIsto]",
       "[TBenzExt]", "[TGasExt]",      "[TRisultExt]",    "[TIstoExt]", "[ERROR_ECU]",     "[FREEZE_FRAME]",
-      "[OBD_DATA]", "[OBD_DATA_VAR]", "[OBD_DATA_DAT3]", "[SIM_STATE]", "[BLK_DINST]",    "[INFO]"};
+      "[OBD_DATA]", "[OBD_DATA_VAR]", "[OBD_DATA_DAT3]", "[SIM_STATE]", "[BLK_DINST]",    "[INFO]",
+      "[NOTE]"};
   std::map<std::string, std::string> s;
   std::istringstream in(testo);
   std::string riga, nome;
@@ -63,7 +65,8 @@ std::map<std::string, std::string> configurazione(const std::string& testo) {
       nome = riga;
       continue;
     }
-    if (!nome.empty() && std::find(esclusi.begin(), esclusi.end(), nome) == esclusi.end()) s[nome] += riga;
+    const std::string base = nome.rfind("[flash ", 0) == 0 ? "[" + nome.substr(7) : nome;
+    if (!nome.empty() && std::find(esclusi.begin(), esclusi.end(), base) == esclusi.end()) s[nome] += riga;
   }
   return s;
 }
@@ -130,11 +133,17 @@ class AutoTuningEcuTest : public ::testing::Test, public autotuningtest::Finestr
     EXPECT_EQ(r.rfind("OK ", 0), 0u) << c << ": " << r;
     return r.size() > 3 ? std::stoi(r.substr(3)) : -100000;
   }
-  // The ECU's working memory as a configuration file.
+  // The ECU's working memory as a configuration file, followed by its state
+  // file (the flash copy), whose sections are named "[flash ...]".
   std::string statoEcu(const std::string& nome) {
-    const fs::path f = cartella.p / nome;
+    const fs::path f = cartella.p / nome, g = cartella.p / (nome + ".state");
     EXPECT_EQ(chiedi("dump-ram " + f.string()).rfind("OK", 0), 0u);
-    return leggi(f);
+    EXPECT_EQ(chiedi("save-state " + g.string()).rfind("OK", 0), 0u);
+    std::string testo = leggi(f) + "\n";
+    std::istringstream stato(leggi(g));
+    for (std::string riga; std::getline(stato, riga);)
+      testo += (riga.size() > 2 && riga.front() == '[' ? "[flash " + riga.substr(1) : riga) + "\n";
+    return testo;
   }
   // The configuration the run may change, and the block-2 settings the
   // hex of block 2 mixes with its counters.
@@ -339,7 +348,8 @@ TEST_F(AutoTuningEcuTest, CancelAtTheLastOkLeavesTheConfigurationAsItWas) {
   esegui();
   EXPECT_EQ(fatti.count("annulla"), 1u) << "the run reached its last Ok";
   EXPECT_TRUE(lineaScritta) << "the closing writes had put the ECU in line mode";
-  EXPECT_GT(configurazione(prima).size(), 20u);
+  EXPECT_GT(configurazione(prima).size(), 40u);
+  EXPECT_EQ(configurazione(prima).count("[flash BLK_6]"), 1u) << "the flash copy is compared too";
   EXPECT_TRUE(QTest::qWaitFor([] { return ModMain::RichiestaUscita == 1; }, 5000)) << "then the quit";
   EXPECT_EQ(ModMain::TaraturaInterrottaMarcatore, 0.0);
   attendiComePrima(prima, v2, v6);
