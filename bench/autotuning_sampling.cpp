@@ -4,8 +4,6 @@
 // two reads (blocks 1 and 2), then the CPU time of this process and of the
 // bridge while the step waits between samples as the shipped parameter file
 // has it. Prints ratios; asserts nothing.
-#include <sys/resource.h>
-
 #include <QApplication>
 #include <QElapsedTimer>
 #include <cstdio>
@@ -15,6 +13,7 @@
 #include <sstream>
 #include <string>
 
+#include "BancoCollegamento.h"
 #include "autotuning/ModTaratura.h"
 #include "core/ConfigIni.h"
 #include "core/MessageBoxSink.h"
@@ -36,30 +35,9 @@ constexpr long kBaud = 38400;
 constexpr double kByteWaitUs = 500;  // the bridge's gap after each request byte
 constexpr double kAnswerDelayMs = 2;
 
-fs::path Stage() {
-  const char* s = std::getenv("KVR_STAGE");
-  if (s) return s;
-  return fs::canonical("/proc/self/exe").parent_path().parent_path() / "stage";
-}
-
-double CpuSecondsOf(pid_t pid) {
-  std::ifstream f("/proc/" + std::to_string(pid) + "/stat");
-  std::string s((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-  const size_t close = s.rfind(')');
-  if (close == std::string::npos) return 0;
-  std::istringstream rest(s.substr(close + 2));
-  std::string field;
-  double ticks = 0;
-  for (int i = 3; i <= 15 && rest >> field; ++i)
-    if (i == 14 || i == 15) ticks += std::stod(field);
-  return ticks / 100.0;
-}
-
-double CpuSecondsSelf() {
-  rusage u{};
-  getrusage(RUSAGE_SELF, &u);
-  return u.ru_utime.tv_sec + u.ru_utime.tv_usec / 1e6 + u.ru_stime.tv_sec + u.ru_stime.tv_usec / 1e6;
-}
+using banco::CpuSecondsOf;
+using banco::CpuSecondsSelf;
+using banco::Stage;
 
 double Transazione(size_t richiesta, size_t risposta) {
   const double bit = 10.0 * 1e6 / kBaud;
@@ -111,10 +89,7 @@ class AmbienteMisurato : public ModTaratura::Ambiente {
 int main(int argc, char** argv) {
   if (qgetenv("QT_QPA_PLATFORM").isEmpty()) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
-  msgbox::setSink([](const msgbox::Request& r) {
-    std::fprintf(stderr, "box: %s\n", r.text.c_str());
-    return msgbox::defaultAnswer(r.buttons);
-  });
+  banco::ScatoleSuStderr();
 
   const fs::path dir = fs::temp_directory_path() / ("kvr_bench_autotuning_" + std::to_string(getpid()));
   const fs::path bin = dir / "bin";
