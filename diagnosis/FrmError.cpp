@@ -105,7 +105,7 @@ gui::PictureStore creaImmagini() {
   return s;
 }
 
-gui::ControlSpec spec(gui::ControlKind kind, const char* nome, double l, double t, double w, double h, int indice = -1) {
+gui::ControlSpec descrivi(gui::ControlKind kind, const char* nome, double l, double t, double w, double h, int indice = -1) {
   gui::ControlSpec s;
   s.kind = kind;
   s.name = nome;
@@ -130,7 +130,7 @@ FrmError::FrmError(QWidget* parent, const gui::FormsEnvironment& env)
   const gui::PictureStore& img = Immagini();
 
   auto fondo = [&](int i, double l, double t, double w, double h) {
-    auto* s = add<gui::Shape>(spec(gui::ControlKind::Shape, "SHP", l, t, w, h, i));
+    auto* s = add<gui::Shape>(descrivi(gui::ControlKind::Shape, "SHP", l, t, w, h, i));
     s->setShape(4);
     s->setFillStyle(0);
     s->setFillColor(RGB(235, 235, 235));
@@ -140,7 +140,7 @@ FrmError::FrmError(QWidget* parent, const gui::FormsEnvironment& env)
   fondo(1, 300, 4800, 11400, 1965);
 
   {
-    auto s = spec(gui::ControlKind::FlexGrid, "GrdErr", 540, 540, 10920, 3615);
+    auto s = descrivi(gui::ControlKind::FlexGrid, "GrdErr", 540, 540, 10920, 3615);
     s.font = {"Arial", 8.25, false};
     grdErr_ = add<gui::FlexGrid>(s);
     grdErr_->setFixedCols(0);
@@ -150,14 +150,14 @@ FrmError::FrmError(QWidget* parent, const gui::FormsEnvironment& env)
     grdErr_->setHighLight(0);
   }
   {
-    auto s = spec(gui::ControlKind::KqButton, "CmdErrInjCanc", 8820, 4230, 2640, 405);
+    auto s = descrivi(gui::ControlKind::KqButton, "CmdErrInjCanc", 8820, 4230, 2640, 405);
     s.tag = "0";
     s.backColor = RGB(250, 213, 199);
     cmdErrInjCanc_ = add<gui::KqButton>(s);
   }
 
   {
-    auto s = spec(gui::ControlKind::TextBox, "LblTitolo", 2880, 4980, 6240, 375);
+    auto s = descrivi(gui::ControlKind::TextBox, "LblTitolo", 2880, 4980, 6240, 375);
     s.backColor = kBianco;
     s.font = {"Arial", 10, true};
     lblTitolo_ = add<gui::TextBox>(s);
@@ -166,7 +166,7 @@ FrmError::FrmError(QWidget* parent, const gui::FormsEnvironment& env)
     lblTitolo_->setFocusSink(true);
   }
   auto didascalia = [&](const char* nome, double l) {
-    auto s = spec(gui::ControlKind::TextBox, nome, l, 5460, 2640, 345);
+    auto s = descrivi(gui::ControlKind::TextBox, nome, l, 5460, 2640, 345);
     s.backColor = RGB(235, 235, 235);
     auto* t = add<gui::TextBox>(s);
     t->setLocked(true);
@@ -174,7 +174,7 @@ FrmError::FrmError(QWidget* parent, const gui::FormsEnvironment& env)
     return t;
   };
   auto display = [&](const char* nome, double l) {
-    auto s = spec(gui::ControlKind::TextBox, nome, l, 5850, 1920, 405);
+    auto s = descrivi(gui::ControlKind::TextBox, nome, l, 5850, 1920, 405);
     s.backColor = kDisplay;
     s.font = {"Arial", 11, true};
     auto* t = add<gui::TextBox>(s);
@@ -183,7 +183,7 @@ FrmError::FrmError(QWidget* parent, const gui::FormsEnvironment& env)
     return t;
   };
   auto azzera = [&](const char* nome, double l) {
-    auto s = spec(gui::ControlKind::KqButton, nome, l + 1980, 5850, 600, 405);
+    auto s = descrivi(gui::ControlKind::KqButton, nome, l + 1980, 5850, 600, 405);
     s.backColor = RGB(250, 213, 199);
     auto* b = add<gui::KqButton>(s);
     b->setPicture(img.get("Azzera"));
@@ -191,7 +191,7 @@ FrmError::FrmError(QWidget* parent, const gui::FormsEnvironment& env)
     return b;
   };
   auto lista = [&](const char* nome, double l) {
-    auto s = spec(gui::ControlKind::ComboBox, nome, l, 5850, 2580, 405);
+    auto s = descrivi(gui::ControlKind::ComboBox, nome, l, 5850, 2580, 405);
     s.backColor = kDisplay;
     auto* c = add<gui::ComboBox>(s);
     c->setStyle(2);
@@ -211,7 +211,7 @@ FrmError::FrmError(QWidget* parent, const gui::FormsEnvironment& env)
   txtToService_ = display("TxtToService", 8880);
   cmdToService_ = azzera("CmdToService", 8880);
   {
-    auto s = spec(gui::ControlKind::KqButton, "cmd_history", 600, 4950, 600, 405);
+    auto s = descrivi(gui::ControlKind::KqButton, "cmd_history", 600, 4950, 600, 405);
     s.tag = "0";
     s.backColor = RGB(250, 213, 199);
     cmdHistory_ = add<gui::KqButton>(s);
@@ -219,7 +219,7 @@ FrmError::FrmError(QWidget* parent, const gui::FormsEnvironment& env)
     cmdHistory_->setPictureLayout(gui::KqButton::PictureAlone);
   }
   {
-    auto s = spec(gui::ControlKind::Shape, "SHP_Contorno", 0, 0, 12000, 7005);
+    auto s = descrivi(gui::ControlKind::Shape, "SHP_Contorno", 0, 0, 12000, 7005);
     auto* contorno = add<gui::Shape>(s);
     contorno->setBackStyle(0);
     contorno->setBorderWidth(3);
