@@ -35,6 +35,7 @@
 #include "shell/RegistroForm.h"
 #include "support/ControlloEcusim.h"
 #include "support/FinestraSenzaCollegamento.h"
+#include "support/TestStage.h"
 
 void RegistraPagine_adaptive(mainwindow::OpzioniMDIFrm& o);
 
@@ -165,9 +166,7 @@ class MappaAdattivaEcuTest : public ::testing::Test, protected kvrtest::Controll
   }
   void foto(const QString& nome) {
     QApplication::processEvents();
-    const QString dove = QDir(QString::fromStdString(rig::Stage().string())).filePath("../screenshots");
-    QDir().mkpath(dove);
-    EXPECT_TRUE(p->grab().toImage().save(dove + "/" + nome + ".png"));
+    EXPECT_TRUE(kvrtest::Fotografa(p, nome));
   }
 
   rig::Cartella cartella;

@@ -89,9 +89,7 @@ void FinestraTaraturaTest::Lingua(int lingua) {
 }
 
 bool FinestraTaraturaTest::Fotografa(QWidget* w, const std::string& nome) {
-  const QString dove = QDir(QString::fromStdString(kvrtest::CartellaStage())).filePath("../screenshots");
-  QDir().mkpath(dove);
-  return w->grab().toImage().save(dove + "/" + QString::fromStdString(nome) + ".png");
+  return kvrtest::Fotografa(w, QString::fromStdString(nome));
 }
 
 }  // namespace autotuningtest

@@ -32,6 +32,7 @@
 #include "pages/changeover/FrmInjSetPopUp.h"
 #include "pages/changeover/FrmSeqInj.h"
 #include "platform/Pty.h"
+#include "support/TestStage.h"
 
 using namespace cotest;
 
@@ -113,8 +114,7 @@ class CommutazioneEcu : public CommutazioneTest {
     pagina()->Cmb(combo)->setListIndex(i);
   }
   void salva(QWidget* w, const std::string& nome) {
-    const QString cartellaShot = QDir::currentPath() + "/screenshots";
-    QDir().mkpath(cartellaShot);
+    const QString cartellaShot = kvrtest::CartellaFoto();
     w->grab().save(cartellaShot + "/" + QString::fromStdString(nome));
   }
 

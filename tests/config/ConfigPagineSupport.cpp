@@ -70,9 +70,7 @@ void PaginaTest::Lingua(int lingua) {
 }
 
 bool PaginaTest::Fotografa(QWidget* w, const std::string& nome) {
-  const QString dove = QDir(QString::fromStdString(kvrtest::CartellaStage())).filePath("../screenshots");
-  QDir().mkpath(dove);
-  return w->grab().toImage().save(dove + "/" + QString::fromStdString(nome) + ".png");
+  return kvrtest::Fotografa(w, QString::fromStdString(nome));
 }
 
 }  // namespace configtest

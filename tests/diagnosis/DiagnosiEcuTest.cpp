@@ -36,6 +36,7 @@
 #include "support/ControlloEcusim.h"
 #include "support/FinestraSenzaCollegamento.h"
 #include "../obd/DizionarioReale.h"
+#include "support/TestStage.h"
 
 void RegistraPagine_diagnosis(mainwindow::OpzioniMDIFrm& o);
 
@@ -141,12 +142,6 @@ class DiagnosiEcuTest : public ::testing::Test, protected kvrtest::ControlloEcus
   QString T(int n) const {
     return gui::dictText(dizionarioReale(), gui::findMarker(dizionarioReale(), "[Frm_Wizard]", 0) + n);
   }
-  QString cartellaFoto() const {
-    const QString dove = QDir(QString::fromStdString(rig::Stage().string())).filePath("../screenshots");
-    QDir().mkpath(dove);
-    return dove;
-  }
-
   rig::Cartella cartella;
   rig::Ecusim ecu;
   QTemporaryDir lingua;
@@ -259,7 +254,7 @@ TEST_F(DiagnosiEcuTest, InjectorTestAndIdleCellLandInTheEcu) {
 }
 
 TEST_F(DiagnosiEcuTest, PicturesOfThePageAndOfTheWizard) {
-  const QString dove = cartellaFoto();
+  const QString dove = kvrtest::CartellaFoto();
   for (int l : {0, 1}) {
     dizionarioReale().current = l;
     ModMain::Dizionario.SetIdLingua(static_cast<int16_t>(l));

@@ -30,6 +30,7 @@
 #include "shell/RegistroLingua.h"
 #include "support/ControlloEcusim.h"
 #include "support/FinestraSenzaCollegamento.h"
+#include "support/TestStage.h"
 
 namespace {
 
@@ -221,8 +222,7 @@ TEST_F(FaultsEcuTest, PageWithFaultsInBothLanguages) {
                         "set 2:9=500", "set 2:7=312"})
     chiedi(k);
   leggi({2, 15});
-  const QString dove = QDir(QString::fromStdString(rig::Stage().string())).filePath("../screenshots");
-  QDir().mkpath(dove);
+  const QString dove = kvrtest::CartellaFoto();
   for (int lingua : {0, 1}) {
     dizionarioReale().current = lingua;
     shell::RegistroLingua::Esegui(shell::RegistroLingua::OrdineImpostazioni(), mdi.get());

@@ -15,6 +15,7 @@
 #include "platform/TextFile.h"
 #include "shell/FrmMisc.h"
 #include "shell/RegistroForm.h"
+#include "support/TestStage.h"
 
 void RegistraPagine_firmware(mainwindow::OpzioniMDIFrm& o);
 
@@ -115,8 +116,7 @@ void PagineTest::lingua(int id) {
 }
 
 void PagineTest::fotografa(QWidget* w, const std::string& nome) {
-  const QString dove = QDir(QString::fromStdString(CartellaStage())).filePath("../screenshots");
-  QDir().mkpath(dove);
+  const QString dove = kvrtest::CartellaFoto();
   const QImage img = w->grab().toImage();
   EXPECT_FALSE(img.isNull());
   EXPECT_TRUE(img.save(dove + "/" + QString::fromStdString(nome) + ".png"));

@@ -18,6 +18,7 @@
 #include "launcher/FrmSuite.h"
 #include "launcher/ModMain.h"
 #include "platform/Wait.h"
+#include "support/TestStage.h"
 
 using namespace launcher;
 using namespace lancio;
@@ -41,8 +42,7 @@ struct GiroLanciatore : ::testing::Test {
       box.push_back(r.text);
       return msgbox::defaultAnswer(r.buttons);
     });
-    screenshots = QDir::current().absoluteFilePath("screenshots");
-    QDir().mkpath(screenshots);
+    screenshots = kvrtest::CartellaFoto();
   }
   void TearDown() override {
     msgbox::setSink({});

@@ -37,6 +37,7 @@
 #include "shell/FrmMisc.h"
 #include "shell/RegistroForm.h"
 #include "shell/Tachyonizer.h"
+#include "support/TestStage.h"
 
 void RegistraPagine_logger(mainwindow::OpzioniMDIFrm& o);
 
@@ -58,12 +59,6 @@ class MDIFrmLogger : public mainwindow::MDIFrm {
   void RinviaRisultatiTuning() override {}
   void InizializzaObd() override {}
 };
-
-QString cartellaFoto() {
-  const QString d = QDir::current().absoluteFilePath("screenshots");
-  QDir().mkpath(d);
-  return d;
-}
 
 // The shipped dictionary, read-only, in the language asked for.
 struct Lingua {
@@ -201,7 +196,7 @@ TEST_F(LoggerEcuTest, RecordSaveOpenOfflineAndReplayIntoTheLivePage) {
   Tick(60, 20);
   ASSERT_NEAR(ModBlck::ValoreBlocco(1, 32), 2500, 100);
   QApplication::processEvents();
-  EXPECT_TRUE(p->grab().save(cartellaFoto() + "/logger-recording.png"));
+  EXPECT_TRUE(p->grab().save(kvrtest::CartellaFoto() + "/logger-recording.png"));
   Ferma();
 
   // Save: the log, and the snapshot written online by operation 8.
@@ -242,7 +237,7 @@ TEST_F(LoggerEcuTest, RecordSaveOpenOfflineAndReplayIntoTheLivePage) {
   QApplication::processEvents();
   EXPECT_TRUE(p->LblTime2()->Caption().startsWith("Time: 0'"));
   EXPECT_TRUE(p->Segnale(giri)->Caption().contains("rpm")) << p->Segnale(giri)->Caption().toStdString();
-  EXPECT_TRUE(p->grab().save(cartellaFoto() + "/logger-log.png"));
+  EXPECT_TRUE(p->grab().save(kvrtest::CartellaFoto() + "/logger-log.png"));
 
   // Replay it from the settings page: the live page shows the recorded speed.
   ModBlck::BlocchiEcu[1].Valori[32] = 0;
@@ -253,7 +248,7 @@ TEST_F(LoggerEcuTest, RecordSaveOpenOfflineAndReplayIntoTheLivePage) {
   auto* w = dynamic_cast<logger::FrmReplay*>(mdi->FinestraCaricata("FrmReplay"));
   ASSERT_NE(w, nullptr);
   QApplication::processEvents();
-  EXPECT_TRUE(w->grab().save(cartellaFoto() + "/logger-replay.png"));
+  EXPECT_TRUE(w->grab().save(kvrtest::CartellaFoto() + "/logger-replay.png"));
   w->CmdSpeed_Click();
   ASSERT_TRUE(QTest::qWaitFor([&] { return w->CmdSpeed()->isEnabled(); }, 30000));
   EXPECT_NEAR(ModBlck::ValoreBlocco(1, 32), 2500, 100);
@@ -321,7 +316,7 @@ TEST_F(LoggerEcuTest, PageInItalianWithALogOpened) {
   EXPECT_TRUE(p->Segnale(0)->Caption().contains("benzina")) << p->Segnale(0)->Caption().toStdString();
   EXPECT_TRUE(p->LblObdVal()->Caption().contains("OBD banco 1")) << p->LblObdVal()->Caption().toStdString();
   EXPECT_TRUE(p->get<gui::KqButton>("CmdOpen")->toolTip().contains("Apri"));
-  EXPECT_TRUE(p->grab().save(cartellaFoto() + "/logger-it.png"));
+  EXPECT_TRUE(p->grab().save(kvrtest::CartellaFoto() + "/logger-it.png"));
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "shell/FrmLingua.h"
 #include "shell/FrmPrima.h"
 #include "shell/FrmUpdate.h"
+#include "support/TestStage.h"
 
 using namespace mwtest;
 
@@ -217,8 +218,7 @@ TEST(MainWindowPicture, HomeStandInRendersInTheFrame) {
   QCoreApplication::processEvents();
   const QImage img = mdi.grab().toImage();
   ASSERT_FALSE(img.isNull());
-  const QString cartella = QDir::currentPath() + "/screenshots";
-  QDir().mkpath(cartella);
+  const QString cartella = kvrtest::CartellaFoto();
   EXPECT_TRUE(img.save(cartella + "/main_window_home.png"));
   // The page area's grey shows between the corner panel and the home page.
   EXPECT_EQ(img.pixelColor(img.width() / 2, gui::twipsToPixels(900, 96)).rgb(), QColor(119, 119, 119).rgb());

@@ -44,6 +44,7 @@
 #include "maps/line/FrmRetta.h"
 #include "platform/Pty.h"
 #include "platform/TextFile.h"
+#include "support/TestStage.h"
 
 void RegistraPagine_maps(mainwindow::OpzioniMDIFrm& o);
 void RegistraPagine_maps_line(mainwindow::OpzioniMDIFrm& o);
@@ -152,8 +153,7 @@ class RettaEcuTest : public ::testing::Test {
     ASSERT_TRUE(QTest::qWaitFor([] { return ModMain::OperazioneRichiesta == 24; }, 5000));
   }
   void salva(QWidget* w, const std::string& nome) {
-    const QString dove = QDir::current().absoluteFilePath("screenshots");
-    QDir().mkpath(dove);
+    const QString dove = kvrtest::CartellaFoto();
     EXPECT_TRUE(w->grab().save(dove + "/" + QString::fromStdString(nome)));
   }
 

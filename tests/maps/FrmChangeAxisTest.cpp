@@ -399,8 +399,7 @@ TEST(FrmChangeAxisSchermata, BothLanguages) {
   gui::DizionarioTexts testi(dizionario);
   const std::string separatore = ModMain::SeparatoreDecimale;
   assiDiProva();
-  const QString dove = QDir(QString::fromStdString(kvrtest::CartellaStage())).filePath("../screenshots");
-  QDir().mkpath(dove);
+  const QString dove = kvrtest::CartellaFoto();
   for (int lingua : {0, 1}) {
     SCOPED_TRACE(lingua);
     dizionario.SetIdLingua(static_cast<int16_t>(lingua));

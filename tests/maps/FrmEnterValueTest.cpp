@@ -292,8 +292,7 @@ TEST(FrmEnterValueSchermata, BothLanguages) {
   ClsLingue dizionario;
   kvrtest::CaricaDizionarioProdotto(dizionario, kvrtest::CartellaStage(), cartella.path().toStdString());
   gui::DizionarioTexts testi(dizionario);
-  const QString dove = QDir(QString::fromStdString(kvrtest::CartellaStage())).filePath("../screenshots");
-  QDir().mkpath(dove);
+  const QString dove = kvrtest::CartellaFoto();
   for (int lingua : {0, 1}) {
     SCOPED_TRACE(lingua);
     dizionario.SetIdLingua(static_cast<int16_t>(lingua));

@@ -404,8 +404,7 @@ TEST_F(FrmMatrixTest, PictureOfThePage) {
   p->VisualizzaPuntoMatrice(0, 0);
   seleziona(4, 5, 7, 9);
   QApplication::processEvents();
-  const QString dove = QDir(QString::fromStdString(kvrtest::CartellaStage())).filePath("../screenshots");
-  QDir().mkpath(dove);
+  const QString dove = kvrtest::CartellaFoto();
   EXPECT_TRUE(p->grab().toImage().save(dove + "/map-page.png"));
   EXPECT_TRUE(mdi->grab().toImage().save(dove + "/map-page-window.png"));
   // A large window takes the largest type the headers allow.

@@ -37,6 +37,7 @@
 #include "platform/Pty.h"
 #include "support/DizionarioProdotto.h"
 #include "support/TableDictionary.h"
+#include "support/TestStage.h"
 
 void RegistraPagine_maps(mainwindow::OpzioniMDIFrm& o);
 
@@ -357,8 +358,7 @@ TEST_F(MappaEcuSchermate, MapPageDumpAndAxisEditor) {
   ASSERT_NE(dump, nullptr);
   dump->show();
   dump->AggiornaValori();
-  const QString dove = QDir(QString::fromStdString(rig::Stage().string())).filePath("../screenshots");
-  QDir().mkpath(dove);
+  const QString dove = kvrtest::CartellaFoto();
   for (int lingua : {0, 1}) {
     SCOPED_TRACE(lingua);
     dizionarioProdotto.SetIdLingua(static_cast<int16_t>(lingua));

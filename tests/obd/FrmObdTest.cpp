@@ -585,8 +585,7 @@ TEST_F(FrmObdTest, PicturesInBothLanguages) {
   valore(21, 1, 2);
   valore(21, 2, 0x0171);
   valore(21, 3, 0x0420);
-  const QString dove = QDir(QString::fromStdString(kvrtest::CartellaStage())).filePath("../screenshots");
-  QDir().mkpath(dove);
+  const QString dove = kvrtest::CartellaFoto();
   for (int lingua : {0, 1}) {
     dizionarioReale().current = lingua;
     shell::RegistroLingua::Esegui(shell::RegistroLingua::OrdineImpostazioni(), mdi.get());

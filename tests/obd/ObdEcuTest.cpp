@@ -39,6 +39,7 @@
 #include "support/TableDictionary.h"
 #include "DizionarioReale.h"
 #include "shell/RegistroLingua.h"
+#include "support/TestStage.h"
 #include <QDir>
 #include <QTimer>
 #include <chrono>
@@ -136,8 +137,7 @@ class ObdEcuTest : public ::testing::Test, protected kvrtest::ControlloEcusim {
   // Page 7 in both languages as the refresh shows it, saved into
   // <build>/screenshots/<nome>-en.png and -it.png.
   void fotografaPagina(const std::string& nome) {
-    const QString dove = QDir(QString::fromStdString(rig::Stage().string())).filePath("../screenshots");
-    QDir().mkpath(dove);
+    const QString dove = kvrtest::CartellaFoto();
     for (int lingua : {0, 1}) {
       dizionarioReale().current = lingua;
       ModMain::SeparatoreDecimale = lingua == 0 ? "." : ",";

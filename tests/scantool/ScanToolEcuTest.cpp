@@ -17,6 +17,7 @@
 #include "gui/Keyboard.h"
 #include "integration/BridgeRig.h"
 #include "platform/Pty.h"
+#include "support/TestStage.h"
 
 namespace {
 
@@ -109,8 +110,7 @@ class ScanToolEcuTest : public ScanToolTest {
   }
   void Fotografa(FrmTester* t, const char* nome) {
     QApplication::processEvents();
-    const QString dove = QDir(QString::fromStdString(kvrtest::CartellaStage())).filePath("../screenshots");
-    QDir().mkpath(dove);
+    const QString dove = kvrtest::CartellaFoto();
     EXPECT_TRUE(t->grab().toImage().save(dove + "/" + nome));
   }
   int rigaPid(FrmTester* t, int pid) const {

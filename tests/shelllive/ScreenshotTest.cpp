@@ -35,6 +35,7 @@
 #include "gui/Label.h"
 #include "shell/FRM_KVRMain.h"
 #include "shell/Tachyonizer.h"
+#include "support/TestStage.h"
 
 namespace fs = std::filesystem;
 
@@ -72,8 +73,7 @@ class Screenshots : public ::testing::Test {
       boxes.push_back(r.text);
       return msgbox::defaultAnswer(r.buttons);
     });
-    out = QDir::current().absoluteFilePath("screenshots");
-    QDir().mkpath(out);
+    out = kvrtest::CartellaFoto();
   }
   void TearDown() override {
     ModMain::RichiestaUscita = 1;

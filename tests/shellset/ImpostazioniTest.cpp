@@ -18,6 +18,7 @@
 #include "gui/OptionButton.h"
 #include "gui/TextBox.h"
 #include "shell/FrmMisc.h"
+#include "support/TestStage.h"
 
 using namespace settest;
 
@@ -357,8 +358,7 @@ TEST_F(SetTest, PictureOfTheSettingsPage) {
   misc()->OtpSelLng_Click();
   ModPipe::PortaCorrente = 1;
   mdi->SelezioneScheda(10);
-  const QString dove = QDir(QString::fromStdString(mwtest::CartellaStage())).filePath("../screenshots");
-  QDir().mkpath(dove);
+  const QString dove = kvrtest::CartellaFoto();
   // In both languages: the texts, and the ports (whose captions stay), must
   // fit their controls in each.
   for (const char* lingua : {"", "-it"}) {

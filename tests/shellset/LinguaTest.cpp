@@ -22,6 +22,7 @@
 #include "shell/FrmMisc.h"
 #include "shell/RegistroForm.h"
 #include "shell/RegistroLingua.h"
+#include "support/TestStage.h"
 
 using namespace settest;
 using shell::RegistroLingua;
@@ -228,8 +229,7 @@ TEST_F(SetTest, PictureOfTheLanguagePanel) {
   for (int y = 0; y < pannelloImg.height(); ++y)
     for (int x = 0; x < pannelloImg.width(); x += 2) colori.insert(pannelloImg.pixel(x, y));
   EXPECT_GT(colori.size(), 10);
-  const QString dove = QDir(QString::fromStdString(mwtest::CartellaStage())).filePath("../screenshots");
-  QDir().mkpath(dove);
+  const QString dove = kvrtest::CartellaFoto();
   EXPECT_TRUE(pannelloImg.save(dove + "/language-panel.png"));
   EXPECT_TRUE(mdi->grab().toImage().save(dove + "/language-panel-window.png"));
 }
