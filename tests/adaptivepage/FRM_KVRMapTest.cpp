@@ -29,16 +29,13 @@
 #include "platform/TextFile.h"
 #include "shell/RegistroLingua.h"
 #include "support/TestStage.h"
+#include "support/ValoreImmagine.h"
 
 void RegistraPagine_adaptive(mainwindow::OpzioniMDIFrm& o);
 
 namespace {
 
-void valoreMappa(int blocco, int indice, int32_t v) {
-  auto& b = ModBlck::BlocchiEcu[static_cast<size_t>(blocco)];
-  if (b.Valori.size() <= static_cast<size_t>(indice)) b.Valori.resize(static_cast<size_t>(indice) + 1);
-  b.Valori[static_cast<size_t>(indice)] = v;
-}
+void valoreMappa(int blocco, int indice, int32_t v) { kvrtest::ValoreImmagine(blocco, indice, v); }
 
 std::string tabellaDi(uint8_t v) { return std::string(240, static_cast<char>(v)); }
 

@@ -14,6 +14,7 @@
 #include "platform/TextFile.h"
 #include "shell/RegistroLingua.h"
 #include "support/TestStage.h"
+#include "support/ValoreImmagine.h"
 
 void RegistraPagine_autotuning(mainwindow::OpzioniMDIFrm& o);
 void RegistraPagine_maps(mainwindow::OpzioniMDIFrm& o);
@@ -77,11 +78,7 @@ void FinestraTaraturaTest::Chiudi() {
   ModMain::Dizionario = ClsLingue();
 }
 
-void FinestraTaraturaTest::Valore(int blocco, int indice, int32_t v) {
-  auto& b = ModBlck::BlocchiEcu[static_cast<size_t>(blocco)];
-  if (b.Valori.size() <= static_cast<size_t>(indice)) b.Valori.resize(static_cast<size_t>(indice) + 1);
-  b.Valori[static_cast<size_t>(indice)] = v;
-}
+void FinestraTaraturaTest::Valore(int blocco, int indice, int32_t v) { kvrtest::ValoreImmagine(blocco, indice, v); }
 
 void FinestraTaraturaTest::Lingua(int lingua) {
   ModMain::Dizionario.SetIdLingua(static_cast<int16_t>(lingua));

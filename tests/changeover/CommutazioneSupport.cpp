@@ -18,6 +18,7 @@
 #include "platform/TextFile.h"
 #include "shell/FrmMisc.h"
 #include "support/TestStage.h"
+#include "support/ValoreImmagine.h"
 
 void RegistraPagine_pages_changeover(mainwindow::OpzioniMDIFrm& o);
 
@@ -34,11 +35,7 @@ std::vector<std::string> RigheFile(const std::string& percorso) {
   return r;
 }
 
-void Valore(int blocco, int indice, int32_t v) {
-  auto& b = ModBlck::BlocchiEcu[static_cast<size_t>(blocco)];
-  if (b.Valori.size() <= static_cast<size_t>(indice)) b.Valori.resize(static_cast<size_t>(indice) + 1);
-  b.Valori[static_cast<size_t>(indice)] = v;
-}
+void Valore(int blocco, int indice, int32_t v) { kvrtest::ValoreImmagine(blocco, indice, v); }
 
 void ImmagineBase() {
   for (auto& b : ModBlck::BlocchiEcu) std::fill(b.Valori.begin(), b.Valori.end(), 0);

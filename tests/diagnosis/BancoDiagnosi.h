@@ -30,16 +30,13 @@
 #include "platform/TextFile.h"
 #include "../obd/DizionarioReale.h"
 #include "support/TestStage.h"
+#include "support/ValoreImmagine.h"
 
 void RegistraPagine_diagnosis(mainwindow::OpzioniMDIFrm& o);
 
 namespace diagtest {
 
-inline void valore(int blocco, int indice, int32_t v) {
-  auto& b = ModBlck::BlocchiEcu[static_cast<size_t>(blocco)];
-  if (b.Valori.size() <= static_cast<size_t>(indice)) b.Valori.resize(static_cast<size_t>(indice) + 1);
-  b.Valori[static_cast<size_t>(indice)] = v;
-}
+inline void valore(int blocco, int indice, int32_t v) { kvrtest::ValoreImmagine(blocco, indice, v); }
 
 // A 0x5C answer frame with its check byte.
 inline std::string rispostaTest(uint8_t stato, const std::string& dati) {

@@ -23,14 +23,11 @@
 #include "platform/TextFile.h"
 #include "shell/RegistroLingua.h"
 #include "support/TestStage.h"
+#include "support/ValoreImmagine.h"
 
 namespace {
 
-void valore(int blocco, int indice, int32_t v) {
-  auto& b = ModBlck::BlocchiEcu[static_cast<size_t>(blocco)];
-  if (b.Valori.size() <= static_cast<size_t>(indice)) b.Valori.resize(static_cast<size_t>(indice) + 1);
-  b.Valori[static_cast<size_t>(indice)] = v;
-}
+void valore(int blocco, int indice, int32_t v) { kvrtest::ValoreImmagine(blocco, indice, v); }
 
 class FrmErrorTest : public ::testing::Test {
  protected:

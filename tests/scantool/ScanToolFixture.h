@@ -26,6 +26,7 @@
 #include "mainwindow/MDIFrm.h"
 #include "platform/TextFile.h"
 #include "support/TestStage.h"
+#include "support/ValoreImmagine.h"
 
 void RegistraPagine_diagnosis(mainwindow::OpzioniMDIFrm& o);
 void RegistraPagine_obd(mainwindow::OpzioniMDIFrm& o);
@@ -43,11 +44,7 @@ class DizionarioProdotto : public gui::TextSource {
   int UboundVoci() const override { return ModMain::Dizionario.UboundVoci(); }
 };
 
-inline void valore(int blocco, int indice, int32_t v) {
-  auto& b = ModBlck::BlocchiEcu[static_cast<size_t>(blocco)];
-  if (b.Valori.size() <= static_cast<size_t>(indice)) b.Valori.resize(static_cast<size_t>(indice) + 1);
-  b.Valori[static_cast<size_t>(indice)] = v;
-}
+inline void valore(int blocco, int indice, int32_t v) { kvrtest::ValoreImmagine(blocco, indice, v); }
 
 // Supported-PID bits of block 19.
 inline void supporta(std::initializer_list<int> pids) {
