@@ -176,7 +176,14 @@ class MappaAdattivaEcuTest : public ::testing::Test, protected kvrtest::Controll
 };
 
 TEST_F(MappaAdattivaEcuTest, EveryWritePathEndsInTheEcuAndOnThePage) {
-  int stabilita = 0, target = 0;
+  int stabilita = 0, target = 0, spunta = 0;
+  // Turns a box over, whatever the page shows now; gives its new value.
+  const auto ribalta = [&](const char* n) {
+    auto* c = p->get<gui::CheckBox>(n);
+    const int nuovo = c->Value() == 0 ? 1 : 0;
+    c->setValue(nuovo);
+    return nuovo;
+  };
   struct Riga {
     const char* nome;
     std::function<void()> azione;
@@ -204,8 +211,14 @@ TEST_F(MappaAdattivaEcuTest, EveryWritePathEndsInTheEcuAndOnThePage) {
        }},
       {"petrol lock", [&] { tasto("cmdbloccapetrolio")->click(); }, 27,
        [&] { EXPECT_EQ(numero("get 2:5") & 0x08, 0x08); }},
+      {"petrol unlock", [&] { tasto("cmdliberapetrolio")->click(); }, 27,
+       [&] { EXPECT_EQ(numero("get 2:5") & 0x08, 0); }},
       {"MapMon box", [&] { p->get<gui::CheckBox>("chkmapmon")->setValue(1); }, 27,
        [&] { EXPECT_EQ(numero("get 2:5") & 0x10, 0x10); }},
+      {"adaptation box", [&] { spunta = ribalta("chkabiladatmap"); }, 27,
+       [&] { EXPECT_EQ(numero("get 2:5") & 0x04, spunta ? 0x04 : 0); }},
+      {"learning box", [&] { spunta = ribalta("chkmaptmode"); }, 27,
+       [&] { EXPECT_EQ(numero("get 2:2") & 0x20, spunta ? 0x20 : 0); }},
       {"target up",
        [&] {
          target = ModBlck::ByteConfigurazione[13];
@@ -229,8 +242,17 @@ TEST_F(MappaAdattivaEcuTest, EveryWritePathEndsInTheEcuAndOnThePage) {
        }},
       {"largest correction", [&] { lista("cmbmapvalmax")->setListIndex(voce("cmbmapvalmax", "30")); }, 7,
        [&] { EXPECT_EQ(numero("get 3:49"), 30); }},
+      {"tolerance", [&] { lista("cmbmaptolleranza")->setListIndex(voce("cmbmaptolleranza", "6")); }, 7,
+       [&] { EXPECT_EQ(numero("get 3:51"), 6); }},
       {"open-loop delay", [&] { lista("cmbmapopenloopdelay")->setListIndex(voce("cmbmapopenloopdelay", "1,5")); }, 49,
        [&] { EXPECT_EQ(numero("get 14:2"), 1500); }},
+      {"hours", [&] { lista("cmbmaporeadat")->setListIndex(voce("cmbmaporeadat", "10")); }, 49,
+       [&] {
+         EXPECT_EQ(numero("get 14:3"), 10);
+         EXPECT_EQ(numero("get 14:4"), 65535);
+       }},
+      {"timing agent", [&] { lista("cmbagentecorrettivotiming")->setListIndex(voce("cmbagentecorrettivotiming", "7")); },
+       49, [&] { EXPECT_EQ(numero("get 14:1"), 7); }},
       {"temperature", [&] { lista("cmbmaptemperatura")->setListIndex(voce("cmbmaptemperatura", "60")); }, 15,
        [&] { EXPECT_EQ(ModBlck::BlocchiEcu[9].Valori.back(), 60); }},
       {"jump limits",
@@ -246,6 +268,18 @@ TEST_F(MappaAdattivaEcuTest, EveryWritePathEndsInTheEcuAndOnThePage) {
          tasto("cmdresetcampbenz")->click();
        },
        68, [&] { EXPECT_EQ(numero("cell TBenzExt 5"), 0); }},
+      {"gas samples cleared",
+       [&] {
+         chiedi("cell TGasExt 5=7");
+         tasto("cmdresetcampgas")->click();
+       },
+       69, [&] { EXPECT_EQ(numero("cell TGasExt 5"), 0); }},
+      {"histogram cleared",
+       [&] {
+         chiedi("cell TIstoExt 5=7");
+         tasto("cmdresetistogram")->click();
+       },
+       70, [&] { EXPECT_EQ(numero("cell TIstoExt 5"), 0); }},
   };
   for (const auto& r : righe) {
     SCOPED_TRACE(r.nome);
@@ -273,6 +307,14 @@ TEST_F(MappaAdattivaEcuTest, TheEditedMapAndTheLocksReachTheEcuAndComeBack) {
   ASSERT_TRUE(servi(71));
   EXPECT_EQ(chiedi("lock 18").find("on") != std::string::npos, true);
   EXPECT_EQ(chiedi("lock 16").find("off") != std::string::npos, true);
+  seleziona(2, 3, 2, 3);
+  tasto("cmdliberarisult")->click();
+  ASSERT_TRUE(servi(71));
+  EXPECT_NE(chiedi("lock 18").find("off"), std::string::npos);
+  EXPECT_NE(chiedi("lock 19").find("on"), std::string::npos);
+  seleziona(2, 3, 3, 4);
+  tasto("cmdbloccarisult")->click();
+  ASSERT_TRUE(servi(71));
   tasto("cmdscrivivalori")->click();
   ASSERT_TRUE(servi(72));
   EXPECT_EQ(numero("cell TRisultExt 0"), -4);
