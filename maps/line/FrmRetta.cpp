@@ -782,7 +782,7 @@ void FrmRetta::CmdReset_Click() {
   ModBlck::MappaGas mappa = ModBlck::MappaIniezione;
   std::vector<int32_t> vettore = ModBlck::VettoreRetta;
   if (!ModMain::LeggiMappeDaFile(file, mappa, vettore) || !linea::RettaPlausibile(vettore)) {
-    msgbox::show(msgbox::Icon::Critical, ModMain::TitoloProgramma, "The default line file " + file + " holds no line.");
+    msgbox::show(msgbox::Icon::Critical, ModMain::TitoloProgramma, gui::toAnsi(T(21)) + "\n" + file);
     return;
   }
   ModBlck::MappaIniezione = mappa;

@@ -179,7 +179,7 @@ SECTIONS = [
     ('[Frm_Matrix]', 15, {
         10: ('Extra-injection filter', 'Filtro extra-iniezioni'),
     }),
-    ('[Frm_Retta]', 20, {}),
+    ('[Frm_Retta]', 21, {}),
     ('[Start_KVR_FRM_MTOP]', 8, {}),
     ('[Start_KVR_FRM_MENU]', 9, {}),
     ('[Start_KVR_DASHBOARD]', 22, {}),

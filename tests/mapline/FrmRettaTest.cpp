@@ -5,14 +5,18 @@
 // buttons that open the compensation page.
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include "core/MessageBoxSink.h"
 #include "core/ModMain.h"
 #include "ecu/ModBlck.h"
 #include "ecu/ModBlckImmagine.h"
+#include "ecu/ModMainModelli.h"
 #include "gui/Frame.h"
 #include "gui/KqButton.h"
 #include "gui/Label.h"
@@ -24,6 +28,7 @@
 #include "maps/ModRetta.h"
 #include "maps/PuntiRetta.h"
 #include "maps/line/FrmRetta.h"
+#include "platform/TextFile.h"
 #include "support/TableDictionary.h"
 #include "support/ValoreImmagine.h"
 #include "support/TestStage.h"
@@ -43,7 +48,7 @@ const gui::BgrColor kAzzurro = gui::RGB(199, 213, 250);
 kvrtest::TableDictionary& dizionarioRetta() {
   static kvrtest::TableDictionary d = [] {
     kvrtest::TableDictionary t =
-        kvrtest::TableDictionary::ConSezioni(30, {{"[Frm_Retta]", 20, "R"}, {"[Frm_Matrix]", 15, "M"}});
+        kvrtest::TableDictionary::ConSezioni(30, {{"[Frm_Retta]", 21, "R"}, {"[Frm_Matrix]", 15, "M"}});
     t.languages[0][17] = "Key on";
     return t;
   }();
@@ -278,6 +283,31 @@ TEST_F(FrmRettaTest, SwitchToTheMapAndItsRefusals) {
   EXPECT_EQ(ModBlck::ValoreBlocco(15, 73), 0);
   EXPECT_EQ(ModBlck::ByteConfigurazione[15], 0x08 | 0x01);
   EXPECT_EQ(ModMain::SchedaCorrente, 19);
+}
+
+TEST_F(FrmRettaTest, ADefaultLineFileWithoutALineLeavesTheLineAndSaysSo) {
+  QTemporaryDir cartella;
+  const std::string base = cartella.path().toStdString() + "/T-MAPPA.xqn";
+  const std::string retta = cartella.path().toStdString() + "/T-RETTA.xvx";
+  const auto salvati = std::make_tuple(ModMain::FileDefaultGpl, ModMain::FileDefaultMetano,
+                                       ModMain::EstensioneModelloConfigurazione, ModMain::IdConfigurazioniSistema);
+  ModMain::FileDefaultGpl = ModMain::FileDefaultMetano = base;
+  ModMain::EstensioneModelloConfigurazione = "xqn";
+  ModMain::IdConfigurazioniSistema.clear();
+  const std::vector<int32_t> prima = ModBlck::VettoreRetta;
+  // No file: nothing to offer, nothing said.
+  p->CmdReset_Click();
+  EXPECT_EQ(scatole, std::vector<std::string>{"R9"});
+  // A file cut short before its line: the user is told which, nothing is written.
+  platform::writeLines(retta, {"[INFO]", "cut short", "[MAP_0]", "4201"});
+  scatole.clear();
+  p->CmdReset_Click();
+  ASSERT_EQ(scatole.size(), 2u);
+  EXPECT_EQ(scatole[1], "R21\n" + retta);
+  EXPECT_EQ(ModMain::OperazioneRichiesta, 0);
+  EXPECT_EQ(ModBlck::VettoreRetta, prima);
+  std::tie(ModMain::FileDefaultGpl, ModMain::FileDefaultMetano, ModMain::EstensioneModelloConfigurazione,
+           ModMain::IdConfigurazioniSistema) = salvati;
 }
 
 TEST_F(FrmRettaTest, OfflineOffsetEditStays) {

@@ -2,7 +2,7 @@
 choice dialog."""
 
 TEXTS = {
-    '[Frm_Retta]': (20, {
+    '[Frm_Retta]': (21, {
         1: ('Gas (ms)', 'Gas (ms)'),
         2: ('Petrol (ms)', 'Benzina (ms)'),
         4: ('Pos. (ms)', 'Pos. (ms)'),
@@ -21,6 +21,8 @@ TEXTS = {
         18: ('Move the point', 'Sposta il punto'),
         19: ('Every point on the straight line', 'Tutti i punti sulla retta'),
         20: ('Switch to the map', 'Passa alla mappa'),
+        21: ('This default line file holds no line, so the line stays as it is:',
+             'Questo file della retta predefinita non contiene una retta, la retta resta com\'è:'),
     }),
     '[Frm_Matrix]': (15, {
         11: ('Acceleration table', 'Tabella accelerazione'),
