@@ -153,6 +153,9 @@ class DiagnosiEcuTest : public ::testing::Test, protected kvrtest::ControlloEcus
 
 TEST_F(DiagnosiEcuTest, EcuTestsLeaveBlock15AsItStarted) {
   chiedi("fault cyltest=0,0,1,0,0,0,0,1 always");
+  // The LPG reducer's row (80 to 160) holds the simulated ECU's test pressure.
+  chiedi("set 15:47=6");
+  leggi({15});
   const std::vector<int32_t> prima = blocco15();
   const int32_t cilindri = ModBlck::ValoreBlocco(3, 1);
   ASSERT_GE(cilindri, 3);
@@ -174,14 +177,16 @@ TEST_F(DiagnosiEcuTest, EcuTestsLeaveBlock15AsItStarted) {
     if (procedura == 3) {
       EXPECT_EQ(w->Tag(), T(55)) << "the busy answers were asked again";
     }
+    if (procedura == 4) {
+      EXPECT_EQ(w->Tag(), T(63)) << "1200 mbar held, in the system's band";
+    }
     if (procedura == 6) {
       EXPECT_EQ(w->Tag(), T(73) + "\n" + T(76)) << "cylinder 8 is not tested";
     }
     premi(w->CmdEx());
     tick(3);
     EXPECT_EQ(wizard(), nullptr);
-    EXPECT_EQ(ModMain::StatoDiagnosi[static_cast<size_t>(procedura - 1)], procedura == 6 ? 1 : procedura == 3 ? 0 : ModMain::StatoDiagnosi[3]);
-    EXPECT_NE(ModMain::StatoDiagnosi[static_cast<size_t>(procedura - 1)], 3);
+    EXPECT_EQ(ModMain::StatoDiagnosi[static_cast<size_t>(procedura - 1)], procedura == 6 ? 1 : 0);
     EXPECT_EQ(blocco15(), prima);
   }
   EXPECT_TRUE(scatole.empty()) << scatole.front();

@@ -4,6 +4,8 @@
 // on the page, and the block-15 test settings always put back.
 #include "BancoDiagnosi.h"
 
+#include <tuple>
+
 #include "gui/KqButton.h"
 #include "gui/ProgressBar.h"
 
@@ -221,8 +223,54 @@ TEST_F(FrmWizardTest, PressureTestPutsValues32And33BackOnEveryWayOut) {
   EXPECT_EQ(scritture15[1][1].Valore, 0x1F);
 }
 
+TEST_F(FrmWizardTest, PressureVerdictFromTheSystemsRowTheDefaultFilesOrNone) {
+  // The LPG default's own system id, for the row looked up in its place.
+  const std::string predefinito = kvrtest::CartellaStage() + "/lng/06 LPG_ZR100-MAPPA.xqn";
+  int32_t idPredefinito = 0;
+  ASSERT_TRUE(ModMain::LeggiSezioneInBlocco(15, predefinito, "[BLK_6]", 47, idPredefinito));
+  ASSERT_NE(idPredefinito, 99);
+  const auto salvati = std::make_pair(ModMain::FileDefaultGpl, ModMain::FileDefaultMetano);
+  struct Caso {
+    const char* nome;
+    int32_t id;
+    int32_t media;  // in tenths of the mean's units
+    std::string fileDefault;
+    QString atteso;
+    int32_t stato;
+  };
+  const Caso casi[] = {
+      {"above the system's band", 32, 3000, "", T(64), 1},
+      {"on the band's edge", 32, 1500, "", T(64), 1},
+      {"no row: the default file's system", 99, 2000, predefinito, T(63), 0},
+      {"no row, none for the default file's", 99, 2000, kvrtest::CartellaStage() + "/lng/missing.xqn", T(64), 1},
+  };
+  for (const Caso& c : casi) {
+    SCOPED_TRACE(c.nome);
+    diagnosis::Diagnosi.TabellaPressione = {{16, 80, 160}, {32, 150, 280}, {idPredefinito, 150, 280}};
+    if (c.id == 99 && c.fileDefault != predefinito) diagnosis::Diagnosi.TabellaPressione.pop_back();
+    ModMain::FileDefaultGpl = ModMain::FileDefaultMetano = c.fileDefault;
+    valore(15, 47, c.id);
+    valore(1, 33, c.media);
+    valore(1, 32, 800);
+    auto* w = avvia(4);
+    ASSERT_NE(w, nullptr);
+    tick(2);
+    risposte = {rispostaTest(0, std::string("\x00\x00", 2))};
+    premi(w->CmdNo());
+    tick(3);
+    ASSERT_EQ(w->Step, 42);
+    tick(101);
+    ASSERT_EQ(w->Step, 43);
+    EXPECT_EQ(w->Tag(), c.atteso);
+    premi(w->CmdEx());
+    tick(2);
+    finito(4, c.stato, c.atteso);
+  }
+  std::tie(ModMain::FileDefaultGpl, ModMain::FileDefaultMetano) = salvati;
+}
+
 TEST_F(FrmWizardTest, ARefusedRestoreKeepsTheWizardOpenAndExitTriesAgain) {
-  valore(15, 47, 99);  // in no row, nor is the default file's id: a failed verdict
+  valore(15, 47, 99);  // the refused test answer ends it before any row is looked up
   auto* w = avvia(4);
   tick(2);
   risposte = {rispostaTest(0, std::string("\x01\x00", 2))};
