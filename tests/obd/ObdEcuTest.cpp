@@ -27,6 +27,8 @@
 #include "gui/ComboBox.h"
 #include "gui/KqButton.h"
 #include "gui/Label.h"
+#include "gui/ListBox.h"
+#include "gui/TextBox.h"
 #include "integration/BridgeRig.h"
 #include "mainwindow/GlobaliCollegamento.h"
 #include "mainwindow/GlobaliFinestra.h"
@@ -161,6 +163,18 @@ class ObdEcuTest : public ::testing::Test, protected kvrtest::ControlloEcusim {
   }
   gui::ComboBox* combo(const char* n) const { return p->get<gui::ComboBox>(n); }
   gui::CheckBox* spunta(const char* n) const { return p->get<gui::CheckBox>(n); }
+  // The slot of block 20 (2 to 26) that holds `codice` in the ECU, or -1.
+  int slotDelCodice(int32_t codice) {
+    for (int k = 2; k <= 26; ++k)
+      if (numero("get 20:" + std::to_string(k)) == codice) return k;
+    return -1;
+  }
+  std::vector<QString> elencoSelettivo() const {
+    auto* l = p->get<gui::ListBox>("LST_Selettivo");
+    std::vector<QString> v;
+    for (int i = 0; i < l->ListCount(); ++i) v.push_back(l->List(i));
+    return v;
+  }
   int voce(const char* n, const QString& testo) const {
     auto* c = combo(n);
     for (int i = 0; i < c->ListCount(); ++i)
@@ -250,7 +264,60 @@ TEST_F(ObdEcuTest, EveryWritePathEndsInTheEcuAndOnThePage) {
          EXPECT_EQ(numero("get 20:0") & 0x10, 0x10);
          EXPECT_EQ(spunta("chkEraseKeyOn")->Value(), 1);
        }},
+      {"erase at key off", [&] { spunta("chkEraseKeyOff")->setValue(1); }, 99,
+       [&] {
+         EXPECT_EQ(numero("get 20:0") & 0x02, 0x02);
+         EXPECT_EQ(spunta("chkEraseKeyOff")->Value(), 1);
+       }},
+      {"code added to the selective list",
+       [&] {
+         p->get<gui::TextBox>("TXT_Errore")->setText("U0100");
+         spunta("CHK_AggiungiErrore")->setValue(1);
+       },
+       99,
+       [&] {
+         EXPECT_EQ(slotDelCodice(0xC100), 2) << "the first free slot";
+         p->AggiornaElencoErroriSelettiviOBD();
+         EXPECT_EQ(elencoSelettivo(), std::vector<QString>{"U0100"});
+       }},
+      {"code taken off the selective list",
+       [&] {
+         p->AggiornaElencoErroriSelettiviOBD();
+         p->get<gui::ListBox>("LST_Selettivo")->setListIndex(0);
+         spunta("CHK_TogliErrore")->setValue(1);
+       },
+       99,
+       [&] {
+         EXPECT_EQ(slotDelCodice(0xC100), -1);
+         EXPECT_EQ(numero("get 20:2"), 0);
+         p->AggiornaElencoErroriSelettiviOBD();
+         EXPECT_TRUE(elencoSelettivo().empty());
+       }},
+      {"erase type 0", [&] { combo("CmbTypeEraseErr")->setListIndex(0); }, 102,
+       [&] {
+         EXPECT_EQ(numero("get 12:25"), 0);
+         EXPECT_EQ(numero("get 20:0"), 0);
+       }},
       {"clear the learnt tables", [&] { p->CmdCancIsto_Click(); }, 32, [&] {}},
+      {"temperature", [&] { combo("CmbTempAdat")->setListIndex(voce("CmbTempAdat", "60")); }, 15,
+       [&] {
+         const size_t ultimo = ModBlck::BlocchiEcu[9].Valori.size() - 1;
+         EXPECT_EQ(numero("get 9:" + std::to_string(ultimo)), 60);
+       }},
+      {"warning lamp off",
+       [&] {
+         // The lamp button serves only while the OBD adaptation runs, with
+         // the key on and the gas system on.
+         chiedi("key on");
+         chiedi("set 2:0=1");
+         chiedi("set 2:2=4");
+         leggi({1, 2});
+         p->AggiornaVisualizzazioni(true);
+         if (ModMain::OperazioneRichiesta != 0) esegui();
+         ASSERT_TRUE(p->get<gui::KqButton>("CmdMil")->isEnabled());
+         p->get<gui::KqButton>("CmdMil")->click();
+       },
+       27, [&] { EXPECT_EQ(numero("get 2:2") & 0x40, 0x40); }},
   };
   for (const Riga& r : righe) {
     SCOPED_TRACE(r.nome);
