@@ -404,8 +404,9 @@ void FrmObd::costruisciBarre() {
   }
   ControlSpec cur = descrivi(ControlKind::Image, "IMG_Cursor", -1, kBandeSx - 300, kBandeTop + kRigaTop, 240, kRigaH);
   pile_[0].cursore = add<gui::Image>(cur);
-  pile_[0].cursore->setPicture(CursoreCarico());
+  // Stretched into its box: set first, or the picture would size the box.
   pile_[0].cursore->setStretch(true);
+  pile_[0].cursore->setPicture(CursoreCarico());
   pile_[0].scartoCursore = kBandeTop;
   ControlSpec cl = descrivi(ControlKind::Label, "LBL_CARRICO", -1, 7830, kBandeTop + kRigaTop + kRigaH, 480, 255);
   cl.font = {"Tahoma", 7, true};

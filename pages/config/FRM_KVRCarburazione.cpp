@@ -157,8 +157,9 @@ FRM_KVRCarburazione::FRM_KVRCarburazione(QWidget* parent, const gui::FormsEnviro
   labPlusMinus_->setBackStyle(0);
   auto im = Spec(ControlKind::Image, "Image1", 1395, 3075, 180, 180);
   auto* immagine = add<gui::Image>(im);
-  immagine->setPicture(img.get("Image1"));
+  // Stretched into its box: set first, or the picture would size the box.
   immagine->setStretch(true);
+  immagine->setPicture(img.get("Image1"));
   auto au = Spec(ControlKind::CheckBox, "CHK_Audio", 1170, 2835, 645, 240);
   au.font = {"Comic Sans MS", 8.25, false};
   au.caption = gui::CaptionSource::fixed("Beep");

@@ -103,11 +103,17 @@ FRM_KVRSensori::FRM_KVRSensori(QWidget* parent, const gui::FormsEnvironment& env
   auto tit = Spec(ControlKind::Label, "lblTitolo", 6600, 360, 5055, 405);
   tit.visible = false;
   tit.font = {"Comic Sans MS", 12, true};
-  add<gui::Label>(tit)->setAlignment(2);
+  // The title and the panels let the rounded outline beneath show through:
+  // square fills would cover its corners.
+  auto* titolo = add<gui::Label>(tit);
+  titolo->setAlignment(2);
+  titolo->setBackStyle(0);
   for (const char* nome : {"FrmLevel", "FrmTemp", "FrmPress"}) {
     auto f = Spec(ControlKind::Frame, nome, 6660, 900, 4935, 5505);
     f.visible = false;
-    add<gui::Frame>(f)->setBorderStyle(0);
+    auto* pannello = add<gui::Frame>(f);
+    pannello->setBorderStyle(0);
+    pannello->setAutoFillBackground(false);
   }
 
   // The level panel.

@@ -80,6 +80,11 @@ TEST_F(CarburazioneTest, ShownAsTheEvenRowsAndColumnsWithAxisHeaders) {
   // Thirteen equal cells in the grid less its 180-twip frame.
   EXPECT_NEAR(g->ColWidth(1) * 13, g->Width() - 180, 13 * 16);
   EXPECT_NEAR(g->RowHeight(1) * 13, g->Height() - 180, 13 * 16);
+  // The gauge picture keeps its box inside the bars' frame.
+  const auto* picture = p->get<gui::Control>("Image1");
+  const auto* frame = p->get<gui::Control>("SHP", 0);
+  EXPECT_LE(picture->Top() + picture->Height(), frame->Top() + frame->Height());
+  EXPECT_LE(picture->Left() + picture->Width(), frame->Left() + frame->Width());
 }
 
 TEST_F(CarburazioneTest, StepsWriteTheWholeMapAndUndoSwapsBack) {
