@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "autotuning/CalcoliTaratura.h"
+#include "autotuning/ModTaratura.h"
+#include "core/ModMain.h"
 #include "pages/config/CalcoliCarburazione.h"
 
 namespace {
@@ -278,6 +280,34 @@ TEST(CalcoliMappa, ShapeFlattenAndShiftKeepTheWorkingCellAtTheIdleRatio) {
   tab[2].id = 7;
   EXPECT_EQ(CoefficientiPerId(tab, 7), &tab[1]);
   EXPECT_EQ(CoefficientiPerId(tab, 9), nullptr);
+}
+
+TEST(CalcoliUgelli, NozzleReadoutInMillisecondsOrAsARatio) {
+  const std::string separatore = ModMain::SeparatoreDecimale;
+  const auto variante = ModMain::VarianteCorrente;
+  ModMain::SeparatoreDecimale = ",";
+  ModMain::VarianteCorrente = ModMain::Variante::Principale;
+  struct Caso {
+    int32_t valore6, riferimento, tipo;
+    const char* atteso;
+  };
+  const Caso casi[] = {
+      {1250, 0, 0, "1,2 (ms)   "},   // a line result: tenths of ms, halves to even
+      {1350, 0, 0, "1,4 (ms)   "},
+      {-450, 0, 0, "-0,4 (ms)   "},
+      {0, 0, 1, "---"},             // a map result without its reference
+      {0, 1000, 1, "128"},          // no offset: ratio 1
+      {500, 1000, 2, "192"},
+      {-1000, 1000, 1, "0"},        // clamped into a byte
+      {5000, 1000, 1, "255"},
+  };
+  for (const Caso& c : casi)
+    EXPECT_EQ(TestoUgelli(c.valore6, c.riferimento, c.tipo), c.atteso) << c.valore6 << " " << c.riferimento;
+  // The earlier edition always shows milliseconds.
+  ModMain::VarianteCorrente = ModMain::Variante::EdizionePrecedente;
+  EXPECT_EQ(TestoUgelli(1250, 1000, 1), "1,2 (ms)   ");
+  ModMain::VarianteCorrente = variante;
+  ModMain::SeparatoreDecimale = separatore;
 }
 
 TEST(CalcoliMultiAir, ThresholdsAreTheFirstItemAboveTheMeasure) {
