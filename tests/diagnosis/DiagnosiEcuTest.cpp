@@ -162,6 +162,7 @@ TEST_F(DiagnosiEcuTest, EcuTestsLeaveBlock15AsItStarted) {
   ASSERT_LT(cilindri, 8);
   for (int procedura : {3, 4, 6}) {
     SCOPED_TRACE(procedura);
+    chiedi("ecu-fault 3 1 2");
     pagina->cmd_diagexec_Click(procedura - 1);
     auto* w = wizard();
     ASSERT_NE(w, nullptr);
@@ -188,6 +189,14 @@ TEST_F(DiagnosiEcuTest, EcuTestsLeaveBlock15AsItStarted) {
     EXPECT_EQ(wizard(), nullptr);
     EXPECT_EQ(ModMain::StatoDiagnosi[static_cast<size_t>(procedura - 1)], procedura == 6 ? 1 : 0);
     EXPECT_EQ(blocco15(), prima);
+    // Procedures 4 and 6 leave faults of their own: the page clears the
+    // fault memory after them, and only after them.
+    for (int i = 0; i < 5; ++i) {
+      pagina->AggiornaRealTime();
+      tick();
+    }
+    EXPECT_EQ(numero("get 4:2"), procedura == 3 ? 1 : 0);
+    EXPECT_EQ(ModMain::DiagnosiConclusa, 0);
   }
   EXPECT_TRUE(scatole.empty()) << scatole.front();
 }
