@@ -417,6 +417,7 @@ TEST_F(AutoTuningEcuTest, LinkDroppedInStep5IsRolledBackAtTheReconnection) {
 // pending with its message, no success shown.
 TEST_F(AutoTuningEcuTest, SilentEcuEndsTheRunAsACommunicationFailure) {
   ModBlck::AttesaPipeUsec = 3000000;
+  const int32_t prima57 = numero("get 5:7");
   Copione c;
   c.azione = [this] {
     if (ModTaratura::PassoCorrente == 3) una("muta", [this] { chiedi("fault silent always"); });
@@ -429,7 +430,7 @@ TEST_F(AutoTuningEcuTest, SilentEcuEndsTheRunAsACommunicationFailure) {
   EXPECT_EQ(ModMain::StatoConnessione, 2);
   EXPECT_EQ(ModMain::TaraturaInterrottaMarcatore, -1.0);
   EXPECT_EQ(ModMain::RichiestaConnessione, 1);
-  EXPECT_EQ(numero("get 5:7") & 0x0F, numero("get 5:7") & 0x0F);
+  EXPECT_EQ(numero("get 5:7") & 0x0F, prima57 & 0x0F) << "a failed run never counts as a tuning";
   EXPECT_TRUE(p->CmdCalStart->isEnabled());
   EXPECT_EQ(ModPipe::StatoRisposta == 1, false);
   chiedi("fault clear");
