@@ -16,6 +16,7 @@
 #include "ecu/ModBlckImmagine.h"
 #include "gui/CheckBox.h"
 #include "gui/ComboBox.h"
+#include "gui/Dictionary.h"
 #include "gui/FlexGrid.h"
 #include "gui/Frame.h"
 #include "gui/KqButton.h"
@@ -503,6 +504,56 @@ TEST_F(FRM_KVRMapTest, LanguageReloadKeepsTheSelectedItems) {
   dizionarioReale().current = 0;
   p->CaricaLingua();
   EXPECT_EQ(lista("cmbvisselect")->List(1), "Gas samples");
+}
+
+TEST_F(FRM_KVRMapTest, ReloadRefusalPopUpAndEsc) {
+  std::string r = tabellaDi(0);
+  r[0] = 5;
+  ModBlck::TabellaTRisultExt = r;
+  tick();
+  ASSERT_EQ(griglia()->TextMatrix(1, 1), "5");
+  // An edit thrown away by the reload: leaving edit mode then asks nothing
+  // and writes nothing.
+  clic("cmdabilmodificazione");
+  ASSERT_TRUE(tasto("cmdabilmodificazione")->Value());
+  seleziona(1, 1, 1, 1);
+  clic("cmdmapup");
+  tick();
+  ASSERT_EQ(griglia()->TextMatrix(1, 1), "6");
+  clic("cmdreload");
+  tick();
+  EXPECT_EQ(griglia()->TextMatrix(1, 1), "5");
+  messaggi.clear();
+  ModMain::OperazioneRichiesta = 0;
+  clic("cmdabilmodificazione");
+  tick();
+  EXPECT_FALSE(tasto("cmdabilmodificazione")->Value());
+  EXPECT_TRUE(messaggi.empty());
+  EXPECT_NE(ModMain::OperazioneRichiesta, 72);
+
+  // The ECU's own adaptation running refuses the adaptation button.
+  valoreMappa(2, 2, 0x04);
+  messaggi.clear();
+  clic("cmdattivaadattativita");
+  EXPECT_FALSE(tasto("cmdattivaadattativita")->Value());
+  ASSERT_EQ(messaggi.size(), 1u);
+  EXPECT_EQ(messaggi[0], gui::dictText(dizionarioReale(), gui::findMarker(dizionarioReale(), "[FrmMapAdat]", 0) + 50)
+                             .toStdString());
+  valoreMappa(2, 2, 0);
+
+  // The right button opens the lock pop-up where it was pressed; the left
+  // one closes it.
+  auto* menu = p->get<gui::Frame>("frmmenumobile");
+  p->GrdMapAdat_MouseDown(2, 0, 600, 450);
+  EXPECT_TRUE(menu->isVisible());
+  EXPECT_EQ(menu->Left(), griglia()->Left() + 600);
+  p->GrdMapAdat_MouseDown(1, 0, 600, 450);
+  EXPECT_FALSE(menu->isVisible());
+
+  // Esc goes home.
+  int esc = 27;
+  p->Form_KeyUp(esc, 0);
+  EXPECT_EQ(ModMain::SchedaCorrente, 16);
 }
 
 TEST_F(FRM_KVRMapTest, SoundCuePlaysWhileTheCellWaitsAndOnceWhenItIsSampled) {

@@ -130,6 +130,20 @@ TEST_F(FrmWizardTest, TemperaturesAskAboutTheSecondOnlyWhenItIsOut) {
   }
 }
 
+TEST_F(FrmWizardTest, ExitBeforeTheMeasureAbandonsWithTheProceduresOwnText) {
+  for (const auto& [procedura, testo] : {std::pair{1, 24}, std::pair{2, 42}, std::pair{5, 65}}) {
+    SCOPED_TRACE(procedura);
+    operazioni.clear();
+    auto* w = avvia(procedura);
+    ASSERT_NE(w, nullptr);
+    tick();
+    premi(w->CmdEx());
+    tick();
+    finito(procedura, 2, T(testo));
+    EXPECT_TRUE(operazioni.empty()) << "nothing was changed, nothing is written";
+  }
+}
+
 TEST_F(FrmWizardTest, SelfTestRepeatsUntilTheEcuHasFinishedAndNeverStoresAFailure) {
   valore(1, 32, 0);
   auto* w = avvia(3);
