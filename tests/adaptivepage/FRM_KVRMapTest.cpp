@@ -31,6 +31,7 @@
 #include "shell/RegistroLingua.h"
 #include "support/TestStage.h"
 #include "support/ValoreImmagine.h"
+#include "support/DefinizioniStage.h"
 
 void RegistraPagine_adaptive(mainwindow::OpzioniMDIFrm& o);
 
@@ -51,12 +52,7 @@ class FRM_KVRMapTest : public ::testing::Test {
       messaggi.push_back(r.text);
       return r.buttons == msgbox::Buttons::YesNo ? risposta : msgbox::Ok;
     });
-    ModMain::FileDefinizioniBlocchi = kvrtest::CartellaStage() + "/bin/SetObd.ini";
-    ModBlck::CaricaDefinizioniBlocchi(ModMain::FileDefinizioniBlocchi);
-    ModMain::RigheConfigSc = platform::readLines(kvrtest::CartellaStage() + "/lng/ConfigScObd.ini")
-                                 .value_or(std::vector<std::string>{});
-    for (auto& r : ModMain::RigheConfigSc)
-      while (!r.empty() && r.back() == '\r') r.pop_back();
+    kvrtest::CaricaDefinizioniEConfigurazione(kvrtest::CartellaStage());
     ModMain::OperazioneRichiesta = 0;
     ModBlck::ByteConfigurazione = {};
     ModBlck::TabellaTBenzExt.clear();

@@ -31,6 +31,7 @@
 #include "../obd/DizionarioReale.h"
 #include "support/TestStage.h"
 #include "support/ValoreImmagine.h"
+#include "support/DefinizioniStage.h"
 
 void RegistraPagine_diagnosis(mainwindow::OpzioniMDIFrm& o);
 
@@ -58,12 +59,7 @@ class BancoDiagnosi : public ::testing::Test {
       return r.buttons == msgbox::Buttons::YesNo ? risposta : msgbox::Ok;
     });
     diagnosis::SuonaAvviso = [this] { ++beep; };
-    ModMain::FileDefinizioniBlocchi = kvrtest::CartellaStage() + "/bin/SetObd.ini";
-    ModBlck::CaricaDefinizioniBlocchi(ModMain::FileDefinizioniBlocchi);
-    ModMain::RigheConfigSc = platform::readLines(kvrtest::CartellaStage() + "/lng/ConfigScObd.ini")
-                                 .value_or(std::vector<std::string>{});
-    for (auto& r : ModMain::RigheConfigSc)
-      while (!r.empty() && r.back() == '\r') r.pop_back();
+    kvrtest::CaricaDefinizioniEConfigurazione(kvrtest::CartellaStage());
     // The wizard's error texts come from the program's own dictionary.
     const auto diz = platform::readFileBytes(kvrtest::CartellaStage() + "/lng/dqn.diz");
     salvato = ModMain::Dizionario;

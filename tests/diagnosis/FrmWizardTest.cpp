@@ -3,6 +3,7 @@
 // warnings, procedure 3 repeating, what each end leaves in StatoDiagnosi and
 // on the page, and the block-15 test settings always put back.
 #include "BancoDiagnosi.h"
+#include "SoglieDiProva.h"
 
 #include <tuple>
 
@@ -17,17 +18,8 @@ class FrmWizardTest : public BancoDiagnosi {
  protected:
   void SetUp() override {
     BancoDiagnosi::SetUp();
-    diagnosis::Diagnosi = {};
-    auto& d = diagnosis::Diagnosi;
-    d.SogliaPressioneGasMin = 8;
-    d.SogliaPressioneGasMax = 25;
-    d.SogliaTemperaturaMin = 40;
-    d.SogliaTemperaturaMax = 110;
-    d.SogliaPressioneMapMin = 20;
-    d.SogliaPressioneMapMax = 70;
-    d.SogliaPressioneMapAltMin = 60;
-    d.SogliaPressioneMapAltMax = 150;
-    d.TabellaPressione = {{16, 80, 160}, {32, 150, 280}};
+    diagnosis::Diagnosi = SoglieDiProva();
+    diagnosis::Diagnosi.TabellaPressione = {{16, 80, 160}, {32, 150, 280}};
   }
   // The end the page shows, and the window gone.
   void finito(int procedura, int32_t stato, const QString& testo) {

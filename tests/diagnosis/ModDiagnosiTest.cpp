@@ -2,6 +2,7 @@
 // procedures and the reading of a test answer frame.
 #include <gtest/gtest.h>
 
+#include "SoglieDiProva.h"
 #include "diagnosis/ModDiagnosi.h"
 
 using namespace diagnosis;
@@ -68,15 +69,7 @@ TEST(DiagnosiVerdetti, BoundsAndMeans) {
   EXPECT_EQ(Media(-250, 100), -2);
   EXPECT_EQ(Media(7, 0), 0);
 
-  DatiDiagnosi d;
-  d.SogliaPressioneGasMin = 8;
-  d.SogliaPressioneGasMax = 25;
-  d.SogliaTemperaturaMin = 40;
-  d.SogliaTemperaturaMax = 110;
-  d.SogliaPressioneMapMin = 20;
-  d.SogliaPressioneMapMax = 70;
-  d.SogliaPressioneMapAltMin = 60;
-  d.SogliaPressioneMapAltMax = 150;
+  DatiDiagnosi d = diagtest::SoglieDiProva();
   struct Caso {
     int32_t media;
     bool gas, temperatura;

@@ -24,6 +24,7 @@
 #include "shell/RegistroLingua.h"
 #include "support/TestStage.h"
 #include "support/ValoreImmagine.h"
+#include "support/DefinizioniStage.h"
 
 namespace {
 
@@ -37,12 +38,7 @@ class FrmErrorTest : public ::testing::Test {
       scatole.push_back(r.text);
       return msgbox::defaultAnswer(r.buttons);
     });
-    ModMain::FileDefinizioniBlocchi = kvrtest::CartellaStage() + "/bin/SetObd.ini";
-    ModBlck::CaricaDefinizioniBlocchi(ModMain::FileDefinizioniBlocchi);
-    ModMain::RigheConfigSc = platform::readLines(kvrtest::CartellaStage() + "/lng/ConfigScObd.ini")
-                                 .value_or(std::vector<std::string>{});
-    for (auto& r : ModMain::RigheConfigSc)
-      while (!r.empty() && r.back() == '\r') r.pop_back();
+    kvrtest::CaricaDefinizioniEConfigurazione(kvrtest::CartellaStage());
     ModMain::OperazioneRichiesta = 0;
     for (int b : {1, 2, 4, 15}) ModBlck::BlocchiEcu[static_cast<size_t>(b)].Valori.assign(b == 4 ? 64 : 80, 0);
     ModBlck::BlocchiEcu[4].RispostaGrezza.clear();

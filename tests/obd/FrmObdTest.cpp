@@ -42,6 +42,7 @@
 #include "support/ValoreImmagine.h"
 #include "DizionarioReale.h"
 #include "support/TestStage.h"
+#include "support/DefinizioniStage.h"
 
 void RegistraPagine_obd(mainwindow::OpzioniMDIFrm& o);
 void RegistraPagine_adaptive(mainwindow::OpzioniMDIFrm& o);
@@ -86,12 +87,7 @@ class FrmObdTest : public ::testing::Test {
       messaggi.push_back(r.text);
       return r.buttons == msgbox::Buttons::YesNo ? risposta : msgbox::Ok;
     });
-    ModMain::FileDefinizioniBlocchi = kvrtest::CartellaStage() + "/bin/SetObd.ini";
-    ModBlck::CaricaDefinizioniBlocchi(ModMain::FileDefinizioniBlocchi);
-    ModMain::RigheConfigSc = platform::readLines(kvrtest::CartellaStage() + "/lng/ConfigScObd.ini").value_or(
-        std::vector<std::string>{});
-    for (auto& r : ModMain::RigheConfigSc)
-      while (!r.empty() && r.back() == '\r') r.pop_back();
+    kvrtest::CaricaDefinizioniEConfigurazione(kvrtest::CartellaStage());
     ModMain::OperazioneRichiesta = 0;
     ModMain::InfoObdInAttesa = 0;
     ModMain::VistaObdMobile = 0;

@@ -16,6 +16,7 @@
 #include "integration/BridgeRig.h"
 #include "platform/Pty.h"
 #include "platform/TextFile.h"
+#include "support/DefinizioniStage.h"
 
 namespace kvrtest {
 
@@ -36,12 +37,7 @@ struct ControlloEcusim {
   // The staged block definitions and configuration lines, as the program
   // loads them at start-up.
   static void CaricaDefinizioniEConfigurazione() {
-    ModMain::FileDefinizioniBlocchi = (rig::Stage() / "bin" / "SetObd.ini").string();
-    ModBlck::CaricaDefinizioniBlocchi(ModMain::FileDefinizioniBlocchi);
-    ModMain::RigheConfigSc = platform::readLines((rig::Stage() / "lng" / "ConfigScObd.ini").string())
-                                 .value_or(std::vector<std::string>{});
-    for (auto& r : ModMain::RigheConfigSc)
-      while (!r.empty() && r.back() == '\r') r.pop_back();
+    kvrtest::CaricaDefinizioniEConfigurazione(rig::Stage().string());
   }
 
   // A reply that is not OK fails the test; it is returned all the same so
