@@ -86,8 +86,11 @@ const std::map<std::string, Campo>& CampiSuite() {
       {"LOG_VIS", [](const LettoreSuite& l, size_t i, DatiSuite& s) { s.LOG_VIS = l.NonZero(i); }},
       {"KEY_FRAMES",
        [](const LettoreSuite& l, size_t i, DatiSuite& s) {
-         s.KEY_FRAMES_N = l.Byte(i);
-         if (s.KEY_FRAMES_N > kMaxFotogrammi) throw FineLettura{};
+         // A count past the frames there is room for ends the reading
+         // before it is taken: the suite keeps only what was sound.
+         const auto n = l.Byte(i);
+         if (n > kMaxFotogrammi) throw FineLettura{};
+         s.KEY_FRAMES_N = n;
          s.KEY_FRAMES_MS = l.Intero(i + 1);
          s.KEY_FRAMES_SIZE = l.Twips(i + 2);
          s.KEY_FRAMES_STOP = l.Byte(i + 3);

@@ -122,9 +122,10 @@ TEST_F(ListaComandi, KeyFramesAndPicturePaths) {
   EXPECT_EQ(suite.PIC_LOGO_FILE, dir / "logo.bmp");
   EXPECT_EQ(suite.PROG_BAR_STOP_ICO, "logo.bmp");  // as written, not in the folder
   EXPECT_EQ(suite.PIC_BACK_FILE, "{NULL}");
-  // 52 frames: the reading ends at the count.
+  // 52 frames: the reading ends at the count, and the count is not kept.
   EXPECT_FALSE(Leggi(std::vector<std::string>{"[KEY_FRAMES]", "52", "500", "40", "1"} +
                      Voce("[CMD_DATA_0]", "Set.ini", "Prog", "One")));
+  EXPECT_EQ(suite.KEY_FRAMES_N, 0);
 }
 
 TEST_F(ListaComandi, EncodedFileReadsLikeAPlainOne) {
