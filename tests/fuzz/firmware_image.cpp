@@ -47,7 +47,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (indirizzi.empty()) std::abort();
   firmware::ZoneDegliIndirizzi(indirizzi, ModMain::ZoneFlash);
   const int32_t inizio = ModMain::ZoneFlash[0][0];
-  for (int32_t o : {0, 128, ModMain::DimensioneDatiFlash - 64, ModMain::DimensioneDatiFlash})
-    if (firmware::ComponiChunk(inizio + o, ModMain::DatiFlash, inizio).trama.size() != 137) std::abort();
+  for (int64_t o : {int64_t{0}, int64_t{128}, int64_t{ModMain::DimensioneDatiFlash} - 64,
+                    int64_t{ModMain::DimensioneDatiFlash}}) {
+    // Only addresses a zone table can hold: a zone may end at the top.
+    const int64_t indirizzo = inizio + o;
+    if (indirizzo < INT32_MIN || indirizzo > INT32_MAX) continue;
+    if (firmware::ComponiChunk(static_cast<int32_t>(indirizzo), ModMain::DatiFlash, inizio).trama.size() != 137)
+      std::abort();
+  }
   return 0;
 }
