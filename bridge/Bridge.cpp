@@ -70,7 +70,7 @@ void Bridge::Avvio() {
   DescrizioniUsb.assign(1, std::string());
   // Neither pipe may block the one loop: a read finds what waits, a write
   // to a client that does not read waits at most its limit.
-  platform::setNonBlockingOwn(ingresso_);
+  ingressoNonBloccante_ = platform::setNonBlockingOwn(ingresso_);
   platform::setNonBlockingOwn(uscita_);
   LeggiConfigurazione((std::filesystem::path(Cartella) / "SetCom.ini").string(), Imp, MessaggiCiclici);
   PortaAttiva = 0;
@@ -91,7 +91,7 @@ void Bridge::LeggiPipe() {
   // Read what waits, but hold no more than a few requests' worth: the rest
   // stays in the pipe until the loop has served what it holds.
   if (Lettore.dimensione() > (1u << 20)) return;
-  switch (platform::readAvailable(ingresso_, letti)) {
+  switch (ingressoNonBloccante_ ? platform::readNonBlocking(ingresso_, letti) : platform::readAvailable(ingresso_, letti)) {
     case platform::ReadOutcome::Data:
       if (!Lettore.incompleta()) InizioIncompleta = Ora();
       Lettore.aggiungi(letti);

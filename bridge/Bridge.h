@@ -157,6 +157,7 @@ class Bridge {
 
   PortProvider& porte_;
   int ingresso_;
+  bool ingressoNonBloccante_ = false;
   int uscita_;
 };
 

@@ -209,8 +209,11 @@ bool Bridge::EseguiTransazione(const std::string& trama, std::string& risposta, 
         // The answer has begun: sleep through the bytes still on the wire
         // instead of waking for each of them. When they have not all come
         // by then, the next wait wakes on the data again.
+        // The sender paces its bytes a little behind the line's own time;
+        // sleeping two per cent and a byte longer takes the last ones in
+        // the same wake instead of waking once more for them.
         lettiAllaPausa = RispostaInArrivo.size();
-        Attendi(std::min(mancanti * 10e6 / Imp.BaudRate, resto), false, pipe);
+        Attendi(std::min((mancanti * 1.02 + 1) * 10e6 / Imp.BaudRate, resto), false, pipe);
       } else {
         Attendi(std::min(kPausaLettura, resto), true, pipe);
       }

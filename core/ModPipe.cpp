@@ -33,6 +33,11 @@ void messaggio(const std::string& testo, msgbox::Icon icona, const std::string& 
 
 bool bridgeVivo() { return bridge && bridge->running(); }
 
+// For the wait on an answer, which reads the pipe before it asks: a bridge
+// that ended has closed its end, so until a read found it closed there is no
+// need to ask the system whether it ended.
+bool bridgeFinito() { return !bridge || (bridge->outputEnded() && !bridge->running()); }
+
 // Bytes left in the answer pipe by an earlier answer that was cut short, a
 // duplicate, or noise: they belong to no request, and taken as the start of
 // the next answer they would shift every answer after it.
@@ -48,8 +53,10 @@ void scartaResidui() {
 // Reads what is waiting, up to `max` bytes, onto `dove`.
 void prendi(std::string& dove, size_t max) {
   if (!bridge || max == 0) return;
-  const size_t n = std::min(bridge->bytesAvailable(), max);
-  if (n > 0) dove += bridge->read(n);
+  // The wait's look has just read the pipe: what it took in is taken
+  // without asking the pipe again.
+  const size_t presi = bridge->buffered();
+  dove += bridge->read(presi > 0 ? std::min(presi, max) : max);
 }
 
 // Length the answer's header announces (high byte first).
@@ -149,7 +156,8 @@ int ScriviPipe(int32_t Istruzione, uint8_t b3, uint8_t b4, uint8_t b5, uint8_t b
 
   // A bridge that died (or never started) leaves its request unread, as a
   // pipe the program still holds would; the wait then ends with the time-out.
-  if (!bridgeVivo()) return kRispostaOk;
+  // One that died unseen fails the write, and is asked about then.
+  if (bridgeFinito()) return kRispostaOk;
   if (!bridge->write(pacchetto)) {
     if (!bridgeVivo()) return kRispostaOk;
     return kNessunaRisposta;
@@ -229,8 +237,10 @@ int InviaComando(int32_t Istruzione, const std::string& DatiIstruzione, int64_t 
   int rinnovi = 0;
   std::string letto;
   bool arrivato = false;
+  // The request has only just gone: the first look at the pipe is the wait's.
+  bool primoGiro = true;
   for (;;) {
-    if (bridge && rispostaCompleta(letto)) {
+    if (!primoGiro && bridge && rispostaCompleta(letto)) {
       if (!rispostaAltrui(letto, Istruzione)) break;
       // The answer to an earlier request that came too late: this request's
       // own answer is still to come.
@@ -243,7 +253,10 @@ int InviaComando(int32_t Istruzione, const std::string& DatiIstruzione, int64_t 
       arrivato = true;
       scadenza = std::max(scadenza, platform::monotonicMicros() + finestra);
     }
-    const bool morto = !bridgeVivo() && (!bridge || bridge->bytesAvailable() == 0);
+    // The look for the answer just read the pipe (or the request has only
+    // just gone, through a pipe that was open).
+    const bool morto = !primoGiro && (!bridge || bridge->buffered() == 0) && bridgeFinito();
+    primoGiro = false;
     if (morto && letto.empty()) {
       // Nothing will ever answer: the wait could only end in the time-out.
       fineAttesaSenzaRisposta();
@@ -264,7 +277,7 @@ int InviaComando(int32_t Istruzione, const std::string& DatiIstruzione, int64_t 
     }
     const double resto = std::max(scadenza - platform::monotonicMicros(), kPassoAttesaUsec);
     platform::waitUntil(
-        [] { return !bridge || bridge->bytesAvailable() > 0 || !bridge->running(); },
+        [] { return !bridge || bridge->bytesAvailable() > 0 || bridgeFinito(); },
         std::min(resto, std::max(finestra, kPassoAttesaUsec)), bridge ? bridge->readFd() : -1);
   }
 

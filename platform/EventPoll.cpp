@@ -76,6 +76,11 @@ ReadOutcome readAvailable(int fd, std::string& out, size_t max) {
   if (rc < 0) return ReadOutcome::Failed;
   if (rc == 0) return ReadOutcome::NothingWaiting;
   if (p.revents & POLLNVAL) return ReadOutcome::Failed;
+  return readNonBlocking(fd, out, max);
+}
+
+ReadOutcome readNonBlocking(int fd, std::string& out, size_t max) {
+  if (fd < 0) return ReadOutcome::Failed;
   char buf[65536];
   size_t want = max < sizeof buf ? max : sizeof buf;
   if (want == 0) return ReadOutcome::NothingWaiting;

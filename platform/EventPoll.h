@@ -26,6 +26,9 @@ enum class ReadOutcome { Data, NothingWaiting, EndOfFile, Failed };
 // Appends to `out` what can be read from `fd` now, at most `max` bytes,
 // without blocking.
 ReadOutcome readAvailable(int fd, std::string& out, size_t max = 65536);
+// The same for a descriptor already made non-blocking: one read, without
+// the look that keeps readAvailable from blocking on any other.
+ReadOutcome readNonBlocking(int fd, std::string& out, size_t max = 65536);
 
 // Writes every byte, waiting for room when the pipe is full (at most
 // `timeoutMicros` in all). False when the reader has gone or stays full.

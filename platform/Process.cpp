@@ -18,6 +18,7 @@
 
 #include "platform/Clock.h"
 #include "platform/TextFile.h"
+#include "platform/Wait.h"
 
 namespace platform {
 
@@ -105,11 +106,16 @@ ssize_t writeNoSigpipe(int fd, const char* data, size_t size) {
   sigset_t pipeSet, oldSet;
   sigemptyset(&pipeSet);
   sigaddset(&pipeSet, SIGPIPE);
-  sigset_t pending;
-  sigemptyset(&pending);
-  ::sigpending(&pending);
-  const bool wasPending = sigismember(&pending, SIGPIPE);
   ::pthread_sigmask(SIG_BLOCK, &pipeSet, &oldSet);
+  // A SIGPIPE of this thread's own can only be pending while it was already
+  // blocked; only then is there one to leave alone.
+  bool wasPending = false;
+  if (sigismember(&oldSet, SIGPIPE)) {
+    sigset_t pending;
+    sigemptyset(&pending);
+    ::sigpending(&pending);
+    wasPending = sigismember(&pending, SIGPIPE);
+  }
   ssize_t n = ::write(fd, data, size);
   int err = errno;
   if (n < 0 && err == EPIPE && !wasPending) {
@@ -179,6 +185,7 @@ bool endProcess(pid_t pid, int graceMs) {
 
 ChildProcess::~ChildProcess() {
   closeOwnedFd(in_);
+  forgetDescriptor(out_);
   closeOwnedFd(out_);
   if (pid_ > 0 && !exited_) {
     // The child normally ends when its input closes; give it a moment, then
@@ -199,12 +206,14 @@ bool ChildProcess::start(const std::string& program, const std::vector<std::stri
   if (pid_ > 0) {
     if (running()) return false;
     closeOwnedFd(in_);
+    forgetDescriptor(out_);
     closeOwnedFd(out_);
     pid_ = 0;
   }
   reapPending();
   buffer_.clear();
   exited_ = false;
+  outputEnded_ = false;
   status_ = -1;
 
   int toChild[2] = {-1, -1};
@@ -359,12 +368,17 @@ void ChildProcess::fill() {
   // Reading ahead is bounded so a flooding child cannot exhaust memory;
   // the rest stays in the pipe until it is read.
   while (buffer_.size() < kMaxReadAhead) {
-    ssize_t n = ::read(out_, buf, std::min(sizeof buf, kMaxReadAhead - buffer_.size()));
+    const size_t want = std::min(sizeof buf, kMaxReadAhead - buffer_.size());
+    ssize_t n = ::read(out_, buf, want);
     if (n > 0) {
       buffer_.append(buf, static_cast<size_t>(n));
+      // A pipe gives all it holds at once: a short read left it empty, and
+      // asking again would only hear so.
+      if (static_cast<size_t>(n) < want) break;
       continue;
     }
     if (n < 0 && errno == EINTR) continue;
+    if (n == 0) outputEnded_ = true;
     break;  // EAGAIN (nothing now), end of file, or an error
   }
 }

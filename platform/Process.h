@@ -45,8 +45,14 @@ class ChildProcess {
   bool write(const std::string& bytes, int timeoutMs = 10000);
   // Bytes that can be read now without blocking (reads ahead into a buffer).
   size_t bytesAvailable();
+  // Bytes already read ahead, without looking at the pipe.
+  size_t buffered() const { return buffer_.size(); }
   // Reads up to `max` bytes of what is available now, without blocking.
   std::string read(size_t max);
+  // True once a read found the child's standard output closed. A child that
+  // ends closes it (unless a process of its own still holds it), so while
+  // this is false there is no need to ask whether it ended.
+  bool outputEnded() const { return outputEnded_; }
   // File descriptor of the child's standard output, for waitUntil().
   int readFd() const { return out_; }
   // Closes the child's standard input (it sees end of file).
@@ -67,6 +73,7 @@ class ChildProcess {
   int out_ = -1;  // our end of the child's standard output
   std::string buffer_;
   bool exited_ = false;
+  bool outputEnded_ = false;
   int status_ = -1;  // waitpid status once exited
 };
 

@@ -4,13 +4,15 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QObject>
+#include <QPointer>
 #include <QSocketNotifier>
+#include <QThread>
 #include <QTimer>
 
 #include <algorithm>
 #include <cmath>
-#include <memory>
 #include <poll.h>
+#include <unordered_map>
 
 #include "platform/Clock.h"
 
@@ -39,17 +41,13 @@ int timerMs(double micros) {
   return static_cast<int>(std::min(std::ceil(micros / 1000.0), 86400000.0));
 }
 
-// Without an event loop (or once the application is quitting, when nested
-// loops no longer run): sleeps and poll() on the descriptor, in slices
-// between which pending events are served when `pump` is set.
-bool plainWait(const std::function<bool()>& done, double deadline, int fd, bool pump) {
-  const double slice = pump ? 5000.0 : 86400e6;
+// Without an event loop: sleeps, and poll() on the descriptor.
+bool plainWait(const std::function<bool()>& done, double deadline, int fd) {
   for (;;) {
-    if (pump) pumpEvents();
     if (done && done()) return true;
     const double left = deadline - monotonicMicros();
     if (left <= 0) return false;
-    const double step = std::min(left, slice);
+    const double step = left;
     if (!done) {
       sleepMicros(step);
     } else if (fd >= 0) {
@@ -70,7 +68,36 @@ bool plainWait(const std::function<bool()>& done, double deadline, int fd, bool 
 // The descriptor notifier of the innermost wait. An inner wait pauses the
 // outer one's, so two waits on one descriptor never both listen (and an
 // outer notifier cannot fire over and over while the inner wait runs).
-thread_local QSocketNotifier* activeNotifier = nullptr;
+thread_local QPointer<QSocketNotifier> activeNotifier;
+
+// One notifier per descriptor, kept from one wait to the next: creating,
+// enabling or disabling one makes the dispatcher rebuild its poll set and
+// wake itself, three times in every wait for an answer of the link. Between
+// waits it stays on; should it fire with no wait listening (bytes nobody
+// waits for), it is switched off until the next wait on its descriptor.
+thread_local std::unordered_map<int, QPointer<QSocketNotifier>> notifiers;
+
+QSocketNotifier* sharedNotifier(int fd) {
+  auto it = notifiers.find(fd);
+  return it == notifiers.end() ? nullptr : it->second.data();
+}
+
+QSocketNotifier* notifierFor(int fd) {
+  QPointer<QSocketNotifier>& n = notifiers[fd];
+  if (n.isNull()) {
+    // Held by the application, so none outlives the dispatcher it is on.
+    QObject* owner = QCoreApplication::instance();
+    if (owner != nullptr && owner->thread() != QThread::currentThread()) owner = nullptr;
+    auto* created = new QSocketNotifier(fd, QSocketNotifier::Read, owner);
+    QObject::connect(created, &QSocketNotifier::activated, created, [created]() {
+      if (activeNotifier != created) created->setEnabled(false);
+    });
+    n = created;
+  } else if (!n->isEnabled()) {
+    n->setEnabled(true);
+  }
+  return n.data();
+}
 
 // The nested loop shared by the waits. `done` may be empty (a plain timed
 // wait); `lookOnClock` looks at it every few ms as well. Returns true when
@@ -81,13 +108,17 @@ bool eventLoopWait(const std::function<bool()>& done, double timeoutMicros, int 
   bool result = false;
   bool finished = false;
   const int depth = ++waitDepth;
-  QSocketNotifier* const outerNotifier = activeNotifier;
-  if (outerNotifier != nullptr) outerNotifier->setEnabled(false);
+  const QPointer<QSocketNotifier> outerNotifier = activeNotifier;
+  // An outer wait on the same descriptor shares this wait's notifier.
+  const bool pauseOuter = outerNotifier && !(fd >= 0 && done && sharedNotifier(fd) == outerNotifier);
+  if (pauseOuter) outerNotifier->setEnabled(false);
 
+  // The loop below looks at `finished` after every batch of events it
+  // serves, and whatever sets it runs inside such a batch: no quit() and no
+  // wake-up of the dispatcher are needed to end the wait.
   auto finish = [&](bool ok) {
     result = ok;
     finished = true;
-    loop.quit();
   };
   auto check = [&]() {
     if (finished || waitDepth != depth) return;
@@ -117,33 +148,36 @@ bool eventLoopWait(const std::function<bool()>& done, double timeoutMicros, int 
 
   // Every served batch of events ends with the dispatcher about to sleep:
   // the moment to look at the condition again, without polling.
+  // Found there, the dispatcher is woken, as it would otherwise sleep on.
   if (done) {
     QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock,
-                     &loop, check);
+                     &loop, [&]() {
+                       check();
+                       if (finished) QAbstractEventDispatcher::instance()->wakeUp();
+                     });
   }
 
   // Data on the descriptor. The notifier is level-triggered: when done()
   // leaves the data unread, it is paused for a few milliseconds instead of
   // firing again at once, so an unread descriptor cannot spin the CPU.
-  std::unique_ptr<QSocketNotifier> notifier;
+  QPointer<QSocketNotifier> notifier;
   QTimer resume;
   if (fd >= 0 && done) {
-    notifier = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
+    notifier = notifierFor(fd);
     resume.setSingleShot(true);
     QObject::connect(&resume, &QTimer::timeout, &loop, [&]() {
-      if (!finished && waitDepth == depth) notifier->setEnabled(true);
+      if (!finished && waitDepth == depth && notifier) notifier->setEnabled(true);
     });
-    QObject::connect(notifier.get(), &QSocketNotifier::activated, &loop, [&]() {
-      notifier->setEnabled(false);
+    QObject::connect(notifier.data(), &QSocketNotifier::activated, &loop, [&]() {
+      if (finished || waitDepth != depth || !notifier) return;
       check();
       if (finished) return;
       if (fdReadable(fd)) {
+        notifier->setEnabled(false);
         resume.start(2);
-      } else {
-        notifier->setEnabled(true);
       }
     });
-    activeNotifier = notifier.get();
+    activeNotifier = notifier;
   }
 
   // Without a descriptor, done() may turn true through something that
@@ -155,26 +189,31 @@ bool eventLoopWait(const std::function<bool()>& done, double timeoutMicros, int 
   }
 
   // Events already waiting are served at least once, whatever the time.
-  loop.processEvents(QEventLoop::AllEvents);
-  check();
-  if (!finished) loop.exec();
-  if (!finished) {
-    // The loop was ended from outside: the application is quitting, and
-    // from now on every event loop returns at once. The wait still lasts
-    // its time, serving events by hand.
-    finished = true;
-    result = plainWait(done, deadline, fd, true);
-    // Serving events by hand clears the dispatcher's note that the loops
-    // are to end; without it put back, the application's own loop would go
-    // to sleep once more instead of returning.
-    if (auto* dispatcher = QAbstractEventDispatcher::instance()) dispatcher->interrupt();
+  // With time left the loop serves them, and looks at the condition before
+  // it first sleeps; looking here too would only repeat that.
+  if (!done || monotonicMicros() >= deadline) {
+    loop.processEvents(QEventLoop::AllEvents);
+    check();
+  }
+  // The nested loop, run by hand as exec() would run it, so that the waits
+  // that end in a notifier or a timer need no quit() and no wake-up. Once
+  // the application quits, the dispatcher no longer sleeps and a pass that
+  // served nothing returns at once: the wait then lasts its time in short
+  // slices between which it serves events, as a wait must.
+  while (!finished) {
+    if (loop.processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::EventLoopExec)) continue;
+    if (finished || waitDepth != depth) continue;
+    if (plainWait(done, std::min(deadline, monotonicMicros() + 5000.0), fd) && done) {
+      finish(true);
+    } else if (monotonicMicros() >= deadline) {
+      finish(false);
+    }
   }
   // The deadline may have cut the wait short while an inner wait ran.
   if (!result && done && done()) result = true;
 
-  if (notifier) notifier->setEnabled(false);
   activeNotifier = outerNotifier;
-  if (outerNotifier != nullptr) outerNotifier->setEnabled(true);
+  if (outerNotifier && !outerNotifier->isEnabled()) outerNotifier->setEnabled(true);
   --waitDepth;
   return result;
 }
@@ -190,7 +229,7 @@ void waitMicros(double micros) {
   if (haveEventLoop()) {
     eventLoopWait({}, micros, -1);
   } else {
-    plainWait({}, monotonicMicros() + std::max(micros, 0.0), -1, false);
+    plainWait({}, monotonicMicros() + std::max(micros, 0.0), -1);
   }
 }
 
@@ -201,7 +240,19 @@ bool waitUntil(const std::function<bool()>& done, double timeoutMicros, int fd) 
     return false;
   }
   if (haveEventLoop()) return eventLoopWait(done, timeoutMicros, fd);
-  return plainWait(done, monotonicMicros() + std::max(timeoutMicros, 0.0), fd, false);
+  return plainWait(done, monotonicMicros() + std::max(timeoutMicros, 0.0), fd);
+}
+
+void forgetDescriptor(int fd) {
+  auto it = notifiers.find(fd);
+  if (it == notifiers.end()) return;
+  QSocketNotifier* n = it->second.data();
+  notifiers.erase(it);
+  if (n == nullptr) return;
+  // A wait may still hold it (this may run inside one): it stops listening
+  // now and goes once the events are served.
+  n->setEnabled(false);
+  n->deleteLater();
 }
 
 bool waitForEvents(const std::function<bool()>& done, double timeoutMicros) {

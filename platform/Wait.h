@@ -22,4 +22,8 @@ bool waitUntil(const std::function<bool()>& done, double timeoutMicros, int fd =
 // batch of events, never on a clock, so a long wait costs no wake-ups.
 bool waitForEvents(const std::function<bool()>& done, double timeoutMicros);
 
+// A descriptor waitUntil() watched is about to be closed: it is watched no
+// longer (a closed descriptor would wake every wait).
+void forgetDescriptor(int fd);
+
 }  // namespace platform

@@ -163,6 +163,33 @@ TEST_P(WaitsInApplication, ServeTimersWhileWaiting) {
   EXPECT_LT(monotonicMicros() - before, 20e6);
 }
 
+TEST_P(WaitsInApplication, ADescriptorWaitSeesAConditionSetByAnEvent) {
+  // The descriptor stays silent: only the event loop can end the wait, and
+  // it must do so when the timer's handler has run, not at the deadline.
+  Pipe pipe;
+  bool flag = false;
+  QTimer::singleShot(20, [&] { flag = true; });
+  const double before = monotonicMicros();
+  EXPECT_TRUE(waitUntil([&] { return flag; }, 30e6, pipe.readFd()));
+  EXPECT_LT(monotonicMicros() - before, 20e6);
+
+  // Bytes that come while no wait listens are found by the next wait on the
+  // same descriptor, and one wait after another on it keeps working.
+  pipe.put('x');
+  QTimer::singleShot(30, [] {});
+  waitMicros(60e3);
+  char got = 0;
+  EXPECT_TRUE(waitUntil([&] { return (got = pipe.take()) != 0; }, 30e6, pipe.readFd()));
+  EXPECT_EQ(got, 'x');
+  for (char c : {'a', 'b', 'c'}) {
+    LateWriter writer(pipe, c, 5);
+    got = 0;
+    EXPECT_TRUE(waitUntil([&] { return (got = pipe.take()) != 0; }, 30e6, pipe.readFd()));
+    EXPECT_EQ(got, c);
+  }
+  platform::forgetDescriptor(pipe.readFd());
+}
+
 TEST_P(WaitsInApplication, AnEventOnlyWaitLooksAtItsConditionOnlyAfterEvents) {
   // Nothing happens: the condition is not looked at on a clock.
   int looks = 0;
