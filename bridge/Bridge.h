@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "bridge/LinkPort.h"
@@ -98,6 +99,9 @@ class Bridge {
   // without any (so none wait before the next byte); true when some came
   // or the port cannot be watched (the next byte must look).
   bool PausaByte(double fine);
+  // Keeps when the answer to `trama` will be whole next time: its first
+  // bytes came `primoDopoInvio` after the send, `lettiAlPrimo` of them.
+  void ImparaFineRisposta(const std::string& trama, double primoDopoInvio, size_t lettiAlPrimo, double tempoByte);
 
   // ---- state (public: the tests look at it) ----
   std::string Cartella;
@@ -138,6 +142,18 @@ class Bridge {
   bool Disallineato = false;
   int ContaDisallineamenti = 0;
   uint32_t ByteInCoda = 0;
+  // When the answer to a request was last complete, counted from the end of
+  // its send. Waking on an answer's first bytes costs a wake-up that the
+  // sleep through its rest does not need: a request asked again (the live
+  // data, many times a second) is slept through to that time in one wait.
+  struct FineRisposta {
+    double dopoInvio = 0;
+    int usi = 0;
+  };
+  std::unordered_map<std::string, FineRisposta> FineRispostaPrevista;
+  // Uses after which a learnt time is measured again, so an ECU that has
+  // become quicker is not kept waiting for long (tests shorten it).
+  int UsiFineRisposta = 50;
   // When the pause after the last byte sent ends: the wait for the answer
   // starts with that pause instead of sleeping it apart.
   double FineInvio = 0;

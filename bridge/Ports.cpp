@@ -45,6 +45,8 @@ bool Bridge::ApriPorta() {
 }
 
 bool Bridge::ChiudiPorta() {
+  // Another port, or the same one set up anew, may answer in its own time.
+  FineRispostaPrevista.clear();
   bool chiusa = false;
   for (int i = 0; i < kTentativiChiusura && Porta; ++i) {
     if (Porta->chiudi()) {

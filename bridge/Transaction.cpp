@@ -13,6 +13,8 @@ namespace {
 constexpr double kPausaDisallineamentoUsb = 300000;
 constexpr double kPausaLettura = 5000;
 constexpr int kMaxDisallineamenti = 10;
+// No more requests than this have their answer's time remembered.
+constexpr size_t kMaxFiniRisposta = 64;
 
 unsigned Byte(const std::string& s, size_t pos1) { return pos1 <= s.size() ? static_cast<unsigned char>(s[pos1 - 1]) : 0; }
 // Bytes of a begun answer frame that have not come yet: the rest of its
@@ -155,6 +157,28 @@ void Bridge::RiceviRisposta() {
   }
 }
 
+void Bridge::ImparaFineRisposta(const std::string& trama, double primoDopoInvio, size_t lettiAlPrimo,
+                                double tempoByte) {
+  if (tempoByte <= 0) return;
+  // A quick ECU's first bytes may come within the pause after the send.
+  primoDopoInvio = std::max(0.0, primoDopoInvio);
+  if (FineRispostaPrevista.size() >= kMaxFiniRisposta && FineRispostaPrevista.count(trama) == 0) {
+    FineRispostaPrevista.clear();
+  }
+  // Where the sleep through the rest of it, from its first bytes, ends.
+  const double resto = static_cast<double>(RispostaInArrivo.size() - std::min(lettiAlPrimo, RispostaInArrivo.size()));
+  const double fine = primoDopoInvio + (resto * 1.02 + 1) * tempoByte;
+  // Measured again while the time still held, the quicker of the two is
+  // kept: a wake-up that came late for once must not slow every answer.
+  // (A time that no longer holds was dropped when it failed.)
+  auto it = FineRispostaPrevista.find(trama);
+  if (it != FineRispostaPrevista.end()) {
+    it->second = FineRisposta{std::min(it->second.dopoInvio, fine), 0};
+  } else {
+    FineRispostaPrevista.emplace(trama, FineRisposta{fine, 0});
+  }
+}
+
 bool Bridge::EseguiTransazione(const std::string& trama, std::string& risposta, bool ciclica) {
   ContaReinvii = 0;
   risposta.clear();
@@ -178,12 +202,35 @@ bool Bridge::EseguiTransazione(const std::string& trama, std::string& risposta, 
     // first wait is the pause after the send (none for a background poll,
     // whose first wait is the pause between read passes).
     auto servePipe = [&] { return ciclica && !RichiestaTrattenuta && !IngressoChiuso; };
+    // An answer whose time is known is slept through to it; the first look
+    // then finds it whole, or the wait goes on as below and the time is
+    // learnt again.
+    const double tempoByte = Imp.BaudRate > 0 ? 10e6 / Imp.BaudRate : 0;
+    auto prevista = FineRispostaPrevista.end();
+    if (tempoByte > 0) {
+      prevista = FineRispostaPrevista.find(trama);
+      // Now and then the time is measured again.
+      if (prevista != FineRispostaPrevista.end() && ++prevista->second.usi > UsiFineRisposta) {
+        prevista = FineRispostaPrevista.end();
+      }
+    }
+    bool attesaPrevista = false;
+    bool previstaMancata = false;
     if (!ErroreHardware && !Disallineato && ScadenzaRisposta > 0) {
       const bool pipe = servePipe();
-      AttendiFino(std::min(inizio + (ciclica ? kPausaLettura : Imp.IdleUsec), ScadenzaRisposta), true, pipe);
+      if (prevista != FineRispostaPrevista.end()) {
+        attesaPrevista = true;
+        AttendiFino(std::min(inizio + prevista->second.dopoInvio, ScadenzaRisposta), false, pipe);
+      } else {
+        AttendiFino(std::min(inizio + (ciclica ? kPausaLettura : Imp.IdleUsec), ScadenzaRisposta), true, pipe);
+      }
       if (pipe) ControllaRispondiPipe();
     }
     size_t lettiAllaPausa = 0;
+    // When the first answer bytes were seen, and how many: the answer's
+    // time to learn, once it is whole and good.
+    double primoArrivo = 0;
+    size_t lettiAlPrimo = 0;
     for (;;) {
       // Past the deadline the bytes already received are still looked at
       // once: a bridge that was itself kept from running must not take an
@@ -191,15 +238,27 @@ bool Bridge::EseguiTransazione(const std::string& trama, std::string& risposta, 
       const bool scaduta = Ora() > ScadenzaRisposta;
       if (scaduta && ScadenzaRisposta <= 0) break;
       if (!ErroreHardware) RiceviRisposta();
+      if (!ErroreHardware && primoArrivo == 0 && !RispostaInArrivo.empty()) {
+        primoArrivo = Ora();
+        lettiAlPrimo = RispostaInArrivo.size();
+      }
       if (!ErroreHardware) {
         if (RispostaCompleta()) {
           Scrivi("R ", StringaInHex(RispostaInArrivo));
           if (VerificaEsito()) {
+            // Learnt only from a wait that woke on the first bytes.
+            if (!attesaPrevista) ImparaFineRisposta(trama, primoArrivo - inizio, lettiAlPrimo, tempoByte);
             risposta = RispostaInArrivo;
             return true;
           }
           break;
         }
+      }
+      if (attesaPrevista && !previstaMancata) {
+        // Not whole at its time: this request's answer has changed, and its
+        // time is learnt again the next time it is asked.
+        previstaMancata = true;
+        FineRispostaPrevista.erase(trama);
       }
       if (ErroreHardware || Disallineato || scaduta) break;
       const double resto = std::max(0.0, ScadenzaRisposta - Ora());

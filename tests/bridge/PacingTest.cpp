@@ -20,10 +20,17 @@ namespace {
 // The real port of a COM number, with the moment of every byte written.
 class PortaCronometrata : public bridge::LinkPort {
  public:
-  PortaCronometrata(std::unique_ptr<bridge::LinkPort> p, std::vector<double>& tempi) : p_(std::move(p)), tempi_(tempi) {}
+  PortaCronometrata(std::unique_ptr<bridge::LinkPort> p, std::vector<double>& tempi, int& guardie)
+      : p_(std::move(p)), tempi_(tempi), guardie_(guardie) {}
   bool usb() const override { return p_->usb(); }
   long handle() const override { return p_->handle(); }
-  int attesaFd() const override { return p_->attesaFd(); }
+  // Asked for by every wait that watches the line; counted once the frame
+  // has gone (its length set by the test).
+  int attesaFd() const override {
+    if (lunghezzaTrama > 0 && tempi_.size() % lunghezzaTrama == 0) ++guardie_;
+    return p_->attesaFd();
+  }
+  static inline size_t lunghezzaTrama = 0;
   long stato() const override { return p_->stato(); }
   bool byteInCoda(uint32_t& n) override { return p_->byteInCoda(n); }
   bool scriviByte(uint8_t b) override {
@@ -38,6 +45,7 @@ class PortaCronometrata : public bridge::LinkPort {
  private:
   std::unique_ptr<bridge::LinkPort> p_;
   std::vector<double>& tempi_;
+  int& guardie_;
 };
 
 class PorteCronometrate : public bridge::PortProvider {
@@ -51,10 +59,11 @@ class PorteCronometrate : public bridge::PortProvider {
           return std::vector<platform::PortEntry>{e};
         })) {}
   std::vector<double> tempi;
+  int guardie = 0;  // waits that watched the line after a whole frame
   std::unique_ptr<bridge::LinkPort> apriCom(const bridge::PortaCom& porta, const bridge::ImpostazioniLinea& imp,
                                             std::string& chiamata, long& stato, long& errore) override {
     auto p = reali_->apriCom(porta, imp, chiamata, stato, errore);
-    return p ? std::make_unique<PortaCronometrata>(std::move(p), tempi) : nullptr;
+    return p ? std::make_unique<PortaCronometrata>(std::move(p), tempi, guardie) : nullptr;
   }
   std::unique_ptr<bridge::LinkPort> apriUsb(int, const bridge::ImpostazioniLinea&, std::string& chiamata,
                                             long& stato) override {
@@ -90,6 +99,7 @@ class EcuSulTerminale {
     if (thread_.joinable()) thread_.join();
   }
   std::vector<std::string> tentativi;  // every whole frame taken
+  std::atomic<int> ritardoUs{0};        // before each answer
 
  private:
   void corri() {
@@ -110,6 +120,7 @@ class EcuSulTerminale {
         }
         if (frame.size() >= 3 && frame.size() >= static_cast<unsigned char>(frame[2]) + 2u) {
           tentativi.push_back(frame);
+          if (ritardoUs > 0) std::this_thread::sleep_for(std::chrono::microseconds(ritardoUs.load()));
           pty_.write(Risposta(static_cast<uint8_t>(frame[3]), "ok"));
           frame.clear();
         }
@@ -191,4 +202,52 @@ TEST_F(Ritmo, AnswerBytesDuringTheSendStopItAndTheTryIsRepeated) {
   EXPECT_LT(porte->tempi.size(), 2 * frame.size());
   EXPECT_GT(porte->tempi.size(), frame.size());
   for (size_t i = 1; i < porte->tempi.size(); ++i) EXPECT_GE(porte->tempi[i] - porte->tempi[i - 1], 500.0) << i;
+}
+
+TEST_F(Ritmo, ARepeatedRequestSleepsThroughToItsAnswersTime) {
+  const std::string frame = Richiesta(0x0D, std::string(4, '\x07'));
+  const std::string atteso = Risposta(0x0D, "ok");
+  PortaCronometrata::lunghezzaTrama = frame.size();
+  b->UsiFineRisposta = 5;
+  EcuSulTerminale ecu(pty, false);
+  ecu.ritardoUs = 20000;
+  std::string r;
+  // How many waits for the answer watched the line.
+  auto transazione = [&] {
+    porte->guardie = 0;
+    EXPECT_TRUE(b->EseguiTransazione(frame, r, false)) << Log();
+    EXPECT_EQ(r, atteso);
+    return porte->guardie;
+  };
+  // The first time the wait wakes on the answer's bytes, and learns when
+  // the answer was whole (counted from the end of the pause after the last
+  // byte, which the ECU does not wait for).
+  EXPECT_GE(transazione(), 1);
+  ASSERT_EQ(b->FineRispostaPrevista.count(frame), 1u);
+  EXPECT_GE(b->FineRispostaPrevista[frame].dopoInvio, 15000.0);
+  // Asked again, the answer is slept through to that time. (On a loaded
+  // machine the ECU here may answer later than it did: that answer is
+  // waited for as the first was, and the time learnt again.)
+  bool dormita = false;
+  for (int i = 0; i < 20 && !dormita; ++i) dormita = transazione() == 0;
+  EXPECT_TRUE(dormita);
+
+  // The ECU answers much later now: the answer is still taken whole, the
+  // time is dropped, and learnt again from the next one.
+  ecu.ritardoUs = 300000;
+  transazione();
+  EXPECT_EQ(b->FineRispostaPrevista.count(frame), 0u);
+  EXPECT_GE(transazione(), 1);
+  ASSERT_EQ(b->FineRispostaPrevista.count(frame), 1u);
+  EXPECT_GE(b->FineRispostaPrevista[frame].dopoInvio, 250000.0);
+
+  // Quicker again: after a few uses the time is measured anew, and the
+  // quicker kept.
+  ecu.ritardoUs = 10000;
+  for (int i = 0; i < 10 && b->FineRispostaPrevista[frame].dopoInvio >= 250000.0; ++i) transazione();
+  EXPECT_LT(b->FineRispostaPrevista[frame].dopoInvio, 250000.0);
+  ecu.ferma();
+  for (const std::string& t : ecu.tentativi) EXPECT_EQ(t, frame);
+  EXPECT_EQ(Log().find("ERR_"), std::string::npos) << Log();
+  PortaCronometrata::lunghezzaTrama = 0;
 }
