@@ -47,20 +47,19 @@ bool plainWait(const std::function<bool()>& done, double deadline, int fd) {
     if (done && done()) return true;
     const double left = deadline - monotonicMicros();
     if (left <= 0) return false;
-    const double step = left;
     if (!done) {
-      sleepMicros(step);
+      sleepMicros(left);
     } else if (fd >= 0) {
       pollfd p {fd, POLLIN, 0};
       // poll takes whole milliseconds, rounded up.
-      if (::poll(&p, 1, timerMs(step)) > 0) {
+      if (::poll(&p, 1, timerMs(left)) > 0) {
         if (done()) return true;
         // Readable but not what done() waits for (or left unread): do not
         // come straight back to a descriptor that stays readable.
         if (fdReadable(fd)) sleepMicros(std::min(1000.0, std::max(0.0, deadline - monotonicMicros())));
       }
     } else {
-      sleepMicros(std::min(1000.0, step));
+      sleepMicros(std::min(1000.0, left));
     }
   }
 }
@@ -114,8 +113,8 @@ bool eventLoopWait(const std::function<bool()>& done, double timeoutMicros, int 
   if (pauseOuter) outerNotifier->setEnabled(false);
 
   // The loop below looks at `finished` after every batch of events it
-  // serves, and whatever sets it runs inside such a batch: no quit() and no
-  // wake-up of the dispatcher are needed to end the wait.
+  // serves, and whatever sets it runs inside such a batch (or just before
+  // the dispatcher sleeps, which then wakes it): no quit() is needed.
   auto finish = [&](bool ok) {
     result = ok;
     finished = true;
