@@ -199,15 +199,21 @@ bool eventLoopWait(const std::function<bool()>& done, double timeoutMicros, int 
   // the application quits, the dispatcher no longer sleeps and a pass that
   // served nothing returns at once: the wait then lasts its time in short
   // slices between which it serves events, as a wait must.
+  bool byHand = false;
   while (!finished) {
     if (loop.processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::EventLoopExec)) continue;
     if (finished || waitDepth != depth) continue;
+    byHand = true;
     if (plainWait(done, std::min(deadline, monotonicMicros() + 5000.0), fd) && done) {
       finish(true);
     } else if (monotonicMicros() >= deadline) {
       finish(false);
     }
   }
+  // Serving events by hand clears the dispatcher's note that the loops are
+  // to end; without it put back, the application's own loop would go to
+  // sleep once more instead of returning.
+  if (byHand) QAbstractEventDispatcher::instance()->interrupt();
   // The deadline may have cut the wait short while an inner wait ran.
   if (!result && done && done()) result = true;
 
