@@ -216,11 +216,13 @@ bool Bridge::EseguiTransazione(const std::string& trama, std::string& risposta, 
     }
     bool attesaPrevista = false;
     bool previstaMancata = false;
+    double finePrevista = 0;
     if (!ErroreHardware && !Disallineato && ScadenzaRisposta > 0) {
       const bool pipe = servePipe();
       if (prevista != FineRispostaPrevista.end()) {
         attesaPrevista = true;
-        AttendiFino(std::min(inizio + prevista->second.dopoInvio, ScadenzaRisposta), false, pipe);
+        finePrevista = std::min(inizio + prevista->second.dopoInvio, ScadenzaRisposta);
+        AttendiFino(finePrevista, false, pipe);
       } else {
         AttendiFino(std::min(inizio + (ciclica ? kPausaLettura : Imp.IdleUsec), ScadenzaRisposta), true, pipe);
       }
@@ -254,7 +256,9 @@ bool Bridge::EseguiTransazione(const std::string& trama, std::string& risposta, 
           break;
         }
       }
-      if (attesaPrevista && !previstaMancata) {
+      // A client's request may end the sleep early: the answer is then
+      // waited for as an unknown one, and its time stands.
+      if (attesaPrevista && !previstaMancata && Ora() >= finePrevista) {
         // Not whole at its time: this request's answer has changed, and its
         // time is learnt again the next time it is asked.
         previstaMancata = true;

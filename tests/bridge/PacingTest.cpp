@@ -11,6 +11,7 @@
 #include "FakeLine.h"
 #include "bridge/Hex.h"
 #include "platform/Clock.h"
+#include "platform/EventPoll.h"
 #include "platform/Pty.h"
 
 using namespace bridgetest;
@@ -138,12 +139,18 @@ struct Ritmo : ::testing::Test {
   CartellaTemp dir;
   std::unique_ptr<PorteCronometrate> porte;
   std::unique_ptr<bridge::Bridge> b;
+  std::vector<std::string> risposte;  // what the bridge sent its client
 
   void SetUp() override {
     ASSERT_TRUE(pty.open());
     porte = std::make_unique<PorteCronometrate>(pty.slavePath());
-    b = std::make_unique<bridge::Bridge>(dir.str(), *porte, -1, -1);
-    b->uscitaRisposte = [](const std::string&) {};
+    Apri(-1);
+  }
+  // A bridge on the line, reading its client's requests from `ingresso`.
+  void Apri(int ingresso) {
+    b.reset();
+    b = std::make_unique<bridge::Bridge>(dir.str(), *porte, ingresso, -1);
+    b->uscitaRisposte = [this](const std::string& r) { risposte.push_back(r); };
     b->Imp.AttesaByteTxUsec = 500;
     b->Imp.NumResend = 2;
     b->AttesaRispostaUsec = 2000000;
@@ -250,4 +257,44 @@ TEST_F(Ritmo, ARepeatedRequestSleepsThroughToItsAnswersTime) {
   for (const std::string& t : ecu.tentativi) EXPECT_EQ(t, frame);
   EXPECT_EQ(Log().find("ERR_"), std::string::npos) << Log();
   PortaCronometrata::lunghezzaTrama = 0;
+}
+
+TEST_F(Ritmo, AClientRequestDuringTheSleepToAnAnswersTimeKeepsThatTime) {
+  auto pipe = platform::makePipe();
+  ASSERT_GE(pipe.readFd, 0);
+  Apri(pipe.readFd);
+  const std::string frame = Richiesta(0x0D, std::string(4, '\x07'));
+  bridge::MessaggioCiclico letta;
+  letta.Trama = Richiesta(0x0C);
+  letta.Abilitato = true;
+  letta.Risposta = Risposta(0x0C, "cached");
+  b->MessaggiCiclici = {letta};
+  EcuSulTerminale ecu(pty, false);
+  ecu.ritardoUs = 40000;
+  std::string r;
+  // A background poll of a request whose answer's time is known: the client
+  // asks for a cached answer while the poll sleeps to that time. It is
+  // answered at once, and the poll's answer, not yet come, is waited for
+  // without forgetting its time. (On a loaded machine the ECU here may
+  // answer later than it did, which rightly drops the time: tried again.)
+  bool tenuto = false;
+  for (int prova = 0; prova < 5 && !tenuto; ++prova) {
+    ASSERT_TRUE(b->EseguiTransazione(frame, r, false)) << Log();
+    ASSERT_EQ(b->FineRispostaPrevista.count(frame), 1u);
+    risposte.clear();
+    std::thread cliente([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      platform::writeAll(pipe.writeFd, bridge::ComponiRichiesta(6, Richiesta(0x0C)));
+    });
+    EXPECT_TRUE(b->EseguiTransazione(frame, r, true)) << Log();
+    cliente.join();
+    EXPECT_EQ(r, Risposta(0x0D, "ok"));
+    ASSERT_EQ(risposte.size(), 1u);
+    EXPECT_EQ(Payload(risposte[0]), Risposta(0x0C, "cached"));
+    tenuto = b->FineRispostaPrevista.count(frame) == 1;
+  }
+  EXPECT_TRUE(tenuto);
+  ecu.ferma();
+  platform::closeFd(pipe.writeFd);
+  platform::closeFd(pipe.readFd);
 }
