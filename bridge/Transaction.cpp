@@ -162,9 +162,6 @@ void Bridge::ImparaFineRisposta(const std::string& trama, double primoDopoInvio,
   if (tempoByte <= 0) return;
   // A quick ECU's first bytes may come within the pause after the send.
   primoDopoInvio = std::max(0.0, primoDopoInvio);
-  if (FineRispostaPrevista.size() >= kMaxFiniRisposta && FineRispostaPrevista.count(trama) == 0) {
-    FineRispostaPrevista.clear();
-  }
   // Where the sleep through the rest of it, from its first bytes, ends.
   const double resto = static_cast<double>(RispostaInArrivo.size() - std::min(lettiAlPrimo, RispostaInArrivo.size()));
   const double fine = primoDopoInvio + (resto * 1.02 + 1) * tempoByte;
@@ -174,9 +171,10 @@ void Bridge::ImparaFineRisposta(const std::string& trama, double primoDopoInvio,
   auto it = FineRispostaPrevista.find(trama);
   if (it != FineRispostaPrevista.end()) {
     it->second = FineRisposta{std::min(it->second.dopoInvio, fine), 0};
-  } else {
-    FineRispostaPrevista.emplace(trama, FineRisposta{fine, 0});
+    return;
   }
+  if (FineRispostaPrevista.size() >= kMaxFiniRisposta) FineRispostaPrevista.clear();
+  FineRispostaPrevista.emplace(trama, FineRisposta{fine, 0});
 }
 
 bool Bridge::EseguiTransazione(const std::string& trama, std::string& risposta, bool ciclica) {
