@@ -16,13 +16,15 @@ enum class Tipo { Nessuno, UB, SB, UW, SW, SL };
 Tipo tipoDi(const std::string& codice)
 {
     // Exact comparison: only the five upper-case codes are values.
+    // Looked at for every value of every answer: two bytes, not five
+    // string comparisons.
     if (codice.size() != 2)
         return Tipo::Nessuno;
-    if (codice == "UB") return Tipo::UB;
-    if (codice == "SB") return Tipo::SB;
-    if (codice == "UW") return Tipo::UW;
-    if (codice == "SW") return Tipo::SW;
-    if (codice == "SL") return Tipo::SL;
+    const char segno = codice[0], larghezza = codice[1];
+    if (segno == 'U')
+        return larghezza == 'B' ? Tipo::UB : larghezza == 'W' ? Tipo::UW : Tipo::Nessuno;
+    if (segno == 'S')
+        return larghezza == 'B' ? Tipo::SB : larghezza == 'W' ? Tipo::SW : larghezza == 'L' ? Tipo::SL : Tipo::Nessuno;
     return Tipo::Nessuno;
 }
 

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <poll.h>
 #include <unordered_map>
 
@@ -159,21 +160,26 @@ bool eventLoopWait(const std::function<bool()>& done, double timeoutMicros, int 
   // Data on the descriptor. The notifier is level-triggered: when done()
   // leaves the data unread, it is paused for a few milliseconds instead of
   // firing again at once, so an unread descriptor cannot spin the CPU.
+  // The timers below are made only by the waits that need them: a wait for
+  // the link's answer runs in every poll tick and seldom pauses.
   QPointer<QSocketNotifier> notifier;
-  QTimer resume;
+  std::optional<QTimer> resume;
   if (fd >= 0 && done) {
     notifier = notifierFor(fd);
-    resume.setSingleShot(true);
-    QObject::connect(&resume, &QTimer::timeout, &loop, [&]() {
-      if (!finished && waitDepth == depth && notifier) notifier->setEnabled(true);
-    });
     QObject::connect(notifier.data(), &QSocketNotifier::activated, &loop, [&]() {
       if (finished || waitDepth != depth || !notifier) return;
       check();
       if (finished) return;
       if (fdReadable(fd)) {
         notifier->setEnabled(false);
-        resume.start(2);
+        if (!resume) {
+          resume.emplace();
+          resume->setSingleShot(true);
+          QObject::connect(&*resume, &QTimer::timeout, &loop, [&]() {
+            if (!finished && waitDepth == depth && notifier) notifier->setEnabled(true);
+          });
+        }
+        resume->start(2);
       }
     });
     activeNotifier = notifier;
@@ -181,10 +187,11 @@ bool eventLoopWait(const std::function<bool()>& done, double timeoutMicros, int 
 
   // Without a descriptor, done() may turn true through something that
   // raises no event here (another thread, the clock): look every few ms.
-  QTimer lookAgain;
+  std::optional<QTimer> lookAgain;
   if (fd < 0 && done && lookOnClock) {
-    QObject::connect(&lookAgain, &QTimer::timeout, &loop, check);
-    lookAgain.start(2);
+    lookAgain.emplace();
+    QObject::connect(&*lookAgain, &QTimer::timeout, &loop, check);
+    lookAgain->start(2);
   }
 
   // Events already waiting are served at least once, whatever the time.

@@ -58,6 +58,8 @@ TEST(BlockCodec, UnknownTypesAndMultiplierZero)
     const std::string r = hex("42 01 05 0C 00 7F");
     EXPECT_EQ(decodifica("ub", 6, 1, r, 5), 5);   // codes compare exactly: not read
     EXPECT_EQ(decodifica("XX", 6, 3, r, 5), 5);   // not multiplied on every decode either
+    for (const char* quasi : {"UL", "SX", "BU", "U", "SLX"})
+        EXPECT_EQ(decodifica(quasi, 6, 1, r, 5), 5) << quasi;
     EXPECT_EQ(decodifica("UB", 6, 0, r, 5), 0);   // MULT 0 always decodes as 0
 }
 
