@@ -158,7 +158,18 @@ inline Consumo Polla(mainwindow::MDIFrm& finestra, pid_t ponte, double secondi,
   const double s0 = CpuSecondsSelf(), b0 = CpuSecondsOf(ponte);
   QElapsedTimer orologio;
   orologio.start();
+  // Should the link be lost, the window searches for the port inside its
+  // own tick, beneath this loop, until told to stop: told so once the run
+  // is well past its time, the benchmark ends instead of searching on.
+  QTimer limite;
+  limite.setSingleShot(true);
+  QObject::connect(&limite, &QTimer::timeout, [] {
+    std::fprintf(stderr, "the link was lost during the poll: going offline to end the run\n");
+    ModMain::RichiestaOffline = 1;
+  });
+  limite.start(static_cast<int>(secondi * 1000) + 10000);
   EseguiPer(secondi);
+  limite.stop();
   Consumo c;
   c.muro = orologio.nsecsElapsed() / 1e9;
   c.programma = CpuSecondsSelf() - s0;
