@@ -164,7 +164,8 @@ inline Consumo Polla(mainwindow::MDIFrm& finestra, pid_t ponte, double secondi,
   QTimer limite;
   limite.setSingleShot(true);
   QObject::connect(&limite, &QTimer::timeout, [] {
-    std::fprintf(stderr, "the link was lost during the poll: going offline to end the run\n");
+    std::fprintf(stderr, "10 s past the run's time and still inside the window's tick (a lost link searches "
+                         "there): going offline to end the run\n");
     ModMain::RichiestaOffline = 1;
   });
   limite.start(static_cast<int>(secondi * 1000) + 10000);
