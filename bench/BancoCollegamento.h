@@ -4,8 +4,6 @@
 // with COM1 pointed at a fresh ecusim, the bridge started from it, the CPU
 // time of this process and of the bridge, and a window polled on its own
 // timers for a while.
-#include <sys/resource.h>
-
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QObject>
@@ -13,11 +11,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 
+#include "bench/MisuraCpu.h"
 #include "core/ConfigIni.h"
 #include "core/MessageBoxSink.h"
 #include "core/ModGlobFunct.h"
@@ -39,25 +36,6 @@ inline fs::path Stage() {
   const char* s = std::getenv("KVR_STAGE");
   if (s) return s;
   return fs::canonical("/proc/self/exe").parent_path().parent_path() / "stage";
-}
-
-inline double CpuSecondsOf(pid_t pid) {
-  std::ifstream f("/proc/" + std::to_string(pid) + "/stat");
-  std::string s((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-  const size_t close = s.rfind(')');
-  if (close == std::string::npos) return 0;
-  std::istringstream rest(s.substr(close + 2));
-  std::string field;
-  double ticks = 0;
-  for (int i = 3; i <= 15 && rest >> field; ++i)
-    if (i == 14 || i == 15) ticks += std::stod(field);
-  return ticks / 100.0;
-}
-
-inline double CpuSecondsSelf() {
-  rusage u{};
-  getrusage(RUSAGE_SELF, &u);
-  return u.ru_utime.tv_sec + u.ru_utime.tv_usec / 1e6 + u.ru_stime.tv_sec + u.ru_stime.tv_usec / 1e6;
 }
 
 // Message boxes print on stderr and take their default answer.
@@ -137,9 +115,11 @@ class Collegamento {
   bool pronto_ = false;
 };
 
-// CPU of this process and of the bridge over a stretch of wall time.
+// CPU of this process and of the bridge over a stretch of wall time, and
+// how often each woke.
 struct Consumo {
   double muro = 0, programma = 0, ponte = 0;
+  Risvegli risvegliProgramma, risvegliPonte;
   double Quota() const { return muro > 0 ? (programma + ponte) / muro : 0; }
 };
 
@@ -156,6 +136,7 @@ inline Consumo Polla(mainwindow::MDIFrm& finestra, pid_t ponte, double secondi,
   t1.start(50);
   t2.start(100);
   const double s0 = CpuSecondsSelf(), b0 = CpuSecondsOf(ponte);
+  const Risvegli rs0 = RisvegliDi(getpid()), rb0 = RisvegliDi(ponte);
   QElapsedTimer orologio;
   orologio.start();
   // Should the link be lost, the window searches for the port inside its
@@ -175,6 +156,9 @@ inline Consumo Polla(mainwindow::MDIFrm& finestra, pid_t ponte, double secondi,
   c.muro = orologio.nsecsElapsed() / 1e9;
   c.programma = CpuSecondsSelf() - s0;
   c.ponte = CpuSecondsOf(ponte) - b0;
+  const Risvegli rs1 = RisvegliDi(getpid()), rb1 = RisvegliDi(ponte);
+  c.risvegliProgramma = {rs1.volontari - rs0.volontari, rs1.forzati - rs0.forzati};
+  c.risvegliPonte = {rb1.volontari - rb0.volontari, rb1.forzati - rb0.forzati};
   t1.stop();
   t2.stop();
   return c;

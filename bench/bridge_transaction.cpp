@@ -7,11 +7,11 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "bench/MisuraCpu.h"
 #include "bridge/Packets.h"
 #include "core/FileCodificati.h"
 #include "ecu/ModBlck.h"
@@ -37,20 +37,6 @@ fs::path Stage() {
 void WriteLines(const fs::path& p, const std::vector<std::string>& lines) {
   std::ofstream f(p, std::ios::binary);
   for (const auto& l : lines) f << l << "\r\n";
-}
-
-// utime + stime of a process, in seconds.
-double CpuSeconds(pid_t pid) {
-  std::ifstream f("/proc/" + std::to_string(pid) + "/stat");
-  std::string s((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-  size_t close = s.rfind(')');
-  if (close == std::string::npos) return 0;
-  std::istringstream rest(s.substr(close + 2));
-  std::string field;
-  double ticks = 0;
-  for (int i = 3; i <= 15 && rest >> field; ++i)
-    if (i == 14 || i == 15) ticks += std::stod(field);
-  return ticks / 100.0;  // USER_HZ
 }
 
 struct Child {
@@ -182,19 +168,19 @@ int main() {
     Bridge b;
     if (!b.Start(pty, {"[MSG]", "1", "Live", "4102030C4C", "0", "50", "10", "x", "0"}) || !b.Connect()) return 1;
     pid_t pid = b.c.p.pid();
-    double c0 = CpuSeconds(pid);
+    double c0 = banco::CpuSecondsOf(pid);
     auto t0 = Clock::now();
     std::this_thread::sleep_for(std::chrono::seconds(10));
     double wall = std::chrono::duration<double>(Clock::now() - t0).count();
-    double idle = CpuSeconds(pid) - c0;
+    double idle = banco::CpuSecondsOf(pid) - c0;
     std::printf("idle: bridge CPU %.3f s over %.1f s wall, ratio %.4f\n", idle, wall, idle / wall);
 
     b.c.Ask(11, std::string("\0\1", 2));
-    c0 = CpuSeconds(pid);
+    c0 = banco::CpuSecondsOf(pid);
     t0 = Clock::now();
     std::this_thread::sleep_for(std::chrono::seconds(10));
     wall = std::chrono::duration<double>(Clock::now() - t0).count();
-    double polling = CpuSeconds(pid) - c0;
+    double polling = banco::CpuSecondsOf(pid) - c0;
     std::printf("cyclic polling every 50 ms: bridge CPU %.3f s over %.1f s wall, ratio %.4f\n", polling, wall,
                 polling / wall);
   }

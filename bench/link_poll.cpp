@@ -93,6 +93,18 @@ int main(int argc, char** argv) {
                   "bridge CPU %.3f s = %.2f %%, together %.2f %%\n",
                   c.muro, letture, static_cast<int>(ModMain::StatoConnessione), c.programma,
                   100 * c.programma / c.muro, c.ponte, 100 * c.ponte / c.muro, 100 * c.Quota());
+      // How much of that is the machine's price for waking: the wakes are
+      // set by the poll and the wire's byte pacing, not by the work done.
+      const banco::Risvegli& rp = c.risvegliProgramma;
+      const banco::Risvegli& rb = c.risvegliPonte;
+      const double lungo = banco::CostoRisveglioNudo(25000, 80);
+      const double breve = banco::CostoRisveglioNudo(500, 2000);
+      std::printf("runs: program %.1f wakes + %.1f preemptions a second, %.0f us CPU each; bridge %.1f + %.1f, "
+                  "%.0f us each; a bare timed wake on this machine now costs %.0f us after 25 ms asleep, "
+                  "%.0f us after 0.5 ms\n",
+                  rp.volontari / c.muro, rp.forzati / c.muro, rp.Totale() ? 1e6 * c.programma / rp.Totale() : 0.0,
+                  rb.volontari / c.muro, rb.forzati / c.muro, rb.Totale() ? 1e6 * c.ponte / rb.Totale() : 0.0, lungo,
+                  breve);
     }
     ModPipe::InviaComando(1, std::string(), ModBlck::AttesaPipeUsec);
   }
