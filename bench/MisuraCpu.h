@@ -8,20 +8,30 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 
 namespace banco {
 
-// CPU seconds of a process: the scheduler's own nanosecond count where the
-// kernel keeps it, else utime + stime, which come in 10 ms ticks.
+// CPU seconds of a process, all its threads: the scheduler's own nanosecond
+// count where the kernel keeps it, else utime + stime, in 10 ms ticks.
 inline double CpuSecondsOf(pid_t pid) {
   const std::string dir = "/proc/" + std::to_string(pid);
   {
-    std::ifstream f(dir + "/schedstat");
+    std::error_code ec;
     unsigned long long ns = 0;
-    if (f >> ns) return ns / 1e9;
+    bool letto = false;
+    for (const auto& t : std::filesystem::directory_iterator(dir + "/task", ec)) {
+      std::ifstream f(t.path() / "schedstat");
+      unsigned long long n = 0;
+      if (f >> n) {
+        ns += n;
+        letto = true;
+      }
+    }
+    if (letto) return ns / 1e9;
   }
   std::ifstream f(dir + "/stat");
   std::string s((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
@@ -41,22 +51,24 @@ inline double CpuSecondsSelf() {
   return u.ru_utime.tv_sec + u.ru_utime.tv_usec / 1e6 + u.ru_stime.tv_sec + u.ru_stime.tv_usec / 1e6;
 }
 
-// Times a process gave up the CPU to wait (each ends in a wake) and was
-// preempted, as the kernel counts them for its main thread (the bridge and
-// these benchmarks run no other).
+// Times the threads of a process gave up the CPU to wait (each ends in a
+// wake) and were preempted, as the kernel counts them.
 struct Risvegli {
   long volontari = 0, forzati = 0;
   long Totale() const { return volontari + forzati; }
 };
 
 inline Risvegli RisvegliDi(pid_t pid) {
-  std::ifstream f("/proc/" + std::to_string(pid) + "/status");
   Risvegli r;
-  std::string chiave;
-  long valore = 0;
-  while (f >> chiave) {
-    if (chiave == "voluntary_ctxt_switches:" && f >> valore) r.volontari = valore;
-    else if (chiave == "nonvoluntary_ctxt_switches:" && f >> valore) r.forzati = valore;
+  std::error_code ec;
+  for (const auto& t : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
+    std::ifstream f(t.path() / "status");
+    std::string chiave;
+    long valore = 0;
+    while (f >> chiave) {
+      if (chiave == "voluntary_ctxt_switches:" && f >> valore) r.volontari += valore;
+      else if (chiave == "nonvoluntary_ctxt_switches:" && f >> valore) r.forzati += valore;
+    }
   }
   return r;
 }
