@@ -156,9 +156,8 @@ inline Consumo Polla(mainwindow::MDIFrm& finestra, pid_t ponte, double secondi,
   c.muro = orologio.nsecsElapsed() / 1e9;
   c.programma = CpuSecondsSelf() - s0;
   c.ponte = CpuSecondsOf(ponte) - b0;
-  const Risvegli rs1 = RisvegliDi(getpid()), rb1 = RisvegliDi(ponte);
-  c.risvegliProgramma = {rs1.volontari - rs0.volontari, rs1.forzati - rs0.forzati};
-  c.risvegliPonte = {rb1.volontari - rb0.volontari, rb1.forzati - rb0.forzati};
+  c.risvegliProgramma = RisvegliDi(getpid()) - rs0;
+  c.risvegliPonte = RisvegliDi(ponte) - rb0;
   t1.stop();
   t2.stop();
   return c;

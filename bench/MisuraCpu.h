@@ -56,6 +56,7 @@ inline double CpuSecondsSelf() {
 struct Risvegli {
   long volontari = 0, forzati = 0;
   long Totale() const { return volontari + forzati; }
+  Risvegli operator-(const Risvegli& prima) const { return {volontari - prima.volontari, forzati - prima.forzati}; }
 };
 
 inline Risvegli RisvegliDi(pid_t pid) {
