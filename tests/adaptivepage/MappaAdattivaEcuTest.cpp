@@ -116,7 +116,7 @@ class MappaAdattivaEcuTest : public ::testing::Test, protected kvrtest::Controll
   void leggiTutto() {
     ControlloEcusim::leggi({0, 1, 2, 3, 9, 14});
     if (HasFatalFailure()) return;
-    ASSERT_EQ(ModBlck::LeggiMappa(ModBlck::MappaIniezione, ModBlck::ByteConfigurazione), 0);
+    ASSERT_EQ(rig::Insisti([&] { return ModBlck::LeggiMappa(ModBlck::MappaIniezione, ModBlck::ByteConfigurazione); }), 0);
   }
   void esegui() {
     ModMain::StatoConnessione = 2;

@@ -122,9 +122,9 @@ class AutoTuningEcuTest : public ::testing::Test, public autotuningtest::Finestr
     ModMain::RichiestaOffline = 0;
   }
   void leggiTutto() {
-    for (size_t b : {1, 2, 3, 5, 9, 15, 16}) ASSERT_EQ(ModBlck::LeggiBloccoDaEcu(b), 0) << "block " << b;
-    ASSERT_EQ(ModBlck::LeggiMappa(ModBlck::MappaIniezione, ModBlck::ByteConfigurazione), 0);
-    ASSERT_EQ(ModBlck::LeggiScriviTabelleAssi(ModBlck::VettoreRpm, ModBlck::VettoreTInj, false), 0);
+    for (size_t b : {1, 2, 3, 5, 9, 15, 16}) ASSERT_EQ(rig::Insisti([&] { return ModBlck::LeggiBloccoDaEcu(b); }), 0) << "block " << b;
+    ASSERT_EQ(rig::Insisti([&] { return ModBlck::LeggiMappa(ModBlck::MappaIniezione, ModBlck::ByteConfigurazione); }), 0);
+    ASSERT_EQ(rig::Insisti([&] { return ModBlck::LeggiScriviTabelleAssi(ModBlck::VettoreRpm, ModBlck::VettoreTInj, false); }), 0);
     ModBlck::VerificaAssi(ModBlck::VettoreRpm, ModBlck::VettoreTInj, ModBlck::AsseRpm, ModBlck::AsseTInj, true);
   }
   std::string chiedi(const std::string& c) { return comandi.request(c); }

@@ -74,7 +74,7 @@ class CommutazioneEcu : public CommutazioneTest {
     ModPipe::TerminaBridge();
   }
   void leggiTutto() {
-    for (size_t b : {1u, 2u, 3u, 5u, 6u, 15u}) ASSERT_EQ(ModBlck::LeggiBloccoDaEcu(b), 0) << b;
+    for (size_t b : {1u, 2u, 3u, 5u, 6u, 15u}) ASSERT_EQ(rig::Insisti([&] { return ModBlck::LeggiBloccoDaEcu(b); }), 0) << b;
     ModBlck::ByteConfigurazione = cb();
   }
   std::array<uint8_t, 16> cb() {
@@ -254,7 +254,7 @@ TEST_F(CommutazioneEcu, RefusedWritesLeaveTheImageAndTheNextRefreshShowsTheEcu) 
     EXPECT_FALSE(scatole.empty());
     EXPECT_EQ(get(c.valore), prima);
     if (ModMain::RichiestaConnessione != 0) {
-      ASSERT_EQ(ModPipe::InviaComando(3, std::string(1, '\1'), ModBlck::AttesaPipeUsec), 0);
+      ASSERT_EQ(rig::Connetti(1), 0);
       ModMain::RichiestaConnessione = 0;
     }
     ModMain::OperazioneRichiesta = 0;
@@ -331,7 +331,7 @@ TEST_F(CommutazioneEcu, AFailedOrSilentAcquisitionWritesNoSequence) {
     EXPECT_EQ(get("15:6"), 1);
     EXPECT_EQ(get("15:7"), 1);
     if (ModMain::RichiestaConnessione != 0) {
-      ASSERT_EQ(ModPipe::InviaComando(3, std::string(1, '\1'), ModBlck::AttesaPipeUsec), 0);
+      ASSERT_EQ(rig::Connetti(1), 0);
       ModMain::RichiestaConnessione = 0;
     }
     ModMain::OperazioneRichiesta = 0;

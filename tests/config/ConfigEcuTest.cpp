@@ -67,9 +67,9 @@ class ConfigEcuTest : public ::testing::Test, public configtest::PaginaTest {
   }
   // The image as the connection reads it.
   void leggiTutto() {
-    for (size_t b : {1, 2, 3, 11, 12, 15}) ASSERT_EQ(ModBlck::LeggiBloccoDaEcu(b), 0) << "block " << b;
-    ASSERT_EQ(ModBlck::LeggiMappa(ModBlck::MappaIniezione, ModBlck::ByteConfigurazione), 0);
-    ASSERT_EQ(ModBlck::LeggiScriviTabelleAssi(ModBlck::VettoreRpm, ModBlck::VettoreTInj, false), 0);
+    for (size_t b : {1, 2, 3, 11, 12, 15}) ASSERT_EQ(rig::Insisti([&] { return ModBlck::LeggiBloccoDaEcu(b); }), 0) << "block " << b;
+    ASSERT_EQ(rig::Insisti([&] { return ModBlck::LeggiMappa(ModBlck::MappaIniezione, ModBlck::ByteConfigurazione); }), 0);
+    ASSERT_EQ(rig::Insisti([&] { return ModBlck::LeggiScriviTabelleAssi(ModBlck::VettoreRpm, ModBlck::VettoreTInj, false); }), 0);
     ModBlck::VerificaAssi(ModBlck::VettoreRpm, ModBlck::VettoreTInj, ModBlck::AsseRpm, ModBlck::AsseTInj, true);
     ModBlck::ValoriFiltrati() = ModBlck::BlocchiEcu[1].Valori;
   }
@@ -79,7 +79,7 @@ class ConfigEcuTest : public ::testing::Test, public configtest::PaginaTest {
     // A refused write leaves the bridge to be set up again, as the
     // connection does.
     if (ModMain::RichiestaConnessione != 0) {
-      ASSERT_EQ(ModPipe::InviaComando(3, std::string(1, '\1'), ModBlck::AttesaPipeUsec), 0);
+      ASSERT_EQ(rig::Connetti(1), 0);
       ModMain::RichiestaConnessione = 0;
     }
   }

@@ -215,7 +215,7 @@ TEST_F(DiagnosiEcuTest, ARefusedRestoreKeepsTheWizardOpenUntilExitGetsItThrough)
   EXPECT_FALSE(scatole.empty()) << "the executor's box for the refused write";
   chiedi("fault clear");
   if (ModMain::RichiestaConnessione != 0) {
-    ASSERT_EQ(ModPipe::InviaComando(3, std::string(1, '\1'), ModBlck::AttesaPipeUsec), 0);
+    ASSERT_EQ(rig::Connetti(1), 0);
     ModMain::RichiestaConnessione = 0;
   }
   premi(w->CmdEx());
@@ -250,7 +250,7 @@ TEST_F(DiagnosiEcuTest, InjectorTestAndIdleCellLandInTheEcu) {
   chiedi("cb 11=9");
   chiedi("cb 5=9");
   leggi({1, 2});
-  ASSERT_EQ(ModBlck::LeggiMappa(ModBlck::MappaIniezione, ModBlck::ByteConfigurazione), 0);
+  ASSERT_EQ(rig::Insisti([&] { return ModBlck::LeggiMappa(ModBlck::MappaIniezione, ModBlck::ByteConfigurazione); }), 0);
   const int32_t R = maps::ModRetta::RigaCorrente() + 1, C = ModMain::ColonnaObdCorrente() + 1;
   ASSERT_TRUE(diagnosis::CellaMinimoValida(R, C)) << R << " " << C;
   auto* w = dynamic_cast<diagnosis::FrmWizard*>(mdi->Finestra("FrmWizard"));
@@ -322,7 +322,7 @@ TEST_F(DiagnosiEcuTest, ASilentEcuDuringATestStillGetsItsSettingsBackOnceTheLink
   EXPECT_EQ(ModMain::OperazioneRichiesta, 54);
   EXPECT_EQ(wizard(), w);
   chiedi("fault clear");
-  ASSERT_EQ(ModPipe::InviaComando(3, std::string(1, '\1'), ModBlck::AttesaPipeUsec), 0);
+  ASSERT_EQ(rig::Connetti(1), 0);
   ModMain::RichiestaConnessione = 0;
   tick(3);
   EXPECT_EQ(wizard(), nullptr);

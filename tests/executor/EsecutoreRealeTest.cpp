@@ -34,7 +34,7 @@ class EsecutoreRealeTest : public EsecutoreTest {
     ASSERT_TRUE(ecu.avvia(opzioni));
     ASSERT_TRUE(rig::AvviaBridgeSuCom1(cartella.p, ecu.pty));
     ModMain::StatoConnessione = 2;
-    for (size_t b : {2, 3, 5}) ASSERT_EQ(ModBlck::LeggiBloccoDaEcu(b), 0) << "block " << b;
+    for (size_t b : {2, 3, 5}) ASSERT_EQ(rig::Insisti([&] { return ModBlck::LeggiBloccoDaEcu(b); }), 0) << "block " << b;
   }
   void TearDown() override {
     if (ModPipe::BridgeAttivo()) ModPipe::InviaComando(1, {}, 2000000);

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <sstream>
 #include <string>
@@ -212,6 +213,32 @@ inline std::string Payload(const std::string& a) { return a.size() > 8 ? a.subst
 // it up as the main program does: accepted identifications, then polling
 // mode. False when any step fails.
 // `impostazioni`: further settings lines (a test's fewer resends).
+// A request a fixture needs before its test can start, insisted on as the
+// program's connection insists: on a loaded machine the simulated ECU can
+// answer later than the bridge waits, and the bridge then closes the port,
+// so the port is connected again and the request sent once more.
+inline int Insisti(const std::function<int()>& richiesta, uint8_t porta = 1, int tentativi = 4) {
+  int r = richiesta();
+  for (int i = 1; r != 0 && i < tentativi; ++i) {
+    if (ModPipe::InviaComando(3, std::string(1, static_cast<char>(porta)), ModBlck::AttesaPipeUsec) != 0 ||
+        ModPipe::StatoRisposta != 1)
+      continue;
+    r = richiesta();
+  }
+  return r;
+}
+
+// Connects the bridge to the ECU on a port, insisting as above: 0 once the
+// ECU is linked.
+inline int Connetti(uint8_t porta) {
+  return Insisti(
+      [porta] {
+        const int r = ModPipe::InviaComando(3, std::string(1, static_cast<char>(porta)), ModBlck::AttesaPipeUsec);
+        return r != 0 ? r : (ModPipe::StatoRisposta == 1 ? 0 : -1);
+      },
+      porta);
+}
+
 inline bool AvviaBridgeSuCom1(const fs::path& cartella, const std::string& pty,
                               const std::vector<std::string>& impostazioni = {}) {
   std::vector<std::string> righe = {"[LOG]", "1", "[AttesaGlobale_usec]", "300000"};
@@ -222,8 +249,7 @@ inline bool AvviaBridgeSuCom1(const fs::path& cartella, const std::string& pty,
   ModPipe::AvviaBridgeDa((cartella / "Linkhop").string());
   ModBlck::AttesaPipeUsec = 7000000;
   ModMain::StatoConnessione = 0;
-  return ModPipe::InviaComando(10, IdentificazioniAccettate(), ModBlck::AttesaPipeUsec) == 0 &&
-         ModPipe::InviaComando(3, std::string(1, '\1'), ModBlck::AttesaPipeUsec) == 0 && ModPipe::StatoRisposta == 1;
+  return ModPipe::InviaComando(10, IdentificazioniAccettate(), ModBlck::AttesaPipeUsec) == 0 && Connetti(1) == 0;
 }
 
 }  // namespace rig

@@ -132,9 +132,9 @@ class LoggerEcuTest : public ::testing::Test {
     for (const char* c : {"key on", "engine start", "rpm 2500"})
       ASSERT_EQ(comandi.request(c).rfind("OK", 0), 0u) << c;
     ASSERT_TRUE(rig::AvviaBridgeSuCom1(fs::path(cartella), ecu.pty));
-    for (size_t b : {2u, 3u}) ASSERT_EQ(ModBlck::LeggiBloccoDaEcu(b), 0) << b;
+    for (size_t b : {2u, 3u}) ASSERT_EQ(rig::Insisti([&] { return ModBlck::LeggiBloccoDaEcu(b); }), 0) << b;
     ModBlck::FattoreRpm = ModBlck::CalcolaFattoreRpm(ModBlck::ValoreBlocco(3, 1), ModBlck::ValoreBlocco(3, 0));
-    ASSERT_EQ(ModBlck::LeggiMappa(ModBlck::MappaIniezione, ModBlck::ByteConfigurazione), 0);
+    ASSERT_EQ(rig::Insisti([&] { return ModBlck::LeggiMappa(ModBlck::MappaIniezione, ModBlck::ByteConfigurazione); }), 0);
     mainwindow::OpzioniMDIFrm o;
     o.timerReali = false;
     o.dizionario = dizionario;

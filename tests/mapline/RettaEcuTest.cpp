@@ -120,8 +120,8 @@ class RettaEcuTest : public ::testing::Test {
   }
   // The connection's full read of what the pages show.
   void leggiTutto() {
-    for (size_t b : {1, 2, 3, 7, 8, 9, 13, 15, 16}) ASSERT_EQ(ModBlck::LeggiBloccoDaEcu(b), 0) << b;
-    ASSERT_EQ(ModBlck::LeggiMappa(ModBlck::MappaIniezione, ModBlck::ByteConfigurazione), 0);
+    for (size_t b : {1, 2, 3, 7, 8, 9, 13, 15, 16}) ASSERT_EQ(rig::Insisti([&] { return ModBlck::LeggiBloccoDaEcu(b); }), 0) << b;
+    ASSERT_EQ(rig::Insisti([&] { return ModBlck::LeggiMappa(ModBlck::MappaIniezione, ModBlck::ByteConfigurazione); }), 0);
     ModMain::LeggiRettaDaMatrice(ModBlck::MappaIniezione, ModBlck::VettoreRetta);
     maps::ModRetta::LeggiPuntiRetta(ModBlck::VettoreRetta, maps::ModRetta::PuntiRetta);
     maps::CalcolaPuntiDaTabellaCorrezioni(ModBlck::VettoreRetta, maps::ModRetta::PuntiRetta);

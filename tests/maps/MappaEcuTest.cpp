@@ -82,8 +82,8 @@ class MappaEcuTest : public ::testing::Test {
     ModMain::RichiestaConnessione = 0;
     ModMain::StatoConnessione = 2;
     // The map as the connection reads it.
-    ASSERT_EQ(ModBlck::LeggiMappa(ModBlck::MappaIniezione, ModBlck::ByteConfigurazione), 0);
-    ASSERT_EQ(ModBlck::LeggiScriviTabelleAssi(ModBlck::VettoreRpm, ModBlck::VettoreTInj, false), 0);
+    ASSERT_EQ(rig::Insisti([&] { return ModBlck::LeggiMappa(ModBlck::MappaIniezione, ModBlck::ByteConfigurazione); }), 0);
+    ASSERT_EQ(rig::Insisti([&] { return ModBlck::LeggiScriviTabelleAssi(ModBlck::VettoreRpm, ModBlck::VettoreTInj, false); }), 0);
     ASSERT_TRUE(ModBlck::VerificaAssi(ModBlck::VettoreRpm, ModBlck::VettoreTInj, ModBlck::AsseRpm, ModBlck::AsseTInj,
                                       true));
     mdi->SelezioneScheda(12);
@@ -152,7 +152,7 @@ class MappaEcuTest : public ::testing::Test {
   // The link set up again after a failure, as the connection does.
   void ricollega() {
     if (ModMain::RichiestaConnessione != 0) {
-      ASSERT_EQ(ModPipe::InviaComando(3, std::string(1, '\1'), ModBlck::AttesaPipeUsec), 0);
+      ASSERT_EQ(rig::Connetti(1), 0);
       ModMain::RichiestaConnessione = 0;
     }
   }

@@ -112,7 +112,7 @@ class ObdEcuTest : public ::testing::Test, protected kvrtest::ControlloEcusim {
   void leggiTutto() {
     leggi({0, 1, 2, 3, 5, 9, 12, 14, 20, 21});
     if (HasFatalFailure()) return;
-    ASSERT_EQ(ModBlck::LeggiMappa(ModBlck::MappaIniezione, ModBlck::ByteConfigurazione), 0);
+    ASSERT_EQ(rig::Insisti([&] { return ModBlck::LeggiMappa(ModBlck::MappaIniezione, ModBlck::ByteConfigurazione); }), 0);
   }
   // The executor's next tick.
   void esegui() {

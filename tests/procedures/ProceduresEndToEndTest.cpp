@@ -19,6 +19,7 @@
 #include "ecu/ModBlck.h"
 #include "ecu/ModBlckImmagine.h"
 #include "ecu/ModBlckProcedure.h"
+#include "integration/BridgeRig.h"
 #include "platform/Process.h"
 #include "platform/Pty.h"
 #include "platform/TextFile.h"
@@ -127,24 +128,24 @@ protected:
             if (!id.empty())
                 ids += (ids.empty() ? "" : "//") + id;
         ASSERT_EQ(ModPipe::InviaComando(10, ids, ModBlck::AttesaPipeUsec), 0);
-        ASSERT_EQ(ModPipe::InviaComando(3, std::string(1, static_cast<char>(porta)), ModBlck::AttesaPipeUsec), 0);
-        ASSERT_EQ(ModPipe::StatoRisposta, 1);
+        const auto insisti = [porta](const std::function<int()>& f) { return rig::Insisti(f, static_cast<uint8_t>(porta)); };
+        ASSERT_EQ(rig::Connetti(static_cast<uint8_t>(porta)), 0);
         ModMain::StatoConnessione = 2;
-        ASSERT_EQ(ModBlck::InviaComandoSemplice(0x21), 0);
+        ASSERT_EQ(insisti([] { return ModBlck::InviaComandoSemplice(0x21); }), 0);
         const std::string& r = ModPipe::UltimaRisposta;
         ModBlck::BlocchiEcu[0].RispostaGrezza = r.substr(5, r.size() - 6);
         ModBlck::ModoDiretto modo;
         ASSERT_EQ(modo.Esito(), 0);
         for (size_t i = 1; i < ModBlck::BlocchiEcu.size(); ++i)
-            ASSERT_EQ(ModBlck::LeggiBloccoDaEcu(i), 0) << "block " << i;
+            ASSERT_EQ(insisti([&] { return ModBlck::LeggiBloccoDaEcu(i); }), 0) << "block " << i;
         ASSERT_EQ(modo.Ripristina(), 0);
-        ASSERT_EQ(ModBlck::LeggiMappa(ModBlck::MappaIniezione, ModBlck::ByteConfigurazione), 0);
-        ASSERT_EQ(ModBlck::LeggiScriviTabelleAssi(ModBlck::VettoreRpm, ModBlck::VettoreTInj, false), 0);
-        ASSERT_EQ(ModBlck::LeggiTabella64(ModBlck::TabellaTGasExt), 0);
-        ASSERT_EQ(ModBlck::LeggiTabella66(ModBlck::TabellaTIstoExt), 0);
-        ASSERT_EQ(ModBlck::LeggiScriviTabella65(ModBlck::TabellaTBenzExt, false, false), 0);
-        ASSERT_EQ(ModBlck::LeggiScriviTabella67(ModBlck::TabellaTRisultExt, false, false), 0);
-        ASSERT_EQ(ModBlck::LeggiScriviTabella84(ModBlck::MascheraCelleBloccate, false), 0);
+        ASSERT_EQ(insisti([&] { return ModBlck::LeggiMappa(ModBlck::MappaIniezione, ModBlck::ByteConfigurazione); }), 0);
+        ASSERT_EQ(insisti([&] { return ModBlck::LeggiScriviTabelleAssi(ModBlck::VettoreRpm, ModBlck::VettoreTInj, false); }), 0);
+        ASSERT_EQ(insisti([&] { return ModBlck::LeggiTabella64(ModBlck::TabellaTGasExt); }), 0);
+        ASSERT_EQ(insisti([&] { return ModBlck::LeggiTabella66(ModBlck::TabellaTIstoExt); }), 0);
+        ASSERT_EQ(insisti([&] { return ModBlck::LeggiScriviTabella65(ModBlck::TabellaTBenzExt, false, false); }), 0);
+        ASSERT_EQ(insisti([&] { return ModBlck::LeggiScriviTabella67(ModBlck::TabellaTRisultExt, false, false); }), 0);
+        ASSERT_EQ(insisti([&] { return ModBlck::LeggiScriviTabella84(ModBlck::MascheraCelleBloccate, false); }), 0);
         EXPECT_EQ(ModPipe::BancoCorrente, 0);
     }
 

@@ -73,7 +73,7 @@ class ScanToolEcuTest : public ScanToolTest {
     chiedi("set 2:2=4");
     // The link comes up at the ECU's next OBD step.
     ASSERT_TRUE(Attendi([&] { return valoreEcu("12:0") > 0; })) << "OBD link not up";
-    for (size_t b : {1u, 2u, 12u, 19u}) ASSERT_EQ(ModBlck::LeggiBloccoDaEcu(b), 0) << b;
+    for (size_t b : {1u, 2u, 12u, 19u}) ASSERT_EQ(rig::Insisti([&] { return ModBlck::LeggiBloccoDaEcu(b); }), 0) << b;
     ModMain::StatoConnessione = 2;
     ModMain::RichiestaConnessione = 0;
   }

@@ -9,12 +9,13 @@
 #include "core/ModPipe.h"
 #include "ecu/ModBlck.h"
 #include "ecu/ModBlckProcedure.h"
+#include "integration/BridgeRig.h"
 #include "mainwindow/AreaMappaDovuta.h"
 
 namespace kvrtest {
 
 inline bool RicollegaELeggiArea(ModBlck::MappaGas& letta, ModBlck::Configurazione16& configurazione) {
-  if (ModPipe::InviaComando(3, std::string(1, '\1'), ModBlck::AttesaPipeUsec) != 0) return false;
+  if (rig::Connetti(1) != 0) return false;
   ModMain::RichiestaConnessione = 0;
   if (ModBlck::LeggiMappa(letta, configurazione) != 0) return false;
   return mainwindow::RestituisciAreaDovuta(letta, configurazione);

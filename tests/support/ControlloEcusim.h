@@ -56,7 +56,7 @@ struct ControlloEcusim {
   static void leggi(std::initializer_list<size_t> blocchi) {
     ModBlck::ModoDiretto modo;
     ASSERT_EQ(modo.Esito(), 0);
-    for (size_t n : blocchi) ASSERT_EQ(ModBlck::LeggiBloccoDaEcu(n), 0) << n;
+    for (size_t n : blocchi) ASSERT_EQ(rig::Insisti([&] { return ModBlck::LeggiBloccoDaEcu(n); }), 0) << n;
     modo.Ripristina();
   }
 };
