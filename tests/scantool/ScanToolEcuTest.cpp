@@ -6,6 +6,7 @@
 // confused car, a link lost in the freeze-frame loop and a bridge killed.
 // The screenshots of the scan tool are saved here.
 #include <QDir>
+#include <QTest>
 #include <chrono>
 #include <functional>
 #include <thread>
@@ -302,6 +303,48 @@ TEST_F(ScanToolEcuTest, SilentRefusingAndConfusedCars) {
     EXPECT_EQ(ModPipe::BancoCorrente, 0);
     chiedi("fault clear");
   }
+}
+
+TEST_F(ScanToolEcuTest, RequestsWithoutAWellFormedAnswerSayTheyFailed) {
+  Avvia(kCan);
+  PauseRegistrate();
+  FrmTester* t = Apri();
+  t->GestioneRichieste();
+  const std::string errore = "ECU communication error.";
+  // The cell that tells: row 1 of the code lists, the title row of the
+  // vehicle information, the row of the code that stored the frame (added:
+  // this car's bitmap leaves PID 2 out).
+  struct Richiesta {
+    const char* pulsante;
+    std::function<std::string()> esito;
+  };
+  const Richiesta richieste[] = {
+      {"CmdError", [&] { return cella(t, 1, 0); }},
+      {"CmdHide", [&] { return cella(t, 1, 0); }},
+      {"CmdVin", [&] { return cella(t, 0, 0); }},
+      {"CmdFreeze", [&] { return rigaPid(t, 2) > 0 ? cella(t, rigaPid(t, 2), 2) : std::string("(no row)"); }},
+  };
+  for (const char* guasto : {"bad-xor cmd=0x0B always", "status=0xFE cmd=0x0B always"}) {
+    chiedi(std::string("fault ") + guasto);
+    for (const auto& r : richieste) {
+      SCOPED_TRACE(std::string(guasto) + ", " + r.pulsante);
+      gui::KqButton* b = t->Pulsante(r.pulsante);
+      QTest::mouseClick(b, Qt::LeftButton, {}, b->rect().center());
+      Servi(t);
+      EXPECT_EQ(r.esito(), errore);
+      EXPECT_TRUE(t->isEnabled());
+      EXPECT_EQ(ModPipe::BancoCorrente, 0);
+    }
+    chiedi("fault clear");
+  }
+  Fotografa(t, "scan-failed.png");
+  // In Italian, the same for the stored codes.
+  dizionario.lingua = 1;
+  chiedi("fault bad-xor cmd=0x0B always");
+  QTest::mouseClick(t->Pulsante("CmdError"), Qt::LeftButton, {}, t->Pulsante("CmdError")->rect().center());
+  Servi(t);
+  EXPECT_EQ(cella(t, 1, 0), "Errore di comunicazione con la centralina.");
+  Fotografa(t, "scan-failed-it.png");
 }
 
 TEST_F(ScanToolEcuTest, LinkLostInTheFreezeFrameLoop) {
