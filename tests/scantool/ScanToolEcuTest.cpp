@@ -265,6 +265,14 @@ TEST_F(ScanToolEcuTest, CodesAndVehicleInformationOfAKLineCarInItalian) {
   for (const auto& [nome, valore] : info) vin |= valore == "KVRSIM0ECU0000001";
   EXPECT_TRUE(vin);
   Fotografa(t, "scan-vin-it.png");
+  // The values view of the fixed PIDs the K-line car's bitmap marks.
+  ASSERT_TRUE(Attendi([&] { return valoreEcu("18:3") > 0; }));
+  ASSERT_EQ(ModBlck::LeggiBloccoDaEcu(18), 0);
+  QTest::mouseClick(t->Pulsante("CmdvalPid"), Qt::LeftButton, {}, t->Pulsante("CmdvalPid")->rect().center());
+  t->AggiornaRealTime();
+  ASSERT_GT(rigaPid(t, 4), 0);
+  EXPECT_NE(cella(t, rigaPid(t, 4), 2).find("%"), std::string::npos) << cella(t, rigaPid(t, 4), 2);
+  Fotografa(t, "scan-values-it.png");
 }
 
 TEST_F(ScanToolEcuTest, ClearEmptiesTheCarsCodesAfterItsBlink) {
