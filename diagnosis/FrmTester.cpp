@@ -1,5 +1,6 @@
 #include "diagnosis/FrmTester.h"
 
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QResizeEvent>
@@ -544,6 +545,12 @@ void FrmTester::GrdPid_MouseDown(int Button, int Shift, double X, double Y) {
 }
 
 void FrmTester::Form_KeyUp(int& KeyCode, int Shift) {
+  if (KeyCode == gui::vbKeyEscape) {
+    // As the close box: the window goes, and the next opening loads it anew.
+    KeyCode = 0;
+    close();
+    return;
+  }
   if (KeyCode == 80 && Shift == 1) {
     const bool mostra = txtTarget_->isHidden();
     txtTarget_->setVisible(mostra);
@@ -578,6 +585,17 @@ void FrmTester::TxtTarget_KeyUp(int& KeyCode, int Shift) {
 void FrmTester::TxtPrio_KeyUp(int& KeyCode, int Shift) { TxtTarget_KeyUp(KeyCode, Shift); }
 
 // ---- Resize ----
+
+void FrmTester::keyReleaseEvent(QKeyEvent* event) {
+  // Esc from wherever the focus is: the grid hands its keys on itself, the
+  // buttons and the boxes leave theirs to the window.
+  if (!event->isAutoRepeat() && gui::vbKeyCode(event) == gui::vbKeyEscape) {
+    int tasto = gui::vbKeyEscape;
+    Form_KeyUp(tasto, 0);
+    return;
+  }
+  mainwindow::PaginaMDI::keyReleaseEvent(event);
+}
 
 void FrmTester::resizeEvent(QResizeEvent* event) {
   mainwindow::PaginaMDI::resizeEvent(event);

@@ -71,6 +71,7 @@ class FrmTester : public mainwindow::PaginaMDI {
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
+  void keyReleaseEvent(QKeyEvent* event) override;
 
  private:
   void ImpostaVista(int32_t v);

@@ -11,6 +11,7 @@
 #include "ecu/ModBlck.h"
 #include "ecu/ModBlckProcedure.h"
 #include "gui/AnsiText.h"
+#include "gui/Dictionary.h"
 #include "gui/FlexGrid.h"
 #include "gui/Rounding.h"
 #include "gui/TextBox.h"
@@ -52,6 +53,25 @@ class Involucro {
 
 std::string testo(const SuperficieTester& s, int n) { return TestoTester(s.dizionario, n); }
 
+// A request that got no well-formed answer frame (the gas ECU silent, or
+// its answer failing the checks) has failed: shown as an empty list it
+// would read as "no codes". Its text is the ECU communication error of the
+// error texts after "[KVR_Err2]"; the unexpected-answer text without them.
+constexpr int kSenzaRisposta = -1;
+
+std::string testoSenzaRisposta(const SuperficieTester& s) {
+  if (s.dizionario) {
+    const int32_t base = TrovaVoceDizionario(*s.dizionario, s.dizionario->IdLingua(), "[KVR_Err2]");
+    if (base >= 0) return s.dizionario->VoceDizionario(s.dizionario->IdLingua(), base);
+  }
+  return testo(s, static_cast<int>(ClasseRisposta::Inattesa));
+}
+
+// The text of an answer class, or of a request that got no answer.
+std::string testoEsito(const SuperficieTester& s, int esito) {
+  return esito == kSenzaRisposta ? testoSenzaRisposta(s) : testo(s, esito);
+}
+
 void scriviMessaggio(const SuperficieTester& s, const std::string& t) {
   if (s.messaggio) s.messaggio->setText(gui::fromAnsi(t));
 }
@@ -83,7 +103,7 @@ struct RisultatoPid {
   std::array<int, 4> Dati{};  // A, B, C, D
   bool Supportato = false;
   bool Letto = false;         // requested and answered in this call
-  int Messaggio = 0;          // offset of the answer's text; 0 when it was taken
+  int Messaggio = 0;          // offset of the answer's text, kSenzaRisposta; 0 when it was taken
 };
 
 void registraRisposta(RisultatoPid& r, int pid) {
@@ -133,9 +153,13 @@ void LeggiFreezeFrame(const SuperficieTester& s) {
 
   auto richiedi = [&](int p) {
     scriviMessaggio(s, testo(s, 9) + std::to_string(p));
-    risultati[static_cast<size_t>(p)] = RisultatoPid{{}, risultati[static_cast<size_t>(p)].Supportato, false, 0};
-    if (richiestaObd(byte(0x02) + byte(p) + byte(0x00)) != 0) return false;
-    registraRisposta(risultati[static_cast<size_t>(p)], p);
+    auto& r = risultati[static_cast<size_t>(p)];
+    r = RisultatoPid{{}, r.Supportato, false, 0};
+    if (richiestaObd(byte(0x02) + byte(p) + byte(0x00)) != 0) {
+      r.Messaggio = kSenzaRisposta;
+      return false;
+    }
+    registraRisposta(r, p);
     return true;
   };
 
@@ -153,6 +177,7 @@ void LeggiFreezeFrame(const SuperficieTester& s) {
     }
   }
   if (!g) return;
+  bool rigaCodice = false;
   for (int riga = 1; riga < g->Rows(); ++riga) {
     int32_t p = 0, k = -1;
     if (!numeroCella(*g, riga, 0, p) || p < 0 || p > 255) continue;
@@ -162,9 +187,12 @@ void LeggiFreezeFrame(const SuperficieTester& s) {
       g->setRowHeight(riga, 0);
       continue;
     }
+    rigaCodice |= p == 2;
     if (r.Messaggio != 0) {
-      cella(g, riga, 2, testo(s, r.Messaggio));
-      if (conFreezeFrame) g->setRowHeight(riga, 0);
+      cella(g, riga, 2, testoEsito(s, r.Messaggio));
+      // A PID the frame does not hold is left out; the one whose request
+      // failed stays, so a list cut short says so where it ends.
+      if (conFreezeFrame && r.Messaggio != kSenzaRisposta) g->setRowHeight(riga, 0);
     } else if (conFreezeFrame && !r.Letto) {
       // Never read (the link went before its turn): no value to show.
       cella(g, riga, 2, "");
@@ -172,6 +200,20 @@ void LeggiFreezeFrame(const SuperficieTester& s) {
     } else {
       cella(g, riga, 2, valoreRiga(r, k));
     }
+  }
+  // The code's answer is all there is to show, and a car whose bitmap leaves
+  // PID 2 out has no row for it: one is added, or the grid would stay empty.
+  if (!conFreezeFrame && !rigaCodice && codice.Messaggio != 0 && g->Cols() >= 3) {
+    const int riga = g->Rows();
+    g->setRows(riga + 1);
+    cella(g, riga, 0, "2 ");
+    for (size_t i = 0; i < DefinizioniPid.size(); ++i)
+      if (DefinizioniPid[i].Pid == 2) {
+        cella(g, riga, 1, " " + TestoColonna(DefinizioniPid[i].Nomi, ColonnaLinguaPid));
+        cella(g, riga, 3, std::to_string(i));
+        break;
+      }
+    cella(g, riga, 2, testoEsito(s, codice.Messaggio));
   }
 }
 
@@ -193,7 +235,10 @@ void LeggiDtc(const SuperficieTester& s, int32_t codice) {
   }
   scriviMessaggio(s, testo(s, 11));
   const int servizio = codice == 95 ? 0x07 : 0x03;
-  if (richiestaObd(byte(servizio)) != 0) return;
+  if (richiestaObd(byte(servizio)) != 0) {
+    if (g) cella(g, g->Rows() - 1, 0, testoSenzaRisposta(s));
+    return;
+  }
   const std::string r = ModPipe::UltimaRisposta;
   const ClasseRisposta c = ClassificaRisposta(r, servizio, -1);
   if (c != ClasseRisposta::Presa) {
@@ -257,7 +302,12 @@ void LeggiInfoVeicolo(const SuperficieTester& s) {
   std::string bitmap;
   for (int n = 0; n <= 6; ++n) {
     if (n != 0 && !InfoSupportata(bitmap, n, protocollo)) continue;
-    if (richiestaObd(byte(0x09) + byte(n)) != 0) continue;
+    if (richiestaObd(byte(0x09) + byte(n)) != 0) {
+      // The types after a lost one are not asked: a lost type 0 would
+      // otherwise leave only the title, as if the car had nothing to tell.
+      if (g) cella(g, g->Rows() - 1, 0, testoSenzaRisposta(s));
+      break;
+    }
     const std::string r = ModPipe::UltimaRisposta;
     const ClasseRisposta c = ClassificaRisposta(r, 0x09, n);
     if (c != ClasseRisposta::Presa) {

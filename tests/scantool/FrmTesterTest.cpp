@@ -323,6 +323,44 @@ TEST_F(ScanToolTest, ReopeningLoadsAfresh) {
   EXPECT_EQ(ModMain::TesterAperto, -1);
 }
 
+TEST_F(ScanToolTest, EscClosesTheWindowWhereverTheFocusIs) {
+  struct Caso {
+    const char* dove;
+    std::function<QWidget*(FrmTester*)> fuoco;
+  };
+  const Caso casi[] = {
+      {"grid", [](FrmTester* t) -> QWidget* { return t->GrdPid(); }},
+      {"view button", [](FrmTester* t) -> QWidget* { return t->Pulsante("CmdFreeze"); }},
+      {"target box", [](FrmTester* t) -> QWidget* {
+         QTest::keyClick(t->GrdPid(), Qt::Key_P, Qt::ShiftModifier);  // the boxes show
+         return t->TxtTarget();
+       }},
+      {"window", [](FrmTester* t) -> QWidget* { return t; }},
+  };
+  for (const auto& c : casi) {
+    SCOPED_TRACE(c.dove);
+    FrmTester* t = Apri();
+    ASSERT_NE(t, nullptr);
+    t->activateWindow();
+    QWidget* w = c.fuoco(t);
+    ASSERT_TRUE(w->isVisible());
+    w->setFocus();
+    QApplication::processEvents();
+    QTest::keyClick(w, Qt::Key_Escape);
+    QApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(mdi->FinestraCaricata("FrmTester"), nullptr);
+    EXPECT_EQ(ModMain::TesterAperto, 0);
+  }
+  // Other keys leave it open.
+  FrmTester* t = Apri();
+  QTest::keyClick(t->GrdPid(), Qt::Key_Down);
+  QTest::keyClick(t->Pulsante("CmdFreeze"), Qt::Key_A);
+  QApplication::processEvents();
+  EXPECT_NE(mdi->FinestraCaricata("FrmTester"), nullptr);
+  EXPECT_EQ(ModMain::TesterAperto, -1);
+}
+
 TEST_F(ScanToolTest, DamagedFilesStillOpenTheWindow) {
   platform::writeFileBytes((base_ / "lng" / "PIDs$01$02.ini").string(), std::string("\x00\xFF[X]\r\nPID=999\r\nFNCT=RAP_INT,0,1/0\r\nPOS_7=x", 36));
   std::filesystem::remove(base_ / "lng" / "DTC_DESC.ini");

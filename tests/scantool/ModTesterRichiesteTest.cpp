@@ -68,6 +68,8 @@ class RichiesteTest : public ::testing::Test {
     std::vector<std::string> lingua(40);
     lingua[1] = "[FrmTestOBD]";
     for (int n = 0; n <= 26; ++n) lingua[static_cast<size_t>(2 + n)] = "t" + std::to_string(n);
+    lingua[30] = "[KVR_Err2]";
+    lingua[31] = "link";  // the ECU communication error
     dizionario.languages = {lingua};
     diagnosis::BaseTestiTester = 2;
     diagnosis::ColonnaLinguaPid = 0;
@@ -95,9 +97,14 @@ class RichiesteTest : public ::testing::Test {
     cornice->setVisible(false);
     superficie = {griglia.get(), messaggio.get(), cornice.get(), &dizionario};
 
+    nuovoBridge();
+    msgbox::setSink([](const msgbox::Request& r) { return msgbox::defaultAnswer(r.buttons); });
+  }
+  // A bridge of its own, its request count from 0.
+  void nuovoBridge() {
+    bridge.reset();
     bridge = std::make_unique<fintobridge::Bridge>();
     bridge->sostituisci = [this](const std::string& t) { return car.rispondi(t); };
-    msgbox::setSink([](const msgbox::Request& r) { return msgbox::defaultAnswer(r.buttons); });
   }
   void TearDown() override {
     bridge.reset();
@@ -196,6 +203,20 @@ TEST_F(RichiesteTest, CodeAnswersThatAreNoList) {
     EXPECT_EQ(griglia->Rows(), 2);
     EXPECT_EQ(cella(1, 0), c.riga1);
   }
+  // No well-formed answer at all: the request failed, not "no codes".
+  for (int codice : {91, 95}) {
+    SCOPED_TRACE(codice);
+    bridge->registro.clear();
+    bridge->fallisciComando = 0x0B;
+    T::LeggiDtc(superficie, codice);
+    controllaInvolucro();
+    EXPECT_EQ(griglia->Rows(), 2);
+    EXPECT_EQ(cella(1, 0), "link");
+  }
+  // Without the error texts in the dictionary, the unexpected-answer text.
+  dizionario.languages[0][30] = "-";
+  T::LeggiDtc(superficie, 91);
+  EXPECT_EQ(cella(1, 0), "t14");
 }
 
 TEST_F(RichiesteTest, ClearBlinksForFiveSeconds) {
@@ -261,6 +282,51 @@ TEST_F(RichiesteTest, NoFreezeFrameShowsOnlyTheCodeRow) {
   T::LeggiFreezeFrame(superficie);
   EXPECT_EQ(cella(rigaDi(2), 2), "t12");
   EXPECT_GT(griglia->RowHeight(rigaDi(2)), 0);
+  // PID 2 lost: the row says so, and nothing else is asked.
+  bridge->registro.clear();
+  car.richieste.clear();
+  bridge->fallisciComando = 0x0B;
+  grigliaRisultati();
+  T::LeggiFreezeFrame(superficie);
+  controllaInvolucro();
+  EXPECT_EQ(bridge->con(0x0B).size(), 1u);
+  EXPECT_EQ(cella(rigaDi(2), 2), "link");
+  EXPECT_GT(griglia->RowHeight(rigaDi(2)), 0);
+}
+
+TEST_F(RichiesteTest, ACodeRowIsAddedWhenTheBitmapLeavesPid2Out) {
+  // Most cars mark no PID 2 in their service 01 bitmap: the results grid
+  // has no row for the code, and the answer about it must still show.
+  ModBlck::BlocchiEcu[19].Valori[20] &= ~0x40;
+  struct Caso {
+    bool perso;
+    std::string risposta;
+    std::string testo;
+  };
+  const Caso casi[] = {{true, "", "link"}, {false, ob({0x7F, 0x02, 0x12}), "t13"}, {false, ob({0x00, 0xFF, 0xFF}), "t12"}};
+  for (const auto& c : casi) {
+    SCOPED_TRACE(c.testo);
+    bridge->registro.clear();
+    bridge->fallisciComando = c.perso ? 0x0B : -1;
+    car.risposte[ob({0x02, 0x02, 0x00})] = c.risposta;
+    grigliaRisultati();
+    ASSERT_EQ(rigaDi(2), -1);
+    T::LeggiFreezeFrame(superficie);
+    controllaInvolucro();
+    const int r = rigaDi(2);
+    ASSERT_GT(r, 0);
+    EXPECT_EQ(r, griglia->Rows() - 1);
+    EXPECT_EQ(cella(r, 1), " Freeze code");
+    EXPECT_EQ(cella(r, 2), c.testo);
+    EXPECT_GT(griglia->RowHeight(r), 0);
+    for (int k = 1; k < r; ++k) EXPECT_EQ(griglia->RowHeight(k), 0) << k;
+  }
+  // No frame stored: nothing to tell, no row added.
+  bridge->fallisciComando = -1;
+  car.risposte[ob({0x02, 0x02, 0x00})] = ob({0x42, 0x02, 0x00, 0x00, 0x00});
+  grigliaRisultati();
+  T::LeggiFreezeFrame(superficie);
+  EXPECT_EQ(rigaDi(2), -1);
 }
 
 TEST_F(RichiesteTest, LinkLostInTheFreezeFrameLoop) {
@@ -271,7 +337,10 @@ TEST_F(RichiesteTest, LinkLostInTheFreezeFrameLoop) {
   T::LeggiFreezeFrame(superficie);
   controllaInvolucro();
   EXPECT_EQ(cella(rigaDi(5), 2), "83 C");
-  EXPECT_EQ(griglia->RowHeight(rigaDi(12)), 0);  // not read: no made-up value
+  // Where the list was cut, it says so; what came after is not shown.
+  EXPECT_EQ(cella(rigaDi(12), 2), "link");
+  EXPECT_GT(griglia->RowHeight(rigaDi(12)), 0);
+  EXPECT_EQ(cella(rigaDi(13), 2), "");  // not read: no made-up value
   EXPECT_EQ(griglia->RowHeight(rigaDi(13)), 0);
   EXPECT_EQ(bridge->con(0x0B).size(), 4u);  // nothing after the lost request
 }
@@ -307,14 +376,25 @@ TEST_F(RichiesteTest, VehicleInformationOfAKLineCarAndItsFailures) {
   ASSERT_EQ(griglia->Rows(), 2);
   EXPECT_EQ(cella(1, 0), "t13");
   EXPECT_EQ(cella(1, 1), "5");
-  // Type 0 lost: nothing else is asked, only the title row.
+  // Type 0 lost: nothing else is asked, and the title row says it failed.
   bridge->registro.clear();
   car.richieste.clear();
   bridge->fallisciComando = 0x0B;
   T::LeggiInfoVeicolo(superficie);
   controllaInvolucro();
   EXPECT_EQ(griglia->Rows(), 1);
+  EXPECT_EQ(cella(0, 0), "link");
   EXPECT_EQ(bridge->con(0x0B).size(), 1u);
+  // A later type lost: the rows read stay, the last one says where it ended.
+  nuovoBridge();
+  car.richieste.clear();
+  bridge->fallisciAlla = 2;  // type 0, type 1, then type 2 is lost
+  T::LeggiInfoVeicolo(superficie);
+  controllaInvolucro();
+  ASSERT_EQ(griglia->Rows(), 2);
+  EXPECT_EQ(cella(1, 0), "link");
+  EXPECT_EQ(cella(1, 1), "5");
+  EXPECT_EQ(bridge->con(0x0B).size(), 3u);
 }
 
 TEST_F(RichiesteTest, ModeAndWaitComeBackOnEveryExit) {

@@ -6,12 +6,15 @@
 // confused car, a link lost in the freeze-frame loop and a bridge killed.
 // The screenshots of the scan tool are saved here.
 #include <QDir>
+#include <QTest>
 #include <chrono>
 #include <functional>
+#include <set>
 #include <thread>
 
 #include "support/FinestraSenzaCollegamento.h"
 #include "ScanToolFixture.h"
+#include "core/ModGlobFunct.h"
 #include "core/ModPipe.h"
 #include "ecu/ModBlckProcedure.h"
 #include "gui/Keyboard.h"
@@ -68,8 +71,6 @@ class ScanToolEcuTest : public ScanToolTest {
     // The bitmaps the OBD initialisation copies from the car's PID 00, 20, 40 answers.
     const int bitmap[] = {0xBE, 0x3E, 0xB8, 0x13, 0x80, 0x02, 0x20};
     for (int i = 0; i < 7; ++i) chiedi("set 19:" + std::to_string(20 + i) + "=" + std::to_string(bitmap[i]));
-    chiedi("set 19:0=3");
-    chiedi("set 19:7=1");
     chiedi("set 2:2=4");
     // The link comes up at the ECU's next OBD step.
     ASSERT_TRUE(Attendi([&] { return valoreEcu("12:0") > 0; })) << "OBD link not up";
@@ -125,18 +126,23 @@ class ScanToolEcuTest : public ScanToolTest {
   std::vector<double> pause;
 };
 
-TEST_F(ScanToolEcuTest, PidSwitchedOnReachesBlock19AndItsValueShows) {
+TEST_F(ScanToolEcuTest, PidSwitchedOnReachesBlock19AndTheValuesViewShowsLiveValues) {
   Avvia(kCan);
   PauseRegistrate();
+  // The ECU monitors its own fixed PIDs; the program's image may predate
+  // them (read before the OBD initialisation), as in the demo.
+  EXPECT_EQ(valoreEcu("19:0"), 0x03);
+  for (int s = 0; s < 8; ++s) scantest::valore(19, s, 0);
   FrmTester* t = Apri();
   ASSERT_NE(t, nullptr);
   t->GestioneRichieste();
   Fotografa(t, "scan-select.png");
-  // Engine speed on: the write goes out as operation 87.
+  // Engine speed on, as a user does it: a click on its row, then Space.
   const size_t giri = definizioneDi(0x0C);
-  t->GrdPid()->setRow(rigaDefinizione(t, giri));
-  int spazio = gui::vbKeySpace;
-  t->GrdPid_KeyUp(spazio, 0);
+  gui::FlexGrid* g = t->GrdPid();
+  const QRect nome = g->cellRect(rigaDefinizione(t, giri), 1);
+  QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, nome.center());
+  QTest::keyClick(g, Qt::Key_Space);
   t->GestioneRichieste();
   EXPECT_EQ(ModMain::OperazioneRichiesta, 87);
   mdi->Timer1_Timer();
@@ -144,18 +150,35 @@ TEST_F(ScanToolEcuTest, PidSwitchedOnReachesBlock19AndItsValueShows) {
   const int slot = diagnosis::DefinizioniPid[giri].IndiceMonitor;
   ASSERT_GE(slot, 8);
   EXPECT_EQ(valoreEcu("19:" + std::to_string(slot)), 0x0C);
-  EXPECT_EQ(ModBlck::ValoreBlocco(19, slot), 0x0C);  // read back by the write
-  // The ECU streams the car's answer into block 18.
+  // Read back by the write: the PID and the ECU's fixed slots.
+  EXPECT_EQ(ModBlck::ValoreBlocco(19, slot), 0x0C);
+  EXPECT_EQ(ModBlck::ValoreBlocco(19, 0), 0x03);
+  EXPECT_EQ(ModBlck::ValoreBlocco(19, 7), 0x01);
+  // The ECU streams the car's answers into block 18.
   const std::string v = "18:" + std::to_string(4 * slot + 3);
-  ASSERT_TRUE(Attendi([&] { return valoreEcu(v) > 0; }));
+  ASSERT_TRUE(Attendi([&] { return valoreEcu(v) > 0 && valoreEcu("18:3") > 0; }));
   ASSERT_EQ(ModBlck::LeggiBloccoDaEcu(18), 0);
-  t->CmdvalPid_Click();
+  QTest::mouseClick(t->Pulsante("CmdvalPid"), Qt::LeftButton, {}, t->Pulsante("CmdvalPid")->rect().center());
   t->AggiornaRealTime();
   const int r = rigaDefinizione(t, giri);
   ASSERT_GT(r, 0);
   const std::string testo = cella(t, r, 2);
   EXPECT_NE(testo.find(" rpm"), std::string::npos) << testo;
   EXPECT_GT(std::stod(testo), 300) << testo;
+  // Every PID the view lists shows a value: the fixed ones too.
+  std::set<int> pid;
+  for (int k = 1; k < g->Rows(); ++k) {
+    if (g->RowHeight(k) == 0) continue;
+    pid.insert(std::stoi(cella(t, k, 0)));
+    EXPECT_FALSE(ModGlobFunct::Trim(cella(t, k, 2)).empty()) << cella(t, k, 1);
+  }
+  EXPECT_EQ(pid, (std::set<int>{0x01, 0x03, 0x04, 0x06, 0x07, 0x0C}));
+  // And they move with the engine.
+  chiedi("rpm 2500");
+  ASSERT_TRUE(Attendi([&] { return valoreEcu(v) * 256 + valoreEcu("18:" + std::to_string(4 * slot + 4)) > 2000 * 4; }));
+  ASSERT_EQ(ModBlck::LeggiBloccoDaEcu(18), 0);
+  t->AggiornaRealTime();
+  EXPECT_GT(std::stod(cella(t, r, 2)), 2000) << cella(t, r, 2);
   Fotografa(t, "scan-values.png");
 }
 
@@ -242,6 +265,14 @@ TEST_F(ScanToolEcuTest, CodesAndVehicleInformationOfAKLineCarInItalian) {
   for (const auto& [nome, valore] : info) vin |= valore == "KVRSIM0ECU0000001";
   EXPECT_TRUE(vin);
   Fotografa(t, "scan-vin-it.png");
+  // The values view of the fixed PIDs the K-line car's bitmap marks.
+  ASSERT_TRUE(Attendi([&] { return valoreEcu("18:3") > 0; }));
+  ASSERT_EQ(ModBlck::LeggiBloccoDaEcu(18), 0);
+  QTest::mouseClick(t->Pulsante("CmdvalPid"), Qt::LeftButton, {}, t->Pulsante("CmdvalPid")->rect().center());
+  t->AggiornaRealTime();
+  ASSERT_GT(rigaPid(t, 4), 0);
+  EXPECT_NE(cella(t, rigaPid(t, 4), 2).find("%"), std::string::npos) << cella(t, rigaPid(t, 4), 2);
+  Fotografa(t, "scan-values-it.png");
 }
 
 TEST_F(ScanToolEcuTest, ClearEmptiesTheCarsCodesAfterItsBlink) {
@@ -302,6 +333,48 @@ TEST_F(ScanToolEcuTest, SilentRefusingAndConfusedCars) {
     EXPECT_EQ(ModPipe::BancoCorrente, 0);
     chiedi("fault clear");
   }
+}
+
+TEST_F(ScanToolEcuTest, RequestsWithoutAWellFormedAnswerSayTheyFailed) {
+  Avvia(kCan);
+  PauseRegistrate();
+  FrmTester* t = Apri();
+  t->GestioneRichieste();
+  const std::string errore = "ECU communication error.";
+  // The cell that tells: row 1 of the code lists, the title row of the
+  // vehicle information, the row of the code that stored the frame (added:
+  // this car's bitmap leaves PID 2 out).
+  struct Richiesta {
+    const char* pulsante;
+    std::function<std::string()> esito;
+  };
+  const Richiesta richieste[] = {
+      {"CmdError", [&] { return cella(t, 1, 0); }},
+      {"CmdHide", [&] { return cella(t, 1, 0); }},
+      {"CmdVin", [&] { return cella(t, 0, 0); }},
+      {"CmdFreeze", [&] { return rigaPid(t, 2) > 0 ? cella(t, rigaPid(t, 2), 2) : std::string("(no row)"); }},
+  };
+  for (const char* guasto : {"bad-xor cmd=0x0B always", "status=0xFE cmd=0x0B always"}) {
+    chiedi(std::string("fault ") + guasto);
+    for (const auto& r : richieste) {
+      SCOPED_TRACE(std::string(guasto) + ", " + r.pulsante);
+      gui::KqButton* b = t->Pulsante(r.pulsante);
+      QTest::mouseClick(b, Qt::LeftButton, {}, b->rect().center());
+      Servi(t);
+      EXPECT_EQ(r.esito(), errore);
+      EXPECT_TRUE(t->isEnabled());
+      EXPECT_EQ(ModPipe::BancoCorrente, 0);
+    }
+    chiedi("fault clear");
+  }
+  Fotografa(t, "scan-failed.png");
+  // In Italian, the same for the stored codes.
+  dizionario.lingua = 1;
+  chiedi("fault bad-xor cmd=0x0B always");
+  QTest::mouseClick(t->Pulsante("CmdError"), Qt::LeftButton, {}, t->Pulsante("CmdError")->rect().center());
+  Servi(t);
+  EXPECT_EQ(cella(t, 1, 0), "Errore di comunicazione con la centralina.");
+  Fotografa(t, "scan-failed-it.png");
 }
 
 TEST_F(ScanToolEcuTest, LinkLostInTheFreezeFrameLoop) {

@@ -104,7 +104,8 @@ TEST(SimBlocks, WritesStoreWhatTheProgramsEncodeAndReadBack) {
     BloccoEcu decoded = codecBlock(c.block);
     ModBlck::DecodificaBlocco(back, decoded);
     for (size_t v = 0; v < blk.Valori.size(); ++v) {
-      bool owned = (c.block == 2 && (v == 1 || v == 5)) || (c.block == 12 && (v == 0 || (v >= 26 && v <= 52)));
+      bool owned = (c.block == 2 && (v == 1 || v == 5)) || (c.block == 12 && (v == 0 || (v >= 26 && v <= 52))) ||
+                   (c.block == 19 && v <= 7);
       if (owned) continue;
       EXPECT_EQ(decoded.Valori[v], blk.Valori[v]) << "value " << v;
     }

@@ -76,12 +76,12 @@ TEST(SimObd, LinkFillsBlocks12And21WhenSwitchedOn) {
   img.setValue(12, 1, 6);
   for (int i = 0; i < 4; ++i) img.setValue(12, 14 + i, static_cast<uint8_t>(kEngine[static_cast<size_t>(i)]));
   img.setBit(2, 2, 0x04, true);
-  img.setValue(19, 0, 0x0C);
+  img.setValue(19, 8, 0x0C);
   bench.wait(0.5);
   EXPECT_EQ(img.value(12, 0), 2);
   EXPECT_EQ(img.value(12, 26), 0x01) << "cold engine: open loop";
   EXPECT_NEAR(static_cast<double>(img.value(12, 30)), 128, 40);
-  EXPECT_GT(img.value(18, 3) * 256 + img.value(18, 4), 2800) << "rpm x 4 in slot 0";
+  EXPECT_GT(img.value(18, 35) * 256 + img.value(18, 36), 2800) << "rpm x 4 in slot 8";
   EXPECT_EQ(img.value(21, 0), 0x0B);
   EXPECT_EQ(img.value(21, 1), 1);
   EXPECT_EQ(img.value(21, 2), 0x0300);

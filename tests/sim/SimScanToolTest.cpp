@@ -1,7 +1,10 @@
 // What the scan tool reads of the simulated car: freeze frames of seeded
 // codes, negative answers for freeze-frame PIDs it does not hold, the plain
-// CAN VIN, and block 18 following the slots of block 19.
+// CAN VIN, block 18 following the slots of block 19, and the gas ECU's own
+// PIDs in the fixed slots.
 #include <gtest/gtest.h>
+
+#include <array>
 
 #include "SimTestDefs.h"
 
@@ -57,6 +60,31 @@ TEST(SimScanTool, Block18FollowsTheSlotsOfBlock19) {
     EXPECT_EQ(img.value(18, 4 * 9 + i), 0) << i;
     EXPECT_EQ(img.value(18, 4 * 10 + i), 0) << i;
   }
+}
+
+TEST(SimScanTool, TheFixedSlotsHoldTheFixedPidsTheBitmapMarks) {
+  Bench bench;
+  auto& img = bench.ecu.image();
+  // The OBD initialisation's write: the slots as it read them (all free,
+  // one a program put wrongly in a fixed slot), the car's bitmaps.
+  std::string b19(62, '\0');
+  b19[0] = 0x05;
+  b19[8] = 0x0C;
+  b19[20] = '\xBE';  // PIDs 01 03 04 05 06 07
+  ASSERT_EQ(static_cast<uint8_t>(bench.ask(0x93, b19)[4]), 0x00);
+  std::string letto = dataOf(bench.ask(0x92));
+  ASSERT_EQ(letto.size(), 62u);
+  EXPECT_EQ(hexOf(letto.substr(0, 9)), "03060700000400010C");
+  // A write from an image that never saw them (slots 0 to 7 free) keeps them.
+  b19[0] = 0;
+  bench.ask(0x93, b19);
+  EXPECT_EQ(hexOf(dataOf(bench.ask(0x92)).substr(0, 9)), "03060700000400010C");
+  // Two banks: the trims of bank 2 join; a bitmap without PID 03 frees its slot.
+  img.setValue(19, 20, 0x9F);  // PIDs 01 04 05 06 07 08
+  img.setValue(19, 21, 0x80);  // PID 09
+  bench.wait(0.2);
+  for (int s = 0; s < 8; ++s) EXPECT_EQ(img.value(19, s), (std::array<int, 8>{0, 6, 7, 8, 9, 4, 0, 1}[static_cast<size_t>(s)])) << s;
+  EXPECT_EQ(img.value(19, 8), 0x0C);
 }
 
 }  // namespace
