@@ -111,7 +111,8 @@ def config_lines(product):
     L += ['[TMORTOINJ]', j([0, 320, 640, 960, 1280, 1600, 1920, 2240, 2560])]
     L += ['[maxpowdef]', '50', '90', '39', '[contridef]', '20', '50', '31']
     L += ['[Ritardo attivazione Emulaz s]', j([0, 1, 2, 3, 5, 10, 20, 30])]
-    L += ['[Filtro lambda]', 'Light|Medium|Strong|Very strong']
+    # Filter strengths as numbers: the INI has one list for every language.
+    L += ['[Filtro lambda]', '1|2|3|4']
     L += ['[Pressione di fine gas bar]', j([500, 600, 700, 800, 900, 1000])]
     L += ['[Tempo di fine gas ms]', j([500, 1000, 1500, 2000, 3000, 5000])]
     L += ['[CmbMinTempGas]', j([-20, -15, -10, -5, 0, 5, 10])]
