@@ -149,9 +149,14 @@ def config_lines(product):
     L += ['[CmbService]', j([100, 200, 300, 500, 1000])]
     L += ['[CmbServiceLOW]', j([50, 100, 150, 200])]
     L += ['[CmbServiceMonths]', j([6, 12, 24])]
-    # key | engine | fuel per row: 0 gas pressure, 1 temperatures, 2 self-test, 3 pressure
-    # test, 4 manifold pressure, 5 cylinders; rows 6..13 injector tests.
-    rows = ['1|3|6', '1|3|5', '1|2|4', '1|3|6', '1|3|5', '1|3|6'] + ['1|3|6'] * 8
+    # key | engine | fuel per row, the state each procedure wants before its
+    # first Yes (-1: the procedure does not look at it, no picture):
+    # 0 gas pressure starts with the key off (so engine stopped, no fuel);
+    # 1 temperatures want the key on and petrol, engine either way; 2 self-test,
+    # 3 pressure test, 4 manifold pressure and 5 cylinders want the engine
+    # running on petrol; the injector tests of rows 6..13 switch an injector
+    # to gas only with the engine running on gas.
+    rows = ['0|2|4', '1|-1|5', '1|3|5', '1|3|5', '1|3|5', '1|3|5'] + ['1|3|6'] * 8
     L += ['[Immagini Diagnosi]'] + rows
     L += ['[Diagnosi soglie]', '8|25', '40|110', '20|70', '20|150']
     L += ['[Diagnosi pressione START]',
