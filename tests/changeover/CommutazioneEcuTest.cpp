@@ -320,8 +320,8 @@ TEST_F(CommutazioneEcu, AFailedOrSilentAcquisitionWritesNoSequence) {
     bool scatola;
     const char* stato;  // the status the pop-up then shows, "" not looked at
   };
-  for (const Caso& c : {Caso{"seq-fail=1", true, "Order: not acquired: no engine signal"},
-                        Caso{"seq-fail=2", true, "Order: not acquired: not on petrol"}, Caso{"seq-fail=3", true, ""},
+  for (const Caso& c : {Caso{"seq-fail=1", true, "Order: not acquired"}, Caso{"seq-fail=2", true, "Order: not on petrol"},
+                        Caso{"seq-fail=3", true, ""},
                         Caso{"silent cmd=0x5C always", true, ""}}) {
     SCOPED_TRACE(c.guasto);
     ASSERT_EQ(comandi.request(std::string("fault ") + c.guasto).rfind("OK", 0), 0u);

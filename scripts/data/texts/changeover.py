@@ -24,9 +24,9 @@ TEXTS = {
             'Avviare prima il motore a benzina (sopra 200 giri).'),
         # The ECU's sequence status (15:77): 1 and 2 are the two reasons an
         # acquisition fails, every other value (0 after a good one) the order
-        # in force.
-        5: ('not acquired: no engine signal', 'non acquisita: nessun segnale motore'),
-        6: ('not acquired: not on petrol', 'non acquisita: motore non a benzina'),
+        # in force. Each fits the pop-up's first line after "Order: ".
+        5: ('not acquired', 'non acquisita'),
+        6: ('not on petrol', 'non a benzina'),
         7: ('found', 'trovata'),
         8: ('Reset the sequence', 'Azzera la sequenza'),
         9: ('Anticipated sequence', 'Sequenza anticipata'),
