@@ -367,8 +367,8 @@ void FrmLogger::nomiVariabili() {
   lstVar_->Clear();
   for (const auto& v : variabili_) lstVar_->AddItem(gui::fromAnsi(ModOscillo::NomeInLingua(v.Nome, k)));
   ModOscillo::LegaCanali(canali_, variabili_, k);
+  mostraSegnali();
   if (letturaMostrata_) MostraValoriCursore(xCursore());
-  else mostraSegnali();
 }
 
 void FrmLogger::mostraSegnali() {

@@ -2,7 +2,8 @@
 // live sweep, save (the log a copy of Logger.tmp, the snapshot through
 // operation 8), its failures, open (offline switch, snapshot through
 // operation 18, the message without one), export, Esc, the variable choice
-// redecoding the log, the view's buttons and the cursor read-out.
+// redecoding the log, the view's buttons and the cursor read-out; the
+// channel names and the OBD read-out through a live language switch.
 #include <gtest/gtest.h>
 
 #include <QApplication>
