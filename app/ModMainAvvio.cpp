@@ -18,6 +18,7 @@
 #include "ecu/ModBlckProcedure.h"
 #include "ecu/ModBlckTipi.h"
 #include "ecu/ModMainEcu.h"
+#include "platform/Folder.h"
 #include "platform/Process.h"
 #include "platform/System.h"
 #include "platform/TextFile.h"
@@ -96,15 +97,16 @@ std::string TitoloVariante(Variante variante) {
 void ElencaFileConfigurazione() {
   NomiConfigurazioniSistema.clear();
   IdConfigurazioniSistema.clear();
-  std::error_code ec;
-  for (fs::directory_iterator it(CartellaLingue(), ec), fine; !ec && it != fine; it.increment(ec)) {
-    const std::string nome = it->path().filename().string();
+  // In name order: the changeover page takes the first template of the ECU's
+  // system id, so the map template of a system comes before its line partner.
+  const std::string cartella = CartellaLingue();
+  for (const std::string& nome : platform::listFiles(cartella)) {
     const std::string& suffisso = SuffissoModelloConfigurazione;
     if (suffisso.empty() || nome.size() <= suffisso.size() ||
         nome.compare(nome.size() - suffisso.size(), suffisso.size(), suffisso) != 0)
       continue;
     int32_t id = 0;
-    LeggiSezioneInBlocco(15, it->path().string(), "[BLK_6]", 47, id);
+    LeggiSezioneInBlocco(15, (fs::path(cartella) / nome).string(), "[BLK_6]", 47, id);
     NomiConfigurazioniSistema.push_back(nome.substr(0, nome.size() - 4));
     IdConfigurazioniSistema.push_back(id);
   }
@@ -173,11 +175,10 @@ void PreparaCartellaDati() {
   // The previous product kept its data two levels above the program folder.
   const std::string precedente = ModGlobFunct::CartellaSuperiore(PercorsoBase) + "/Quillon/DATA";
   if (!fs::is_directory(precedente, ec) || !fs::is_directory(CartellaDati, ec)) return;
-  for (fs::directory_iterator it(precedente, ec), fine; !ec && it != fine; it.increment(ec)) {
+  for (const std::string& nome : platform::listFiles(precedente)) {
     std::error_code e2;
-    if (!it->is_regular_file(e2)) continue;
     // Files already in the data folder are the user's newer ones: kept.
-    fs::copy_file(it->path(), fs::path(CartellaDati) / it->path().filename(), fs::copy_options::skip_existing, e2);
+    fs::copy_file(fs::path(precedente) / nome, fs::path(CartellaDati) / nome, fs::copy_options::skip_existing, e2);
   }
 }
 

@@ -6,6 +6,7 @@
 
 #include "core/FileCodificati.h"
 #include "core/ModGlobFunct.h"
+#include "platform/Folder.h"
 #include "platform/TextFile.h"
 
 namespace ModMain {
@@ -143,19 +144,13 @@ bool LeggiFileCoefficienti(const std::string& percorso, Coefficienti& record) {
 bool CaricaCoefficienti(const std::string& cartella, std::vector<Coefficienti>& tabella) {
   namespace fs = std::filesystem;
   tabella.assign(1, Coefficienti{});
-  std::vector<fs::path> files;
-  std::error_code ec;
-  for (fs::directory_iterator it(cartella, ec), end; !ec && it != end; it.increment(ec)) {
-    std::error_code ec2;
-    if (it->is_regular_file(ec2) && finisceConCoe(it->path().filename().string())) files.push_back(it->path());
-  }
   // Name order, so the table (and which record serves an id) is the same on
   // every machine whatever order the file system keeps.
-  std::sort(files.begin(), files.end());
   size_t stored = 0;
-  for (const fs::path& p : files) {
+  for (const std::string& nome : platform::listFiles(cartella)) {
+    if (!finisceConCoe(nome)) continue;
     Coefficienti c;
-    if (!LeggiFileCoefficienti(p.string(), c)) continue;
+    if (!LeggiFileCoefficienti((fs::path(cartella) / nome).string(), c)) continue;
     if (stored == 0) tabella[0] = c;
     else tabella.push_back(c);
     ++stored;

@@ -148,10 +148,6 @@ FrmLogger::FrmLogger(QWidget* parent, const gui::FormsEnvironment& env)
   ModOscillo::LeggiSettaggiCanali(ModMain::FileSettaggiCanali, canali_);
   if (canali_.size() < ModOscillo::kCanali) canali_.resize(ModOscillo::kCanali);
   ModOscillo::LeggiElencoVariabili(ModMain::FileElencoVariabili, variabili_);
-  const int k = ModOscillo::IndiceNome(dictionary().IdLingua());
-  for (const auto& v : variabili_) lstVar_->AddItem(gui::fromAnsi(ModOscillo::NomeInLingua(v.Nome, k)));
-  ModOscillo::LegaCanali(canali_, variabili_, k);
-  mostraSegnali();
   CaricaLingua();
 
   ModLogger::DrawLineeRunMode = [this] {
@@ -360,6 +356,19 @@ std::string FrmLogger::testoT(int offset) const { return gui::toAnsi(T(offset));
 void FrmLogger::CaricaLingua() {
   mainwindow::PaginaMDI::CaricaLingua();
   OffsetDizionario = static_cast<int16_t>(texts().base());
+  nomiVariabili();
+}
+
+// The variable names follow a language change at once: the list, each
+// channel's caption, and the labels as they are shown (the read-out with
+// its OBD titles once a log or a recording has been read).
+void FrmLogger::nomiVariabili() {
+  const int k = ModOscillo::IndiceNome(dictionary().IdLingua());
+  lstVar_->Clear();
+  for (const auto& v : variabili_) lstVar_->AddItem(gui::fromAnsi(ModOscillo::NomeInLingua(v.Nome, k)));
+  ModOscillo::LegaCanali(canali_, variabili_, k);
+  mostraSegnali();
+  if (letturaMostrata_) MostraValoriCursore(xCursore());
 }
 
 void FrmLogger::mostraSegnali() {
@@ -735,8 +744,9 @@ void FrmLogger::PctMostra_Click(int Index) {
     Segnale(Index)->setCaption(
         testoLabel(c.Didascalia + " [x" + std::to_string(c.ZoomPercento) + "]"));
   } else {
+    // A hidden channel keeps its name, so the user sees what it holds.
     get<gui::Label>("LblFreccia", Index)->applyFlags(false, true);
-    Segnale(Index)->setCaption(QString());
+    Segnale(Index)->setCaption(testoLabel(c.Didascalia));
   }
   SalvaSettaggiCanali();
   DisegnaTracce();
@@ -788,11 +798,12 @@ void FrmLogger::MostraValoriCursore(double X) {
                   : ModOscillo::LetturaLive(X, vista_, ModLogger::CampioniRunMode, ModLogger::CampioniRunModeObd,
                                             canali_, ModLogger::InizioRegistrazione[0]);
   if (!l.trovata) return;
+  letturaMostrata_ = true;
   for (int k = 0; k < ModOscillo::kCanali; ++k) {
     const auto& c = canali_[static_cast<size_t>(k)];
     Segnale(k)->setCaption(c.Visibile == -1 ? testoLabel(ModOscillo::TestoCanale(c, l.grezzi[static_cast<size_t>(k)],
                                                                                    separatore()))
-                                            : QString());
+                                            : testoLabel(c.Didascalia));
   }
   lblTime_->setCaption(testoLabel(ModOscillo::TestoTempo(l.T)));
   const std::string obd =

@@ -100,6 +100,7 @@ class FrmLogger : public mainwindow::PaginaMDI {
   void decodifica();
   void mostraBarra(bool mostra);
   void mostraSegnali();
+  void nomiVariabili();
   void aggiornaFrecce();
   void mostraLog(double xCursore);
   void abilita(const char* nome, bool on);
@@ -119,6 +120,8 @@ class FrmLogger : public mainwindow::PaginaMDI {
   int32_t indiceScorrimento_ = 0;
   int32_t valoreScorrimento_ = 0;
   bool inLayout_ = false;
+  // The labels show the cursor's read-out rather than the names alone.
+  bool letturaMostrata_ = false;
 
   gui::Frame* frame1_ = nullptr;
   gui::PictureBox* pct_ = nullptr;

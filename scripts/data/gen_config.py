@@ -111,7 +111,8 @@ def config_lines(product):
     L += ['[TMORTOINJ]', j([0, 320, 640, 960, 1280, 1600, 1920, 2240, 2560])]
     L += ['[maxpowdef]', '50', '90', '39', '[contridef]', '20', '50', '31']
     L += ['[Ritardo attivazione Emulaz s]', j([0, 1, 2, 3, 5, 10, 20, 30])]
-    L += ['[Filtro lambda]', 'Light|Medium|Strong|Very strong']
+    # Filter strengths as numbers: the INI has one list for every language.
+    L += ['[Filtro lambda]', '1|2|3|4']
     L += ['[Pressione di fine gas bar]', j([500, 600, 700, 800, 900, 1000])]
     L += ['[Tempo di fine gas ms]', j([500, 1000, 1500, 2000, 3000, 5000])]
     L += ['[CmbMinTempGas]', j([-20, -15, -10, -5, 0, 5, 10])]
@@ -148,9 +149,14 @@ def config_lines(product):
     L += ['[CmbService]', j([100, 200, 300, 500, 1000])]
     L += ['[CmbServiceLOW]', j([50, 100, 150, 200])]
     L += ['[CmbServiceMonths]', j([6, 12, 24])]
-    # key | engine | fuel per row: 0 gas pressure, 1 temperatures, 2 self-test, 3 pressure
-    # test, 4 manifold pressure, 5 cylinders; rows 6..13 injector tests.
-    rows = ['1|3|6', '1|3|5', '1|2|4', '1|3|6', '1|3|5', '1|3|6'] + ['1|3|6'] * 8
+    # key | engine | fuel per row, the state each procedure wants before its
+    # first Yes (-1: the procedure does not look at it, no picture):
+    # 0 gas pressure starts with the key off (so engine stopped, no fuel);
+    # 1 temperatures want the key on and petrol, engine either way; 2 self-test,
+    # 3 pressure test, 4 manifold pressure and 5 cylinders want the engine
+    # running on petrol; the injector tests of rows 6..13 switch an injector
+    # to gas only with the engine running on gas.
+    rows = ['0|2|4', '1|-1|5', '1|3|5', '1|3|5', '1|3|5', '1|3|5'] + ['1|3|6'] * 8
     L += ['[Immagini Diagnosi]'] + rows
     L += ['[Diagnosi soglie]', '8|25', '40|110', '20|70', '20|150']
     L += ['[Diagnosi pressione START]',

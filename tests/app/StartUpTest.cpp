@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWidget>
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 
@@ -257,6 +259,46 @@ TEST_F(StartUpTest, DataFolderAndThePreviousProductsFiles) {
   EXPECT_FALSE(fs::exists(base / "Data" / "a.cqn"));
   // And this PC's code is made from an empty file, nothing written.
   EXPECT_EQ(ModArchivioDatiInstallatore::LeggiCodicePc(), "```PPPPP");
+}
+
+TEST_F(StartUpTest, TemplatesAreListedInNameOrderWhateverTheFolderKeeps) {
+  // The shipped templates, written in reverse, and a few more names; the
+  // folder's own order is the file system's.
+  std::vector<std::string> shipped;
+  for (const auto& e : fs::directory_iterator(fs::path(dataFolder()) / "lng"))
+    if (e.path().extension() == ".xqn") shipped.push_back(e.path().stem().string());
+  std::sort(shipped.rbegin(), shipped.rend());
+  for (const std::string& n : shipped)
+    fs::copy_file(fs::path(dataFolder()) / "lng" / (n + ".xqn"), base / "lng" / (n + ".xqn"));
+  for (const char* n : {"zz last", "AB upper", "aa lower", "10 ten", "01 one"})
+    platform::writeFileBytes((base / "lng" / (std::string(n) + ".xqn")).string(), "[BLK_0]\r\n");
+  fs::create_directories(base / "lng" / "00 folder.xqn");
+  const auto salvatoBase = ModMain::PercorsoBase;
+  const auto salvatoSuffisso = ModMain::SuffissoModelloConfigurazione;
+  ModMain::PercorsoBase = base.string();
+  ModMain::SuffissoModelloConfigurazione = ".xqn";
+  // The ids are read with block 15's layout.
+  ModBlck::CaricaDefinizioniBlocchi((bin / "SetObd.ini").string());
+
+  ModMain::ElencaFileConfigurazione();
+  std::vector<std::string> atteso = {"01 one", "10 ten", "aa lower", "AB upper", "zz last"};
+  atteso.insert(atteso.end(), shipped.begin(), shipped.end());
+  std::sort(atteso.begin(), atteso.end(), [](std::string a, std::string b) {
+    for (auto* t : {&a, &b})
+      for (char& c : *t) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return a < b;
+  });
+  EXPECT_EQ(ModMain::NomiConfigurazioniSistema, atteso);
+  // The changeover page names the first template of the ECU's system id:
+  // the LPG map template, before its line partner.
+  ASSERT_EQ(ModMain::IdConfigurazioniSistema.size(), atteso.size());
+  size_t primo = 0;
+  while (primo < atteso.size() && ModMain::IdConfigurazioniSistema[primo] != 6) ++primo;
+  ASSERT_LT(primo, atteso.size());
+  EXPECT_EQ(ModMain::NomiConfigurazioniSistema[primo], "06 LPG_ZR100-MAPPA");
+
+  ModMain::PercorsoBase = salvatoBase;
+  ModMain::SuffissoModelloConfigurazione = salvatoSuffisso;
 }
 
 TEST_F(StartUpTest, EachProgramStartsItsOwnProduct) {

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
 #include <csignal>
@@ -177,6 +178,8 @@ class AutoTuningEcuTest : public ::testing::Test, public autotuningtest::Finestr
   void avviaUtente(const Copione& c) {
     copione = c;
     fatti.clear();
+    testiVisti.clear();
+    testoScelta.clear();
     QObject::connect(&utente, &QTimer::timeout, [this] { passoUtente(); });
     utente.start(20);
   }
@@ -191,11 +194,17 @@ class AutoTuningEcuTest : public ::testing::Test, public autotuningtest::Finestr
     if (fatti.insert(nome).second) f();
   }
   void passoUtente() {
+    const QString testo = p->LblCalMsg->Caption();
+    if (testiVisti.empty() || testiVisti.back() != testo) testiVisti.push_back(testo);
     if (copione.azione && copione.azione()) return;
     const int passo = ModTaratura::PassoCorrente;
     if (passo == 1 && p->CmbTipoInj->isEnabled() && p->CmdCalOk->isEnabled())
       una("iniettore", [this] { p->CmdCalOk->click(); });
     if (passo == 1 && p->cmd_retta->isVisible()) {
+      if (testoScelta.isEmpty()) {
+        testoScelta = testo;
+        easyOfferto = p->cmd_Easy->isVisible();
+      }
       foto("choice");
       una("tipo", [this] {
         if (copione.tipo == 0) p->cmd_retta->click();
@@ -230,6 +239,21 @@ class AutoTuningEcuTest : public ::testing::Test, public autotuningtest::Finestr
     utente.stop();
   }
   std::string log() { return leggi(ModMain::FileStatoTuning[0]); }
+  // What the run told the user: its countdowns with one blank before the
+  // seconds (no text shows two blanks in a row), and a choice of result
+  // that names no kind the page does not offer.
+  void testiComeLetti() {
+    int contoAllaRovescia = 0;
+    for (const QString& t : testiVisti) {
+      EXPECT_FALSE(t.contains("  ")) << t.toStdString();
+      contoAllaRovescia += t.contains(QRegularExpression(": \\d+$"));
+    }
+    EXPECT_GT(contoAllaRovescia, 0) << "a countdown was shown";
+    ASSERT_FALSE(testoScelta.isEmpty());
+    if (!easyOfferto) {
+      EXPECT_FALSE(testoScelta.contains("easy", Qt::CaseInsensitive)) << testoScelta.toStdString();
+    }
+  }
 
   rig::Cartella cartella;
   rig::Ecusim ecu;
@@ -239,6 +263,9 @@ class AutoTuningEcuTest : public ::testing::Test, public autotuningtest::Finestr
   QTimer utente;
   Copione copione;
   std::set<std::string> fatti;
+  std::vector<QString> testiVisti;
+  QString testoScelta;
+  bool easyOfferto = false;
   int attesa5 = 0;
   bool lineaScritta = false;
 };
@@ -273,6 +300,7 @@ TEST_F(AutoTuningEcuTest, FullLineRunClosesTheGasErrorAndStoresALine) {
   EXPECT_EQ(ModTaratura::AnnullaTaratura, 0);
   EXPECT_TRUE(scatole.empty()) << (scatole.empty() ? "" : scatole[0].text);
   EXPECT_EQ(ModMain::TaraturaInterrottaMarcatore, 0.0);
+  testiComeLetti();
 
   // The ECU: line mode, calibration bit off, auto-tuned mark.
   EXPECT_TRUE(numero("cb 15") & 0x04) << "line mode";
@@ -375,6 +403,7 @@ TEST_F(AutoTuningEcuTest, FullMapRunInItalianWritesTheMap) {
   esegui();
   Lingua(0);
   EXPECT_TRUE(scatole.empty()) << (scatole.empty() ? "" : scatole[0].text);
+  testiComeLetti();
   EXPECT_FALSE(numero("cb 15") & 0x04) << "a map";
   EXPECT_EQ(numero("get 2:2") & 0x12, 0x10) << "calibration off, lambda emulation back on";
   EXPECT_NE(numero("map 4,1"), cellaPrima) << "the map moved by the calibrated offset";

@@ -208,6 +208,8 @@ TEST_F(CommutazioneEcu, PopUpsAndSwitchReachTheEcu) {
   EXPECT_EQ(get("15:7"), 0);
   EXPECT_EQ(s->CmbNInj(0)->Text().toStdString(), "3");
   EXPECT_TRUE(s->SonoAnticipato());
+  EXPECT_TRUE(s->Didascalia("LblSequenza").startsWith("Order: found\r\n-1-3-4-2-"))
+      << s->Didascalia("LblSequenza").toStdString();
   // 54 from the sequence list.
   s->CmbNInj(3)->setListIndex(3);
   esegui();
@@ -316,8 +318,11 @@ TEST_F(CommutazioneEcu, AFailedOrSilentAcquisitionWritesNoSequence) {
   struct Caso {
     const char* guasto;
     bool scatola;
+    const char* stato;  // the status the pop-up then shows, "" not looked at
   };
-  for (const Caso& c : {Caso{"seq-fail=3", true}, Caso{"silent cmd=0x5C always", true}}) {
+  for (const Caso& c : {Caso{"seq-fail=1", true, "Order: not acquired"}, Caso{"seq-fail=2", true, "Order: not on petrol"},
+                        Caso{"seq-fail=3", true, ""},
+                        Caso{"silent cmd=0x5C always", true, ""}}) {
     SCOPED_TRACE(c.guasto);
     ASSERT_EQ(comandi.request(std::string("fault ") + c.guasto).rfind("OK", 0), 0u);
     scatole.clear();
@@ -327,9 +332,16 @@ TEST_F(CommutazioneEcu, AFailedOrSilentAcquisitionWritesNoSequence) {
     ASSERT_EQ(comandi.request("fault clear").rfind("OK", 0), 0u);
     EXPECT_EQ(ModMain::OperazioneRichiesta, 0);
     EXPECT_EQ(!scatole.empty(), c.scatola);
-    // The assignment the ECU held stays: no identity written over it.
+    // The assignment the ECU held stays: no identity written over it, and
+    // the message says so.
     EXPECT_EQ(get("15:6"), 1);
     EXPECT_EQ(get("15:7"), 1);
+    if (*c.stato) {
+      ASSERT_EQ(scatole.size(), 1u);
+      EXPECT_EQ(scatole[0].text, "The ECU could not find the injection order: the sequence is left as it was.");
+      EXPECT_TRUE(s->Didascalia("LblSequenza").startsWith(QString(c.stato) + "\r\n"))
+          << s->Didascalia("LblSequenza").toStdString();
+    }
     if (ModMain::RichiestaConnessione != 0) {
       ASSERT_EQ(rig::Connetti(1), 0);
       ModMain::RichiestaConnessione = 0;

@@ -82,13 +82,13 @@ TEST_F(GestioneTest, ShowsTheImageByEachListsRule) {
   EXPECT_TRUE(p->get<gui::KqButton>("optionHigh", 1)->Value());
   EXPECT_TRUE(p->get<gui::KqButton>("optionLow", 0)->Value());
   EXPECT_FALSE(p->Combo("cmbGiriMinimo")->isEnabled());
-  EXPECT_EQ(p->get<gui::Label>("LblStatoAnticipoVal")->Caption(), "not acquired (in phase)");
+  EXPECT_EQ(p->get<gui::Label>("LblStatoAnticipoVal")->Caption(), "found (in phase)");
   Valore(3, 33, 2);
   Valore(15, 6, 1);
   Valore(15, 7, 0);
   p->AggiornaSelezioni();
   EXPECT_FALSE(p->Combo("CmbSwtchIsteresi")->isEnabled());
-  EXPECT_EQ(p->get<gui::Label>("LblStatoAnticipoVal")->Caption(), "not acquired (anticipated)");
+  EXPECT_EQ(p->get<gui::Label>("LblStatoAnticipoVal")->Caption(), "found (anticipated)");
 }
 
 TEST_F(GestioneTest, StrategiesWriteTheSwitchBytesWithTheirPresets) {
@@ -179,7 +179,7 @@ TEST_F(GestioneTest, LampsAdvancedFrameAndLanguage) {
   mdi->SelezioneScheda(20);
   EXPECT_EQ(p->get<gui::Label>("FrmAltiRPM")->Caption(), "Strategia ad alti giri");
   EXPECT_EQ(p->Combo("CmbMonoFuel")->List(0), "Disattivo");
-  EXPECT_EQ(p->get<gui::Label>("LblStatoAnticipoVal")->Caption(), "non acquisita (in fase)");
+  EXPECT_EQ(p->get<gui::Label>("LblStatoAnticipoVal")->Caption(), "trovata (in fase)");
 }
 
 }  // namespace

@@ -217,11 +217,20 @@ TEST_F(LambdaTest, LiveOutputsMarkerAndLanguage) {
   EXPECT_NEAR(m->Left(), e->Left() + e->ColWidth(0) * 4 + 15, 1);
   EXPECT_NEAR(m->Top(), e->Top() + 15, 1);
   EXPECT_EQ(p->get<gui::Label>("LblAnte")->Caption(), "Front");
+  // The table's rows hold the manifold pressure in mbar, as block 1 value 48.
+  EXPECT_EQ(p->Griglia("GrdTitolo")->TextMatrix(0, 0), "mbar / rpm");
   Lingua(1);
   mdi->SelezioneScheda(14);
   EXPECT_EQ(p->get<gui::Label>("LblAnte")->Caption(), "Anteriore");
   EXPECT_EQ(p->Combo("CmbAbilEmula")->List(1), "Attivo");
   EXPECT_EQ(p->Combo("CmbAbilEmula")->ListIndex(), 1);
+  EXPECT_EQ(p->Griglia("GrdTitolo")->TextMatrix(0, 0), "mbar / giri");
+  // The filter list in the page's language all through: its own "off" and
+  // the INI's strengths, which are the same in every language.
+  QStringList filtri;
+  for (int i = 0; i < p->Combo("CmbFiltro")->ListCount(); ++i) filtri << p->Combo("CmbFiltro")->List(i);
+  EXPECT_EQ(filtri, (QStringList{"Disattivo", "1", "2", "3", "4"}));
+  EXPECT_EQ(p->Combo("CmbFiltro")->ListIndex(), 3) << "the filter the ECU holds stays chosen";
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // The wizard as a step machine: ticked on a scripted image with scripted
 // operation results, each procedure's pass, fail and abandon, the condition
 // warnings, procedure 3 repeating, what each end leaves in StatoDiagnosi and
-// on the page, and the block-15 test settings always put back.
+// on the page, the block-15 test settings always put back, and the shipped
+// condition pictures held against what each procedure accepts.
 #include "BancoDiagnosi.h"
 #include "SoglieDiProva.h"
 
@@ -429,6 +430,63 @@ TEST_F(FrmWizardTest, IdleCellLandsInConfigurationBytes11And5) {
     EXPECT_EQ(ModBlck::ByteConfigurazioneScrittura[11], c.cb11);
     EXPECT_EQ(ModBlck::ByteConfigurazioneScrittura[5], c.cb5);
     EXPECT_EQ(ModMain::StatoDiagnosi, (std::array<int32_t, 14>{2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2}));
+  }
+}
+
+
+// The condition pictures of the configuration INIs against the procedures
+// themselves: in each state a car can be in, the first Yes of a procedure
+// goes on exactly when that state is the one its row's pictures show (a
+// row without a picture for a condition takes it either way). The injector
+// rows show the state in which the injector command moves an injector to
+// gas: the engine running on gas.
+TEST_F(FrmWizardTest, ConditionPicturesShowWhatEachProcedureAccepts) {
+  struct Stato {
+    const char* nome;
+    bool chiave, motore, gas;
+  };
+  const Stato stati[] = {{"key off", false, false, false},
+                         {"key on, engine stopped", true, false, false},
+                         {"idle on petrol", true, true, false},
+                         {"running on gas", true, true, true}};
+  // Picture indexes: 0/1 key off/on, 2/3 engine stopped/running, 4 no fuel
+  // (key off), 5 petrol, 6 gas; -1 no picture.
+  auto mostra = [](const std::array<int32_t, 3>& img, const Stato& s) {
+    const int carburante = !s.chiave ? 4 : s.gas ? 6 : 5;
+    return (img[0] < 0 || img[0] == (s.chiave ? 1 : 0)) && (img[1] < 0 || img[1] == (s.motore ? 3 : 2)) &&
+           (img[2] < 0 || img[2] == carburante);
+  };
+  // The step each procedure reaches from its first step when its Yes is taken.
+  const int dopo[] = {11, 21, 31, 41, 51, 61};
+  for (const char* nomeIni : {"ConfigScObd.ini", "ConfigVantry.ini", "ConfigScale.ini"}) {
+    SCOPED_TRACE(nomeIni);
+    const auto righe = platform::readLines(kvrtest::CartellaStage() + "/lng/" + nomeIni);
+    ASSERT_TRUE(righe);
+    const diagnosis::DatiDiagnosi d = diagnosis::LeggiDatiDiagnosi(*righe);
+    for (int procedura = 1; procedura <= 6; ++procedura) {
+      for (const Stato& s : stati) {
+        SCOPED_TRACE(std::to_string(procedura) + ", " + s.nome);
+        valore(1, 37, s.chiave ? 0x01 : 0);
+        valore(1, 32, s.motore ? 800 : 0);
+        valore(2, 1, s.gas ? 3 : 0);
+        auto* w = avvia(procedura);
+        ASSERT_NE(w, nullptr);
+        tick();
+        premi(w->CmdSi());
+        tick();
+        EXPECT_EQ(w->Step == dopo[procedura - 1], mostra(d.Immagini[static_cast<size_t>(procedura - 1)], s))
+            << "step " << w->Step;
+        // Out again the way the user can: through the samples to Exit.
+        for (int i = 0; i < 300 && wizard(); ++i) {
+          if (w->CmdEx()->isEnabled()) w->CmdEx()->Click();
+          tick();
+        }
+        ASSERT_EQ(wizard(), nullptr);
+      }
+    }
+    for (size_t riga = 6; riga < 14; ++riga)
+      for (const Stato& s : stati)
+        EXPECT_EQ(mostra(d.Immagini[riga], s), s.gas) << "injector row " << riga << ", " << s.nome;
   }
 }
 

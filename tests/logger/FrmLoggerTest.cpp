@@ -2,14 +2,17 @@
 // live sweep, save (the log a copy of Logger.tmp, the snapshot through
 // operation 8), its failures, open (offline switch, snapshot through
 // operation 18, the message without one), export, Esc, the variable choice
-// redecoding the log, the view's buttons and the cursor read-out.
+// redecoding the log, the view's buttons and the cursor read-out; the
+// channel names and the OBD read-out through a live language switch.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QTemporaryDir>
+#include <QTest>
 #include <filesystem>
 
 #include "LoggerTestSupport.h"
+#include "core/ClsLingue.h"
 #include "core/MessageBoxSink.h"
 #include "core/ModMain.h"
 #include "core/ModPipe.h"
@@ -25,6 +28,7 @@
 #include "mainwindow/MDIFrm.h"
 #include "mainwindow/ServiziMancanti.h"
 #include "platform/TextFile.h"
+#include "shell/RegistroForm.h"
 #include "shell/RegistroLingua.h"
 #include "support/TableDictionary.h"
 
@@ -79,6 +83,7 @@ class FrmLoggerTest : public ::testing::Test {
     o.timerReali = false;
     o.dizionario = &dizionarioLogger();
     RegistraPagine_logger(o);
+    altreForm(o);
     mdi = std::make_unique<mainwindow::MDIFrm>(o);
     mdi->resize(1200, 800);
     mdi->MDIForm_Load();
@@ -106,6 +111,8 @@ class FrmLoggerTest : public ::testing::Test {
     ModMain::ApriLoggerRichiesto = 0;
     ModMain::StatoConnessione = 0;
   }
+  // Other forms and the dictionary of a test that needs them.
+  virtual void altreForm(mainwindow::OpzioniMDIFrm& o) { (void)o; }
   std::string dir(const std::string& nome) const { return tmp.filePath(QString::fromStdString(nome)).toStdString(); }
   gui::KqButton* tasto(const char* nome) const { return p->get<gui::KqButton>(nome); }
   void run(int i) { p->get<gui::OptionButton>("OptRun", i)->setValue(true); }
@@ -343,7 +350,7 @@ TEST_F(FrmLoggerTest, ViewButtons) {
   if (p->Canali()[5].Visibile == 0) p->PctMostra_Click(5);
   p->PctMostra_Click(5);
   EXPECT_EQ(p->Canali()[5].Visibile, 0);
-  EXPECT_TRUE(p->Segnale(5)->Caption().isEmpty());
+  EXPECT_EQ(p->Segnale(5)->Caption().toStdString(), p->Canali()[5].Didascalia) << "hidden: the name alone";
   p->CmdReset_Click();
   int mostrati = 0;
   for (const auto& c : p->Canali()) mostrati += c.Visibile == -1;
@@ -372,6 +379,80 @@ TEST_F(FrmLoggerTest, ClosingTheProgramDuringARecordingStopsItWithTheFileWhole) 
   ModOscillo::CampioniObd o;
   ModOscillo::DecodificaFileLogger(s, o, ModMain::FileLoggerTemporaneo, ModOscillo::CanaliPredefiniti());
   EXPECT_EQ(s.size(), 5u * 9);
+}
+
+
+// The product's dictionary in the program's own store and the language
+// panel beside the logger, as the user switches the language.
+class FrmLoggerLinguaTest : public FrmLoggerTest {
+ protected:
+  void altreForm(mainwindow::OpzioniMDIFrm& o) override {
+    salvato = ModMain::Dizionario;
+    ModMain::Dizionario.CaricaDaByte(platform::readFileBytes(kvrtest::CartellaStage() + "/lng/dqn.diz").value_or(""));
+    ModMain::Dizionario.SetPathAttualeLingua(dir("dqn.con"));
+    ModMain::Dizionario.SetIdLingua(0);
+    o.dizionario = nullptr;  // the main window reads ModMain::Dizionario
+    shell::RegistraFormImpostazioni(o);
+  }
+  void TearDown() override {
+    FrmLoggerTest::TearDown();
+    ModMain::Dizionario = salvato;
+  }
+  // A click on a flag of the language panel on the home page, then back to
+  // the logger.
+  void lingua(int i) {
+    mdi->SelezioneScheda(16);
+    auto* bandiera = mdi->Form("FRM_KVRLanguage")->get<gui::KqButton>("BUT_Lang", i);
+    ASSERT_NE(bandiera, nullptr);
+    QTest::mouseClick(bandiera, Qt::LeftButton);
+    ASSERT_EQ(ModMain::Dizionario.IdLingua(), i);
+    mdi->SelezioneScheda(1);
+  }
+  std::string segnale(int k) const { return p->Segnale(k)->Caption().toStdString(); }
+  ClsLingue salvato;
+};
+
+TEST_F(FrmLoggerLinguaTest, ChannelNamesAndTheObdReadOutFollowALiveLanguageSwitch) {
+  // Idle page: every label names its channel, hidden ones too.
+  EXPECT_EQ(segnale(0), "Petrol time cyl. 1");
+  EXPECT_EQ(segnale(5), "Reducer temperature");
+  lingua(1);
+  EXPECT_EQ(segnale(0), "Tempo benzina cil. 1");
+  EXPECT_EQ(segnale(5), "Temperatura riduttore");
+  lingua(0);
+
+  // A log opened: the read-out, and the hidden channels 5 to 8 still named.
+  registra(12);
+  ModMain::StatoConnessione = 4;
+  const std::string f = salvaLog("walk.vfl");
+  p->ScegliFileApri = [f](QWidget*) { return QString::fromStdString(f); };
+  p->CmdOpen_Click();
+  scatole.clear();  // no snapshot beside it: said, and the log opened all the same
+  tickOffline();
+  ASSERT_EQ(p->CampioniLogger().size(), 12u * 9);
+  p->MostraValoriCursore(p->Vista().MargineSinistro + 3);
+  ASSERT_EQ(p->Canali()[4].Visibile, 0);
+  EXPECT_EQ(segnale(4), "Lambda 1");
+  EXPECT_EQ(segnale(7), "Engine speed");
+  EXPECT_EQ(segnale(0).rfind("Petrol time cyl. 1 [x100]\n", 0), 0u) << segnale(0);
+  EXPECT_TRUE(p->LblObdVal()->Caption().contains("OBD bank 1"));
+
+  lingua(1);
+  EXPECT_EQ(segnale(0).rfind("Tempo benzina cil. 1 [x100]\n", 0), 0u) << segnale(0);
+  EXPECT_EQ(segnale(4), "Lambda 1");
+  EXPECT_EQ(segnale(5), "Temperatura riduttore");
+  EXPECT_TRUE(p->LblObdVal()->Caption().contains("OBD banco 1")) << p->LblObdVal()->Caption().toStdString();
+  EXPECT_FALSE(p->LblObdVal()->Caption().contains("bank"));
+  EXPECT_EQ(p->Canali()[0].Didascalia, "Tempo benzina cil. 1");
+  int giri = -1;
+  for (size_t i = 0; i < p->Variabili().size(); ++i)
+    if (p->Variabili()[i].Id == 32) giri = static_cast<int>(i);
+  ASSERT_GE(giri, 0);
+  EXPECT_EQ(p->LstVar()->List(giri), "Giri motore");
+  EXPECT_EQ(p->LstVar()->ListCount(), static_cast<int>(p->Variabili().size()));
+  EXPECT_TRUE(p->get<gui::KqButton>("CmdOpen")->toolTip().contains("Apri un log"));
+  lingua(0);
+  EXPECT_EQ(segnale(5), "Reducer temperature");
 }
 
 }  // namespace

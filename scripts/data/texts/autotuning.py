@@ -12,7 +12,8 @@ TEXTS = {
         5: ('Waiting for the ECU', 'Attesa della centralina'),
         6: ('Waiting for the reducer to warm up', 'Attesa del riscaldamento del riduttore'),
         7: ('Auto-tuning interrupted.', 'Autotaratura interrotta.'),
-        8: ('Hold the engine steady, seconds: ', 'Mantenere il motore stabile, secondi: '),
+        # The steps put a blank and the seconds left after it.
+        8: ('Hold the engine steady, seconds:', 'Mantenere il motore stabile, secondi:'),
         9: ('Choose the injector type in the list, then press',
             'Scegliere il tipo di iniettore nell\'elenco, poi premere'),
         10: ('Reading the ECU...', 'Lettura della centralina...'),
@@ -69,8 +70,9 @@ TEXTS = {
         49: ('Small', 'Piccoli'),
         50: ('Large', 'Grandi'),
         51: ('rpm', 'giri'),
-        52: ('Choose how to store the result: line, map or easy.',
-             'Scegliere come memorizzare il risultato: retta, mappa o easy.'),
+        # The easy button shows on some ECUs only: the prompt names none.
+        52: ('Choose how to store the result with one of the buttons.',
+             'Scegliere con uno dei pulsanti come memorizzare il risultato.'),
         53: ('Gas requested but the ECU stays on petrol.', 'Gas richiesto ma la centralina resta a benzina.'),
     }),
 }

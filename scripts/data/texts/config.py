@@ -59,7 +59,7 @@ TEXTS = {
         9: ('Low level (V)', 'Livello basso (V)'),
         10: ('Emulation table', 'Tabella di emulazione'),
         11: ('Adaptation on', 'Adattamento attivo'),
-        12: ('kPa / rpm', 'kPa / giri'),
+        12: ('mbar / rpm', 'mbar / giri'),
         14: ('Lambda filter', 'Filtro lambda'),
         15: ('Lambda output 1 (V)', 'Uscita lambda 1 (V)'),
         16: ('Lambda output 2 (V)', 'Uscita lambda 2 (V)'),
