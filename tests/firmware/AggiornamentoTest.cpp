@@ -163,6 +163,8 @@ TEST_F(AggiornamentoTest, CarryOverPathInOrder) {
   EXPECT_NE(b2.Valori[9] & 0x8000, 0);
   ModBlck::DecodificaBlocco(fintobridge::frameRisposta(0x0D, ultime.back().payload()), b2);
   EXPECT_EQ(b2.Valori[9] & 0x8000, 0);
+  // The OBD flag cleared for the backup is the vehicle's again.
+  EXPECT_EQ(b2.Valori[2], 0x05);
   EXPECT_TRUE(ModGlobFunct::EsisteFile(ModMain::FileBackupConfigurazione));
   EXPECT_EQ(ModMain::OperazioneRichiesta, 0);
   EXPECT_EQ(vista.disabilitata, 1);

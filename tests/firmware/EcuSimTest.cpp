@@ -89,6 +89,9 @@ TEST_F(EcuSimTest, UpdateFromAnOlderFirmwareCarriesTheConfigurationAcross) {
   // A configuration of this vehicle, different from the seed.
   chiedi("map 4,5=201");
   chiedi("cb 3=77");
+  // The vehicle's OBD adaptation on (2:2 bit 0x04), which the update turns
+  // off for the reflash.
+  chiedi("set 2:2=5");
   const std::string cella = chiedi("map 4,5");
   connetti();
   ASSERT_EQ(ModMain::StatoConnessione, 2);
@@ -110,6 +113,7 @@ TEST_F(EcuSimTest, UpdateFromAnOlderFirmwareCarriesTheConfigurationAcross) {
   EXPECT_EQ(ModBlck::BlocchiEcu[0].RispostaGrezza, ModMain::FirmwareAtteso);
   EXPECT_EQ(chiedi("map 4,5"), cella);
   EXPECT_EQ(chiedi("cb 3"), "77");
+  EXPECT_EQ(chiedi("get 2:2"), "5");
 
   // The next tick leaves state 6, the one after connects again: same build now.
   mdi->Timer1_Timer();
