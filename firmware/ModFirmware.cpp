@@ -333,6 +333,14 @@ Esito EseguiAggiornamento(VistaAggiornamento& v, const OpzioniAggiornamento& opz
     if (attesa(ModBlck::AttesaLungaMs())) crescita(v);
     else fallisce(Esito::ClasseA);
   }
+  // An update that stops before the programming leaves the ECU its own
+  // firmware and configuration: the OBD flag goes back as the vehicle had it.
+  if (!ok() && obdAcceso) {
+    if (BloccoEcu* b2 = blocco(2); b2 && b2->Valori.size() > 2) {
+      b2->Valori[2] |= 0x04;
+      scriviBlocco2();
+    }
+  }
   if (ok() && !comando(0x06)) fallisce(Esito::ClasseA);
   if (ok()) {
     v.TestoAvanzamento(10);
