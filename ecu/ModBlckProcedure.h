@@ -188,7 +188,12 @@ std::map<std::string, std::string> LeggiSezioni(const std::vector<std::string>& 
 std::string NotaSuUnaRiga(const std::string& nota);
 
 bool SalvaEcuSuFile(const std::string& percorso);
+// True while the image holds edits made offline that no file holds: set by
+// the main window's offline operations, cleared by a save of the image and
+// once the full read of a connection has replaced the image.
+inline bool ModificheOfflineNonSalvate = false;
 // False when the file could not be written (the old one, if any, stays).
+// A written file holds the image's offline edits.
 bool SalvaMemoriaSuFile(const std::string& percorso);
 // The lines the offline save writes (for the writer and the tests).
 std::vector<std::string> RigheMemoria();
@@ -211,6 +216,9 @@ struct PianoCaricamento {
 // whose sections are unsound rather than send a malformed frame.
 PianoCaricamento PreparaCaricamento(const std::vector<std::string>& righe, const std::string& percorso, bool archivio);
 bool ScriviFileSuEcu(const std::string& percorso, bool archivio);
+// The same; `iniziato` tells whether a write of the file went out, so a
+// failed load may have left part of the file in the ECU.
+bool ScriviFileSuEcu(const std::string& percorso, bool archivio, bool& iniziato);
 
 bool LeggiValoreSezione(const std::string& percorso, const std::string& sezione, std::string& riga);
 bool LeggiSezioneInBlocco(int32_t indiceBlocco, const std::string& percorso, const std::string& sezione,

@@ -340,7 +340,7 @@ PianoCaricamento PreparaCaricamento(const std::vector<std::string>& righe, const
 
 namespace {
 
-bool inviaPiano(const PianoCaricamento& piano)
+bool inviaPiano(const PianoCaricamento& piano, bool& iniziato)
 {
     ModBlck::ModoDiretto modo;
     if (modo.Esito() != 0)
@@ -352,6 +352,7 @@ bool inviaPiano(const PianoCaricamento& piano)
         if (!perOperazione(v))
             continue;
         int r = 0;
+        iniziato = true;
         switch (v.tipo) {
         case VoceCaricamento::Tipo::Trama: r = ModBlck::InviaTramaEcu(v.trama); break;
         case VoceCaricamento::Tipo::Cancella87: r = ModBlck::InviaComandoEcu87(); break;
@@ -396,6 +397,13 @@ bool inviaPiano(const PianoCaricamento& piano)
 
 bool ScriviFileSuEcu(const std::string& percorso, bool archivio)
 {
+    bool iniziato = false;
+    return ScriviFileSuEcu(percorso, archivio, iniziato);
+}
+
+bool ScriviFileSuEcu(const std::string& percorso, bool archivio, bool& iniziato)
+{
+    iniziato = false;
     if (!ModGlobFunct::EsisteFile(percorso))
         return false;
     const PianoCaricamento piano = PreparaCaricamento(ModBlck::LeggiFileTesto(percorso), percorso, archivio);
@@ -410,7 +418,7 @@ bool ScriviFileSuEcu(const std::string& percorso, bool archivio)
         commutato = true;
     }
     ModBlck::DimenticaMappaConfermata();
-    const bool ok = inviaPiano(piano);
+    const bool ok = inviaPiano(piano, iniziato);
     // Back to gas whether the load went through or not: the car must not be
     // left on petrol by a failed load.
     if (commutato)

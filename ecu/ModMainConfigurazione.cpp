@@ -295,7 +295,12 @@ std::vector<std::string> RigheMemoria()
     return r;
 }
 
-bool SalvaMemoriaSuFile(const std::string& percorso) { return scrivi(percorso, RigheMemoria()); }
+bool SalvaMemoriaSuFile(const std::string& percorso) {
+    if (!scrivi(percorso, RigheMemoria()))
+        return false;
+    ModificheOfflineNonSalvate = false;
+    return true;
+}
 
 namespace {
 

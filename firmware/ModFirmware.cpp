@@ -311,10 +311,13 @@ Esito EseguiAggiornamento(VistaAggiornamento& v, const OpzioniAggiornamento& opz
     fallisce(Esito::ClasseA);
   }
 
-  // 5.
+  // 5. The OBD flag goes off for the reflash, so the backup holds it off:
+  // what the vehicle had is noted here and given back at the restore.
+  bool obdAcceso = false;
   if (riporta) {
     BloccoEcu* b2 = blocco(2);
     if (b2 && b2->Valori.size() > 2 && (b2->Valori[2] & 0x04) != 0) {
+      obdAcceso = true;
       b2->Valori[2] &= ~0x04;
       if (!scriviBlocco2()) fallisce(Esito::ClasseA);
     }
@@ -329,6 +332,14 @@ Esito EseguiAggiornamento(VistaAggiornamento& v, const OpzioniAggiornamento& opz
     v.TestoAvanzamento(9);
     if (attesa(ModBlck::AttesaLungaMs())) crescita(v);
     else fallisce(Esito::ClasseA);
+  }
+  // An update that stops before the programming leaves the ECU its own
+  // firmware and configuration: the OBD flag goes back as the vehicle had it.
+  if (!ok() && obdAcceso) {
+    if (BloccoEcu* b2 = blocco(2); b2 && b2->Valori.size() > 2) {
+      b2->Valori[2] |= 0x04;
+      scriviBlocco2();
+    }
   }
   if (ok() && !comando(0x06)) fallisce(Esito::ClasseA);
   if (ok()) {
@@ -378,8 +389,9 @@ Esito EseguiAggiornamento(VistaAggiornamento& v, const OpzioniAggiornamento& opz
         BloccoEcu* b2 = blocco(2);
         if (b2 && b2->Valori.size() > 9) b2->Valori[9] |= 0x8000;
         std::string letto;
-        if (!scriviBlocco2() || !lettura(2, letto) || !rispostaBlocco2(riga) || !scriviBlocco2())
-          fallisce(Esito::ClasseC);
+        const bool scritto = scriviBlocco2() && lettura(2, letto) && rispostaBlocco2(riga);
+        if (scritto && obdAcceso && b2 && b2->Valori.size() > 2) b2->Valori[2] |= 0x04;
+        if (!scritto || !scriviBlocco2()) fallisce(Esito::ClasseC);
       }
     } else if (ModGlobFunct::EsisteFile(ModMain::FileDefaultGpl)) {
       ModMain::OperazioneRichiesta = 18;

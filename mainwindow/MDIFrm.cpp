@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFileDialog>
+#include <QGuiApplication>
 #include <QIcon>
 #include <QPalette>
 #include <QProcess>
@@ -73,6 +75,14 @@ MDIFrm::MDIFrm(OpzioniMDIFrm opzioni) : opzioni_(std::move(opzioni)) {
   timer2_.setInterval(100);
   connect(&timer1_, &QTimer::timeout, this, &MDIFrm::Timer1_Timer);
   connect(&timer2_, &QTimer::timeout, this, &MDIFrm::Timer2_Timer);
+  ScegliFileModificheOffline = [](QWidget* owner) {
+    // Nobody can answer a dialog on the offscreen or minimal platforms.
+    const QString piattaforma = QGuiApplication::platformName();
+    if (piattaforma == QLatin1String("offscreen") || piattaforma == QLatin1String("minimal")) return QString();
+    const QString e = QString::fromStdString(ModMain::EstensioneFileConfigurazione);
+    return QFileDialog::getSaveFileName(owner, QString(), QString::fromStdString(ModMain::CartellaDati),
+                                        QStringLiteral("Config Files  (*.") + e + QStringLiteral(");;All Files  (*.*)"));
+  };
 }
 
 MDIFrm::~MDIFrm() {

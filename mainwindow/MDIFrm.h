@@ -41,6 +41,10 @@ struct OpzioniMDIFrm {
 // line is a whole, sound answer frame of the correction table.
 bool CelleRisultatoDaRiga(const std::string& riga, std::string& celle);
 
+// The operation codes that change the ECU's configuration (those whose
+// run marks the installer archive's record).
+bool ModificaLaConfigurazione(int32_t codice);
+
 class MDIFrm : public QMainWindow {
   Q_OBJECT
 
@@ -123,6 +127,15 @@ class MDIFrm : public QMainWindow {
   // tests of the executor can stand in for its blocking run).
   virtual void InizializzaObd();
 
+  // ---- Configuration files (MDIFrmConfigurazione.cpp) ----
+  // Text n after "[MDIFrm_File]" in the current language, in English when
+  // the dictionary lacks the section: a failed load or the question about
+  // offline edits must be said in any case.
+  std::string TestoFile(int n) const;
+  // The save dialog of the question about offline edits: the chosen path,
+  // empty when cancelled. Tests answer it.
+  std::function<QString(QWidget* owner)> ScegliFileModificheOffline;
+
   // ---- The forms ----
   // A page form by name; null for a name the window does not hold.
   PaginaMDI* Form(const std::string& nome) const;
@@ -143,6 +156,10 @@ class MDIFrm : public QMainWindow {
 
  private:
   void azioneOffline(int32_t codice);
+  // Before a connection's full read replaces the image: offline edits that
+  // no file holds are offered for saving. False when the image must stay
+  // (the user chose to save and the save did not happen).
+  bool letturaCompletaConsentita();
   void ricostruisciDaTrama(int blocco, std::string& trama, size_t minimo, uint8_t L, uint8_t C);
   void impostaTitolo(const QString& titolo);
   QString voce(int entry) const;

@@ -1,9 +1,15 @@
-// The offline loader of a configuration file into the in-memory image.
+// The offline loader of a configuration file into the in-memory image, and
+// what the main window says about configuration files: a load that broke
+// off, and offline edits a full read would replace.
+#include <filesystem>
 #include <map>
 
+#include "core/MessageBoxSink.h"
 #include "core/ModGlobFunct.h"
+#include "core/ModLingue.h"
 #include "core/ModMain.h"
 #include "ecu/ModBlck.h"
+#include "ecu/ModBlckProcedure.h"
 #include "mainwindow/MDIFrm.h"
 #include "mainwindow/ModBlckImmagine.h"
 #include "platform/TextFile.h"
@@ -161,6 +167,47 @@ void MDIFrm::CaricaFileConfigurazione(int32_t& CodiceOperazione, std::string& No
   }
   if (PaginaMDI* p = Form("FrmInjSetPopUp")) p->AggiornaSelezioni(true);
   if (PaginaMDI* p = Form("FrmSeqInj")) p->AggiornaSelezioni(true);
+}
+
+namespace {
+
+const char* const kSezioneFile = "[MDIFrm_File]";
+constexpr int kDomandaModificheOffline = 2;
+constexpr int kModificheNonSalvate = 3;
+
+const char* const kTestiFileRiserva[] = {
+    "",
+    "The configuration file was not loaded completely: the ECU may now hold only part of it. Load the file again.",
+    "The configuration holds changes made offline that are not saved in a file, and reading the ECU replaces them. "
+    "Save them to a configuration file first?",
+    "The changes could not be saved, so the ECU is not read. File:"};
+
+}  // namespace
+
+std::string MDIFrm::TestoFile(int n) const {
+  const gui::TextSource& d = Dizionario();
+  const int lingua = d.IdLingua() < 0 ? 0 : d.IdLingua();
+  const int base = gui::findMarker(d, kSezioneFile, lingua);
+  std::string testo = base >= 0 ? d.VoceDizionario(lingua, base + n) : std::string();
+  if (testo.empty() && n > 0 && n < static_cast<int>(std::size(kTestiFileRiserva))) testo = kTestiFileRiserva[n];
+  return testo;
+}
+
+bool MDIFrm::letturaCompletaConsentita() {
+  if (!ModMain::ModificheOfflineNonSalvate) return true;
+  // The flag stays until the full read has replaced the image: a search
+  // that ends offline again keeps the edits, and asks again next time.
+  if (msgbox::show(msgbox::Icon::Question, ModMain::TitoloProgramma, TestoFile(kDomandaModificheOffline),
+                   msgbox::Buttons::YesNo) != msgbox::Yes)
+    return true;
+  const QString scelto = ScegliFileModificheOffline ? ScegliFileModificheOffline(this) : QString();
+  if (scelto.isEmpty()) return false;
+  std::string percorso = ModLingue::TestoProdotto(scelto);
+  // A name typed without an extension is still a configuration file.
+  if (std::filesystem::path(percorso).extension().empty()) percorso += "." + ModMain::EstensioneFileConfigurazione;
+  if (ModMain::SalvaMemoriaSuFile(percorso)) return true;
+  msgbox::show(msgbox::Icon::Critical, ModMain::TitoloProgramma, TestoFile(kModificheNonSalvate) + "\r\n" + percorso);
+  return false;
 }
 
 }  // namespace mainwindow

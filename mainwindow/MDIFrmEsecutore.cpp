@@ -223,10 +223,21 @@ void riga16(Esecuzione& e) {
 }
 
 void riga17(Esecuzione& e) {
-  if (ModMain::ScriviFileSuEcu(ModMain::FileConfigurazioneDaCaricare, false))
+  bool iniziato = false;
+  if (ModMain::ScriviFileSuEcu(ModMain::FileConfigurazioneDaCaricare, false, iniziato)) {
     ModMain::RichiestaConnessione = 1;  // the next tick reads the whole ECU again
-  else
-    e.scatola(29);
+  } else {
+    // The title names the file only once the ECU holds it.
+    ModMain::SuffissoTitolo.clear();
+    if (iniziato) {
+      // What went out stays in the ECU: the user must know the file is
+      // there only in part, and the image must show what the ECU holds.
+      msgbox::show(msgbox::Icon::None, ModMain::TitoloProgramma, e.f.TestoFile(1));
+      if (ModMain::RichiestaOffline == 0 && ModMain::RichiestaUscita == 0) ModMain::RichiestaConnessione = 1;
+    } else {
+      e.scatola(29);
+    }
+  }
   ModMain::FileConfigurazioneDaCaricare.clear();
 }
 
@@ -599,6 +610,12 @@ const std::map<int32_t, Riga>& tabella() {
 }
 
 }  // namespace
+
+bool ModificaLaConfigurazione(int32_t codice) {
+  const auto& t = tabella();
+  const auto it = t.find(codice);
+  return it != t.end() && it->second.archivia;
+}
 
 void MDIFrm::EseguiOperazione() {
   Esecuzione e{*this, ModMain::OperazioneRichiesta};

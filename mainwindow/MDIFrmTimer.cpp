@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCursor>
 
+#include "core/ModGlobFunct.h"
 #include "core/ModMain.h"
 #include "core/ModPipe.h"
 #include "ecu/ModBlck.h"
@@ -39,12 +40,16 @@ void MDIFrm::Timer1_Timer() {
   if (!guardia.entered()) return;
   using namespace ModMain;
 
-  // Connect request.
+  // Connect request. Its full read replaces the image, so edits made
+  // offline and not saved are offered for saving first; a save that does
+  // not happen keeps the program offline with them.
+  if (RichiestaConnessione == 1 && !letturaCompletaConsentita()) RichiestaConnessione = 0;
   if (RichiestaConnessione == 1) {
     RichiestaConnessione = 0;
     impostaTitolo(voce(0) + QString::fromLatin1(kVersione) + QString::fromStdString(SuffissoTitolo));
     StatoConnessione = 0;
     CercaPortaEConnetti();
+    if (StatoConnessione == 2) ModificheOfflineNonSalvate = false;
     if (RichiestaOffline != 1) {
       const BloccoEcu* b0 = blocco(0);
       VerificaVersioneFirmware(FirmwareAtteso, b0 ? b0->RispostaGrezza : std::string());
@@ -183,6 +188,12 @@ void MDIFrm::azioneOffline(int32_t codice) {
   using namespace ModBlck;
   auto pagina = [this](const char* nome) { return Form(nome); };
 
+  // A whole file loaded is an image some file holds; every other change
+  // of the configuration is an edit that only a save keeps.
+  if (codice == 18 && ModGlobFunct::EsisteFile(FileConfigurazioneDaCaricare))
+    ModificheOfflineNonSalvate = false;
+  else if (ModificaLaConfigurazione(codice))
+    ModificheOfflineNonSalvate = true;
   if (codice == 18 || codice == 53) {
     std::string file = FileConfigurazioneDaCaricare;
     int32_t c = codice;

@@ -561,6 +561,7 @@ void FrmMatrix::CmdSwictMap_Click() {
   // Like the axis button, nothing while an operation is pending: the switch
   // would be refused and the line computed for nothing.
   if (ModMain::OperazioneRichiesta != 0) return;
+  if (CommutazioneRifiutataConChiave(*this)) return;
   DatiRetta& punti = ModRetta::PuntiRetta;
   maps::DisponiMatriceModDefault(punti);
   ModRetta::CalcolaVettoreRetta(ModBlck::VettoreRetta, punti);

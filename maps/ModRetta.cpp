@@ -5,7 +5,11 @@
 #include <limits>
 #include <string>
 
+#include "core/MessageBoxSink.h"
+#include "core/ModMain.h"
 #include "ecu/ModBlck.h"
+#include "gui/AnsiText.h"
+#include "gui/Page.h"
 #include "mainwindow/GlobaliFinestra.h"
 
 namespace maps::ModRetta {
@@ -146,3 +150,13 @@ int32_t ColonnaCorrente() { return ColonnaDaPeriodo(valoreBlocco1(32)); }
 int32_t RigaCorrente() { return RigaDaPressione(valoreBlocco1(48), ModMain::ScalaPressioneMappa); }
 
 }  // namespace maps::ModRetta
+
+namespace maps {
+
+bool CommutazioneRifiutataConChiave(const gui::Page& pagina) {
+  if ((ModBlck::ValoreBlocco(1, 37) & 0x01) == 0) return false;
+  msgbox::show(msgbox::Icon::None, ModMain::TitoloProgramma, gui::toAnsi(pagina.entry(17)));
+  return true;
+}
+
+}  // namespace maps

@@ -11,6 +11,10 @@
 
 #include "ecu/ModBlckProcedure.h"
 
+namespace gui {
+class Page;
+}
+
 namespace maps {
 
 struct DatiRetta {
@@ -68,4 +72,11 @@ int32_t ColonnaCorrente();
 int32_t RigaCorrente();
 
 }  // namespace ModRetta
+
+// Either switch between map and line rewrites the map area the engine is
+// running on: with the ignition key on (block 1 value 37 bit 0x01) both are
+// refused with the same box, dictionary entry 17 of the page's language.
+// True when refused.
+bool CommutazioneRifiutataConChiave(const gui::Page& pagina);
+
 }  // namespace maps

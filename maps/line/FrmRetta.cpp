@@ -813,10 +813,7 @@ void FrmRetta::CmdSwitch2Mappa_Click() {
   // Nothing while an operation is pending, a line write is due or a button
   // is held: the map would be built from a line the ECU has not got.
   if (ModMain::OperazioneRichiesta != 0 || scadenza_ != 0 || ripetitore_->active()) return;
-  if ((ModBlck::ValoreBlocco(1, 37) & 0x01) != 0) {
-    msgbox::show(msgbox::Icon::None, ModMain::TitoloProgramma, gui::toAnsi(entry(17)));
-    return;
-  }
+  if (CommutazioneRifiutataConChiave(*this)) return;
   auto* m = mainwindow::MDIFrm::Istanza();
   const std::string titolo = m ? gui::toAnsi(m->windowTitle()) : ModMain::TitoloProgramma;
   const gui::Control* b = control("CmdSwitch2Mappa");

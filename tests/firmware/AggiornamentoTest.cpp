@@ -163,6 +163,8 @@ TEST_F(AggiornamentoTest, CarryOverPathInOrder) {
   EXPECT_NE(b2.Valori[9] & 0x8000, 0);
   ModBlck::DecodificaBlocco(fintobridge::frameRisposta(0x0D, ultime.back().payload()), b2);
   EXPECT_EQ(b2.Valori[9] & 0x8000, 0);
+  // The OBD flag cleared for the backup is the vehicle's again.
+  EXPECT_EQ(b2.Valori[2], 0x05);
   EXPECT_TRUE(ModGlobFunct::EsisteFile(ModMain::FileBackupConfigurazione));
   EXPECT_EQ(ModMain::OperazioneRichiesta, 0);
   EXPECT_EQ(vista.disabilitata, 1);
@@ -229,9 +231,15 @@ TEST_F(AggiornamentoTest, EachFailureStopsWhereItShould) {
     // only when the configuration was restored.
     const long fine = std::max(posizione(p, "6:0A"), 0L);
     EXPECT_EQ(posizione(p, "6:11", fine) > fine && fine > 0, c.restauro);
-    // A failed production-data read leaves block 5 as it was.
+    // A failed production-data read leaves block 5 as it was, and the ECU
+    // keeps its OBD flag: the update stopped before the programming.
     if (std::string(c.nome) == "block 5 read") {
       EXPECT_EQ(ModBlck::BlocchiEcu[5].Valori, b5prima);
+      const auto scritture = bridge->con(0x10);
+      ASSERT_EQ(scritture.size(), 2u);
+      BloccoEcu b2 = ModBlck::BlocchiEcu[2];
+      ModBlck::DecodificaBlocco(fintobridge::frameRisposta(0x0D, scritture.back().payload()), b2);
+      EXPECT_EQ(b2.Valori[2], 0x05);
     }
   }
 }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QTest>
 #include <filesystem>
 
 #include "PagineSupporto.h"
@@ -26,6 +27,7 @@
 #include "platform/Pty.h"
 #include "platform/TextFile.h"
 #include "platform/Wait.h"
+#include "shell/FrmMisc.h"
 
 namespace {
 
@@ -79,6 +81,23 @@ class EcuSimTest : public fwtest::PagineTest {
     return r.size() > 3 ? r.substr(3) : std::string();
   }
 
+  // Connected to the simulated ECU with the firmware the program expects,
+  // as a workshop finds it.
+  void connettiStessaVersione() {
+    ModMain::FirmwareAtteso = ModMain::LeggiIdFirmware(2);
+    connetti();
+    ASSERT_EQ(ModMain::StatoConnessione, 2);
+    ModMain::OperazioneRichiesta = 0;
+  }
+  // The settings page's search button, as the user brings the link back.
+  void cercaPorta() {
+    auto* misc = dynamic_cast<shell::FrmMisc*>(mdi->Form("FrmMisc"));
+    ASSERT_NE(misc, nullptr);
+    QTest::mouseClick(misc->get<gui::KqButton>("CmdSearchCom"), Qt::LeftButton);
+    ASSERT_EQ(ModMain::RichiestaConnessione, 1);
+    mdi->Timer1_Timer();
+  }
+
   rig::Cartella cartella_;
   rig::Ecusim ecu;
   platform::LineSocketClient comandi;
@@ -89,6 +108,9 @@ TEST_F(EcuSimTest, UpdateFromAnOlderFirmwareCarriesTheConfigurationAcross) {
   // A configuration of this vehicle, different from the seed.
   chiedi("map 4,5=201");
   chiedi("cb 3=77");
+  // The vehicle's OBD adaptation on (2:2 bit 0x04), which the update turns
+  // off for the reflash.
+  chiedi("set 2:2=5");
   const std::string cella = chiedi("map 4,5");
   connetti();
   ASSERT_EQ(ModMain::StatoConnessione, 2);
@@ -110,6 +132,7 @@ TEST_F(EcuSimTest, UpdateFromAnOlderFirmwareCarriesTheConfigurationAcross) {
   EXPECT_EQ(ModBlck::BlocchiEcu[0].RispostaGrezza, ModMain::FirmwareAtteso);
   EXPECT_EQ(chiedi("map 4,5"), cella);
   EXPECT_EQ(chiedi("cb 3"), "77");
+  EXPECT_EQ(chiedi("get 2:2"), "5");
 
   // The next tick leaves state 6, the one after connects again: same build now.
   mdi->Timer1_Timer();
@@ -148,6 +171,131 @@ TEST_F(EcuSimTest, SaveAndOpenAConfigurationFileThroughTheFilesPage) {
   mdi->Timer1_Timer();
   EXPECT_EQ(chiedi("map 1,1"), "123");
   EXPECT_TRUE(testi().empty());
+}
+
+// A file load that loses the link half way has left part of the file in
+// the ECU: the user is told so and to load it again, and the title never
+// names the file as loaded.
+TEST_F(EcuSimTest, AFileLoadCutHalfWaySaysTheEcuHoldsPartOfItAndNamesNoFile) {
+  connettiStessaVersione();
+  chiedi("map 1,1=123");
+  chiedi("map 20,20=77");
+  ASSERT_EQ(chiedi("dump-ram " + ModMain::CartellaDati + "FIAT_PANDA__.cqn").empty(), false);
+  chiedi("map 1,1=9");
+  chiedi("map 20,20=8");
+  // The third map chunk never gets an answer.
+  chiedi("fault drop-after=2 cmd=0x13 mode=silent");
+
+  mdi->SelezioneScheda(21);
+  auto* f = file();
+  f->CmdApriTutto_Click();
+  auto* l = f->get<gui::ListBox>("LstFile");
+  ASSERT_EQ(l->ListCount(), 1);
+  l->setListIndex(0);
+  f->CmdOk_Click();
+  ASSERT_EQ(ModMain::OperazioneRichiesta, 18);
+  scatole.clear();
+  mdi->Timer1_Timer();
+  ASSERT_FALSE(testi().empty());
+  EXPECT_EQ(testi().back(), mdi->TestoFile(1));
+  EXPECT_EQ(testi().back().rfind("The configuration file was not loaded completely", 0), 0u) << testi().back();
+  EXPECT_TRUE(ModMain::SuffissoTitolo.empty());
+  EXPECT_EQ(ModMain::RichiestaConnessione, 1);
+
+  // The link back: the ECU holds the first chunks of the file and not the
+  // rest, and the title names no file.
+  chiedi("fault clear");
+  chiedi("replug");
+  for (int i = 0; i < 20 && ModMain::StatoConnessione != 2; ++i) {
+    if (ModMain::RichiestaConnessione == 0) ModMain::RichiestaConnessione = 1;
+    mdi->Timer1_Timer();
+  }
+  ASSERT_EQ(ModMain::StatoConnessione, 2);
+  EXPECT_EQ(chiedi("map 1,1"), "123");
+  EXPECT_EQ(chiedi("map 20,20"), "8");
+  EXPECT_FALSE(mdi->windowTitle().contains(QStringLiteral("FIAT_PANDA")));
+  lingua(1);
+  EXPECT_EQ(mdi->TestoFile(1).rfind("Il file di configurazione non", 0), 0u);
+}
+
+// An edit made offline (the changeover overlap, block 3 value 5) is never
+// dropped in silence by the full read of the next connection: the user is
+// asked to save it to a file first.
+TEST_F(EcuSimTest, OfflineEditsAreOfferedForSavingBeforeTheFullReadReplacesThem) {
+  struct Caso {
+    const char* nome;
+    int risposta;
+    const char* file;  // the dialog's answer; empty: cancelled
+    bool collegato;
+  };
+  const Caso casi[] = {
+      {"no: the ECU is read, the edit dropped", msgbox::No, "", true},
+      {"yes and a name: saved, then the ECU is read", msgbox::Yes, "offline", true},
+      {"yes and cancelled: still offline with the edit", msgbox::Yes, "", false},
+  };
+  std::string scelto;
+  mdi->ScegliFileModificheOffline = [&scelto](QWidget*) { return QString::fromStdString(scelto); };
+  connettiStessaVersione();
+  const int32_t ecuSovrapposizione = ModBlck::BlocchiEcu[3].Valori[5];
+  ASSERT_NE(ecuSovrapposizione, 300);
+  for (const Caso& c : casi) {
+    SCOPED_TRACE(c.nome);
+    if (ModMain::StatoConnessione != 4) {
+      ModMain::RichiestaOffline = 1;
+      mdi->Timer1_Timer();
+    }
+    ASSERT_EQ(ModMain::StatoConnessione, 4);
+    // The edit as the changeover page makes it.
+    ModBlck::ModificheBlocco3 = {ParametroScrittura{300, 5, 0}};
+    ASSERT_TRUE(ModMain::RichiediOperazione(7, true));
+    mdi->Timer1_Timer();
+    ASSERT_EQ(ModBlck::BlocchiEcu[3].Valori[5], 300);
+
+    scelto = *c.file ? percorso(c.file) : std::string();
+    risposta = c.risposta;
+    scatole.clear();
+    cercaPorta();
+    ASSERT_EQ(testi().size(), 1u);
+    EXPECT_EQ(testi()[0], mdi->TestoFile(2));
+    EXPECT_EQ(scatole[0].buttons, msgbox::Buttons::YesNo);
+    if (!c.collegato) {
+      EXPECT_EQ(ModMain::StatoConnessione, 4);
+      EXPECT_EQ(ModBlck::BlocchiEcu[3].Valori[5], 300);
+      continue;
+    }
+    EXPECT_EQ(ModMain::StatoConnessione, 2);
+    EXPECT_EQ(ModBlck::BlocchiEcu[3].Valori[5], ecuSovrapposizione);
+    if (*c.file) {
+      int32_t salvato = 0;
+      ASSERT_TRUE(ModMain::LeggiSezioneInBlocco(3, percorso(c.file) + ".cqn", "[BLK_3]", 5, salvato));
+      EXPECT_EQ(salvato, 300);
+    }
+  }
+
+  // Saved from the files page offline: nothing is asked at the connection.
+  ModMain::RichiestaOffline = 1;
+  mdi->Timer1_Timer();
+  ASSERT_EQ(ModMain::StatoConnessione, 4);
+  ModBlck::ModificheBlocco3 = {ParametroScrittura{300, 5, 0}};
+  ASSERT_TRUE(ModMain::RichiediOperazione(7, true));
+  mdi->Timer1_Timer();
+  mdi->SelezioneScheda(21);
+  auto* f = file();
+  f->CmdSave_Click();
+  f->get<gui::ComboBox>("CmbCostruttori")->setText("FIAT");
+  f->get<gui::TextBox>("TxtModello")->setText("PANDA");
+  f->CmdOk_Click();
+  mdi->Timer1_Timer();
+  ASSERT_TRUE(ModGlobFunct::EsisteFile(ModMain::CartellaDati + "FIAT_PANDA__.cqn"));
+  scatole.clear();
+  risposta = -1;
+  cercaPorta();
+  EXPECT_TRUE(testi().empty());
+  EXPECT_EQ(ModMain::StatoConnessione, 2);
+
+  EXPECT_EQ(mdi->TestoFile(2).rfind("The configuration holds changes made offline", 0), 0u);
+  lingua(1);
+  EXPECT_EQ(mdi->TestoFile(2).rfind("La configurazione contiene modifiche", 0), 0u);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "core/ModGlobFunct.h"
 #include "core/ModMain.h"
 #include "ecu/ModBlck.h"
+#include "ecu/ModBlckProcedure.h"
 #include "mainwindow/ModBlckImmagine.h"
 #include "platform/TextFile.h"
 
@@ -87,6 +88,38 @@ TEST_F(OfflineTest, EngineParametersEditAppliesRebuildsAndClearsLiveData) {
   EXPECT_EQ(b1.Valori[5], 0);
   EXPECT_EQ(b1.Valori[40], 44);
   EXPECT_EQ(ModMain::OperazioneRichiesta, 0);
+}
+
+// The edits a connection's full read would replace: every offline code
+// that changes the configuration marks them, a whole file loaded or a save
+// of the image holds them, reads and the save's own code leave the mark.
+TEST_F(OfflineTest, ConfigurationEditsStayMarkedUntilAFileHoldsThem) {
+  struct Caso {
+    bool prima;
+    int32_t codice;
+    const char* file;  // FileConfigurazioneDaCaricare
+    bool dopo;
+  };
+  const std::string esiste = file({"[INFO]", "-"});
+  const Caso casi[] = {
+      {false, 22, "", false},  {false, 7, "", true},    {true, 4, "", true},     {true, 18, "x", false},
+      {false, 53, "x", true},  {true, 18, "", true},    {false, 27, "", true},   {false, 11, "", true},
+      {false, 54, "", true},   {true, 8, "", true},
+  };
+  for (const Caso& c : casi) {
+    SCOPED_TRACE(c.codice);
+    ModMain::ModificheOfflineNonSalvate = c.prima;
+    ModMain::FileConfigurazioneDaCaricare = *c.file ? esiste : dir.filePath("manca.cqn").toStdString();
+    esegui(c.codice);
+    EXPECT_EQ(ModMain::ModificheOfflineNonSalvate, c.dopo);
+  }
+  ASSERT_TRUE(ModMain::SalvaMemoriaSuFile(dir.filePath("salvato.cqn").toStdString()));
+  EXPECT_FALSE(ModMain::ModificheOfflineNonSalvate);
+  ModMain::ModificheOfflineNonSalvate = true;
+  EXPECT_FALSE(ModMain::SalvaMemoriaSuFile(dir.filePath("manca/salvato.cqn").toStdString()));
+  EXPECT_TRUE(ModMain::ModificheOfflineNonSalvate);
+  ModMain::ModificheOfflineNonSalvate = false;
+  ModMain::FileConfigurazioneDaCaricare.clear();
 }
 
 TEST_F(OfflineTest, KeyBitIsTheOnlyBitOfValue37Cleared) {

@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
+#include <QTest>
 #include <filesystem>
 #include <fstream>
 
@@ -26,6 +27,7 @@
 #include "gui/ComboBox.h"
 #include "gui/Dictionary.h"
 #include "gui/FlexGrid.h"
+#include "gui/KqButton.h"
 #include "integration/BridgeRig.h"
 #include "mainwindow/MDIFrm.h"
 #include "mainwindow/ModBlckImmagine.h"
@@ -35,6 +37,7 @@
 #include "maps/ModRetta.h"
 #include "maps/UndoMappa.h"
 #include "platform/Pty.h"
+#include "support/ControlloEcusim.h"
 #include "support/DizionarioProdotto.h"
 #include "support/TableDictionary.h"
 #include "support/TestStage.h"
@@ -56,6 +59,7 @@ class MappaEcuTest : public ::testing::Test {
     });
     std::vector<std::string> lingua0(50, "-");
     lingua0[9] = "Entry 9";
+    lingua0[17] = "Entry 17";
     lingua0[29] = "Entry 29";
     dizionario.languages = {lingua0};
     ModBlck::CaricaDefinizioniBlocchi((rig::Stage() / "bin" / "SetObd.ini").string());
@@ -330,6 +334,36 @@ TEST_F(MappaEcuTest, MapToLineSwitchEndsAsTheEcusLine) {
   std::vector<int32_t> letta;
   maps::ModRetta::LeggiRettaDaMatrice(ModBlck::MappaIniezione, letta);
   EXPECT_EQ(letta, ModBlck::VettoreRetta);
+}
+
+// The map-to-line switch rewrites the map area the engine runs on, as the
+// line-to-map one does: with the key on it is refused with the same box.
+TEST_F(MappaEcuTest, MapToLineSwitchIsRefusedWithTheKeyOn) {
+  chiedi("key on");
+  kvrtest::ControlloEcusim::leggi({1});
+  ASSERT_NE(ModBlck::ValoreBlocco(1, 37) & 0x01, 0);
+  const std::string mappa = mappaEcu();
+  const std::string cb15 = chiedi("cb 15");
+  ASSERT_EQ(std::stoi(cb15) & 0x04, 0);
+  const ModBlck::Configurazione16 scrittura = ModBlck::ByteConfigurazioneScrittura;
+  mdi->show();
+  QTest::mouseClick(p->get<gui::KqButton>("CmdSwictMap"), Qt::LeftButton);
+  EXPECT_EQ(scatole, std::vector<std::string>{"Entry 17"});
+  EXPECT_EQ(ModMain::OperazioneRichiesta, 0);
+  EXPECT_EQ(ModBlck::ByteConfigurazioneScrittura, scrittura);
+  esegui();
+  EXPECT_EQ(chiedi("cb 15"), cb15);
+  EXPECT_EQ(mappaEcu(), mappa);
+
+  // With the key off the same click switches.
+  chiedi("key off");
+  kvrtest::ControlloEcusim::leggi({1});
+  scatole.clear();
+  QTest::mouseClick(p->get<gui::KqButton>("CmdSwictMap"), Qt::LeftButton);
+  EXPECT_EQ(ModMain::OperazioneRichiesta, 51);
+  esegui();
+  EXPECT_TRUE(scatole.empty());
+  EXPECT_EQ(std::stoi(chiedi("cb 15")) & 0x04, 0x04);
 }
 
 // The pictures of the map page, the live-data dump and the axis editor on
