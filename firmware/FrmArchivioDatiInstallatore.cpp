@@ -3,6 +3,8 @@
 #include <QCloseEvent>
 #include <QPalette>
 
+#include "core/MessageBoxSink.h"
+#include "core/ModLingue.h"
 #include "core/ModMain.h"
 #include "ecu/GlobaliProcedure.h"
 #include "firmware/ModArchivioDatiInstallatore.h"
@@ -116,8 +118,12 @@ void FrmArchivioDatiInstallatore::AggiornaInfo() {
   }
 }
 
+bool FrmArchivioDatiInstallatore::cancellabile() {
+  return ModMain::OperazioneRichiesta == 0 && ModMain::EcuVerDatiIn == -1;
+}
+
 void FrmArchivioDatiInstallatore::cancella(int32_t slot) {
-  if (ModMain::OperazioneRichiesta != 0 || ModMain::EcuVerDatiIn != -1) return;
+  if (!cancellabile()) return;
   ModMain::RecordArchivioDaCancellare = static_cast<int16_t>(slot);
   ModMain::RichiediOperazione(48, true);
 }
@@ -127,7 +133,15 @@ void FrmArchivioDatiInstallatore::cmd_erase_Click(int Index) {
   cancella(righe_[static_cast<size_t>(Index)]);
 }
 
-void FrmArchivioDatiInstallatore::cmd_erase_all_Click() { cancella(-1); }
+void FrmArchivioDatiInstallatore::cmd_erase_all_Click() {
+  if (!cancellabile()) return;
+  // The button sits where a close box would, and one click there loses the
+  // whole archive: the user says so first.
+  if (msgbox::show(msgbox::Icon::Question, ModMain::TitoloProgramma, ModLingue::TestoProdotto(T(11)),
+                   msgbox::Buttons::YesNo) != msgbox::Yes)
+    return;
+  cancella(-1);
+}
 
 void FrmArchivioDatiInstallatore::closeEvent(QCloseEvent* e) {
   if (auto* mdi = mainwindow::MDIFrm::Istanza()) mdi->setEnabled(true);

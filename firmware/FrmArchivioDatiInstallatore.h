@@ -34,6 +34,8 @@ class FrmArchivioDatiInstallatore : public mainwindow::PaginaMDI {
   void closeEvent(QCloseEvent* e) override;
 
  private:
+  // Nothing is erased while an operation is pending or without an archive.
+  static bool cancellabile();
   void cancella(int32_t slot);
 
   std::array<int32_t, 8> righe_{0, 1, 2, 3, 4, 5, 6, 7};

@@ -331,6 +331,12 @@ void MDIFrm::AbilitaDisabilitaForm(int16_t Stato) {
     if (PaginaMDI* f = Form(nome)) f->setEnabled(Stato != 0);
 }
 
+void MDIFrm::RestituisciPagine() {
+  for (const auto& [nome, f] : forms_)
+    if (f && f->TrattienePagine()) return;
+  AbilitaDisabilitaForm(-1);
+}
+
 void MDIFrm::AbilitaTastiNautici() {
   if (PaginaMDI* m = Form("FRM_KVRMenu")) {
     for (int i = 0; i <= 2; ++i) {

@@ -63,6 +63,9 @@ class MDIFrm : public QMainWindow {
   void MDIForm_Resize();
   void ResizaFormPese();
   void AbilitaDisabilitaForm(int16_t Stato);
+  // Enables the forms again once no pop-up holds them disabled
+  // (PaginaMDI::TrattieniPagine).
+  void RestituisciPagine();
   void AbilitaTastiNautici();
   // Unloads the window from code (the quit request's path).
   void ScaricaDaCodice();

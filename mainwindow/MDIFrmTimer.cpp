@@ -46,6 +46,10 @@ void MDIFrm::Timer1_Timer() {
   if (RichiestaConnessione == 1 && !letturaCompletaConsentita()) RichiestaConnessione = 0;
   if (RichiestaConnessione == 1) {
     RichiestaConnessione = 0;
+    // Going back online ends a replay, which runs only offline: its answers
+    // would land in the image the connection reads, and the poll would
+    // overwrite what it plays.
+    if (PaginaMDI* replay = FinestraCaricata("FrmReplay")) replay->unloadFromCode();
     impostaTitolo(voce(0) + QString::fromLatin1(kVersione) + QString::fromStdString(SuffissoTitolo));
     StatoConnessione = 0;
     CercaPortaEConnetti();

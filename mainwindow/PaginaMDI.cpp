@@ -1,5 +1,6 @@
 #include "mainwindow/PaginaMDI.h"
 
+#include <QHideEvent>
 #include <QPainter>
 #include <QPalette>
 #include <algorithm>
@@ -39,6 +40,22 @@ void PaginaMDI::SelezionaOpzione(const std::string& nome, int indice) {
 
 void PaginaMDI::DidascaliaControllo(const std::string& nome, int indice, const QString& testo) {
   if (gui::Control* c = control(nome, indice)) c->setCaptionText(testo);
+}
+
+void PaginaMDI::TrattieniPagine() {
+  MDIFrm* m = MDIFrm::Istanza();
+  if (!m || isHidden()) return;
+  trattiene_ = true;
+  m->AbilitaDisabilitaForm(0);
+}
+
+void PaginaMDI::hideEvent(QHideEvent* e) {
+  gui::Page::hideEvent(e);
+  // A window the system hides with its owner (minimised) comes back with it,
+  // still over its page.
+  if (e->spontaneous() || !trattiene_) return;
+  trattiene_ = false;
+  if (MDIFrm* m = MDIFrm::Istanza()) m->RestituisciPagine();
 }
 
 PaginaProvvisoria::PaginaProvvisoria(const std::string& nome, gui::DesignSize design, const std::string& titolo,

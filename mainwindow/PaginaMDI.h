@@ -142,8 +142,21 @@ class PaginaMDI : public gui::Page {
   void SelezionaOpzione(const std::string& nome, int indice);
   void DidascaliaControllo(const std::string& nome, int indice, const QString& testo);
 
+  // ---- Pop-ups over a page ----
+  // Disables the live page, both strips, the changeover-switch panel and the
+  // editing pages for as long as this form stays shown. Whatever hides it
+  // then (a page switch from HOME or a strip, its close box, Esc, the link
+  // selecting another page) gives them back, so no way out can leave the
+  // program greyed.
+  void TrattieniPagine();
+  bool TrattienePagine() const { return trattiene_; }
+
+ protected:
+  void hideEvent(QHideEvent* e) override;
+
  private:
   std::string nome_;
+  bool trattiene_ = false;
 };
 
 // A page whose own issue has not landed yet: its title centred on the page.

@@ -768,18 +768,16 @@ void FrmCompensa::Form_Activate() {
   AggiornaTabelledaVettori();
   if (auto* m = mainwindow::MDIFrm::Istanza()) {
     setWindowIcon(m->windowIcon());
-    m->AbilitaDisabilitaForm(0);
+    TrattieniPagine();
   }
   setWindowTitle(gui::fromAnsi(dictionary().VoceDizionario(0, 0) + " 5.71.04 - 03/03/2015"));
 }
 
 void FrmCompensa::hideEvent(QHideEvent* e) {
+  // The page base gives the pages and strips back, however the page is hidden.
   mainwindow::PaginaMDI::hideEvent(e);
-  // However the page is hidden (its close box, Esc, a reconnect, a link
-  // loss selecting another page), the pages and strips come back.
   if (e->spontaneous()) return;
   ripetitore_->stop();
-  if (auto* m = mainwindow::MDIFrm::Istanza()) m->AbilitaDisabilitaForm(-1);
 }
 
 void FrmCompensa::QueryUnload(int& Cancel, int UnloadMode) {
@@ -789,7 +787,6 @@ void FrmCompensa::QueryUnload(int& Cancel, int UnloadMode) {
     Cancel = 1;
     hide();
   }
-  if (auto* m = mainwindow::MDIFrm::Istanza()) m->AbilitaDisabilitaForm(-1);
 }
 
 void FrmCompensa::Form_KeyUp(int& KeyCode, int Shift) {
@@ -798,10 +795,7 @@ void FrmCompensa::Form_KeyUp(int& KeyCode, int Shift) {
   hide();
   // The page is loaded again, as a fresh window would be.
   Form_Load();
-  if (auto* m = mainwindow::MDIFrm::Istanza()) {
-    m->AbilitaDisabilitaForm(-1);
-    m->SelezioneScheda(16);
-  }
+  if (auto* m = mainwindow::MDIFrm::Istanza()) m->SelezioneScheda(16);
 }
 
 // ---- Grid editing ----

@@ -91,9 +91,8 @@ FrmInjSetPopUp::FrmInjSetPopUp(QWidget* owner, const gui::FormsEnvironment& env)
   CaricaLingua();
   if (owner) gui::makeOwnedToolWindow(this, owner);
   disponi();
-  connect(this, &gui::Page::Activate, this, [] {
-    if (auto* m = mainwindow::MDIFrm::Istanza()) m->AbilitaDisabilitaForm(0);
-  });
+  // Active, the pop-up holds the pages disabled until it is hidden again.
+  connect(this, &gui::Page::Activate, this, [this] { TrattieniPagine(); });
 }
 
 void FrmInjSetPopUp::costruisci() {
@@ -390,16 +389,12 @@ void FrmInjSetPopUp::Form_KeyUp(int& KeyCode, int Shift) {
     }
   }
   ModMain::IgnoraTasto(KeyCode);
+  // The home page hides the pop-up, which gives the pages back.
   if (KeyCode == 27)
-    if (auto* m = mainwindow::MDIFrm::Istanza()) {
-      m->AbilitaDisabilitaForm(-1);
-      m->SelezioneScheda(16);
-    }
+    if (auto* m = mainwindow::MDIFrm::Istanza()) m->SelezioneScheda(16);
 }
 
 void FrmInjSetPopUp::QueryUnload(int& Cancel, int UnloadMode) {
-  auto* m = mainwindow::MDIFrm::Istanza();
-  if (m) m->AbilitaDisabilitaForm(-1);
   if (UnloadMode != 0) return;
   Cancel = 1;
   hide();

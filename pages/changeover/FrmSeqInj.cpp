@@ -109,7 +109,8 @@ FrmSeqInj::FrmSeqInj(QWidget* owner, const gui::FormsEnvironment& env)
   resize(gui::twipsToPixels(6210, dpi), gui::twipsToPixels(4530, dpi));
   connect(this, &gui::Page::Activate, this, [this] {
     setWindowTitle(ModLingue::TestoInterfaccia(dictionary().VoceDizionario(0, 0) + " 5.71.04 - 03/03/2015"));
-    if (auto* m = mainwindow::MDIFrm::Istanza()) m->AbilitaDisabilitaForm(0);
+    // Active, the pop-up holds the pages disabled until it is hidden again.
+    TrattieniPagine();
   });
   istanza = this;
   ModBlck::MostraSequenzaImpossibile = [] {
@@ -250,20 +251,15 @@ void FrmSeqInj::CmdAcquire_Click() {
 
 void FrmSeqInj::Form_KeyUp(int& KeyCode, int) {
   if (KeyCode != 27) return;
-  if (auto* m = mainwindow::MDIFrm::Istanza()) {
-    m->AbilitaDisabilitaForm(-1);
-    m->SelezioneScheda(16);
-  }
+  // The home page hides the pop-up, which gives the pages back.
+  if (auto* m = mainwindow::MDIFrm::Istanza()) m->SelezioneScheda(16);
 }
 
 void FrmSeqInj::QueryUnload(int& Cancel, int UnloadMode) {
-  auto* m = mainwindow::MDIFrm::Istanza();
-  if (UnloadMode == 0) {
-    Cancel = 1;
-    hide();
-    if (m) m->SelezioneScheda(20);
-  }
-  if (m) m->AbilitaDisabilitaForm(-1);
+  if (UnloadMode != 0) return;
+  Cancel = 1;
+  hide();
+  if (auto* m = mainwindow::MDIFrm::Istanza()) m->SelezioneScheda(20);
 }
 
 bool SonoAnticipato() { return istanza ? istanza->SonoAnticipato() : false; }

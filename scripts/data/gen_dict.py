@@ -255,7 +255,7 @@ SECTIONS = [
         28: ('Press OK to write the firmware into the ECU.', 'Premere OK per scrivere il firmware nella centralina.'),
     }),
     # Their texts: texts/firmware.py.
-    ('[FrmDatiInst]', 10, {}),
+    ('[FrmDatiInst]', 11, {}),
     ('[FrmSalvaAprifile]', 20, {}),
 ]
 

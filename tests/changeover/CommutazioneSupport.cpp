@@ -2,6 +2,7 @@
 
 #include <fstream>
 
+#include "app/RegistroModuli.h"
 #include "core/ConfigIni.h"
 #include "core/ModLingue.h"
 #include "core/ModMain.h"
@@ -17,6 +18,7 @@
 #include "pages/changeover/FrmSeqInj.h"
 #include "platform/TextFile.h"
 #include "shell/FrmMisc.h"
+#include "shell/RegistroForm.h"
 #include "support/TestStage.h"
 #include "support/ValoreImmagine.h"
 
@@ -128,7 +130,12 @@ void CommutazioneTest::Crea() {
   mdi.reset();
   mainwindow::OpzioniMDIFrm o;
   o.timerReali = false;
-  RegistraPagine_pages_changeover(o);
+  if (tuttoIlProgramma) {
+    shell::RegistraForm(o);
+    ModMain::RegistraModuliPagine(o);
+  } else {
+    RegistraPagine_pages_changeover(o);
+  }
   mdi = nuovaFinestra(o);
   mdi->resize(1200, 800);
   mdi->MDIForm_Load();

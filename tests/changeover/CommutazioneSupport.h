@@ -41,6 +41,9 @@ class CommutazioneTest : public ::testing::Test {
   void SetUp() override;
   void TearDown() override;
   void Crea();
+  // True: every form of the program joins the main window (the shell's and
+  // every page library's), not only the changeover forms.
+  bool tuttoIlProgramma = false;
   // The main window the fixture creates (the end-to-end tests' own).
   virtual std::unique_ptr<mainwindow::MDIFrm> nuovaFinestra(const mainwindow::OpzioniMDIFrm& o) {
     return std::make_unique<mainwindow::MDIFrm>(o);

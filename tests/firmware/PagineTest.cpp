@@ -274,6 +274,45 @@ TEST_F(ArchivioDialogoTest, EraseOneThenAllThroughTheEcu) {
   for (int i = 0; i < 8; ++i) EXPECT_EQ(riga("lab_pccode", i), " --- ");
 }
 
+TEST_F(ArchivioDialogoTest, EraseAllAsksFirstInTheDictionarysWords) {
+  auto* tutti = dialogo->get<gui::KqButton>("cmd_erase_all");
+  ASSERT_NE(tutti, nullptr);
+  // With nothing to erase there is nothing to ask.
+  ModMain::OperazioneRichiesta = 7;
+  QTest::mouseClick(tutti, Qt::LeftButton);
+  EXPECT_TRUE(scatole.empty());
+  ModMain::OperazioneRichiesta = 0;
+  const char* domande[] = {
+      "Erase all eight records of the installer data archive in the ECU? They cannot be recovered.",
+      "Cancellare tutti gli otto record dell'archivio dati installatore nella centralina? Non si possono recuperare."};
+  for (int l : {0, 1}) {
+    SCOPED_TRACE(l);
+    lingua(l);
+    dialogo->CaricaLingua();
+    scatole.clear();
+    risposta = msgbox::No;
+    QTest::mouseClick(tutti, Qt::LeftButton);
+    ASSERT_EQ(scatole.size(), 1u);
+    EXPECT_EQ(scatole[0].buttons, msgbox::Buttons::YesNo);
+    EXPECT_EQ(ModLingue::TestoInterfaccia(scatole[0].text), voce("[FrmDatiInst]", 11));
+    EXPECT_EQ(voce("[FrmDatiInst]", 11), QString::fromUtf8(domande[l]));
+    // No: the archive stays, in the rows and in the ECU.
+    EXPECT_EQ(ModMain::OperazioneRichiesta, 0);
+    mdi->Timer1_Timer();
+    EXPECT_TRUE(bridge->con(0x52).empty());
+    EXPECT_EQ(riga("lab_pccode", 0), "PCTWO222");
+  }
+  lingua(0);
+  // Yes: all eight go, through the ECU.
+  risposta = msgbox::Yes;
+  QTest::mouseClick(tutti, Qt::LeftButton);
+  EXPECT_EQ(ModMain::OperazioneRichiesta, 48);
+  EXPECT_EQ(ModMain::RecordArchivioDaCancellare, -1);
+  mdi->Timer1_Timer();
+  EXPECT_EQ(bridge->con(0x52).size(), 1u);
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(riga("lab_pccode", i), " --- ");
+}
+
 TEST_F(ArchivioDialogoTest, ARefusedWriteSaysSoAndLeavesTheRows) {
   rifiuta = 0x52;
   dialogo->get<gui::KqButton>("cmd_erase", 1)->Click();

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -238,6 +239,42 @@ TEST_F(ReplayWindow, PacedPlayWritesObdLinesAndClosingEndsUnpacedPlayAtOnce) {
   const std::string dopo = logReplay();
   QTest::qWait(20);
   EXPECT_EQ(logReplay(), dopo);
+}
+
+TEST_F(ReplayWindow, GoingBackOnlineClosesTheWindowAndEndsItsPlay) {
+  // The port search lists and may number the ports of the program's folder;
+  // the search button forgets the preferred port in its file.
+  const std::string cartella = ModMain::CartellaProgramma, porta = ModMain::FilePortaCom;
+  ModMain::CartellaProgramma = tmp.path().toStdString();
+  ModMain::FilePortaCom = tmp.filePath("PortCom.ini").toStdString();
+  std::string log = loggertest::Intestazione();
+  for (int i = 1; i <= 400; ++i) log += loggertest::Record(true, 20 * i, loggertest::Blocco1({{15, i}}));
+  mdi->SelezioneScheda(10);
+  auto* misc = dynamic_cast<shell::FrmMisc*>(mdi->Form("FrmMisc"));
+  ASSERT_NE(misc, nullptr);
+  const std::string f = tmp.filePath("r.vfl").toStdString();
+  ASSERT_TRUE(platform::writeFileBytes(f, log));
+  misc->ScegliFileReplay = [f](QWidget*) { return QString::fromStdString(f); };
+  QTest::mouseClick(misc->get<gui::KqButton>("CmdReplay"), Qt::LeftButton);
+  QPointer<logger::FrmReplay> w(dynamic_cast<logger::FrmReplay*>(mdi->FinestraCaricata("FrmReplay")));
+  ASSERT_FALSE(w.isNull());
+  mdi->Timer1_Timer();  // the offline request of the replay
+  ASSERT_EQ(ModMain::StatoConnessione, 4);
+  QTest::mouseClick(w->get<gui::KqButton>("CmdP"), Qt::LeftButton);
+  ASSERT_TRUE(QTest::qWaitFor([] { return ModMain::IndiceReplay >= 2; }, 20000));
+  // The user asks for the ECU again: the next link tick closes the replay
+  // before the search, so nothing more is played into the image.
+  QTest::mouseClick(misc->get<gui::KqButton>("CmdSearchCom"), Qt::LeftButton);
+  mdi->Timer1_Timer();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return w.isNull(); }, 5000));
+  const int32_t alChiudere = ModMain::IndiceReplay;
+  const int32_t valore = ModBlck::BlocchiEcu[1].Valori[15];
+  QTest::qWait(100);
+  EXPECT_EQ(ModMain::IndiceReplay, alChiudere);
+  EXPECT_EQ(ModBlck::BlocchiEcu[1].Valori[15], valore);
+  EXPECT_EQ(mdi->FinestraCaricata("FrmReplay"), nullptr);
+  ModMain::CartellaProgramma = cartella;
+  ModMain::FilePortaCom = porta;
 }
 
 TEST_F(ReplayWindow, PlayWithoutANextAnswerDoesNothing) {

@@ -42,7 +42,7 @@ TEXTS = {
         31: ('or press Update: the ECU then gets the default configuration.',
              'oppure premere Aggiorna: la centralina riceverà la configurazione predefinita.'),
     }),
-    '[FrmDatiInst]': (10, {
+    '[FrmDatiInst]': (11, {
         # The type column is narrow: short words.
         1: ('Auto tuning', 'Taratura'),
         2: ('ECU write', 'Scrittura'),
@@ -54,6 +54,9 @@ TEXTS = {
         8: ('Time', 'Ora'),
         9: ('Type', 'Tipo'),
         10: ('Installer data archive', 'Archivio dati installatore'),
+        # Asked before the whole archive is erased: nothing brings it back.
+        11: ('Erase all eight records of the installer data archive in the ECU? They cannot be recovered.',
+             'Cancellare tutti gli otto record dell\'archivio dati installatore nella centralina? Non si possono recuperare.'),
     }),
     '[FrmSalvaAprifile]': (23, {
         1: ('Enter the vehicle maker.', 'Inserire il costruttore del veicolo.'),
