@@ -1,6 +1,19 @@
-# Texts of the main window's link: the restore of the settings saved before
-# an interrupted auto-tuning.
+# Texts of the main window's link: a configuration file loaded only in part,
+# offline edits offered for saving before a full read replaces them, and the
+# restore of the settings saved before an interrupted auto-tuning.
 TEXTS = {
+    '[MDIFrm_File]': (3, {
+        1: ('The configuration file was not loaded completely: the ECU may now hold only part of it. '
+            'Load the file again.',
+            'Il file di configurazione non è stato caricato completamente: ora la centralina può contenerne '
+            'solo una parte. Caricare di nuovo il file.'),
+        2: ('The configuration holds changes made offline that are not saved in a file, and reading the ECU '
+            'replaces them. Save them to a configuration file first?',
+            'La configurazione contiene modifiche fatte senza collegamento che non sono salvate in un file, e '
+            'la lettura della centralina le sostituisce. Salvarle prima in un file di configurazione?'),
+        3: ('The changes could not be saved, so the ECU is not read. File:',
+            'Non è stato possibile salvare le modifiche, quindi la centralina non viene letta. File:'),
+    }),
     '[MDIFrm_Link]': (3, {
         1: ('The settings saved before the interrupted auto-tuning could not all be written back to the ECU. '
             'They will be written again at the next connection.',
