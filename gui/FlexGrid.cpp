@@ -475,17 +475,20 @@ void FlexGrid::paintEvent(QPaintEvent* e) {
 
 // ---- user input ----------------------------------------------------------------
 
+// The current cell moves before MouseDown and MouseMove are raised, so a
+// handler that paints the selection (or reads Row/Col) sees the cell under
+// the mouse, not the one before it.
 void FlexGrid::mousePressEvent(QMouseEvent* e) {
   int r, c;
   const bool inCell = cellAt(e->position().toPoint(), r, c);
   mouseRow_ = r;
   mouseCol_ = c;
-  const MouseArgs a = mouseArgs(e, viewport());
-  emit MouseDown(a.Button, a.Shift, a.X, a.Y);
   if (e->button() == Qt::LeftButton && inCell && r >= fixedRows_ && c >= fixedCols_) {
     moveCurrent(r, c, e->modifiers() & Qt::ShiftModifier);
     dragging_ = true;
   }
+  const MouseArgs a = mouseArgs(e, viewport());
+  emit MouseDown(a.Button, a.Shift, a.X, a.Y);
 }
 
 void FlexGrid::mouseMoveEvent(QMouseEvent* e) {
@@ -493,9 +496,9 @@ void FlexGrid::mouseMoveEvent(QMouseEvent* e) {
   cellAt(e->position().toPoint(), r, c);
   mouseRow_ = r;
   mouseCol_ = c;
+  if (dragging_ && r >= fixedRows_ && c >= fixedCols_) moveCurrent(r, c, true);
   const MouseArgs a = mouseArgs(e, viewport(), true);
   emit MouseMove(a.Button, a.Shift, a.X, a.Y);
-  if (dragging_ && r >= fixedRows_ && c >= fixedCols_) moveCurrent(r, c, true);
 }
 
 void FlexGrid::mouseReleaseEvent(QMouseEvent* e) {
