@@ -407,9 +407,11 @@ void FlexGrid::paintCell(QPainter& p, int row, int col, const QRect& r) {
   const Cell* c = cell(row, col);
   const bool fixed = row < fixedRows_ || col < fixedCols_;
   const bool isCurrent = row == row_ && col == col_;
-  const bool single = row_ == rowSel_ && col_ == colSel_;
   const bool showSel = highLight_ == 1 || (highLight_ == 2 && hasFocus());
-  const bool hilite = !fixed && showSel && selected(row, col) && !(isCurrent && (single || focusRect_ > 0));
+  // The focus frame marks the current cell; without one the current cell is
+  // shown as part of the selection, or a lone selected cell would show no
+  // mark at all.
+  const bool hilite = !fixed && showSel && selected(row, col) && !(isCurrent && focusRect_ > 0);
   BgrColor back = c->back != kNoColor ? c->back : (fixed ? backFixed_ : (BackColor() == kNoColor ? vbWindowBackground : BackColor()));
   BgrColor fore = c->fore != kNoColor ? c->fore : (fixed ? foreFixed_ : (ForeColor() == kNoColor ? vbWindowText : ForeColor()));
   if (hilite) {

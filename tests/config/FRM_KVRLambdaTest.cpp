@@ -224,7 +224,11 @@ TEST_F(LambdaTest, TheMarkedCellsAreTheCellsThePlusKeyChanges) {
     ModMain::OperazioneRichiesta = 0;
     return kvrtest::CelleCambiate(prima, kvrtest::TestiGriglia(*g));
   };
+  // The grid shows its marks while it has the focus, which a click gives it.
+  mdi->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(mdi.get()));
   QTest::mouseClick(vp, Qt::LeftButton, {}, centro(1, 1));
+  ASSERT_TRUE(g->hasFocus());
   QTest::mouseClick(vp, Qt::LeftButton, {}, centro(2, 4));
   EXPECT_EQ(segnate(), Rettangolo(2, 4, 2, 4));
   EXPECT_EQ(piu(), Rettangolo(2, 4, 2, 4));

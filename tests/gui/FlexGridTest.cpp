@@ -240,3 +240,23 @@ TEST(FlexGrid, MouseHandlersSeeTheCellUnderTheMouseAsCurrent) {
   EXPECT_EQ(visti, (std::vector<std::string>{"down 2,1-2,1", "down 2,2-2,2", "move 2,2-3,3", "move 2,2-4,4",
                                              "down 2,2-5,1", "down 2,2-5,1"}));
 }
+
+// A lone selected cell is marked: by the focus frame, or, without one, in
+// the selection colour like any cell of a range.
+TEST(FlexGrid, WithoutAFocusFrameTheCurrentCellShowsTheSelectionColour) {
+  GridFixture f;
+  f.grid.resize(600, 300);
+  f.grid.setRow(2);
+  f.grid.setCol(2);
+  auto colore = [&f](int r, int c) {
+    const QImage im = f.grid.viewport()->grab().toImage();
+    return QColor(im.pixel(f.grid.cellRect(r, c).center()));
+  };
+  const QColor selezione = fromBgr(f.grid.BackColorSel());
+  EXPECT_NE(colore(2, 2), selezione);  // the frame marks it
+  f.grid.setFocusRect(0);
+  EXPECT_EQ(colore(2, 2), selezione);
+  EXPECT_NE(colore(3, 2), selezione);
+  f.grid.setHighLight(0);
+  EXPECT_NE(colore(2, 2), selezione);
+}
