@@ -3,6 +3,7 @@
 // click at the centre of its face: its value changes, as a push button's
 // would. The buttons are found by walking the real forms, not listed here.
 #include <QTest>
+#include <algorithm>
 #include <set>
 
 #include "NavTestSupport.h"
