@@ -101,6 +101,11 @@ void ChoiceButton<QtButton>::paintEvent(QPaintEvent* e) {
 }
 
 template <class QtButton>
+bool ChoiceButton<QtButton>::hitButton(const QPoint& pos) const {
+  return graphical_ ? this->rect().contains(pos) : QtButton::hitButton(pos);
+}
+
+template <class QtButton>
 void ChoiceButton<QtButton>::mousePressEvent(QMouseEvent* e) {
   raiseMouseDown(mouseArgs(e, this));
   QtButton::mousePressEvent(e);

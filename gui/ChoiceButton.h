@@ -56,6 +56,9 @@ class ChoiceButton : public QtButton, public Control {
   virtual void raiseMouseUp(const MouseArgs& a) = 0;
 
   void paintEvent(QPaintEvent* e) override;
+  // The graphical style is one face: a click anywhere on it counts, not only
+  // on the spot where Qt's hidden indicator would be.
+  bool hitButton(const QPoint& pos) const override;
   void mousePressEvent(QMouseEvent* e) override;
   void mouseReleaseEvent(QMouseEvent* e) override;
   void applyColors() override;

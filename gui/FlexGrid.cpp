@@ -407,9 +407,11 @@ void FlexGrid::paintCell(QPainter& p, int row, int col, const QRect& r) {
   const Cell* c = cell(row, col);
   const bool fixed = row < fixedRows_ || col < fixedCols_;
   const bool isCurrent = row == row_ && col == col_;
-  const bool single = row_ == rowSel_ && col_ == colSel_;
   const bool showSel = highLight_ == 1 || (highLight_ == 2 && hasFocus());
-  const bool hilite = !fixed && showSel && selected(row, col) && !(isCurrent && (single || focusRect_ > 0));
+  // The focus frame marks the current cell; without one the current cell is
+  // shown as part of the selection, or a lone selected cell would show no
+  // mark at all.
+  const bool hilite = !fixed && showSel && selected(row, col) && !(isCurrent && focusRect_ > 0);
   BgrColor back = c->back != kNoColor ? c->back : (fixed ? backFixed_ : (BackColor() == kNoColor ? vbWindowBackground : BackColor()));
   BgrColor fore = c->fore != kNoColor ? c->fore : (fixed ? foreFixed_ : (ForeColor() == kNoColor ? vbWindowText : ForeColor()));
   if (hilite) {
@@ -475,17 +477,20 @@ void FlexGrid::paintEvent(QPaintEvent* e) {
 
 // ---- user input ----------------------------------------------------------------
 
+// The current cell moves before MouseDown and MouseMove are raised, so a
+// handler that paints the selection (or reads Row/Col) sees the cell under
+// the mouse, not the one before it.
 void FlexGrid::mousePressEvent(QMouseEvent* e) {
   int r, c;
   const bool inCell = cellAt(e->position().toPoint(), r, c);
   mouseRow_ = r;
   mouseCol_ = c;
-  const MouseArgs a = mouseArgs(e, viewport());
-  emit MouseDown(a.Button, a.Shift, a.X, a.Y);
   if (e->button() == Qt::LeftButton && inCell && r >= fixedRows_ && c >= fixedCols_) {
     moveCurrent(r, c, e->modifiers() & Qt::ShiftModifier);
     dragging_ = true;
   }
+  const MouseArgs a = mouseArgs(e, viewport());
+  emit MouseDown(a.Button, a.Shift, a.X, a.Y);
 }
 
 void FlexGrid::mouseMoveEvent(QMouseEvent* e) {
@@ -493,9 +498,9 @@ void FlexGrid::mouseMoveEvent(QMouseEvent* e) {
   cellAt(e->position().toPoint(), r, c);
   mouseRow_ = r;
   mouseCol_ = c;
+  if (dragging_ && r >= fixedRows_ && c >= fixedCols_) moveCurrent(r, c, true);
   const MouseArgs a = mouseArgs(e, viewport(), true);
   emit MouseMove(a.Button, a.Shift, a.X, a.Y);
-  if (dragging_ && r >= fixedRows_ && c >= fixedCols_) moveCurrent(r, c, true);
 }
 
 void FlexGrid::mouseReleaseEvent(QMouseEvent* e) {

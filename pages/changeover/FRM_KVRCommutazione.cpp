@@ -312,6 +312,9 @@ void FRM_KVRCommutazione::costruisci() {
     grdTemp_->setCols(9);
     grdTemp_->setFixedRows(0);
     grdTemp_->setFixedCols(1);
+    // The yellow current cell is the only mark: the keys act on it alone,
+    // so a dragged range is not shown as if they acted on all of it.
+    grdTemp_->setHighLight(0);
     grdTemp_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     grdTemp_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     ResizaGriglia();
@@ -1186,13 +1189,14 @@ void FRM_KVRCommutazione::accodaTramaRitardi() {
 }
 
 void FRM_KVRCommutazione::passoGriglia(int shift) {
-  const int riga = grdTemp_->RowSel();
+  // The step changes the yellow cell, the current one; the selected row
+  // only chooses the limits.
   const int col = grdTemp_->Col();
   if (col < 1) return;
-  int n = InteroVoce(ModLingue::TestoProdotto(grdTemp_->TextMatrix(riga, col))).value_or(0);
+  int n = InteroVoce(ModLingue::TestoProdotto(grdTemp_->Text())).value_or(0);
   const int passo = shift == 1 ? 10 : 1;
   n += (tastoGriglia_ == 187 || tastoGriglia_ == 107) ? passo : -passo;
-  grdTemp_->setTextMatrix(riga, col, QString::number(LimitaCella(riga, n)));
+  grdTemp_->setTextMatrix(grdTemp_->Row(), col, QString::number(LimitaCella(grdTemp_->RowSel(), n)));
 }
 
 void FRM_KVRCommutazione::GrdTemp_KeyDown(int KeyCode, int Shift, bool autoRipetuto) {

@@ -163,9 +163,17 @@ FRM_KVRLambda::FRM_KVRLambda(QWidget* parent, const gui::FormsEnvironment& env)
     g->setFixedCols(0);
     g->setRows(righe);
     g->setCols(colonne);
-    g->setFocusRect(0);
     for (int c = 0; c < colonne; ++c) g->setColAlignment(c, gui::flexAlignCenterCenter);
-    if (std::string(nome) == "GrdTitolo") continue;
+    if (std::string(nome) == "GrdTitolo") {
+      // A caption: it shows no current cell and no selection.
+      g->setFocusRect(0);
+      g->setHighLight(0);
+      continue;
+    }
+    // The keys act on the selection while the grid has the focus, and only
+    // then does it show it: the frame on the current cell (the page paints
+    // it yellow), the selection colour on the rest of a range.
+    g->setHighLight(2);
     connect(g, &gui::FlexGrid::EnterCell, this, [this, g] {
       if (aggiornamentoInCorso_ == 0) EvidenziaCella(g);
     });

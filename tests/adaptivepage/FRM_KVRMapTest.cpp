@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QTest>
 
 #include "adaptive/FRM_KVRMap.h"
 #include "core/ConfigIni.h"
@@ -29,6 +30,7 @@
 #include "obd/DizionarioReale.h"
 #include "platform/TextFile.h"
 #include "shell/RegistroLingua.h"
+#include "support/CelleEvidenziate.h"
 #include "support/TestStage.h"
 #include "support/ValoreImmagine.h"
 #include "support/DefinizioniStage.h"
@@ -385,6 +387,50 @@ TEST_F(FRM_KVRMapTest, EditModeStepsLocksAndWritesTheResultMap) {
   ModBlck::TabellaTRisultExt = tabellaDi(0xFF);
   tick();
   EXPECT_EQ(griglia()->TextMatrix(15, 16), "-1");
+}
+
+// In edit mode the grid marks its whole selection; the step button then
+// changes exactly the marked cells after a click, a drag, a shift-click or
+// the arrow keys.
+TEST_F(FRM_KVRMapTest, TheMarkedCellsAreTheCellsTheStepChanges) {
+  using kvrtest::Rettangolo;
+  ModBlck::TabellaTRisultExt = tabellaDi(0);
+  tick();
+  auto premi = [this](const char* n) { QTest::mouseClick(tasto(n), Qt::LeftButton, {}, tasto(n)->rect().center()); };
+  premi("cmdabilmodificazione");
+  ASSERT_TRUE(tasto("cmdabilmodificazione")->Value());
+  gui::FlexGrid* g = griglia();
+  ASSERT_TRUE(g->isEnabled());
+  QWidget* vp = g->viewport();
+  const QColor selezione = gui::fromBgr(g->BackColorSel());
+  auto centro = [g](int r, int c) { return g->cellRect(r, c).center(); };
+  auto segnate = [g, selezione] {
+    return kvrtest::CelleEvidenziate(*g, [selezione](const QColor& c) { return c == selezione; });
+  };
+  auto su = [this, g, &premi] {
+    const auto prima = kvrtest::TestiGriglia(*g);
+    premi("cmdmapup");
+    tick();
+    return kvrtest::CelleCambiate(prima, kvrtest::TestiGriglia(*g));
+  };
+  QTest::mouseClick(vp, Qt::LeftButton, {}, centro(3, 3));
+  QTest::mouseClick(vp, Qt::LeftButton, {}, centro(2, 5));
+  EXPECT_EQ(segnate(), Rettangolo(2, 5, 2, 5));
+  EXPECT_EQ(su(), Rettangolo(2, 5, 2, 5));
+  QTest::mousePress(vp, Qt::LeftButton, {}, centro(6, 6));
+  QTest::mouseMove(vp, centro(5, 7));
+  QTest::mouseMove(vp, centro(4, 9));
+  QTest::mouseRelease(vp, Qt::LeftButton, {}, centro(4, 9));
+  EXPECT_EQ(segnate(), Rettangolo(6, 6, 4, 9));
+  EXPECT_EQ(su(), Rettangolo(6, 6, 4, 9));
+  QTest::mouseClick(vp, Qt::LeftButton, Qt::ShiftModifier, centro(8, 3));
+  EXPECT_EQ(segnate(), Rettangolo(6, 6, 8, 3));
+  EXPECT_EQ(su(), Rettangolo(6, 6, 8, 3));
+  QTest::mouseClick(vp, Qt::LeftButton, {}, centro(10, 10));
+  QTest::keyClick(g, Qt::Key_Down);
+  QTest::keyClick(g, Qt::Key_Right, Qt::ShiftModifier);
+  EXPECT_EQ(segnate(), Rettangolo(11, 10, 11, 11));
+  EXPECT_EQ(su(), Rettangolo(11, 10, 11, 11));
 }
 
 TEST_F(FRM_KVRMapTest, ViewsDrawTheirTableWithItsSignAndColours) {

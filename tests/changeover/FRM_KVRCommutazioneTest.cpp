@@ -357,11 +357,14 @@ TEST_F(PaginaCommutazione, GridSteppingQueuesTheFrameOnceAtTheStop) {
 }  // namespace
 
 #include <QApplication>
+#include <QTest>
 #include <QTimer>
 
 #include "gui/OptionButton.h"
 #include "gui/TextBox.h"
+#include "gui/KqButton.h"
 #include "maps/FrmEnterValue.h"
+#include "support/CelleEvidenziate.h"
 
 namespace {
 
@@ -376,6 +379,51 @@ void rispondiDialogo(const char* testo, int operazione) {
         return;
       }
   });
+}
+
+// The yellow cell is the only mark of the delay grid and the one the keys
+// change, after a click, a drag (it stays where the press was), a
+// shift-click or an arrow key, also when the selection's end lies on the
+// temperature row.
+TEST_F(PaginaCommutazione, TheYellowCellIsTheCellTheKeysChange) {
+  using kvrtest::Rettangolo;
+  auto* apri = p->get<gui::KqButton>("CmdSwtchRitardo");
+  QTest::mouseClick(apri, Qt::LeftButton, {}, apri->rect().center());
+  auto* g = p->GrdTemp();
+  ASSERT_TRUE(g->isVisible());
+  QWidget* vp = g->viewport();
+  const QColor selezione = gui::fromBgr(g->BackColorSel());
+  auto centro = [g](int r, int c) { return g->cellRect(r, c).center(); };
+  auto segnate = [g, selezione] {
+    return kvrtest::CelleEvidenziate(*g, [selezione](const QColor& c) { return kvrtest::Giallo(c) || c == selezione; });
+  };
+  auto piu = [this, g] {
+    const auto prima = kvrtest::TestiGriglia(*g);
+    QTest::keyClick(g, Qt::Key_Plus, Qt::KeypadModifier);
+    ModMain::OperazioneRichiesta = 0;
+    return kvrtest::CelleCambiate(prima, kvrtest::TestiGriglia(*g));
+  };
+  QTest::mouseClick(vp, Qt::LeftButton, {}, centro(1, 2));
+  QTest::mouseClick(vp, Qt::LeftButton, {}, centro(1, 5));
+  EXPECT_EQ(segnate(), Rettangolo(1, 5, 1, 5));
+  EXPECT_EQ(piu(), Rettangolo(1, 5, 1, 5));
+  QTest::mousePress(vp, Qt::LeftButton, {}, centro(1, 3));
+  QTest::mouseMove(vp, centro(1, 4));
+  QTest::mouseMove(vp, centro(1, 6));
+  QTest::mouseRelease(vp, Qt::LeftButton, {}, centro(1, 6));
+  EXPECT_EQ(segnate(), Rettangolo(1, 3, 1, 3));
+  EXPECT_EQ(piu(), Rettangolo(1, 3, 1, 3));
+  QTest::mouseClick(vp, Qt::LeftButton, Qt::ShiftModifier, centro(1, 8));
+  EXPECT_EQ(segnate(), Rettangolo(1, 3, 1, 3));
+  EXPECT_EQ(piu(), Rettangolo(1, 3, 1, 3));
+  QTest::keyClick(g, Qt::Key_Up, Qt::ShiftModifier);
+  EXPECT_EQ(g->RowSel(), 0);
+  EXPECT_EQ(segnate(), Rettangolo(1, 3, 1, 3));
+  EXPECT_EQ(piu(), Rettangolo(1, 3, 1, 3));
+  QTest::mouseClick(vp, Qt::LeftButton, {}, centro(1, 7));
+  QTest::keyClick(g, Qt::Key_Left);
+  EXPECT_EQ(segnate(), Rettangolo(1, 6, 1, 6));
+  EXPECT_EQ(piu(), Rettangolo(1, 6, 1, 6));
 }
 
 TEST_F(PaginaCommutazione, EnterOpensTheValueDialogAndLimitsTheCell) {

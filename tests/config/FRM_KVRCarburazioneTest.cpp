@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QTest>
 #include <QTimer>
 
 #include "ConfigPagineSupport.h"
@@ -24,6 +25,7 @@
 #include "maps/FrmEnterValue.h"
 #include "maps/UndoMappa.h"
 #include "pages/config/FRM_KVRCarburazione.h"
+#include "support/CelleEvidenziate.h"
 #include "support/TestStage.h"
 
 namespace {
@@ -299,6 +301,60 @@ TEST_F(CarburazioneTest, SelectionPaintedOnceWhateverTheDragDirection) {
   g->setRow(3);
   g->setCol(4);
   EXPECT_EQ(g->Row(), 3);
+}
+
+// What the user sees marked is what an edit changes: the yellow cells follow
+// the click, the drag, the shift-click and the arrow keys, and the Enter edit
+// and the plus step change exactly those cells.
+TEST_F(CarburazioneTest, TheYellowCellsAreTheCellsAnEditChanges) {
+  using kvrtest::Rettangolo;
+  QWidget* vp = g->viewport();
+  auto centro = [this](int r, int c) { return g->cellRect(r, c).center(); };
+  auto gialle = [this] { return kvrtest::CelleEvidenziate(*g, kvrtest::Giallo); };
+  auto passoSu = [this] {
+    const auto prima = kvrtest::TestiGriglia(*g);
+    QTest::mouseClick(tasto("CmdUp"), Qt::LeftButton, {}, tasto("CmdUp")->rect().center());
+    const kvrtest::Celle cambiate = kvrtest::CelleCambiate(prima, kvrtest::TestiGriglia(*g));
+    scritturaEseguita();
+    return cambiate;
+  };
+  QTest::mouseClick(vp, Qt::LeftButton, {}, centro(1, 1));
+  QTest::mouseClick(vp, Qt::LeftButton, {}, centro(2, 1));
+  EXPECT_EQ(gialle(), Rettangolo(2, 1, 2, 1));
+  // Enter on the cell clicked, the value set to 131: it lands where the yellow is.
+  QTimer::singleShot(50, mdi.get(), [this] {
+    auto* d = dynamic_cast<maps::FrmEnterValue*>(mdi->FinestraCaricata("FrmEnterValue"));
+    ASSERT_NE(d, nullptr);
+    d->TxtValue()->setText("131");
+    d->OptTipoOper(2)->setValue(true);
+    d->Conferma();
+  });
+  const auto primaInvio = kvrtest::TestiGriglia(*g);
+  QTest::keyClick(g, Qt::Key_Return);
+  EXPECT_EQ(kvrtest::CelleCambiate(primaInvio, kvrtest::TestiGriglia(*g)), Rettangolo(2, 1, 2, 1));
+  EXPECT_EQ(g->TextMatrix(2, 1), "131");
+  scritturaEseguita();
+  EXPECT_EQ(gialle(), Rettangolo(2, 1, 2, 1));
+
+  // A drag with the button held, through (3,3) to (4,4).
+  QTest::mousePress(vp, Qt::LeftButton, {}, centro(2, 2));
+  QTest::mouseMove(vp, centro(3, 3));
+  QTest::mouseMove(vp, centro(4, 4));
+  EXPECT_EQ(gialle(), Rettangolo(2, 2, 4, 4));
+  QTest::mouseRelease(vp, Qt::LeftButton, {}, centro(4, 4));
+  EXPECT_EQ(gialle(), Rettangolo(2, 2, 4, 4));
+  EXPECT_EQ(passoSu(), Rettangolo(2, 2, 4, 4));
+
+  QTest::mouseClick(vp, Qt::LeftButton, Qt::ShiftModifier, centro(5, 1));
+  EXPECT_EQ(gialle(), Rettangolo(2, 2, 5, 1));
+  EXPECT_EQ(passoSu(), Rettangolo(2, 2, 5, 1));
+
+  QTest::mouseClick(vp, Qt::LeftButton, {}, centro(6, 6));
+  QTest::keyClick(g, Qt::Key_Down);
+  EXPECT_EQ(gialle(), Rettangolo(7, 6, 7, 6));
+  QTest::keyClick(g, Qt::Key_Right, Qt::ShiftModifier);
+  EXPECT_EQ(gialle(), Rettangolo(7, 6, 7, 7));
+  EXPECT_EQ(passoSu(), Rettangolo(7, 6, 7, 7));
 }
 
 TEST_F(CarburazioneTest, EscapeShowsTheHomeMenuAndCaptionsFollowTheLanguage) {

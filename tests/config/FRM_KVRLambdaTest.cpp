@@ -17,6 +17,7 @@
 #include "gui/Label.h"
 #include "gui/TextBox.h"
 #include "pages/config/FRM_KVRLambda.h"
+#include "support/CelleEvidenziate.h"
 
 namespace {
 
@@ -200,6 +201,52 @@ TEST_F(LambdaTest, HeldPlusStepsTheCellsAndEndsInOneWrite) {
   p->Griglia_KeyDown(r, 187, 0);
   EXPECT_FALSE(p->RipetizioneAttiva());
   EXPECT_TRUE(ModBlck::ModificheBlocco11.empty());
+}
+
+// The emulation table marks the current cell yellow and a range in the
+// selection colour; the plus key then changes exactly the marked cells,
+// however the user reached them.
+TEST_F(LambdaTest, TheMarkedCellsAreTheCellsThePlusKeyChanges) {
+  using kvrtest::Rettangolo;
+  gui::FlexGrid* g = p->Griglia("GrdEmul");
+  ASSERT_TRUE(g->isVisible());
+  ASSERT_TRUE(g->isEnabled());
+  QWidget* vp = g->viewport();
+  const QColor selezione = gui::fromBgr(g->BackColorSel());
+  auto centro = [g](int r, int c) { return g->cellRect(r, c).center(); };
+  auto segnate = [g, selezione] {
+    return kvrtest::CelleEvidenziate(*g, [selezione](const QColor& c) { return kvrtest::Giallo(c) || c == selezione; });
+  };
+  auto piu = [this, g] {
+    const auto prima = kvrtest::TestiGriglia(*g);
+    QTest::keyClick(g, Qt::Key_Plus, Qt::KeypadModifier);
+    EXPECT_FALSE(p->RipetizioneAttiva());
+    ModMain::OperazioneRichiesta = 0;
+    return kvrtest::CelleCambiate(prima, kvrtest::TestiGriglia(*g));
+  };
+  // The grid shows its marks while it has the focus, which a click gives it.
+  mdi->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(mdi.get()));
+  QTest::mouseClick(vp, Qt::LeftButton, {}, centro(1, 1));
+  ASSERT_TRUE(g->hasFocus());
+  QTest::mouseClick(vp, Qt::LeftButton, {}, centro(2, 4));
+  EXPECT_EQ(segnate(), Rettangolo(2, 4, 2, 4));
+  EXPECT_EQ(piu(), Rettangolo(2, 4, 2, 4));
+  QTest::mousePress(vp, Qt::LeftButton, {}, centro(0, 2));
+  QTest::mouseMove(vp, centro(1, 3));
+  QTest::mouseMove(vp, centro(2, 5));
+  QTest::mouseRelease(vp, Qt::LeftButton, {}, centro(2, 5));
+  EXPECT_EQ(segnate(), Rettangolo(0, 2, 2, 5));
+  EXPECT_EQ(piu(), Rettangolo(0, 2, 2, 5));
+  QTest::mouseClick(vp, Qt::LeftButton, Qt::ShiftModifier, centro(2, 1));
+  EXPECT_EQ(segnate(), Rettangolo(0, 2, 2, 1));
+  EXPECT_EQ(piu(), Rettangolo(0, 2, 2, 1));
+  QTest::mouseClick(vp, Qt::LeftButton, {}, centro(0, 8));
+  QTest::keyClick(g, Qt::Key_Right);
+  EXPECT_EQ(segnate(), Rettangolo(0, 9, 0, 9));
+  QTest::keyClick(g, Qt::Key_Down, Qt::ShiftModifier);
+  EXPECT_EQ(segnate(), Rettangolo(0, 9, 1, 9));
+  EXPECT_EQ(piu(), Rettangolo(0, 9, 1, 9));
 }
 
 TEST_F(LambdaTest, LiveOutputsMarkerAndLanguage) {

@@ -215,3 +215,48 @@ TEST(FlexGrid, AHeaderCellTakesItsOwnFontSizeAndDrawsSmaller) {
   f.grid.setRow(0);
   EXPECT_EQ(f.grid.CellFontSize(), 12);
 }
+
+// Pages paint their selection in MouseDown and MouseMove: by then the grid
+// has moved its current cell and its selection to the cell under the mouse.
+TEST(FlexGrid, MouseHandlersSeeTheCellUnderTheMouseAsCurrent) {
+  GridFixture f;
+  f.grid.resize(600, 300);
+  f.grid.show();
+  std::vector<std::string> visti;
+  auto sel = [&f] {
+    return f.cell() + "-" + std::to_string(f.grid.RowSel()) + "," + std::to_string(f.grid.ColSel());
+  };
+  QObject::connect(&f.grid, &FlexGrid::MouseDown, [&](int, int, double, double) { visti.push_back("down " + sel()); });
+  QObject::connect(&f.grid, &FlexGrid::MouseMove, [&](int, int, double, double) { visti.push_back("move " + sel()); });
+  QWidget* vp = f.grid.viewport();
+  QTest::mouseClick(vp, Qt::LeftButton, {}, f.grid.cellRect(2, 1).center());
+  QTest::mousePress(vp, Qt::LeftButton, {}, f.grid.cellRect(2, 2).center());
+  QTest::mouseMove(vp, f.grid.cellRect(3, 3).center());
+  QTest::mouseMove(vp, f.grid.cellRect(4, 4).center());
+  QTest::mouseRelease(vp, Qt::LeftButton, {}, f.grid.cellRect(4, 4).center());
+  QTest::mouseClick(vp, Qt::LeftButton, Qt::ShiftModifier, f.grid.cellRect(5, 1).center());
+  // A fixed cell moves nothing: the handler sees the selection as it was.
+  QTest::mouseClick(vp, Qt::LeftButton, {}, f.grid.cellRect(0, 3).center());
+  EXPECT_EQ(visti, (std::vector<std::string>{"down 2,1-2,1", "down 2,2-2,2", "move 2,2-3,3", "move 2,2-4,4",
+                                             "down 2,2-5,1", "down 2,2-5,1"}));
+}
+
+// A lone selected cell is marked: by the focus frame, or, without one, in
+// the selection colour like any cell of a range.
+TEST(FlexGrid, WithoutAFocusFrameTheCurrentCellShowsTheSelectionColour) {
+  GridFixture f;
+  f.grid.resize(600, 300);
+  f.grid.setRow(2);
+  f.grid.setCol(2);
+  auto colore = [&f](int r, int c) {
+    const QImage im = f.grid.viewport()->grab().toImage();
+    return QColor(im.pixel(f.grid.cellRect(r, c).center()));
+  };
+  const QColor selezione = fromBgr(f.grid.BackColorSel());
+  EXPECT_NE(colore(2, 2), selezione);  // the frame marks it
+  f.grid.setFocusRect(0);
+  EXPECT_EQ(colore(2, 2), selezione);
+  EXPECT_NE(colore(3, 2), selezione);
+  f.grid.setHighLight(0);
+  EXPECT_NE(colore(2, 2), selezione);
+}

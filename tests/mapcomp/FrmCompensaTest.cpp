@@ -32,6 +32,7 @@
 #include "mainwindow/MDIFrm.h"
 #include "maps/compensation/FrmCompensa.h"
 #include "maps/compensation/FrmSelezAlim.h"
+#include "support/CelleEvidenziate.h"
 #include "support/TableDictionary.h"
 #include "support/ValoreImmagine.h"
 #include "support/TestStage.h"
@@ -290,6 +291,48 @@ TEST_F(FrmCompensaTest, CellMarkingAndThePlusLoopEndingOnFocusLoss) {
   EXPECT_EQ(p->RigaSelezionata, -1);
   esegui();
   EXPECT_EQ(ModBlck::ValoreBlocco(8, 7), -1);
+}
+
+// The yellow cell is the one the keys then change, however it was reached:
+// a click, a drag (the current cell stays where the press was), a
+// shift-click or an arrow key.
+TEST_F(FrmCompensaTest, TheYellowCellIsTheCellTheKeysChange) {
+  using kvrtest::Rettangolo;
+  apri(0);
+  auto* g = p->get<gui::FlexGrid>("GrdTemp");
+  QWidget* vp = g->viewport();
+  auto centro = [g](int r, int c) { return g->cellRect(r, c).center(); };
+  auto gialle = [g] { return kvrtest::CelleEvidenziate(*g, kvrtest::Giallo); };
+  auto piu = [this, g] {
+    const auto prima = kvrtest::TestiGriglia(*g);
+    QTest::keyClick(g, Qt::Key_Plus, Qt::KeypadModifier);
+    const kvrtest::Celle cambiate = kvrtest::CelleCambiate(prima, kvrtest::TestiGriglia(*g));
+    EXPECT_FALSE(p->PassoInCorso());
+    ModMain::OperazioneRichiesta = 0;
+    return cambiate;
+  };
+  QTest::mouseClick(vp, Qt::LeftButton, {}, centro(1, 4));
+  QTest::mouseClick(vp, Qt::LeftButton, {}, centro(1, 6));
+  EXPECT_EQ(gialle(), Rettangolo(1, 6, 1, 6));
+  EXPECT_EQ(piu(), Rettangolo(1, 6, 1, 6));
+  QTest::mouseClick(vp, Qt::LeftButton, {}, centro(0, 3));
+  EXPECT_EQ(gialle(), Rettangolo(0, 3, 0, 3));
+  EXPECT_EQ(piu(), Rettangolo(0, 3, 0, 3));
+
+  QTest::mousePress(vp, Qt::LeftButton, {}, centro(1, 2));
+  QTest::mouseMove(vp, centro(1, 3));
+  QTest::mouseMove(vp, centro(1, 5));
+  QTest::mouseRelease(vp, Qt::LeftButton, {}, centro(1, 5));
+  EXPECT_EQ(gialle(), Rettangolo(1, 2, 1, 2));
+  EXPECT_EQ(piu(), Rettangolo(1, 2, 1, 2));
+  QTest::mouseClick(vp, Qt::LeftButton, Qt::ShiftModifier, centro(1, 8));
+  EXPECT_EQ(gialle(), Rettangolo(1, 2, 1, 2));
+  EXPECT_EQ(piu(), Rettangolo(1, 2, 1, 2));
+
+  QTest::mouseClick(vp, Qt::LeftButton, {}, centro(1, 9));
+  QTest::keyClick(g, Qt::Key_Left);
+  EXPECT_EQ(gialle(), Rettangolo(1, 8, 1, 8));
+  EXPECT_EQ(piu(), Rettangolo(1, 8, 1, 8));
 }
 
 TEST_F(FrmCompensaTest, PagesGivenBackHoweverThePageIsHidden) {

@@ -9,6 +9,7 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFontMetrics>
+#include <QTest>
 #include <QTimer>
 
 #include "core/MessageBoxSink.h"
@@ -27,6 +28,7 @@
 #include "maps/FrmMatrix.h"
 #include "maps/ModRetta.h"
 #include "maps/UndoMappa.h"
+#include "support/CelleEvidenziate.h"
 #include "support/TableDictionary.h"
 #include "support/ValoreImmagine.h"
 #include "support/TestStage.h"
@@ -204,6 +206,47 @@ TEST_F(FrmMatrixTest, StepEditWritesAndUndoThenRedo) {
   scritturaEseguita();
   EXPECT_FALSE(tasto("CmdUndo")->isEnabled());
   EXPECT_EQ(ModMain::UndoDisponibile, 0);
+}
+
+// The free view marks its selection in the grid's selection colour, the
+// current cell with the focus frame: the plus button then changes exactly
+// those cells, however the user chose them.
+TEST_F(FrmMatrixTest, TheMarkedCellsAreTheCellsThePlusButtonChanges) {
+  using kvrtest::Rettangolo;
+  ASSERT_EQ(p->TipoMat, 1);
+  QWidget* vp = g->viewport();
+  const QColor selezione = gui::fromBgr(g->BackColorSel());
+  auto centro = [this](int r, int c) { return g->cellRect(r, c).center(); };
+  auto segnate = [this, selezione] {
+    kvrtest::Celle s = kvrtest::CelleEvidenziate(*g, [selezione](const QColor& c) { return c == selezione; });
+    s.insert({g->Row(), g->Col()});
+    return s;
+  };
+  auto piu = [this] {
+    const auto prima = kvrtest::TestiGriglia(*g);
+    QTest::mouseClick(tasto("CmdUp"), Qt::LeftButton, {}, tasto("CmdUp")->rect().center());
+    const kvrtest::Celle cambiate = kvrtest::CelleCambiate(prima, kvrtest::TestiGriglia(*g));
+    scritturaEseguita();
+    return cambiate;
+  };
+  QTest::mouseClick(vp, Qt::LeftButton, {}, centro(3, 3));
+  QTest::mouseClick(vp, Qt::LeftButton, {}, centro(2, 4));
+  EXPECT_EQ(segnate(), Rettangolo(2, 4, 2, 4));
+  EXPECT_EQ(piu(), Rettangolo(2, 4, 2, 4));
+  QTest::mousePress(vp, Qt::LeftButton, {}, centro(5, 5));
+  QTest::mouseMove(vp, centro(4, 6));
+  QTest::mouseMove(vp, centro(3, 7));
+  QTest::mouseRelease(vp, Qt::LeftButton, {}, centro(3, 7));
+  EXPECT_EQ(segnate(), Rettangolo(5, 5, 3, 7));
+  EXPECT_EQ(piu(), Rettangolo(5, 5, 3, 7));
+  QTest::mouseClick(vp, Qt::LeftButton, Qt::ShiftModifier, centro(6, 2));
+  EXPECT_EQ(segnate(), Rettangolo(5, 5, 6, 2));
+  EXPECT_EQ(piu(), Rettangolo(5, 5, 6, 2));
+  QTest::mouseClick(vp, Qt::LeftButton, {}, centro(8, 8));
+  QTest::keyClick(g, Qt::Key_Up);
+  QTest::keyClick(g, Qt::Key_Left, Qt::ShiftModifier);
+  EXPECT_EQ(segnate(), Rettangolo(7, 8, 7, 7));
+  EXPECT_EQ(piu(), Rettangolo(7, 8, 7, 7));
 }
 
 TEST_F(FrmMatrixTest, SimplifiedViewClickPostsTheSwitchWhenFree) {

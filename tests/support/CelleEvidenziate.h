@@ -1,0 +1,74 @@
+#pragma once
+// What a grid shows highlighted, read from the pixels it paints (not from
+// its selection), and the texts of its cells: a test of a grid page compares
+// the cells a user sees marked with the cells an edit then changed.
+#include <QColor>
+#include <QImage>
+#include <QString>
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <set>
+#include <utility>
+
+#include "gui/FlexGrid.h"
+
+namespace kvrtest {
+
+using Celle = std::set<std::pair<int, int>>;
+
+// The rectangle of cells from (r1, c1) to (r2, c2), either direction.
+inline Celle Rettangolo(int r1, int c1, int r2, int c2) {
+  Celle s;
+  for (int r = std::min(r1, r2); r <= std::max(r1, r2); ++r)
+    for (int c = std::min(c1, c2); c <= std::max(c1, c2); ++c) s.insert({r, c});
+  return s;
+}
+
+// True when most of a cell's inside (its text is the lesser part) shows a
+// colour the predicate takes for the highlight; pixel by pixel, so a cell
+// painted with a gradient counts as one colour.
+inline bool CellaEvidenziata(const QImage& im, const QRect& cella,
+                             const std::function<bool(const QColor&)>& evidenziata) {
+  const QRect dentro = cella.adjusted(2, 2, -3, -3).intersected(im.rect());
+  int si = 0, tutti = 0;
+  for (int y = dentro.top(); y <= dentro.bottom(); ++y)
+    for (int x = dentro.left(); x <= dentro.right(); ++x, ++tutti)
+      if (evidenziata(im.pixelColor(x, y))) ++si;
+  return tutti > 0 && 2 * si > tutti;
+}
+
+// The shown cells whose colour the predicate takes for the highlight.
+inline Celle CelleEvidenziate(gui::FlexGrid& g, const std::function<bool(const QColor&)>& evidenziata) {
+  const QImage im = g.viewport()->grab().toImage();
+  Celle s;
+  for (int r = 0; r < g.Rows(); ++r)
+    for (int c = 0; c < g.Cols(); ++c) {
+      const QRect cella = g.cellRect(r, c);
+      if (cella.width() > 5 && cella.height() > 5 && im.rect().contains(cella.center()) &&
+          CellaEvidenziata(im, cella, evidenziata))
+        s.insert({r, c});
+    }
+  return s;
+}
+
+// Yellow in any of the shades the pages use for the marked cells.
+inline bool Giallo(const QColor& c) { return c.red() > 200 && c.green() > 180 && c.blue() < 200; }
+
+inline std::map<std::pair<int, int>, QString> TestiGriglia(const gui::FlexGrid& g) {
+  std::map<std::pair<int, int>, QString> t;
+  for (int r = 0; r < g.Rows(); ++r)
+    for (int c = 0; c < g.Cols(); ++c) t[{r, c}] = g.TextMatrix(r, c);
+  return t;
+}
+
+// The cells whose text differs between two readings.
+inline Celle CelleCambiate(const std::map<std::pair<int, int>, QString>& prima,
+                           const std::map<std::pair<int, int>, QString>& dopo) {
+  Celle s;
+  for (const auto& [k, v] : dopo)
+    if (auto it = prima.find(k); it == prima.end() || it->second != v) s.insert(k);
+  return s;
+}
+
+}  // namespace kvrtest
