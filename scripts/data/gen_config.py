@@ -80,7 +80,8 @@ def config_lines(product):
     L += ['[CorrInjSTART]', '0|2|5', '7|1|5', '8|3|5', '[CorrInjEND]']
     # System-configuration ids of first-generation firmware.
     L += ['[CfgIndexSTART]', '0|%d' % ID_LPG, '1|%d' % ID_LPG_TURBO, '3|%d' % ID_CNG, '[CfgIndexEND]']
-    L += ['[Tipo sensore pressione]', 'Standard 4 bar|Extended 6 bar|Turbo 10 bar', '0|1|2']
+    # Sensor ranges only: the INI has one list for every language.
+    L += ['[Tipo sensore pressione]', '4 bar|6 bar|10 bar', '0|1|2']
 
     # Changeover page.
     L += ['[Rpm di commutazione]', j([0, 800, 1000, 1200, 1400, 1600, 1800, 2000, 2200, 2500, 3000])]

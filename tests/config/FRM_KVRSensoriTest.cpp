@@ -70,7 +70,7 @@ TEST_F(SensoriTest, ShowsTheImageByEachListsRule) {
   EXPECT_EQ(p->Combo("CmbSwtchBar")->Text(), "0,7");       // first at least 0.65
   EXPECT_EQ(p->Combo("CmbSwtchDelayPress")->Text(), "1,5");  // first at least 1200 ms
   EXPECT_EQ(p->Combo("CmbTipoSensTemp")->ListIndex(), 1);
-  EXPECT_EQ(p->Combo("CmbTipoSensMap")->Text(), "Turbo 10 bar");
+  EXPECT_EQ(p->Combo("CmbTipoSensMap")->Text(), "10 bar");
   EXPECT_EQ(p->Combo("CmbMinTempGas")->Text(), "-5");
   EXPECT_EQ(p->Combo("CmbDeltaMinTempGas")->Text(), "10");
   EXPECT_EQ(p->Combo("CmbTurbo")->ListIndex(), 0);
@@ -203,6 +203,12 @@ TEST_F(SensoriTest, ReversedModelSwapsCaptionsAndSliders) {
   EXPECT_EQ(p->get<gui::KqButton>("CmdMassimo")->Caption(), "Riserva");
   EXPECT_EQ(p->Combo("CmbTurbo")->List(1), "Attivo");
   EXPECT_EQ(p->Combo("CmbTurbo")->ListIndex(), 0);
+  // The pressure sensors come from the INI, one list for every language:
+  // their ranges alone, with no English word on the Italian page.
+  QStringList sensori;
+  for (int i = 0; i < p->Combo("CmbTipoSensMap")->ListCount(); ++i) sensori << p->Combo("CmbTipoSensMap")->List(i);
+  EXPECT_EQ(sensori, (QStringList{"4 bar", "6 bar", "10 bar"}));
+  EXPECT_EQ(p->Combo("CmbTipoSensMap")->ListIndex(), 2) << "the sensor the ECU holds stays chosen";
 }
 
 }  // namespace
