@@ -11,7 +11,7 @@
 #include "core/ModGlobFunct.h"
 #include "ecu/EcuText.h"
 #include "integration/BridgeRig.h"
-#include "mainwindow/ServiziMancanti.h"
+#include "ecu/ModBlckImmagine.h"
 #include "platform/TextFile.h"
 #include "support/CaseNames.h"
 

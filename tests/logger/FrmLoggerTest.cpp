@@ -23,7 +23,6 @@
 #include "logger/FrmLogger.h"
 #include "mainwindow/GlobaliFinestra.h"
 #include "mainwindow/MDIFrm.h"
-#include "mainwindow/ServiziMancanti.h"
 #include "platform/TextFile.h"
 #include "shell/RegistroLingua.h"
 #include "support/TableDictionary.h"

@@ -31,7 +31,6 @@
 #include "logger/FrmReplay.h"
 #include "mainwindow/GlobaliFinestra.h"
 #include "mainwindow/MDIFrm.h"
-#include "mainwindow/ServiziMancanti.h"
 #include "platform/TextFile.h"
 #include "shell/FRM_KVRMain.h"
 #include "shell/FrmMisc.h"
