@@ -292,7 +292,6 @@ int AvviaProgramma(int argc, char** argv, Variante variante) {
   OpzioniAvvio opzioni;
   opzioni.variante = variante;
   opzioni.cartellaProgramma = platform::executableFolder();
-  Finestre = FinestreReali();
   Main(opzioni);
   return applicazione.exec();
 }
