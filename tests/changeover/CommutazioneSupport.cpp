@@ -1,7 +1,5 @@
 #include "CommutazioneSupport.h"
 
-#include <fstream>
-
 #include "core/ConfigIni.h"
 #include "core/ModLingue.h"
 #include "core/ModMain.h"
@@ -17,23 +15,11 @@
 #include "pages/changeover/FrmSeqInj.h"
 #include "platform/TextFile.h"
 #include "shell/FrmMisc.h"
-#include "support/TestStage.h"
-#include "support/ValoreImmagine.h"
+#include "support/FinestraPagine.h"
 
 void RegistraPagine_pages_changeover(mainwindow::OpzioniMDIFrm& o);
 
 namespace cotest {
-
-std::vector<std::string> RigheFile(const std::string& percorso) {
-  std::ifstream f(percorso, std::ios::binary);
-  std::vector<std::string> r;
-  std::string l;
-  while (std::getline(f, l)) {
-    if (!l.empty() && l.back() == '\r') l.pop_back();
-    r.push_back(l);
-  }
-  return r;
-}
 
 void Valore(int blocco, int indice, int32_t v) { kvrtest::ValoreImmagine(blocco, indice, v); }
 
@@ -106,16 +92,8 @@ void CommutazioneTest::SetUp() {
     return msgbox::defaultAnswer(r.buttons);
   });
   salvato = ModMain::Dizionario;
-  ModMain::Dizionario = ClsLingue();
-  ModMain::Dizionario.SetPathDizionario(kvrtest::CartellaStage() + "/lng/dqn.diz");
-  const std::string con = cartella.path().toStdString() + "/dqn.con";
-  ASSERT_TRUE(platform::writeFileBytes(con, "0\r\n"));
-  ModMain::Dizionario.SetPathAttualeLingua(con);
-  ModMain::Dizionario.LoadDizionario();
-  ModMain::Dizionario.SetIdLingua(0);
-  RigheConfigSc = RigheFile(kvrtest::CartellaStage() + "/lng/ConfigScObd.ini");
-  ModBlck::LeggiTipo_Inj_SensLevel_Lambda(RigheConfigSc);
-  ModBlck::CaricaDefinizioniBlocchi(kvrtest::CartellaStage() + "/bin/SetObd.ini");
+  kvrtest::CaricaTestiProdotto(cartella.path().toStdString());
+  kvrtest::CaricaIniProdotto();
   ImmagineBase();
   ModBlck::ByteConfigurazione = {};
   ModBlck::ByteConfigurazioneScrittura = {};
@@ -126,15 +104,10 @@ void CommutazioneTest::SetUp() {
 
 void CommutazioneTest::Crea() {
   mdi.reset();
-  mainwindow::OpzioniMDIFrm o;
-  o.timerReali = false;
-  RegistraPagine_pages_changeover(o);
-  mdi = nuovaFinestra(o);
-  mdi->resize(1200, 800);
-  mdi->MDIForm_Load();
-  mdi->show();
+  std::vector<kvrtest::RegistraPagine> pagine = {RegistraPagine_pages_changeover};
+  pagine.insert(pagine.end(), altrePagine.begin(), altrePagine.end());
+  mdi = kvrtest::ApriFinestra(pagine, [this](const mainwindow::OpzioniMDIFrm& o) { return nuovaFinestra(o); });
   ModMain::RichiestaConnessione = 0;
-  ModMain::OperazioneRichiesta = 0;
   // The load clears the live data: the image is set afterwards.
   ImmagineBase();
   scatole.clear();
