@@ -26,6 +26,7 @@
 #include "platform/Pty.h"
 #include "platform/TextFile.h"
 #include "platform/Wait.h"
+#include "support/FineBridge.h"
 
 namespace {
 
@@ -63,8 +64,7 @@ class EcuSimTest : public fwtest::PagineTest {
     StatoConnessione = 0;
   }
   void TearDown() override {
-    if (ModPipe::BridgeAttivo()) ModPipe::InviaComando(1, {}, 2000000);
-    ModPipe::TerminaBridge();
+    kvrtest::ChiudiBridge();
     fwtest::PagineTest::TearDown();
   }
   // A connection as the program makes it: port search, identification,

@@ -36,6 +36,7 @@
 #include "shell/FrmMisc.h"
 #include "shell/RegistroForm.h"
 #include "shell/Tachyonizer.h"
+#include "support/FineBridge.h"
 #include "support/TestStage.h"
 
 void RegistraPagine_logger(mainwindow::OpzioniMDIFrm& o);
@@ -103,8 +104,7 @@ class LoggerEcuTest : public ::testing::Test {
   }
   void TearDown() override {
     mdi.reset();
-    if (ModPipe::BridgeAttivo()) ModPipe::InviaComando(1, {}, 2000000);
-    ModPipe::TerminaBridge();
+    kvrtest::ChiudiBridge();
     ModOscillo::FermaRegistrazione();
     ModLogger::StatoLogger = 0;
     msgbox::setSink({});

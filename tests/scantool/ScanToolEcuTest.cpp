@@ -10,6 +10,7 @@
 #include <functional>
 #include <thread>
 
+#include "support/FineBridge.h"
 #include "support/FinestraSenzaCollegamento.h"
 #include "ScanToolFixture.h"
 #include "core/ModPipe.h"
@@ -43,8 +44,7 @@ class ScanToolEcuTest : public ScanToolTest {
       if (auto* t = mdi->FinestraCaricata("FrmTester")) delete t;
     }
     mdi.reset();
-    if (ModPipe::BridgeAttivo()) ModPipe::InviaComando(1, {}, 2000000);
-    ModPipe::TerminaBridge();
+    kvrtest::ChiudiBridge();
     ModMain::StatoConnessione = 0;
     ScanToolTest::TearDown();
   }
