@@ -1,5 +1,7 @@
 #include "CommutazioneSupport.h"
 
+#include <fstream>
+
 #include "core/ConfigIni.h"
 #include "core/ModLingue.h"
 #include "core/ModMain.h"
@@ -20,6 +22,17 @@
 void RegistraPagine_pages_changeover(mainwindow::OpzioniMDIFrm& o);
 
 namespace cotest {
+
+std::vector<std::string> RigheFile(const std::string& percorso) {
+  std::ifstream f(percorso, std::ios::binary);
+  std::vector<std::string> r;
+  std::string l;
+  while (std::getline(f, l)) {
+    if (!l.empty() && l.back() == '\r') l.pop_back();
+    r.push_back(l);
+  }
+  return r;
+}
 
 void Valore(int blocco, int indice, int32_t v) { kvrtest::ValoreImmagine(blocco, indice, v); }
 

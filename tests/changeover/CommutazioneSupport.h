@@ -27,6 +27,8 @@ class FrmCommutatore;
 
 namespace cotest {
 
+// The lines of a file, without their carriage returns.
+std::vector<std::string> RigheFile(const std::string& percorso);
 void Valore(int blocco, int indice, int32_t v);
 // A plain image: 4 cylinders and coils, changeover rpm 2000, temperature
 // condition on at 35, all delays 5 s, key off.
