@@ -108,7 +108,6 @@ class FRM_KVRMap : public mainwindow::PaginaMDI {
   void Form_Load();
   bool dispatch();
   void letturaPeriodica();
-  void mettiModo(int32_t voce, bool attivo);
   bool scriviValore(const char* combo, int blocco, int indice, double fattore, int32_t minimo, int32_t massimo,
                     int32_t& valore);
   void scritturaNonValida();

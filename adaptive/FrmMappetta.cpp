@@ -21,7 +21,6 @@
 #include "gui/Shape.h"
 #include "mainwindow/GlobaliFinestra.h"
 #include "mainwindow/MDIFrm.h"
-#include "mainwindow/ServiziMancanti.h"
 #include "core/ModPipe.h"
 #include "maps/ModRetta.h"
 #include "obd/LogicaObd.h"

@@ -1,7 +1,5 @@
 // The windows the installed programs show at start: the real splash, the
-// first start's language list and the main window with its pages. The
-// stand-ins of FinestreProvvisorie.cpp stay for the start-path tests, which
-// need a main window that does not search ports on its own.
+// first start's language list and the main window with its pages.
 #include <QPointer>
 
 #include "app/ModMainAvvio.h"

@@ -23,6 +23,7 @@
 #include "platform/System.h"
 #include "platform/TextFile.h"
 #include "gui/Keyboard.h"
+#include "gui/MessageBoxes.h"
 
 namespace fs = std::filesystem;
 
@@ -290,10 +291,12 @@ int AvviaProgramma(int argc, char** argv, Variante variante) {
   // the home page, the service gestures), as every page expects.
   gui::KeyPreviewFilter anteprimaTasti;
   applicazione.installEventFilter(&anteprimaTasti);
+  // A box shown under the busy hourglass has the default pointer while it
+  // is open, as the error box always had.
+  gui::installWidgetSink();
   OpzioniAvvio opzioni;
   opzioni.variante = variante;
   opzioni.cartellaProgramma = platform::executableFolder();
-  Finestre = FinestreReali();
   Main(opzioni);
   return applicazione.exec();
 }

@@ -14,7 +14,6 @@
 #include "firmware/ModArchivioDatiInstallatore.h"
 #include "mainwindow/GlobaliFinestra.h"
 
-class QMainWindow;
 class QWidget;
 
 namespace ModMain {
@@ -25,8 +24,8 @@ namespace ModMain {
 void ElencaFileConfigurazione();
 
 // ---- The windows the start-up shows ----
-// Each is a hook so that the real splash, language list and main window take
-// the place of the stand-ins of this library as they are built.
+// Each is a hook, so that a test can start the program with windows of its
+// own (one that does not search the ports by itself, say).
 struct FinestreAvvio {
   // Shows the splash window without waiting; returns it (may be null).
   std::function<QWidget*()> MostraSplash;
@@ -37,15 +36,9 @@ struct FinestreAvvio {
   // main window can end it.
   std::function<void(QWidget* splash)> CaricaFinestraPrincipale;
 };
-// The stand-ins: a plain splash with the product's title, a modal list of
-// the dictionary's languages, and a plain main window with the product's
-// title that serves the quit request and ends the bridge when it closes.
-FinestreAvvio FinestreProvvisorie();
 // The real splash, language list and main window of the installed programs.
 FinestreAvvio FinestreReali();
-inline FinestreAvvio Finestre = FinestreProvvisorie();
-// The stand-in main window once loaded (null before, and after it closed).
-QMainWindow* FinestraPrincipaleCaricata();
+inline FinestreAvvio Finestre = FinestreReali();
 
 // How the start routine is run.
 struct OpzioniAvvio {

@@ -14,7 +14,7 @@
 #include "ecu/ModBlckTipi.h"
 #include "mainwindow/GlobaliFinestra.h"
 #include "mainwindow/RipristinoTaratura.h"
-#include "mainwindow/ServiziMancanti.h"
+#include "mainwindow/GlobaliCollegamento.h"
 
 namespace ModTaratura {
 

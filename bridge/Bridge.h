@@ -61,7 +61,6 @@ class Bridge {
   void EseguiTramaEcu(const std::string& trama);
   void LeggiBufferCiclico(const std::string& trama);
   void AbilitaMessaggioCiclico(const std::string& payload);
-  void AzzeraBufferCiclico(size_t indice);
   std::string BloccoBuffer(MessaggioCiclico& m);
   void ControllaRispondiPipe();
 

@@ -139,12 +139,6 @@ void Bridge::AbilitaMessaggioCiclico(const std::string& payload) {
   ScriviRisposta(11, kFatto, payload);
 }
 
-void Bridge::AzzeraBufferCiclico(size_t indice) {
-  if (indice >= MessaggiCiclici.size()) return;
-  MessaggiCiclici[indice].Residui = MessaggiCiclici[indice].Numero;
-  MessaggiCiclici[indice].Buffer.clear();
-}
-
 void Bridge::ControllaRispondiPipe() {
   if (RichiestaTrattenuta) return;
   LeggiPipe();

@@ -27,7 +27,6 @@
 #include "mainwindow/GlobaliCollegamento.h"
 #include "mainwindow/GlobaliFinestra.h"
 #include "mainwindow/MDIFrm.h"
-#include "mainwindow/ServiziMancanti.h"
 
 namespace diagnosis {
 

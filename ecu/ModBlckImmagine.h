@@ -39,6 +39,9 @@ inline std::string MascheraCelleBloccate;
 // byte); empty when nothing was prepared.
 inline std::string TramaScritturaBlocco6, TramaScritturaBlocco7, TramaScritturaBlocco8,
     TramaScritturaBlocco9, TramaScritturaBlocco13, TramaScritturaBlocco16;
+// The block-5 write the settings page prepares; operation 19 sends it before
+// the save to flash.
+inline std::string TramaScritturaBlocco5;
 // 0 = all five compensation tables, 1..5 one of them.
 inline int32_t TabellaCompensazioneScelta = 0;
 

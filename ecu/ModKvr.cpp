@@ -1,43 +1,13 @@
 #include "ecu/ModKvr.h"
 
 #include <QDesktopServices>
-#include <QPalette>
 #include <QUrl>
-#include <QWidget>
 #include <algorithm>
 
 #include "core/ClsLingue.h"
 #include "ecu/ModBlck.h"
 
 namespace ModKvr {
-
-namespace {
-
-QColor daRgb(int32_t c)
-{
-    return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
-}
-
-}  // namespace
-
-void ColoreBarra(QWidget* barra, int32_t colore)
-{
-    if (!barra)
-        return;
-    QPalette p = barra->palette();
-    p.setColor(QPalette::Highlight, daRgb(colore));
-    barra->setPalette(p);
-}
-
-void ColoreSfondoBarra(QWidget* barra, int32_t colore)
-{
-    if (!barra)
-        return;
-    QPalette p = barra->palette();
-    p.setColor(QPalette::Base, daRgb(colore));
-    p.setColor(QPalette::Window, daRgb(colore));
-    barra->setPalette(p);
-}
 
 bool ApriDocumento(const std::string& percorso)
 {

@@ -1,5 +1,5 @@
 #pragma once
-// Helpers several pages share: progress-bar colours, opening documents, the
+// Helpers several pages share: opening documents, the
 // texts of the diagnosis self-test errors, the self-adaptation state, the
 // pending edits of an adaptation parameter set, and the OBD protocols the
 // ECU is asked to try.
@@ -7,18 +7,11 @@
 #include <cstdint>
 #include <string>
 
-class QWidget;
-
 namespace ModKvr {
 
 // Index of the dictionary entry after the marker "[KVR_Err2]" in language 0;
 // -1 without the marker.
 inline int32_t BaseErroriWizard = -1;
-
-// Bar and background colour of a progress bar; colours are the program's
-// RGB values (red in the low byte).
-void ColoreBarra(QWidget* barra, int32_t colore);
-void ColoreSfondoBarra(QWidget* barra, int32_t colore);
 
 // Opens the file with the desktop's program for it; true when it was handed
 // over.

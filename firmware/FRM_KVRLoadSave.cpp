@@ -26,7 +26,6 @@
 #include "mainwindow/GlobaliFinestra.h"
 #include "mainwindow/MDIFrm.h"
 #include "firmware/RigaControllo.h"
-#include "mainwindow/ServiziMancanti.h"
 #include "platform/TextFile.h"
 #include "shell/FrmMisc.h"
 

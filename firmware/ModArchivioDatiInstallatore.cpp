@@ -8,7 +8,6 @@
 #include "ecu/GlobaliProcedure.h"
 #include "ecu/ModBlck.h"
 #include "mainwindow/ModBlckImmagine.h"
-#include "mainwindow/ServiziMancanti.h"
 #include "platform/System.h"
 #include "platform/TextFile.h"
 

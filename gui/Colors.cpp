@@ -28,6 +28,4 @@ QColor fromBgr(BgrColor bgr) {
   return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF);
 }
 
-BgrColor toBgr(const QColor& c) { return RGB(c.red(), c.green(), c.blue()); }
-
 }  // namespace gui

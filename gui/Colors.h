@@ -26,6 +26,5 @@ inline constexpr BgrColor vbHighlightText = 0x8000000Eu;
 inline constexpr BgrColor vbGrayText = 0x80000011u;
 
 QColor fromBgr(BgrColor bgr);
-BgrColor toBgr(const QColor& c);
 
 }  // namespace gui

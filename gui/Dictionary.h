@@ -54,7 +54,6 @@ class SectionTexts {
   // Finds the marker again (at each language load).
   void locate(int lang = 0, MarkerMatch match = MarkerMatch::First);
   int base() const { return base_; }
-  void setBase(int base) { base_ = base; }
   const std::string& marker() const { return marker_; }
   QString text(int offset) const;
   std::string bytes(int offset) const;

@@ -20,7 +20,6 @@ class Slider : public QSlider, public Control {
   void setMin(int v) { setMinimum(v); }
   void setMax(int v) { setMaximum(v); }
   void setValue(int v) { QSlider::setValue(v); }
-  void setVertical(bool on) { setOrientation(on ? Qt::Vertical : Qt::Horizontal); }
 
  signals:
   void Change();

@@ -28,7 +28,6 @@
 #include "logger/TelaPictureBox.h"
 #include "mainwindow/GlobaliFinestra.h"
 #include "mainwindow/MDIFrm.h"
-#include "mainwindow/ServiziMancanti.h"
 #include "platform/Clock.h"
 #include "platform/TextFile.h"
 #include "platform/Wait.h"

@@ -1,4 +1,4 @@
-// The logger library's entry: the logger page takes its stand-in's place,
+// The logger library's entry: the logger page joins the registry,
 // the replay window joins the side windows, and the page's text reload joins
 // the language change.
 #include "logger/FrmLogger.h"

@@ -148,7 +148,7 @@ void MDIFrm::MDIForm_Load() {
     PaginaMDI* f = nullptr;
     auto it = opzioni_.pagine.find(nome);
     if (it != opzioni_.pagine.end() && it->second) f = it->second(area_);
-    if (!f) f = CreaProvvisoria(nome, area_);
+    if (!f) f = new PaginaMDI(nome, gui::kPageSize, area_);
     // A pop-up made a tool window of the main window stays one.
     if (!f->isWindow() && f->parentWidget() != area_) f->setParent(area_);
     forms_[nome] = f;

@@ -21,7 +21,7 @@
 namespace mainwindow {
 
 struct OpzioniMDIFrm {
-  // Factories of the page forms by name; a form without one gets its stand-in.
+  // Factories of the page forms by name; a form without one gets a bare page.
   RegistroPagine pagine;
   // Side windows created at their first use (expert window, floating OBD
   // window, mini-map, wizard, scan tool, replay, adaptation dialog, ...).

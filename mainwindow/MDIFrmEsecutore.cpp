@@ -19,7 +19,8 @@
 #include "mainwindow/GlobaliFinestra.h"
 #include "mainwindow/MDIFrm.h"
 #include "mainwindow/ModBlckImmagine.h"
-#include "mainwindow/ServiziMancanti.h"
+#include "mainwindow/ProcedureTester.h"
+#include "mainwindow/GlobaliCollegamento.h"
 
 namespace mainwindow {
 

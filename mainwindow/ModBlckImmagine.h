@@ -1,7 +1,8 @@
 #pragma once
 // The image parts beyond the block table (map, axes, tables, prepared
-// frames) live with the ECU image; this adds the helpers of other pages that
-// the main window calls on it, as hooks until those pages exist.
+// frames) live with the ECU image; this adds the helpers of the page
+// libraries above this layer that the main window calls on it, as hooks
+// those libraries fill when they register their pages.
 #include <cstdint>
 #include <functional>
 

@@ -2,8 +2,8 @@
 // The one interface through which the main window drives its pages, strips,
 // panels and side windows: every public method that the page switch, the
 // display refresh and the offline operations call. A form overrides the
-// methods it has; the others do nothing, so a page that does not exist yet
-// is a stand-in with a title and nothing else.
+// methods it has; the others do nothing, so a form whose library a program
+// (or a test) leaves out is a bare page that shows and does nothing.
 //
 // Controls that the page switch shows, hides or enables are found by name in
 // the form's control table; a form without them is simply left alone.
@@ -66,7 +66,6 @@ class PaginaMDI : public gui::Page {
   virtual void ImpostaAssiMappetta() {}
   virtual void VisualizzaExperz(bool mostra) { (void)mostra; }
   virtual void VisualizzaTarget(bool mostra) { (void)mostra; }
-  virtual bool AdattamentoAttivoPagina() const { return false; }
 
   // ---- Periodic refresh (display tick) ----
   virtual void VisualizzazioneBarreTempoInj() {}
@@ -159,26 +158,10 @@ class PaginaMDI : public gui::Page {
   bool trattiene_ = false;
 };
 
-// A page whose own issue has not landed yet: its title centred on the page.
-class PaginaProvvisoria : public PaginaMDI {
-  Q_OBJECT
-
- public:
-  PaginaProvvisoria(const std::string& nome, gui::DesignSize design, const std::string& titolo,
-                    QWidget* parent = nullptr, const gui::FormsEnvironment& env = {});
-
- protected:
-  // A thin outline, so neighbouring stand-ins stay apart on screen.
-  void paintEvent(QPaintEvent* e) override;
-};
-
 // Creates a form as a child of the main window's page area.
 using FabbricaPagina = std::function<PaginaMDI*(QWidget* areaPagine)>;
 
-// Factories by form name; a name without one gets its stand-in.
+// Factories by form name; a name without one gets a bare PaginaMDI.
 using RegistroPagine = std::map<std::string, FabbricaPagina>;
-
-// The stand-in of a form (its design size and title).
-PaginaMDI* CreaProvvisoria(const std::string& nome, QWidget* areaPagine);
 
 }  // namespace mainwindow

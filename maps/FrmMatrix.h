@@ -95,6 +95,9 @@ class FrmMatrix : public mainwindow::PaginaMDI {
   // An Enter edit or paste whose write was refused (an operation pending)
   // waits here for a free refresh.
   bool ScritturaInAttesa() const { return scritturaInAttesa_; }
+  // The grid's cells into MappaIniezione (every edit does it; the offline
+  // save does it again while this page is shown).
+  void copiaGrigliaInMappa();
   LettureBarra& Letture() { return letture_; }
 
  protected:
@@ -104,7 +107,6 @@ class FrmMatrix : public mainwindow::PaginaMDI {
  private:
   void passo(gui::KqButton* tasto, bool su);
   void disabilitaModifica();
-  void copiaGrigliaInMappa();
   void chiediScrittura(bool marcaSeRifiutata);
   void segnaDopoModifica();
   void DisponiBarraCorrezione();

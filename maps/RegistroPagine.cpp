@@ -1,6 +1,7 @@
-// The map library's entry: its forms join the main window's registry, and
-// the line-of-ratios procedures take the places the main window calls them
-// through.
+// The map library's entry: its forms join the main window's registry, the
+// line-of-ratios procedures take the places the main window calls them
+// through, and the offline save reaches the gas map page's grid.
+#include "ecu/ModBlckProcedure.h"
 #include "mainwindow/MDIFrm.h"
 #include "mainwindow/ModBlckImmagine.h"
 #include "maps/FrmEnterValue.h"
@@ -39,4 +40,8 @@ void RegistraPagine_maps(mainwindow::OpzioniMDIFrm& o) {
     maps::ModRetta::LeggiRettaDaMatrice(ModBlck::MappaIniezione, ModBlck::VettoreRetta);
   };
   ::ModRetta::LeggiPuntiRetta = [] { maps::ModRetta::LeggiPuntiRetta(ModBlck::VettoreRetta, maps::ModRetta::PuntiRetta); };
+  ModMain::CopiaGrigliaInMappa = [] {
+    if (auto* m = mainwindow::MDIFrm::Istanza())
+      if (auto* p = dynamic_cast<maps::FrmMatrix*>(m->Form("FrmMatrix"))) p->copiaGrigliaInMappa();
+  };
 }

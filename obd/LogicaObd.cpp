@@ -166,13 +166,6 @@ std::array<int, 120> CelleTabella(const std::string& t) {
   return out;
 }
 
-int CelleCampionate(const std::string& t) {
-  int n = 0;
-  for (int v : CelleTabella(t))
-    if (v != 0) ++n;
-  return n;
-}
-
 StatisticheCampioni Statistiche(const std::string& t) {
   StatisticheCampioni s;
   for (int v : CelleTabella(t)) {

@@ -92,8 +92,6 @@ inline constexpr int kCampioniMinimi = 11;
 int CellaTabella(const std::string& tabella, int riga, int colonna);
 // The 120 cells, row by row.
 std::array<int, 120> CelleTabella(const std::string& tabella);
-// The count of non-zero cells and whether the frame is whole (127 chars).
-int CelleCampionate(const std::string& tabella);
 
 // ---- Bar stacks ----
 

@@ -54,14 +54,6 @@ LettoreSuoni& lettoreSuoni() {
 
 void impostaLettoreSuoni(LettoreSuoni* lettore) { inUso = lettore; }
 
-bool suonoDisponibile() {
-#ifdef KVR_HAVE_MULTIMEDIA
-  return true;
-#else
-  return false;
-#endif
-}
-
 bool fileWaveValido(const std::string& file) {
   std::ifstream in(file, std::ios::binary);
   if (!in) return false;

@@ -21,8 +21,6 @@ LettoreSuoni& lettoreSuoni();
 void impostaLettoreSuoni(LettoreSuoni* lettore);
 inline bool RiproduciSuono(const std::string& file) { return lettoreSuoni().Riproduci(file); }
 
-// Whether the build plays sounds at all.
-bool suonoDisponibile();
 // Whether a file is a wave file the player can take (RIFF, WAVE, a format
 // and a data chunk); a broken file plays nothing rather than noise.
 bool fileWaveValido(const std::string& file);

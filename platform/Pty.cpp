@@ -113,11 +113,6 @@ std::string PseudoTerminal::read(size_t max) { return readSome(master_, max); }
 
 bool PseudoTerminal::write(const std::string& bytes, int timeoutMs) { return writeAll(master_, bytes, timeoutMs); }
 
-void PseudoTerminal::discardInput() {
-  while (!readSome(master_, 4096).empty()) {
-  }
-}
-
 // ---- RawDevice ----
 
 RawDevice::~RawDevice() { close(); }

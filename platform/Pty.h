@@ -36,8 +36,6 @@ class PseudoTerminal {
   // Writes every byte (waiting for room when the terminal's buffer is full,
   // at most `timeoutMs`). False when the terminal is closed or stays full.
   bool write(const std::string& bytes, int timeoutMs = 2000);
-  // Drops whatever the client wrote and was not read yet.
-  void discardInput();
 
  private:
   int master_ = -1;

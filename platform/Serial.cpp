@@ -202,9 +202,4 @@ bool SerialPort::flushInput() {
   return true;
 }
 
-bool SerialPort::flushOutput() {
-  if (fd_ < 0 || ::tcflush(fd_, TCOFLUSH) != 0) return fd_ < 0 ? (error_ = EBADF, false) : fail();
-  return true;
-}
-
 }  // namespace platform

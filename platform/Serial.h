@@ -44,8 +44,6 @@ class SerialPort {
   bool read(size_t max, std::string& out);
   // Drops received bytes not read yet.
   bool flushInput();
-  // Drops bytes written and not sent yet.
-  bool flushOutput();
 
  private:
   bool fail();

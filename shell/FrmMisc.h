@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "ecu/ModBlckImmagine.h"  // ModBlck::TramaScritturaBlocco5, sent by operation 19
 #include "mainwindow/PaginaMDI.h"
-#include "mainwindow/ServiziMancanti.h"  // ModBlck::TramaScritturaBlocco5, sent by operation 19
 #include "platform/Ports.h"
 
 namespace gui {

@@ -90,9 +90,6 @@ class SimulatedEcu {
   // reported as events when the update ends.
   void expectImage(const std::vector<std::string>& lines);
 
-  // The firmware flash written so far: address -> byte.
-  const std::map<uint32_t, uint8_t>& firmwareFlash() const { return firmware_; }
-
   // Save to flash, power cycle (RAM reloaded from the flash copy).
   void saveToFlash();
   void powerCycle();

@@ -1,4 +1,4 @@
-// The compensation library: its page takes the place of the stand-in.
+// The compensation library's entry: its page joins the main window's registry.
 #include "mainwindow/MDIFrm.h"
 #include "maps/compensation/FrmCompensa.h"
 

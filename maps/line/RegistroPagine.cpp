@@ -1,4 +1,4 @@
-// The line editor's library: its page takes the place of the stand-in.
+// The line editor's library entry: its page joins the main window's registry.
 #include "mainwindow/MDIFrm.h"
 #include "mainwindow/ModBlckImmagine.h"
 #include "maps/ModRetta.h"

@@ -1,6 +1,5 @@
 // The configuration pages' entry: their forms join the main window's
-// registry in place of the stand-ins, and the pages' tones get the
-// program's default.
+// registry, and the pages' tones get the program's default.
 #include <QApplication>
 
 #include "mainwindow/MDIFrm.h"

@@ -34,6 +34,7 @@
 #include "shell/FRM_KVRDashBoard.h"
 #include "shell/RegistroForm.h"
 #include "support/ControlloEcusim.h"
+#include "support/FineBridge.h"
 #include "support/FinestraSenzaCollegamento.h"
 #include "support/TestStage.h"
 
@@ -104,8 +105,7 @@ class MappaAdattivaEcuTest : public ::testing::Test, protected kvrtest::Controll
   }
   void TearDown() override {
     mdi.reset();
-    if (ModPipe::BridgeAttivo()) ModPipe::InviaComando(1, {}, 2000000);
-    ModPipe::TerminaBridge();
+    kvrtest::ChiudiBridge();
     msgbox::setSink({});
     ModMain::OperazioneRichiesta = 0;
     ModMain::StatoConnessione = 0;

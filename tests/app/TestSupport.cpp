@@ -6,6 +6,11 @@
 namespace testsupport {
 
 void ensureApplication() {
+  static const bool finestre = [] {
+    ModMain::Finestre = ModMain::FinestreProvvisorie();
+    return true;
+  }();
+  (void)finestre;
   if (QCoreApplication::instance()) return;
   if (qgetenv("QT_QPA_PLATFORM").isEmpty()) qputenv("QT_QPA_PLATFORM", "offscreen");
   static int argc = 1;

@@ -1,15 +1,17 @@
 #pragma once
 // What the app tests share: one widget application for the whole test
-// program, and a message-box sink that records every box instead of
-// showing it.
+// program, the start-path windows it starts with, and a message-box sink
+// that records every box instead of showing it.
 #include <string>
 #include <vector>
 
+#include "FinestreProvvisorie.h"
 #include "core/MessageBoxSink.h"
 
 namespace testsupport {
 
-// Creates the application on first use (offscreen under ctest).
+// Creates the application on first use (offscreen under ctest), and makes
+// the start show the test windows of FinestreProvvisorie.h.
 void ensureApplication();
 
 // Records the boxes shown while it lives; restores the default sink after.

@@ -6,6 +6,7 @@
 
 #include "SupportoTaratura.h"
 #include "integration/BridgeRig.h"
+#include "support/FineBridge.h"
 
 using namespace ModTaratura;
 
@@ -64,8 +65,7 @@ protected:
   }
   void TearDown() override {
     gPasso3 = nullptr;
-    if (ModPipe::BridgeAttivo()) ModPipe::InviaComando(1, {}, 2000000);
-    ModPipe::TerminaBridge();
+    kvrtest::ChiudiBridge();
     FixtureTaratura::TearDown();
   }
   // A result written as the closing writes would: every area changed.

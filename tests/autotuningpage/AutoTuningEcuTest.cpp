@@ -35,6 +35,7 @@
 #include "mainwindow/GlobaliCollegamento.h"
 #include "mainwindow/GlobaliFinestra.h"
 #include "platform/Pty.h"
+#include "support/FineBridge.h"
 #include "support/FinestraSenzaCollegamento.h"
 
 namespace {
@@ -114,8 +115,7 @@ class AutoTuningEcuTest : public ::testing::Test, public autotuningtest::Finestr
   void TearDown() override {
     utente.stop();
     Chiudi();
-    if (ModPipe::BridgeAttivo()) ModPipe::InviaComando(1, {}, 2000000);
-    ModPipe::TerminaBridge();
+    kvrtest::ChiudiBridge();
     ModMain::StatoConnessione = 0;
     ModMain::PreparaVarianteEPercorsi(ModMain::Variante::Principale, (rig::Stage() / "bin").string());
     ModMain::TaraturaInterrottaMarcatore = 0.0;

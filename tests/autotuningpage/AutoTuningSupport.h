@@ -1,17 +1,12 @@
 #pragma once
-// What the auto-tuning page's tests share: the main window with the
-// auto-tuning library registered, the program's own dictionary from the
-// staged tree (its language kept in a file of the test's own), the message
-// boxes recorded, a clock the test can drive, and the screenshots.
-#include <QTemporaryDir>
+// What the auto-tuning page's tests share: the page tests' main window
+// (support/FinestraPagine.h) with the auto-tuning library and the pages it
+// reaches registered, and a clock the test can drive.
 #include <functional>
-#include <memory>
-#include <string>
 #include <vector>
 
 #include "autotuning/ModTaratura.h"
-#include "core/MessageBoxSink.h"
-#include "mainwindow/MDIFrm.h"
+#include "support/FinestraPagine.h"
 
 namespace autotuningtest {
 
@@ -32,21 +27,10 @@ class OrologioFinto : public ModTaratura::Ambiente {
   std::function<void()> durante;
 };
 
-class FinestraTaraturaTest {
+class FinestraTaraturaTest : public kvrtest::FinestraPagine {
  public:
   void Prepara();
   void Chiudi();
-  static void Valore(int blocco, int indice, int32_t v);
-  void Lingua(int lingua);
-  static bool Fotografa(QWidget* w, const std::string& nome);
-
-  std::function<std::unique_ptr<mainwindow::MDIFrm>(const mainwindow::OpzioniMDIFrm&)> crea;
-  std::unique_ptr<mainwindow::MDIFrm> mdi;
-  std::vector<msgbox::Request> scatole;
-
- private:
-  QTemporaryDir cartella_;
-  std::string separatore_;
 };
 
 }  // namespace autotuningtest

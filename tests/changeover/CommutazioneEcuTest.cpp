@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "support/FineBridge.h"
 #include "support/FinestraSenzaCollegamento.h"
 #include "CommutazioneSupport.h"
 #include "core/ConfigIni.h"
@@ -70,8 +71,7 @@ class CommutazioneEcu : public CommutazioneTest {
   }
   void TearDown() override {
     CommutazioneTest::TearDown();
-    if (ModPipe::BridgeAttivo()) ModPipe::InviaComando(1, {}, 2000000);
-    ModPipe::TerminaBridge();
+    kvrtest::ChiudiBridge();
   }
   void leggiTutto() {
     for (size_t b : {1u, 2u, 3u, 5u, 6u, 15u}) ASSERT_EQ(rig::Insisti([&] { return ModBlck::LeggiBloccoDaEcu(b); }), 0) << b;

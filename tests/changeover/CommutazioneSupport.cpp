@@ -19,6 +19,7 @@
 #include "platform/TextFile.h"
 #include "shell/FrmMisc.h"
 #include "shell/RegistroForm.h"
+#include "support/FinestraPagine.h"
 #include "support/TestStage.h"
 #include "support/ValoreImmagine.h"
 
@@ -108,16 +109,8 @@ void CommutazioneTest::SetUp() {
     return msgbox::defaultAnswer(r.buttons);
   });
   salvato = ModMain::Dizionario;
-  ModMain::Dizionario = ClsLingue();
-  ModMain::Dizionario.SetPathDizionario(kvrtest::CartellaStage() + "/lng/dqn.diz");
-  const std::string con = cartella.path().toStdString() + "/dqn.con";
-  ASSERT_TRUE(platform::writeFileBytes(con, "0\r\n"));
-  ModMain::Dizionario.SetPathAttualeLingua(con);
-  ModMain::Dizionario.LoadDizionario();
-  ModMain::Dizionario.SetIdLingua(0);
-  RigheConfigSc = RigheFile(kvrtest::CartellaStage() + "/lng/ConfigScObd.ini");
-  ModBlck::LeggiTipo_Inj_SensLevel_Lambda(RigheConfigSc);
-  ModBlck::CaricaDefinizioniBlocchi(kvrtest::CartellaStage() + "/bin/SetObd.ini");
+  kvrtest::CaricaTestiProdotto(cartella.path().toStdString());
+  kvrtest::CaricaIniProdotto();
   ImmagineBase();
   ModBlck::ByteConfigurazione = {};
   ModBlck::ByteConfigurazioneScrittura = {};
@@ -128,20 +121,14 @@ void CommutazioneTest::SetUp() {
 
 void CommutazioneTest::Crea() {
   mdi.reset();
-  mainwindow::OpzioniMDIFrm o;
-  o.timerReali = false;
-  if (tuttoIlProgramma) {
-    shell::RegistraForm(o);
-    ModMain::RegistraModuliPagine(o);
-  } else {
-    RegistraPagine_pages_changeover(o);
-  }
-  mdi = nuovaFinestra(o);
-  mdi->resize(1200, 800);
-  mdi->MDIForm_Load();
-  mdi->show();
+  std::vector<kvrtest::RegistraPagine> pagine;
+  if (tuttoIlProgramma)
+    pagine = {shell::RegistraForm, ModMain::RegistraModuliPagine};
+  else
+    pagine = {RegistraPagine_pages_changeover};
+  pagine.insert(pagine.end(), altrePagine.begin(), altrePagine.end());
+  mdi = kvrtest::ApriFinestra(pagine, [this](const mainwindow::OpzioniMDIFrm& o) { return nuovaFinestra(o); });
   ModMain::RichiestaConnessione = 0;
-  ModMain::OperazioneRichiesta = 0;
   // The load clears the live data: the image is set afterwards.
   ImmagineBase();
   scatole.clear();

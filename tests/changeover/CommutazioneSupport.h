@@ -16,6 +16,7 @@
 #include "core/MessageBoxSink.h"
 #include "ecu/ModBlck.h"
 #include "mainwindow/MDIFrm.h"
+#include "support/FinestraPagine.h"
 
 namespace changeover {
 class FRM_KVRCommutazione;
@@ -26,6 +27,7 @@ class FrmCommutatore;
 
 namespace cotest {
 
+// The lines of a file, without their carriage returns.
 std::vector<std::string> RigheFile(const std::string& percorso);
 void Valore(int blocco, int indice, int32_t v);
 // A plain image: 4 cylinders and coils, changeover rpm 2000, temperature
@@ -56,6 +58,9 @@ class CommutazioneTest : public ::testing::Test {
   changeover::FrmSeqInj* seqInj() const;
   changeover::FrmCommutatore* commutatore() const;
 
+  // The libraries whose pages stand beside the changeover forms (none
+  // unless a test names them before Crea).
+  std::vector<kvrtest::RegistraPagine> altrePagine;
   std::vector<msgbox::Request> scatole;
   std::deque<msgbox::Answer> risposte;  // next answers; empty: the default
   std::unique_ptr<mainwindow::MDIFrm> mdi;

@@ -19,6 +19,9 @@
 #include "pages/changeover/FrmSeqInj.h"
 #include "shell/FrmMisc.h"
 
+void RegistraPagine_diagnosis(mainwindow::OpzioniMDIFrm& o);
+void RegistraPagine_pages_config(mainwindow::OpzioniMDIFrm& o);
+
 using namespace cotest;
 
 namespace {
@@ -153,7 +156,9 @@ TEST_F(CommutazioneTest, PopUpsDisableThePagesAndCloseOrEscGiveThemBack) {
   EXPECT_EQ(cancel, 1);
   EXPECT_EQ(ModMain::SchedaCorrente, 20);
   EXPECT_TRUE(mdi->Form("FRM_KVRCommutazione")->isEnabled());
-  // The host stand-ins open the pop-ups.
+  // The host pages open the pop-ups.
+  altrePagine = {RegistraPagine_diagnosis, RegistraPagine_pages_config};
+  Crea();
   mdi->SelezioneScheda(22);
   mdi->Form("FRM_KVRDiagnosi")->get<gui::KqButton>("CmdSwtchRitardo")->Click();
   EXPECT_EQ(ModMain::SchedaCorrente, 3);

@@ -12,6 +12,7 @@
 #include <cmath>
 
 #include "support/AreaDovutaRig.h"
+#include "support/FineBridge.h"
 #include "support/FinestraSenzaCollegamento.h"
 #include "ConfigPagineSupport.h"
 #include "core/ModMain.h"
@@ -61,8 +62,7 @@ class ConfigEcuTest : public ::testing::Test, public configtest::PaginaTest {
   }
   void TearDown() override {
     Chiudi();
-    if (ModPipe::BridgeAttivo()) ModPipe::InviaComando(1, {}, 2000000);
-    ModPipe::TerminaBridge();
+    kvrtest::ChiudiBridge();
     ModMain::StatoConnessione = 0;
   }
   // The image as the connection reads it.

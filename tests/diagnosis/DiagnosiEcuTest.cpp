@@ -34,6 +34,7 @@
 #include "platform/TextFile.h"
 #include "shell/RegistroLingua.h"
 #include "support/ControlloEcusim.h"
+#include "support/FineBridge.h"
 #include "support/FinestraSenzaCollegamento.h"
 #include "../obd/DizionarioReale.h"
 #include "support/TestStage.h"
@@ -86,8 +87,7 @@ class DiagnosiEcuTest : public ::testing::Test, protected kvrtest::ControlloEcus
   void TearDown() override {
     mdi.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    if (ModPipe::BridgeAttivo()) ModPipe::InviaComando(1, {}, 2000000);
-    ModPipe::TerminaBridge();
+    kvrtest::ChiudiBridge();
     ModMain::Dizionario = salvato;
     msgbox::setSink({});
     diagnosis::SuonaAvviso = {};

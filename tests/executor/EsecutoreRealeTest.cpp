@@ -11,9 +11,10 @@
 #include "core/ModGlobFunct.h"
 #include "ecu/EcuText.h"
 #include "integration/BridgeRig.h"
-#include "mainwindow/ServiziMancanti.h"
+#include "ecu/ModBlckImmagine.h"
 #include "platform/TextFile.h"
 #include "support/CaseNames.h"
+#include "support/FineBridge.h"
 
 using namespace esectest;
 namespace fs = std::filesystem;
@@ -37,8 +38,7 @@ class EsecutoreRealeTest : public EsecutoreTest {
     for (size_t b : {2, 3, 5}) ASSERT_EQ(rig::Insisti([&] { return ModBlck::LeggiBloccoDaEcu(b); }), 0) << "block " << b;
   }
   void TearDown() override {
-    if (ModPipe::BridgeAttivo()) ModPipe::InviaComando(1, {}, 2000000);
-    ModPipe::TerminaBridge();
+    kvrtest::ChiudiBridge();
     EsecutoreTest::TearDown();
   }
   // Block n as the ECU holds it now, read afresh.

@@ -9,7 +9,7 @@
 #include "core/ConfigIni.h"
 #include "mainwindow/GlobaliFinestra.h"
 #include "mainwindow/ModBlckImmagine.h"
-#include "mainwindow/ServiziMancanti.h"
+#include "mainwindow/ProcedureTester.h"
 
 using namespace esectest;
 using V = std::vector<int>;

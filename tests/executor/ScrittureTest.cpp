@@ -6,7 +6,7 @@
 
 #include "SupportoEsecutore.h"
 #include "core/ModGlobFunct.h"
-#include "mainwindow/ServiziMancanti.h"
+#include "mainwindow/GlobaliFinestra.h"
 
 using namespace esectest;
 using L = std::vector<ParametroScrittura>;

@@ -3,7 +3,9 @@
 #include "mainwindow/MainWindowTestSupport.cpp"
 
 #include "SupportoEsecutore.h"
-#include "mainwindow/ServiziMancanti.h"
+#include "mainwindow/GlobaliFinestra.h"
+#include "mainwindow/ModBlckImmagine.h"
+#include "mainwindow/ProcedureTester.h"
 
 namespace esectest {
 

@@ -29,6 +29,7 @@
 #include "platform/TextFile.h"
 #include "shell/RegistroLingua.h"
 #include "support/ControlloEcusim.h"
+#include "support/FineBridge.h"
 #include "support/FinestraSenzaCollegamento.h"
 #include "support/TestStage.h"
 
@@ -68,8 +69,7 @@ class FaultsEcuTest : public ::testing::Test, protected kvrtest::ControlloEcusim
   }
   void TearDown() override {
     mdi.reset();
-    if (ModPipe::BridgeAttivo()) ModPipe::InviaComando(1, {}, 2000000);
-    ModPipe::TerminaBridge();
+    kvrtest::ChiudiBridge();
     msgbox::setSink({});
     ModMain::OperazioneRichiesta = 0;
     ModMain::StatoConnessione = 0;

@@ -28,6 +28,7 @@
 #include "platform/TextFile.h"
 #include "platform/Wait.h"
 #include "shell/FrmMisc.h"
+#include "support/FineBridge.h"
 
 namespace {
 
@@ -65,8 +66,7 @@ class EcuSimTest : public fwtest::PagineTest {
     StatoConnessione = 0;
   }
   void TearDown() override {
-    if (ModPipe::BridgeAttivo()) ModPipe::InviaComando(1, {}, 2000000);
-    ModPipe::TerminaBridge();
+    kvrtest::ChiudiBridge();
     fwtest::PagineTest::TearDown();
   }
   // A connection as the program makes it: port search, identification,

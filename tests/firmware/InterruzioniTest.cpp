@@ -22,6 +22,7 @@
 #include "integration/BridgeRig.h"
 #include "platform/Pty.h"
 #include "platform/TextFile.h"
+#include "support/FineBridge.h"
 
 namespace {
 
@@ -73,8 +74,7 @@ class InterruzioniTest : public fwtest::PagineTest, public ::testing::WithParamI
   }
   void TearDown() override {
     ModBlck::PausaProcedura = nullptr;
-    if (ModPipe::BridgeAttivo()) ModPipe::InviaComando(1, {}, 2000000);
-    ModPipe::TerminaBridge();
+    kvrtest::ChiudiBridge();
     fwtest::PagineTest::TearDown();
   }
   std::string chiedi(const std::string& c) {

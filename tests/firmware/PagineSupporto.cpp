@@ -15,16 +15,13 @@
 #include "platform/TextFile.h"
 #include "shell/FrmMisc.h"
 #include "shell/RegistroForm.h"
-#include "support/TestStage.h"
+#include "support/FinestraPagine.h"
 
 void RegistraPagine_firmware(mainwindow::OpzioniMDIFrm& o);
 
 namespace fwtest {
 
-std::string CartellaStage() {
-  const char* s = std::getenv("KVR_STAGE");
-  return s ? s : "stage";
-}
+std::string CartellaStage() { return kvrtest::CartellaStage(); }
 
 std::string CartellaSorgenti() {
   const char* s = std::getenv("KVR_SOURCE_DIR");
@@ -64,23 +61,10 @@ void PagineTest::SetUp() {
   for (BloccoEcu& b : ModBlck::BlocchiEcu) b.RispostaGrezza.clear();
 
   salvato = Dizionario;
-  Dizionario = ClsLingue();
-  Dizionario.SetPathDizionario(CartellaStage() + "/lng/dqn.diz");
-  ASSERT_TRUE(platform::writeFileBytes(percorso("dqn.con"), "0\r\n"));
-  Dizionario.SetPathAttualeLingua(percorso("dqn.con"));
-  Dizionario.LoadDizionario();
-  Dizionario.SetIdLingua(0);
+  kvrtest::CaricaTestiProdotto(cartella.path().toStdString());
 
-  mainwindow::OpzioniMDIFrm o;
-  o.timerReali = false;
-  shell::RegistraForm(o);
-  RegistraPagine_firmware(o);
-  mdi = std::make_unique<mainwindow::MDIFrm>(o);
-  mdi->resize(1200, 800);
-  mdi->MDIForm_Load();
-  mdi->show();
+  mdi = kvrtest::ApriFinestra({shell::RegistraForm, RegistraPagine_firmware});
   RichiestaConnessione = 0;
-  OperazioneRichiesta = 0;
 }
 
 void PagineTest::TearDown() {

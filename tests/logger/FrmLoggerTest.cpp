@@ -26,7 +26,6 @@
 #include "logger/FrmLogger.h"
 #include "mainwindow/GlobaliFinestra.h"
 #include "mainwindow/MDIFrm.h"
-#include "mainwindow/ServiziMancanti.h"
 #include "platform/TextFile.h"
 #include "shell/RegistroForm.h"
 #include "shell/RegistroLingua.h"

@@ -31,12 +31,12 @@
 #include "logger/FrmReplay.h"
 #include "mainwindow/GlobaliFinestra.h"
 #include "mainwindow/MDIFrm.h"
-#include "mainwindow/ServiziMancanti.h"
 #include "platform/TextFile.h"
 #include "shell/FRM_KVRMain.h"
 #include "shell/FrmMisc.h"
 #include "shell/RegistroForm.h"
 #include "shell/Tachyonizer.h"
+#include "support/FineBridge.h"
 #include "support/TestStage.h"
 
 void RegistraPagine_logger(mainwindow::OpzioniMDIFrm& o);
@@ -104,8 +104,7 @@ class LoggerEcuTest : public ::testing::Test {
   }
   void TearDown() override {
     mdi.reset();
-    if (ModPipe::BridgeAttivo()) ModPipe::InviaComando(1, {}, 2000000);
-    ModPipe::TerminaBridge();
+    kvrtest::ChiudiBridge();
     ModOscillo::FermaRegistrazione();
     ModLogger::StatoLogger = 0;
     msgbox::setSink({});

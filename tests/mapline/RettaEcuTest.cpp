@@ -15,6 +15,7 @@
 
 #include "support/AreaDovutaRig.h"
 #include "support/DizionarioProdotto.h"
+#include "support/FineBridge.h"
 #include "support/FinestraSenzaCollegamento.h"
 #include "core/ClsLingue.h"
 #include "core/MessageBoxSink.h"
@@ -109,8 +110,7 @@ class RettaEcuTest : public ::testing::Test {
   }
   void TearDown() override {
     mdi.reset();
-    if (ModPipe::BridgeAttivo()) ModPipe::InviaComando(1, {}, 2000000);
-    ModPipe::TerminaBridge();
+    kvrtest::ChiudiBridge();
     msgbox::setSink({});
     maps::FrmSelezAlim::AllApertura = {};
     ModMain::OperazioneRichiesta = 0;

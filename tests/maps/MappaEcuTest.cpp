@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "support/FineBridge.h"
 #include "support/FinestraSenzaCollegamento.h"
 #include "core/ClsLingue.h"
 #include "core/MessageBoxSink.h"
@@ -97,8 +98,7 @@ class MappaEcuTest : public ::testing::Test {
   }
   void TearDown() override {
     mdi.reset();
-    if (ModPipe::BridgeAttivo()) ModPipe::InviaComando(1, {}, 2000000);
-    ModPipe::TerminaBridge();
+    kvrtest::ChiudiBridge();
     msgbox::setSink({});
     ModMain::OperazioneRichiesta = 0;
     ModMain::StatoConnessione = 0;

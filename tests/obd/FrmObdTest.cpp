@@ -31,7 +31,6 @@
 #include "mainwindow/FrmInitObd.h"
 #include "mainwindow/GlobaliFinestra.h"
 #include "mainwindow/MDIFrm.h"
-#include "mainwindow/ServiziMancanti.h"
 #include "obd/FrmAbilAutoAdat.h"
 #include "obd/FrmCalcoloVacuum.h"
 #include "obd/FrmObd.h"

@@ -11,6 +11,7 @@
 #include <functional>
 
 #include "support/ControlloEcusim.h"
+#include "support/FineBridge.h"
 #include "support/FinestraSenzaCollegamento.h"
 #include "adaptive/FrmMappetta.h"
 #include "core/ConfigIni.h"
@@ -100,8 +101,7 @@ class ObdEcuTest : public ::testing::Test, protected kvrtest::ControlloEcusim {
   }
   void TearDown() override {
     mdi.reset();
-    if (ModPipe::BridgeAttivo()) ModPipe::InviaComando(1, {}, 2000000);
-    ModPipe::TerminaBridge();
+    kvrtest::ChiudiBridge();
     msgbox::setSink({});
     ModMain::OperazioneRichiesta = 0;
     ModMain::StatoConnessione = 0;

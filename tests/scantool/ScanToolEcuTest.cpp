@@ -12,6 +12,7 @@
 #include <set>
 #include <thread>
 
+#include "support/FineBridge.h"
 #include "support/FinestraSenzaCollegamento.h"
 #include "ScanToolFixture.h"
 #include "core/ModGlobFunct.h"
@@ -46,8 +47,7 @@ class ScanToolEcuTest : public ScanToolTest {
       if (auto* t = mdi->FinestraCaricata("FrmTester")) delete t;
     }
     mdi.reset();
-    if (ModPipe::BridgeAttivo()) ModPipe::InviaComando(1, {}, 2000000);
-    ModPipe::TerminaBridge();
+    kvrtest::ChiudiBridge();
     ModMain::StatoConnessione = 0;
     ScanToolTest::TearDown();
   }

@@ -43,7 +43,7 @@ class LiveInMainWindow : public ::testing::Test {
       return new shell::FRM_KVRMain(area, env);
     };
     o.finestreLaterali["FrmExpert"] = [](QWidget* owner) -> mainwindow::PaginaMDI* {
-      auto* p = mainwindow::CreaProvvisoria("FrmExpert", owner);
+      auto* p = new mainwindow::PaginaMDI("FrmExpert", gui::kPageSize, owner);
       p->setWindowFlag(Qt::Tool);
       return p;
     };

@@ -78,7 +78,6 @@ class Screenshots : public ::testing::Test {
   void TearDown() override {
     ModMain::RichiestaUscita = 1;
     (void)QTest::qWaitFor([] { return mainwindow::MDIFrm::Istanza() == nullptr; }, 20000);
-    ModMain::Finestre = ModMain::FinestreProvvisorie();
     ModPipe::TerminaBridge();
     if (sim.pid() > 0 && sim.running()) sim.kill(2000);
     msgbox::setSink({});

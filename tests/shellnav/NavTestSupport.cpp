@@ -13,6 +13,7 @@
 #include "shell/FRM_KVRMenuTop2.h"
 #include "shell/FRM_KVRPortSearch.h"
 #include "shell/RegistroForm.h"
+#include "support/FinestraPagine.h"
 
 namespace navtest {
 
@@ -26,31 +27,17 @@ void NavTest::SetUp() {
   });
   ASSERT_TRUE(cartella.isValid());
   salvato = ModMain::Dizionario;
-  ModMain::Dizionario = ClsLingue();
-  ModMain::Dizionario.SetPathDizionario(mwtest::CartellaStage() + "/lng/dqn.diz");
-  const std::string con = cartella.filePath("dqn.con").toStdString();
-  // The file must exist before the load: a missing one makes the loader
-  // keep the language beside the dictionary, in the staged tree other test
-  // programs read at the same time.
-  ASSERT_TRUE(platform::writeFileBytes(con, "0\r\n"));
-  ModMain::Dizionario.SetPathAttualeLingua(con);
-  ModMain::Dizionario.LoadDizionario();
+  kvrtest::CaricaTestiProdotto(cartella.path().toStdString());
   ASSERT_EQ(ModMain::Dizionario.UboundLingue(), 1);
-  ASSERT_EQ(ModMain::Dizionario.PathAttualeLingua(), con);
-  ModMain::Dizionario.SetIdLingua(0);
+  ASSERT_EQ(ModMain::Dizionario.PathAttualeLingua(), cartella.filePath("dqn.con").toStdString());
   Crea();
 }
 
 void NavTest::Crea() {
   mdi.reset();
-  mainwindow::OpzioniMDIFrm o;
-  o.timerReali = false;
-  if (tutteLeForm) shell::RegistraForm(o);
-  else shell::RegistraFormNavigazione(o);
-  mdi = std::make_unique<mwtest::MDIFrmProva>(o);
-  mdi->resize(1200, 800);
-  mdi->MDIForm_Load();
-  mdi->show();
+  mdi = std::make_unique<mwtest::MDIFrmProva>(
+      kvrtest::OpzioniPagine({tutteLeForm ? shell::RegistraForm : shell::RegistraFormNavigazione}));
+  kvrtest::CaricaFinestra(*mdi);
   ModMain::RichiestaConnessione = 0;
 }
 

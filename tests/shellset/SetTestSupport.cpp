@@ -17,6 +17,7 @@
 #include "shell/FrmMisc.h"
 #include "shell/RegistroForm.h"
 #include "shell/RegistroLingua.h"
+#include "support/FinestraPagine.h"
 
 namespace settest {
 
@@ -44,16 +45,8 @@ void SetTest::SetUp() {
   });
   ASSERT_TRUE(cartella.isValid());
   salvato = ModMain::Dizionario;
-  ModMain::Dizionario = ClsLingue();
-  ModMain::Dizionario.SetPathDizionario(mwtest::CartellaStage() + "/lng/dqn.diz");
-  // The file must exist before the load: a missing one makes the loader
-  // keep the language beside the dictionary, in the staged tree other test
-  // programs read at the same time.
-  ASSERT_TRUE(platform::writeFileBytes(percorso("dqn.con"), "0\r\n"));
-  ModMain::Dizionario.SetPathAttualeLingua(percorso("dqn.con"));
-  ModMain::Dizionario.LoadDizionario();
+  kvrtest::CaricaTestiProdotto(cartella.path().toStdString());
   ASSERT_EQ(ModMain::Dizionario.UboundLingue(), 1);
-  ModMain::Dizionario.SetIdLingua(0);
   salvatiPercorsi[0] = ModMain::FilePortaCom;
   salvatiPercorsi[1] = ModMain::CartellaPdf;
   salvatiPercorsi[2] = ModMain::FileFont;

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "core/ConfigIni.h"
 #include "core/ModMain.h"
 #include "ecu/ModBlck.h"
 #include "platform/TextFile.h"

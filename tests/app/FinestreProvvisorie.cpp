@@ -1,6 +1,7 @@
-// Stand-ins for the windows the start-up shows until the real splash,
-// language list and main window exist: just enough to start, choose a
-// language, keep the program running and close it in order.
+// The start-path tests' windows: just enough to start, choose a language,
+// keep the program running and close it in order.
+#include "FinestreProvvisorie.h"
+
 #include <QButtonGroup>
 #include <QCloseEvent>
 #include <QDialog>
@@ -11,7 +12,6 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "app/ModMainAvvio.h"
 #include "core/ClsLingue.h"
 #include "core/ModLingue.h"
 #include "core/ModPipe.h"
