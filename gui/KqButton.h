@@ -40,6 +40,9 @@ class KqButton : public QAbstractButton, public Control {
   void DelayDrawing(bool delay);
   // Disabled controls normally draw greyed; overlay markers keep their look.
   void setDisabledLook(bool on);
+  // Where the caption is drawn (wrapped at its width, centred); empty when
+  // the picture stands alone.
+  QRect captionRect() const;
 
  signals:
   void Click();
@@ -58,6 +61,8 @@ class KqButton : public QAbstractButton, public Control {
   bool hitButton(const QPoint& pos) const override;
 
  private:
+  QRect contentRect() const;
+  QRect pictureRect() const;
   void userClicked();
   void releaseOthers();
   void repaintIfDrawing();
