@@ -74,6 +74,24 @@ QString numberToText(double value, Precision p) {
   return numberToText(value, QString::fromStdString(ModMain::SeparatoreDecimale), p);
 }
 
+QString designCaption(const QString& text) {
+  // Sign, digits, one separator of either kind, digits: nothing else.
+  int separatore = -1;
+  int cifre = 0;
+  for (int i = 0; i < text.size(); ++i) {
+    const QChar c = text[i];
+    if (c.isDigit() && c.unicode() < 128) ++cifre;
+    else if ((c == '-' || c == '+') && i == 0) continue;
+    else if ((c == ',' || c == '.') && separatore < 0 && cifre > 0) separatore = i;
+    else return text;
+  }
+  if (separatore < 0 || separatore == text.size() - 1) return text;
+  QString out = text;
+  out.replace(separatore, 1, QString::fromStdString(ModMain::SeparatoreDecimale.empty() ? std::string(".")
+                                                                                        : ModMain::SeparatoreDecimale));
+  return out;
+}
+
 std::optional<double> parseUserNumber(const QString& text) {
   return parseUserNumber(text, QString::fromStdString(ModMain::SeparatoreDecimale));
 }

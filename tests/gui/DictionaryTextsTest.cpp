@@ -146,3 +146,37 @@ TEST(DictionaryTexts, PagesReadTheProgramDictionaryByDefault) {
   EXPECT_EQ(page.dictionary().VoceDizionario(0, 2), "Hello");
   ModMain::Dizionario = saved;
 }
+
+// A design caption that is a number alone is what the page shows until its
+// first value arrives: it follows the user's separator as the values do,
+// when the control is made and at every text load; other fixed texts stay
+// as written.
+TEST(DictionaryTexts, NumberDesignCaptionsTakeTheUserSeparator) {
+  const std::string saved = ModMain::SeparatoreDecimale;
+  for (const std::string sep : {".", ","}) {
+    SCOPED_TRACE(sep);
+    ModMain::SeparatoreDecimale = sep;
+    FormsEnvironment env;
+    Page page(env, kPageSize);
+    const struct {
+      const char* design;
+      std::string shown;
+    } casi[] = {{"0,000", "0" + sep + "000"}, {"0,1", "0" + sep + "1"}, {"-12.5", "-12" + sep + "5"},
+                {"1-2-3-4", "1-2-3-4"}, {"...", "..."}, {"0", "0"}, {"2,5 V", "2,5 V"}, {"1,", "1,"}};
+    std::vector<Label*> labels;
+    for (const auto& c : casi) {
+      ControlSpec s;
+      s.kind = ControlKind::Label;
+      s.name = "Lbl";
+      s.index = static_cast<int>(labels.size());
+      s.box = {0, 0, 1200, 400};
+      s.caption = CaptionSource::fixed(c.design);
+      labels.push_back(page.add<Label>(s));
+      EXPECT_EQ(labels.back()->Caption().toStdString(), c.shown) << c.design;
+    }
+    page.CaricaLingua();
+    for (size_t i = 0; i < labels.size(); ++i)
+      EXPECT_EQ(labels[i]->Caption().toStdString(), casi[i].shown) << casi[i].design << " after the text load";
+  }
+  ModMain::SeparatoreDecimale = saved;
+}
