@@ -1,6 +1,7 @@
 #include "gui/KqButton.h"
 
 #include <QPainter>
+#include <QFontMetrics>
 #include <QIcon>
 #include <QPainterPath>
 
@@ -131,6 +132,27 @@ QRect KqButton::captionRect() const {
   return content;
 }
 
+QFont KqButton::captionFont() const {
+  const QRect place = captionRect();
+  const QFont base = font();
+  if (caption_ == fittedCaption_ && place.size() == fittedSize_ && base == fittedFrom_) return fitted_;
+  QFont f = base;
+  const double points = base.pointSizeF();
+  if (points > 0 && !place.isEmpty()) {
+    const double least = points * 2 / 3;
+    auto fits = [&] {
+      const QRect need = QFontMetrics(f).boundingRect(place, Qt::AlignCenter | Qt::TextWordWrap, caption_);
+      return need.width() <= place.width() && need.height() <= place.height();
+    };
+    for (double p = points; p - 0.5 >= least && !fits(); p -= 0.5) f.setPointSizeF(p - 0.5);
+  }
+  fitted_ = f;
+  fittedFrom_ = base;
+  fittedCaption_ = caption_;
+  fittedSize_ = place.size();
+  return f;
+}
+
 void KqButton::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
@@ -160,7 +182,7 @@ void KqButton::paintEvent(QPaintEvent*) {
     else p.drawPixmap(pr, QIcon(picture_).pixmap(pr.size(), QIcon::Disabled));
   }
   if (caption_.isEmpty() || (layout_ == PictureAlone && !picture_.isNull())) return;
-  p.setFont(font());
+  p.setFont(captionFont());
   QColor text = fromBgr(ForeColor() == kNoColor ? vbButtonText : ForeColor());
   if (!enabled) text = fromBgr(vbGrayText);
   p.setPen(text);

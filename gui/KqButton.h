@@ -4,6 +4,7 @@
 // option modes. Click is raised by the user only; setting Value from code
 // raises nothing (pages call their handler themselves where they need it).
 #include <QAbstractButton>
+#include <QFont>
 #include <QPixmap>
 
 #include "gui/Control.h"
@@ -43,6 +44,10 @@ class KqButton : public QAbstractButton, public Control {
   // Where the caption is drawn (wrapped at its width, centred); empty when
   // the picture stands alone.
   QRect captionRect() const;
+  // The font the caption is painted in: the button's own, made smaller (to
+  // no less than two thirds of it) while the caption would not fit its
+  // place, so a long dictionary text is never cut.
+  QFont captionFont() const;
 
  signals:
   void Click();
@@ -75,6 +80,10 @@ class KqButton : public QAbstractButton, public Control {
   bool hover_ = false;
   bool delay_ = false;
   bool disabledLook_ = true;
+  // The last fitted font and what it was fitted for.
+  mutable QFont fitted_, fittedFrom_;
+  mutable QString fittedCaption_;
+  mutable QSize fittedSize_;
 };
 
 }  // namespace gui

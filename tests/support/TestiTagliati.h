@@ -1,7 +1,7 @@
 #pragma once
 // Which captions of a form do not fit the place they are drawn in: a label's
 // text (wrapped at its width when the label wraps) or a button's caption
-// wider or taller than its box, measured with the font the control has.
+// wider or taller than its box, measured in the font the control paints it in.
 // One line per fault: "Form.Name(index) "text" needs WxH in WxH".
 #include <QFontMetrics>
 #include <QString>
@@ -36,6 +36,7 @@ inline std::vector<std::string> TestoTagliatoDi(const gui::Control& c, const QWi
   QRect dove;
   QString testo;
   int flags = 0;
+  QFont font = w->font();
   if (auto* l = dynamic_cast<const gui::Label*>(&c)) {
     testo = l->text();
     dove = l->contentsRect().adjusted(l->margin(), l->margin(), -l->margin(), -l->margin());
@@ -46,6 +47,7 @@ inline std::vector<std::string> TestoTagliatoDi(const gui::Control& c, const QWi
     dove = b->captionRect();
     if (dove.isEmpty()) return {};
     flags = Qt::AlignCenter | Qt::TextWordWrap;
+    font = b->captionFont();
   } else if (auto* k = dynamic_cast<const gui::CheckBox*>(&c)) {
     testo = k->Style() == 1 ? k->Caption() : k->text();
     dove = k->captionRect();
@@ -59,13 +61,13 @@ inline std::vector<std::string> TestoTagliatoDi(const gui::Control& c, const QWi
   }
   if (testo.trimmed().isEmpty()) return {};
   QSize serve;
-  if (TestoEntra(w->font(), dove, flags, testo, serve)) return {};
+  if (TestoEntra(font, dove, flags, testo, serve)) return {};
   std::string nome = c.Name();
   if (c.Index() >= 0) nome += "(" + std::to_string(c.Index()) + ")";
   return {nome + " \"" + testo.toStdString() + "\" needs " + std::to_string(serve.width()) + "x" +
           std::to_string(serve.height()) + " in " + std::to_string(dove.width()) + "x" +
-          std::to_string(dove.height()) + " (" + w->font().family().toStdString() + " " +
-          std::to_string(w->font().pointSizeF()) + " pt)"};
+          std::to_string(dove.height()) + " (" + font.family().toStdString() + " " +
+          std::to_string(font.pointSizeF()) + " pt)"};
 }
 
 // Every cut caption of the form, in table order.
