@@ -1,6 +1,7 @@
 #include "gui/ComboBox.h"
 
 #include <QAbstractItemModel>
+#include <QEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QSignalBlocker>
@@ -43,10 +44,17 @@ void ComboBox::rowsRemoved(int first, int last) {
   showListIndex();
 }
 
+void ComboBox::changeEvent(QEvent* e) {
+  QComboBox::changeEvent(e);
+  if (e->type() == QEvent::FontChange)
+    if (QLineEdit* edit = lineEdit(); edit && edit->font() != font()) edit->setFont(font());
+}
+
 void ComboBox::setStyle(int style) {
   const QSignalBlocker block(this);
   setEditable(style == 0);
   if (QLineEdit* e = lineEdit()) {
+    e->setFont(font());
     connect(e, &QLineEdit::textEdited, this, [this] { emit Change(); });
   }
   setCurrentIndex(listIndex_);

@@ -50,6 +50,9 @@ class ComboBox : public QComboBox, public Control {
   void LostFocus();
 
  protected:
+  // The edit field of an editable combo takes every font the combo gets,
+  // even after a walk over all widgets gave the field a font of its own.
+  void changeEvent(QEvent* e) override;
   void keyPressEvent(QKeyEvent* e) override;
   void focusInEvent(QFocusEvent* e) override;
   void focusOutEvent(QFocusEvent* e) override;
