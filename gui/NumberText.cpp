@@ -2,6 +2,7 @@
 
 #include "core/ModMain.h"
 
+#include <QRegularExpression>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -75,20 +76,14 @@ QString numberToText(double value, Precision p) {
 }
 
 QString designCaption(const QString& text) {
-  // Sign, digits, one separator of either kind, digits: nothing else.
-  int separatore = -1;
-  int cifre = 0;
-  for (int i = 0; i < text.size(); ++i) {
-    const QChar c = text[i];
-    if (c.isDigit() && c.unicode() < 128) ++cifre;
-    else if ((c == '-' || c == '+') && i == 0) continue;
-    else if ((c == ',' || c == '.') && separatore < 0 && cifre > 0) separatore = i;
-    else return text;
-  }
-  if (separatore < 0 || separatore == text.size() - 1) return text;
+  // A decimal number stands alone: digits, one separator of either kind,
+  // digits, with no other separator or digit on either side (a version such
+  // as "5.71.04" is no number).
+  static const QRegularExpression numero(QStringLiteral("(?<![\\d.,])(\\d+)[.,](\\d+)(?![\\d]|[.,]\\d)"));
+  const QString sep = QString::fromStdString(ModMain::SeparatoreDecimale.empty() ? std::string(".")
+                                                                                 : ModMain::SeparatoreDecimale);
   QString out = text;
-  out.replace(separatore, 1, QString::fromStdString(ModMain::SeparatoreDecimale.empty() ? std::string(".")
-                                                                                        : ModMain::SeparatoreDecimale));
+  out.replace(numero, QStringLiteral("\\1") + sep + QStringLiteral("\\2"));
   return out;
 }
 

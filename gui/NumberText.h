@@ -14,10 +14,10 @@ QString numberToText(double value, const QString& separator, Precision p = Preci
 // The same with the user's separator (ModMain::SeparatoreDecimale).
 QString numberToText(double value, Precision p = Precision::Double);
 
-// A fixed design caption as the user sees it: a caption that is a number
-// alone ("0,000", the placeholder a page shows until its first value) takes
-// the user's separator, as every value written over it later does; any other
-// text is kept as written.
+// A fixed design caption as the user sees it: the numbers in it ("0,000",
+// the placeholder a page shows until its first value; the "0,5" of a step
+// box) take the user's separator, as every value written over them later
+// does; the rest is kept as written.
 QString designCaption(const QString& text);
 
 // A number typed by the user: an optional sign, digits and at most one

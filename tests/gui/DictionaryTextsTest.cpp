@@ -147,10 +147,10 @@ TEST(DictionaryTexts, PagesReadTheProgramDictionaryByDefault) {
   ModMain::Dizionario = saved;
 }
 
-// A design caption that is a number alone is what the page shows until its
-// first value arrives: it follows the user's separator as the values do,
-// when the control is made and at every text load; other fixed texts stay
-// as written.
+// A number in a design caption (the placeholder a page shows until its
+// first value arrives, a step box's "0,5") follows the user's separator as
+// the values do, when the control is made and at every text load; the rest
+// of a fixed text stays as written.
 TEST(DictionaryTexts, NumberDesignCaptionsTakeTheUserSeparator) {
   const std::string saved = ModMain::SeparatoreDecimale;
   for (const std::string sep : {".", ","}) {
@@ -162,7 +162,8 @@ TEST(DictionaryTexts, NumberDesignCaptionsTakeTheUserSeparator) {
       const char* design;
       std::string shown;
     } casi[] = {{"0,000", "0" + sep + "000"}, {"0,1", "0" + sep + "1"}, {"-12.5", "-12" + sep + "5"},
-                {"1-2-3-4", "1-2-3-4"}, {"...", "..."}, {"0", "0"}, {"2,5 V", "2,5 V"}, {"1,", "1,"}};
+                {"-/+ 0,5", "-/+ 0" + sep + "5"}, {"2,5 V", "2" + sep + "5 V"}, {"1-2-3-4", "1-2-3-4"},
+                {"...", "..."}, {"0", "0"}, {"1,", "1,"}, {"5.71.04", "5.71.04"}, {"a,b", "a,b"}};
     std::vector<Label*> labels;
     for (const auto& c : casi) {
       ControlSpec s;
