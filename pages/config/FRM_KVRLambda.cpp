@@ -106,6 +106,9 @@ FRM_KVRLambda::FRM_KVRLambda(QWidget* parent, const gui::FormsEnvironment& env)
   connect(lista("CmbAbilEmula", 9600, 480), &gui::ComboBox::Click, this, [this] { CmbAbilEmula_Click(); });
   auto adat = Spec(ControlKind::Label, "LblAdatAttiva", 9600, 480, 1935, 405);
   adat.visible = false;
+  // Smaller than the page's captions: "Adattamento attivo" on one line in
+  // the place of the list it replaces.
+  adat.font.points = 8.25;
   auto* lblAdat = add<gui::Label>(adat);
   lblAdat->setBorderStyle(1);
   lblAdat->setAlignment(2);
@@ -125,8 +128,9 @@ FRM_KVRLambda::FRM_KVRLambda(QWidget* parent, const gui::FormsEnvironment& env)
     lb->setBorderStyle(1);
     lb->setAlignment(2);
   }
-  etichetta("LblAnte", 8940, 2400, 1400, false)->setAlignment(2);
-  etichetta("LblPost", 10380, 2400, 1035, false)->setAlignment(2);
+  // Each centred over its column of boxes, wide enough for "Posteriore".
+  etichetta("LblAnte", 8980, 2400, 1300, false)->setAlignment(2);
+  etichetta("LblPost", 10290, 2400, 1215, false)->setAlignment(2);
   etichetta("LblEmulLevAlto", 6120, 2880, 2895, false)->setAlignment(1);
   etichetta("LblEmulLevBasso", 6120, 3480, 2895, false)->setAlignment(1);
   for (const BoxLivello& b : kLivelli) {
