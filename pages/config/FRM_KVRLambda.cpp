@@ -189,6 +189,9 @@ FRM_KVRLambda::FRM_KVRLambda(QWidget* parent, const gui::FormsEnvironment& env)
   m.container = "FrmEmulation";
   m.backColor = 255;
   m.enabled = false;
+  // Hidden until the first live cell places it: at its design place it
+  // would cover the table's caption.
+  m.visible = false;
   add<gui::KqButton>(m);
 
   auto bordo = Spec(ControlKind::Shape, "SHP_Contorno", 0, 0, 12000, 7005);
@@ -345,8 +348,10 @@ void FRM_KVRLambda::AggiornaVisualizzazioniLambda() {
   for (int i = 0; i < 4; ++i) pressioni.push_back(gui::parseListNumber(bar->TextMatrix(i, 0)).value_or(0));
   const int c = IndiceMarcatoreEmulazione(giri, ModBlck::ValoreBlocco(1, 32));
   const int r = IndiceMarcatoreEmulazione(pressioni, ModBlck::ValoreBlocco(1, 48));
-  if (gui::Control* m = control("PctGrdLambda"))
+  if (gui::Control* m = control("PctGrdLambda")) {
     m->Move(emul->Left() + emul->ColWidth(0) * (c - 1) + 15, emul->Top() + emul->RowHeight(0) * (r - 1) + 15);
+    if (QWidget* w = m->widget(); w && w->isHidden()) w->show();
+  }
 }
 
 void FRM_KVRLambda::CmbSondaSel_Click() {
