@@ -4,8 +4,11 @@
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QStyleOptionComboBox>
+#include <QStylePainter>
 #include <QSignalBlocker>
 
+#include "gui/Fonts.h"
 #include "gui/Keyboard.h"
 
 namespace gui {
@@ -42,6 +45,29 @@ void ComboBox::rowsRemoved(int first, int last) {
   if (listIndex_ >= first && listIndex_ <= last) listIndex_ = -1;
   else if (listIndex_ > last) listIndex_ -= last - first + 1;
   showListIndex();
+}
+
+QFont ComboBox::textFont() const {
+  if (isEditable()) return font();
+  QStyleOptionComboBox opt;
+  initStyleOption(&opt);
+  const QRect campo = style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, this);
+  return fittedFont(font(), campo, Qt::AlignLeft | Qt::AlignVCenter, opt.currentText);
+}
+
+void ComboBox::paintEvent(QPaintEvent* e) {
+  if (isEditable()) {
+    QComboBox::paintEvent(e);
+    return;
+  }
+  // As the combo paints itself, the shown item in the font that fits it.
+  QStylePainter p(this);
+  p.setPen(palette().color(QPalette::Text));
+  QStyleOptionComboBox opt;
+  initStyleOption(&opt);
+  p.drawComplexControl(QStyle::CC_ComboBox, opt);
+  p.setFont(textFont());
+  p.drawControl(QStyle::CE_ComboBoxLabel, opt);
 }
 
 void ComboBox::changeEvent(QEvent* e) {

@@ -1,10 +1,10 @@
 #include "gui/KqButton.h"
 
 #include <QPainter>
-#include <QFontMetrics>
 #include <QIcon>
 #include <QPainterPath>
 
+#include "gui/Fonts.h"
 #include "gui/MouseArgs.h"
 
 namespace gui {
@@ -136,16 +136,7 @@ QFont KqButton::captionFont() const {
   const QRect place = captionRect();
   const QFont base = font();
   if (caption_ == fittedCaption_ && place.size() == fittedSize_ && base == fittedFrom_) return fitted_;
-  QFont f = base;
-  const double points = base.pointSizeF();
-  if (points > 0 && !place.isEmpty()) {
-    const double least = points * 2 / 3;
-    auto fits = [&] {
-      const QRect need = QFontMetrics(f).boundingRect(place, Qt::AlignCenter | Qt::TextWordWrap, caption_);
-      return need.width() <= place.width() && need.height() <= place.height();
-    };
-    for (double p = points; p - 0.5 >= least && !fits(); p -= 0.5) f.setPointSizeF(p - 0.5);
-  }
+  const QFont f = fittedFont(base, place, Qt::AlignCenter | Qt::TextWordWrap, caption_);
   fitted_ = f;
   fittedFrom_ = base;
   fittedCaption_ = caption_;

@@ -1,14 +1,18 @@
 #pragma once
 // Which captions of a form do not fit the place they are drawn in: a label's
-// text (wrapped at its width when the label wraps) or a button's caption
-// wider or taller than its box, measured in the font the control paints it in.
+// text (wrapped at its width when the label wraps), a button's caption or
+// the item a drop-down list shows wider or taller than its place, measured
+// in the font the control paints it in.
 // One line per fault: "Form.Name(index) "text" needs WxH in WxH".
 #include <QFontMetrics>
 #include <QString>
 #include <string>
 #include <vector>
 
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include "gui/CheckBox.h"
+#include "gui/ComboBox.h"
 #include "gui/KqButton.h"
 #include "gui/Label.h"
 #include "gui/OptionButton.h"
@@ -56,6 +60,17 @@ inline std::vector<std::string> TestoTagliatoDi(const gui::Control& c, const QWi
     testo = o->Style() == 1 ? o->Caption() : o->text();
     dove = o->captionRect();
     flags = o->Style() == 1 ? Qt::AlignCenter | Qt::TextWordWrap : Qt::AlignLeft | Qt::AlignVCenter;
+  } else if (auto* cb = dynamic_cast<const gui::ComboBox*>(&c)) {
+    // The item a drop-down list shows (an editable one shows it in its
+    // edit field, which scrolls).
+    if (cb->isEditable()) return {};
+    testo = cb->currentText();
+    QStyleOptionComboBox opt;
+    opt.initFrom(cb);
+    opt.editable = cb->isEditable();
+    dove = cb->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, cb);
+    flags = Qt::AlignLeft | Qt::AlignVCenter;
+    font = cb->textFont();
   } else {
     return {};
   }
