@@ -19,6 +19,10 @@ struct ButtonFaceLook {
   bool focus = false;
 };
 
+// Where paintButtonFace draws the caption: inside the face, under the
+// picture when there is one.
+QRect buttonFaceCaptionRect(const QRect& r, bool sunk, const QPixmap& picture, bool hasCaption);
+
 void paintButtonFace(QPainter& p, const QRect& r, const ButtonFaceLook& look, const QPixmap& picture,
                      const QString& caption, const QFont& font);
 

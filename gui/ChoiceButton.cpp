@@ -75,6 +75,23 @@ int ChoiceButton<QtButton>::captionWidth() const {
 }
 
 template <class QtButton>
+QRect ChoiceButton<QtButton>::captionRect() const {
+  if (graphical_) return buttonFaceCaptionRect(this->rect(), value_ == 1, shownPicture(), !caption_.isEmpty());
+  QStyleOptionButton opt;
+  this->initStyleOption(&opt);
+  constexpr QStyle::SubElement contents =
+      std::is_same_v<QtButton, QCheckBox> ? QStyle::SE_CheckBoxContents : QStyle::SE_RadioButtonContents;
+  return this->style()->subElementRect(contents, &opt, this);
+}
+
+template <class QtButton>
+const QPixmap& ChoiceButton<QtButton>::shownPicture() const {
+  if (!this->isEnabled() && !disabledPicture_.isNull()) return disabledPicture_;
+  if (value_ == 1 && !downPicture_.isNull()) return downPicture_;
+  return picture_;
+}
+
+template <class QtButton>
 void ChoiceButton<QtButton>::applyColors() {
   Control::applyColors();
   // The runtime paints the whole box in BackColor.
@@ -94,10 +111,7 @@ void ChoiceButton<QtButton>::paintEvent(QPaintEvent* e) {
   look.sunk = value_ == 1;
   look.enabled = this->isEnabled();
   look.focus = this->hasFocus();
-  const QPixmap& picture = !look.enabled && !disabledPicture_.isNull() ? disabledPicture_
-                           : look.sunk && !downPicture_.isNull()       ? downPicture_
-                                                                       : picture_;
-  paintButtonFace(p, this->rect(), look, picture, caption_, this->font());
+  paintButtonFace(p, this->rect(), look, shownPicture(), caption_, this->font());
 }
 
 template <class QtButton>

@@ -11,6 +11,7 @@
 // two instances and declare the runtime's signals themselves (a template
 // cannot carry signals).
 #include <QPixmap>
+#include <QRect>
 #include <QString>
 
 #include "gui/Control.h"
@@ -42,6 +43,9 @@ class ChoiceButton : public QtButton, public Control {
   // Pixels the caption may take: the box's width past the indicator (the
   // whole box in the graphical style). Pages fit long captions to it.
   int captionWidth() const;
+  // Where the caption is drawn: beside the indicator, or inside the face in
+  // the graphical style (under its picture).
+  QRect captionRect() const;
 
  protected:
   ChoiceButton(QWidget* parent, ControlKind kind);
@@ -64,6 +68,9 @@ class ChoiceButton : public QtButton, public Control {
   void applyColors() override;
 
  private:
+  // The picture of the state shown: disabled, pressed, or the plain one.
+  const QPixmap& shownPicture() const;
+
   QString caption_;
   QPixmap picture_, downPicture_, disabledPicture_;
   int value_ = 0;

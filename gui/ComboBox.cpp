@@ -1,10 +1,14 @@
 #include "gui/ComboBox.h"
 
 #include <QAbstractItemModel>
+#include <QEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QStyleOptionComboBox>
+#include <QStylePainter>
 #include <QSignalBlocker>
 
+#include "gui/Fonts.h"
 #include "gui/Keyboard.h"
 
 namespace gui {
@@ -43,10 +47,40 @@ void ComboBox::rowsRemoved(int first, int last) {
   showListIndex();
 }
 
+QFont ComboBox::textFont() const {
+  if (isEditable()) return font();
+  QStyleOptionComboBox opt;
+  initStyleOption(&opt);
+  const QRect campo = style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, this);
+  return fittedFont(font(), campo, Qt::AlignLeft | Qt::AlignVCenter, opt.currentText);
+}
+
+void ComboBox::paintEvent(QPaintEvent* e) {
+  if (isEditable()) {
+    QComboBox::paintEvent(e);
+    return;
+  }
+  // As the combo paints itself, the shown item in the font that fits it.
+  QStylePainter p(this);
+  p.setPen(palette().color(QPalette::Text));
+  QStyleOptionComboBox opt;
+  initStyleOption(&opt);
+  p.drawComplexControl(QStyle::CC_ComboBox, opt);
+  p.setFont(textFont());
+  p.drawControl(QStyle::CE_ComboBoxLabel, opt);
+}
+
+void ComboBox::changeEvent(QEvent* e) {
+  QComboBox::changeEvent(e);
+  if (e->type() == QEvent::FontChange)
+    if (QLineEdit* edit = lineEdit(); edit && edit->font() != font()) edit->setFont(font());
+}
+
 void ComboBox::setStyle(int style) {
   const QSignalBlocker block(this);
   setEditable(style == 0);
   if (QLineEdit* e = lineEdit()) {
+    e->setFont(font());
     connect(e, &QLineEdit::textEdited, this, [this] { emit Change(); });
   }
   setCurrentIndex(listIndex_);

@@ -42,6 +42,11 @@ class ComboBox : public QComboBox, public Control {
   void setSorted(bool sorted) { sorted_ = sorted; }
   void setCaptionText(const QString& text) override { setText(text); }
 
+  // The font a drop-down list paints its shown item in: its own, made
+  // smaller (to no less than two thirds of it) while the item would not fit
+  // the field beside the arrow.
+  QFont textFont() const;
+
  signals:
   void Click();
   void Change();
@@ -50,6 +55,10 @@ class ComboBox : public QComboBox, public Control {
   void LostFocus();
 
  protected:
+  void paintEvent(QPaintEvent* e) override;
+  // The edit field of an editable combo takes every font the combo gets,
+  // even after a walk over all widgets gave the field a font of its own.
+  void changeEvent(QEvent* e) override;
   void keyPressEvent(QKeyEvent* e) override;
   void focusInEvent(QFocusEvent* e) override;
   void focusOutEvent(QFocusEvent* e) override;

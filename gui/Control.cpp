@@ -9,6 +9,7 @@
 
 #include "gui/AnsiText.h"
 #include "gui/Fonts.h"
+#include "gui/NumberText.h"
 
 namespace gui {
 
@@ -147,7 +148,7 @@ void Control::applySpec(const ControlSpec& desc) {
   fore_ = desc.foreColor;
   back_ = desc.backColor;
   box_ = desc.box;
-  if (desc.caption.from == CaptionSource::From::Fixed) setCaptionText(fromAnsi(desc.caption.text));
+  if (desc.caption.from == CaptionSource::From::Fixed) setCaptionText(designCaption(fromAnsi(desc.caption.text)));
   applyFlags(desc.visible, desc.enabled);
   if (QWidget* w = widget(); w && !fontWatch_) {
     fontWatch_ = new FontWatch(w, this);

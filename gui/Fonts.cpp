@@ -1,5 +1,6 @@
 #include "gui/Fonts.h"
 
+#include <QFontMetrics>
 #include <QStringList>
 
 namespace gui {
@@ -26,6 +27,19 @@ void registerFontSubstitutes() {
 QString faceName(const std::string& family) {
   if (family == "MS Comic Sans") return QStringLiteral("Comic Sans MS");
   return QString::fromLatin1(family.c_str());
+}
+
+QFont fittedFont(const QFont& base, const QRect& place, int flags, const QString& text) {
+  QFont f = base;
+  const double points = base.pointSizeF();
+  if (points <= 0 || place.isEmpty() || text.isEmpty()) return f;
+  const double least = points * 2 / 3;
+  auto fits = [&] {
+    const QRect need = QFontMetrics(f).boundingRect(place, flags, text);
+    return need.width() <= place.width() && need.height() <= place.height();
+  };
+  for (double p = points; p - 0.5 >= least && !fits(); p -= 0.5) f.setPointSizeF(p - 0.5);
+  return f;
 }
 
 }  // namespace gui

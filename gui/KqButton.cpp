@@ -4,6 +4,7 @@
 #include <QIcon>
 #include <QPainterPath>
 
+#include "gui/Fonts.h"
 #include "gui/MouseArgs.h"
 
 namespace gui {
@@ -105,6 +106,44 @@ void KqButton::leaveEvent(QEvent* e) {
   repaintIfDrawing();
 }
 
+QRect KqButton::contentRect() const {
+  QRect content = rect().adjusted(4, 3, -4, -3);
+  if (isDown()) content.translate(1, 1);
+  return content;
+}
+
+QRect KqButton::pictureRect() const {
+  const QRect content = contentRect();
+  const QSize ps = picture_.size().scaled(content.size().boundedTo(picture_.size()), Qt::KeepAspectRatio);
+  QRect pr(QPoint(0, 0), ps);
+  if (caption_.isEmpty() || layout_ == PictureAlone) pr.moveCenter(content.center());
+  else if (layout_ == PictureTop) pr.moveTopLeft({content.center().x() - ps.width() / 2, content.top()});
+  else pr.moveTopLeft({content.left(), content.center().y() - ps.height() / 2});
+  return pr;
+}
+
+QRect KqButton::captionRect() const {
+  QRect content = contentRect();
+  if (picture_.isNull() || caption_.isEmpty()) return content;
+  if (layout_ == PictureAlone) return {};
+  const QRect pr = pictureRect();
+  if (layout_ == PictureTop) content.setTop(pr.bottom() + 2);
+  else content.setLeft(pr.right() + 4);
+  return content;
+}
+
+QFont KqButton::captionFont() const {
+  const QRect place = captionRect();
+  const QFont base = font();
+  if (caption_ == fittedCaption_ && place.size() == fittedSize_ && base == fittedFrom_) return fitted_;
+  const QFont f = fittedFont(base, place, Qt::AlignCenter | Qt::TextWordWrap, caption_);
+  fitted_ = f;
+  fittedFrom_ = base;
+  fittedCaption_ = caption_;
+  fittedSize_ = place.size();
+  return f;
+}
+
 void KqButton::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
@@ -128,30 +167,18 @@ void KqButton::paintEvent(QPaintEvent*) {
     p.drawRoundedRect(r.adjusted(3, 3, -3, -3), radius, radius);
   }
 
-  QRect content = rect().adjusted(4, 3, -4, -3);
-  if (isDown()) content.translate(1, 1);
   if (!picture_.isNull()) {
-    const QSize ps = picture_.size().scaled(content.size().boundedTo(picture_.size()), Qt::KeepAspectRatio);
-    QRect pr(QPoint(0, 0), ps);
-    if (caption_.isEmpty() || layout_ == PictureAlone) {
-      pr.moveCenter(content.center());
-    } else if (layout_ == PictureTop) {
-      pr.moveTopLeft({content.center().x() - ps.width() / 2, content.top()});
-      content.setTop(pr.bottom() + 2);
-    } else {
-      pr.moveTopLeft({content.left(), content.center().y() - ps.height() / 2});
-      content.setLeft(pr.right() + 4);
-    }
+    const QRect pr = pictureRect();
     if (enabled) p.drawPixmap(pr, picture_);
-    else p.drawPixmap(pr, QIcon(picture_).pixmap(ps, QIcon::Disabled));
+    else p.drawPixmap(pr, QIcon(picture_).pixmap(pr.size(), QIcon::Disabled));
   }
   if (caption_.isEmpty() || (layout_ == PictureAlone && !picture_.isNull())) return;
-  p.setFont(font());
+  p.setFont(captionFont());
   QColor text = fromBgr(ForeColor() == kNoColor ? vbButtonText : ForeColor());
   if (!enabled) text = fromBgr(vbGrayText);
   p.setPen(text);
   // Painted as plain text: no mnemonic, "&" shows as written.
-  p.drawText(content, Qt::AlignCenter | Qt::TextWordWrap, caption_);
+  p.drawText(captionRect(), Qt::AlignCenter | Qt::TextWordWrap, caption_);
 }
 
 }  // namespace gui

@@ -4,6 +4,7 @@
 // option modes. Click is raised by the user only; setting Value from code
 // raises nothing (pages call their handler themselves where they need it).
 #include <QAbstractButton>
+#include <QFont>
 #include <QPixmap>
 
 #include "gui/Control.h"
@@ -40,6 +41,13 @@ class KqButton : public QAbstractButton, public Control {
   void DelayDrawing(bool delay);
   // Disabled controls normally draw greyed; overlay markers keep their look.
   void setDisabledLook(bool on);
+  // Where the caption is drawn (wrapped at its width, centred); empty when
+  // the picture stands alone.
+  QRect captionRect() const;
+  // The font the caption is painted in: the button's own, made smaller (to
+  // no less than two thirds of it) while the caption would not fit its
+  // place, so a long dictionary text is never cut.
+  QFont captionFont() const;
 
  signals:
   void Click();
@@ -58,6 +66,8 @@ class KqButton : public QAbstractButton, public Control {
   bool hitButton(const QPoint& pos) const override;
 
  private:
+  QRect contentRect() const;
+  QRect pictureRect() const;
   void userClicked();
   void releaseOthers();
   void repaintIfDrawing();
@@ -70,6 +80,10 @@ class KqButton : public QAbstractButton, public Control {
   bool hover_ = false;
   bool delay_ = false;
   bool disabledLook_ = true;
+  // The last fitted font and what it was fitted for.
+  mutable QFont fitted_, fittedFrom_;
+  mutable QString fittedCaption_;
+  mutable QSize fittedSize_;
 };
 
 }  // namespace gui

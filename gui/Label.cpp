@@ -1,5 +1,6 @@
 #include "gui/Label.h"
 
+#include <QFontMetrics>
 #include <QMouseEvent>
 
 #include "gui/MouseArgs.h"
@@ -44,6 +45,13 @@ void Label::setAutoSize(bool on) {
   autoSize_ = on;
   setWordWrap(!on);
   if (on) fitToText();
+}
+
+bool Label::fitsText(const QString& text, const QFont& font) const {
+  const QRect dove = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
+  const int flags = static_cast<int>(alignment()) | (wordWrap() ? Qt::TextWordWrap : 0);
+  const QRect serve = QFontMetrics(font).boundingRect(dove, flags, text);
+  return serve.width() <= dove.width() && serve.height() <= dove.height();
 }
 
 void Label::fitToText() {

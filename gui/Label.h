@@ -30,6 +30,9 @@ class Label : public QLabel, public Control {
   void setAlignment(Qt::Alignment) = delete;
   bool AutoSize() const { return autoSize_; }
   void setAutoSize(bool on);
+  // True when `text`, laid out as the label lays out its caption (wrapped at
+  // its width while it wraps), fits inside it in font `font`.
+  bool fitsText(const QString& text, const QFont& font) const;
 
  signals:
   void Click();

@@ -2,6 +2,7 @@
 
 #include "core/ModMain.h"
 
+#include <QRegularExpression>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -72,6 +73,18 @@ std::optional<double> parseUserNumber(const QString& text, const QString& separa
 
 QString numberToText(double value, Precision p) {
   return numberToText(value, QString::fromStdString(ModMain::SeparatoreDecimale), p);
+}
+
+QString designCaption(const QString& text) {
+  // A decimal number stands alone: digits, one separator of either kind,
+  // digits, with no other separator or digit on either side (a version such
+  // as "5.71.04" is no number).
+  static const QRegularExpression numero(QStringLiteral("(?<![\\d.,])(\\d+)[.,](\\d+)(?![\\d]|[.,]\\d)"));
+  const QString sep = QString::fromStdString(ModMain::SeparatoreDecimale.empty() ? std::string(".")
+                                                                                 : ModMain::SeparatoreDecimale);
+  QString out = text;
+  out.replace(numero, QStringLiteral("\\1") + sep + QStringLiteral("\\2"));
+  return out;
 }
 
 std::optional<double> parseUserNumber(const QString& text) {

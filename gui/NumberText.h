@@ -14,6 +14,12 @@ QString numberToText(double value, const QString& separator, Precision p = Preci
 // The same with the user's separator (ModMain::SeparatoreDecimale).
 QString numberToText(double value, Precision p = Precision::Double);
 
+// A fixed design caption as the user sees it: the numbers in it ("0,000",
+// the placeholder a page shows until its first value; the "0,5" of a step
+// box) take the user's separator, as every value written over them later
+// does; the rest is kept as written.
+QString designCaption(const QString& text);
+
 // A number typed by the user: an optional sign, digits and at most one
 // separator (the locale's one). Group separators, blanks inside, exponents
 // and anything else are refused.

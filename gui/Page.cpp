@@ -7,6 +7,7 @@
 #include "core/CodePage.h"
 #include "core/ModLingue.h"
 #include "gui/AnsiText.h"
+#include "gui/NumberText.h"
 #include "gui/Rounding.h"
 
 namespace gui {
@@ -106,7 +107,7 @@ QString Page::captionFor(const CaptionSource& src, int lang) const {
     case CaptionSource::From::Absolute:
       return dictText(*dictionary_, lang, src.entry);
     case CaptionSource::From::Fixed:
-      return fromAnsi(src.text);
+      return designCaption(fromAnsi(src.text));
     case CaptionSource::From::None:
       break;
   }

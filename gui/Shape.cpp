@@ -45,7 +45,9 @@ void Shape::paintEvent(QPaintEvent*) {
   // The opaque back first, then the fill pattern over it.
   auto draw = [&](const QBrush& brush) {
     p.setBrush(brush);
-    const qreal radius = std::min(r.width(), r.height()) / 6;
+    // A sixth of the smaller side, but no larger than 225 twips: the corner
+    // of a tall panel must not cut into the captions placed in it.
+    const qreal radius = std::min(std::min(r.width(), r.height()) / 6, logicalDpiX() * 225.0 / 1440.0);
     if (shape_ == vbShapeOval || shape_ == vbShapeCircle) p.drawEllipse(r);
     else if (shape_ >= vbShapeRoundedRectangle) p.drawRoundedRect(r, radius, radius);
     else p.drawRect(r);

@@ -43,7 +43,7 @@ const gui::BgrColor kGrigioChiaro = 0xE0E0E0;
 
 // Band geometry of the stacks (inside each band's frame).
 constexpr double kRigaTop = 40, kRigaPasso = 240, kRigaH = 225;
-constexpr double kBandaW = 1180, kBarraSx = 40, kBarraW = 700, kMediaSx = 760, kMediaW = 400;
+constexpr double kBandaW = 1180, kBarraSx = 40, kBarraW = 700, kMediaSx = 760, kMediaW = 360;
 constexpr double kBandeSx = 8330, kBandeTop = 420;
 
 int32_t v(int b, int i) { return ModBlck::ValoreBlocco(b, i); }
@@ -344,9 +344,6 @@ void FrmObd::costruisciBarre() {
   ControlSpec tit = descrivi(ControlKind::Label, "LBL_Corrections", -1, kBandeSx, 120, 3500, 255);
   tit.font = {"Tahoma", 9, true};
   add<gui::Label>(tit)->setBackStyle(0);
-  ControlSpec car = descrivi(ControlKind::Label, "LBL_LOAD", -1, 7860, kBandeTop - 20, 460, 255);
-  car.font = {"Tahoma", 7, true};
-  add<gui::Label>(car)->setBackStyle(0);
   auto* sfondo = add<gui::Shape>(descrivi(ControlKind::Shape, "SHP", 0, 7800, 60, 4140, 4560));
   sfondo->setShape(gui::Shape::vbShapeRoundedRectangle);
   sfondo->setBorderColor(0x999999);
@@ -355,6 +352,11 @@ void FrmObd::costruisciBarre() {
   ombra->setBackStyle(1);
   ombra->setBackColor(kGrigioChiaro);
   ombra->setBorderStyle(0);
+  // After the shadow, so it is drawn over the shadow's edge; clear of the
+  // panel's outline and wide enough for "Carico".
+  ControlSpec car = descrivi(ControlKind::Label, "LBL_LOAD", -1, 7845, kBandeTop - 20, 485, 255);
+  car.font = {"Tahoma", 7, true};
+  add<gui::Label>(car)->setBackStyle(0);
 
   const char* const frame[] = {"FRM1", "FRM2", "FRM4"};
   const char* const barre[] = {"BARSHP", "BARSHP_c", "BARSHP_h"};
@@ -385,6 +387,8 @@ void FrmObd::costruisciBarre() {
                            kRigaPasso + 1);
       s.container = frame[b];
       p.barre[static_cast<size_t>(16 + r)] = add<gui::Shape>(s);
+      // Right-aligned inside the row's outline (which ends 30 twips short of
+      // the frame), so the last digit is never drawn under its border.
       ControlSpec l = descrivi(ControlKind::Label, medie[b], r, kMediaSx, kRigaTop + kRigaPasso * r, kMediaW, kRigaH);
       l.container = frame[b];
       l.font = {"Tahoma", 6.75, true};

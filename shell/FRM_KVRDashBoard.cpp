@@ -1,5 +1,6 @@
 #include "shell/FRM_KVRDashBoard.h"
 
+#include <QFont>
 #include <QPalette>
 #include <algorithm>
 #include <string>
@@ -82,6 +83,10 @@ void mostra(QWidget* w, bool visibile) {
 FRM_KVRDashBoard::FRM_KVRDashBoard(QWidget* parent, const gui::FormsEnvironment& env)
     : mainwindow::PaginaMDI("FRM_KVRDashBoard", gui::kDashboardSize, parent, env) {
   setMarker("[Start_KVR_DASHBOARD]");
+  // The main window keeps the strip 1650 twips high whatever its width, so
+  // fonts scaled by the width ratio alone outgrow their boxes on a wide
+  // window: the fonts are fitted after each walk instead (layoutHook).
+  resizeRule().scaleFonts = false;
   // Form_Load: background and outline, the loaded size as reference, texts.
   setAutoFillBackground(true);
   QPalette pal = palette();
@@ -159,6 +164,12 @@ void FRM_KVRDashBoard::creaControlli() {
       auto* lab = add<gui::Label>(l);
       lab->setBackStyle(0);
       lab->setAlignment(valore ? 2 : 0);
+      // A value stays on one line ("CHIAVE OFF", " - - ") and keeps a gap
+      // to its neighbour ("-13.3 -17.2"): its font is fitted instead.
+      if (valore) {
+        lab->setWordWrap(false);
+        lab->setMargin(2);
+      }
       return lab;
     };
     const int d = kIndiceDidascalia[static_cast<size_t>(n)];
@@ -186,7 +197,8 @@ void FRM_KVRDashBoard::creaControlli() {
       l.name = "LABDIDA";
       l.container = "FRM";
       l.containerIndex = n;
-      l.box = {60 + cw, 570, 2 * larga, 240};
+      // Between the two rows of values, clear of both.
+      l.box = {60 + cw, 450, 2 * larga, 270};
       l.caption = gui::CaptionSource::fixed("Breve% / Lungo%");
       l.font = {"Arial", 7, false};
       l.foreColor = gui::RGB(64, 64, 64);
@@ -218,6 +230,51 @@ void FRM_KVRDashBoard::CaricaLingua() {
   TestoForzato = T(18);
   TestoChiaveOff = T(19);
   SuffissoObd = T(20);
+  adattaCaratteri();
+}
+
+void FRM_KVRDashBoard::layoutHook() { adattaCaratteri(); }
+
+std::vector<QString> FRM_KVRDashBoard::campioni(const gui::Label* l) const {
+  if (l == LABSXH(3) || l == LABSXL(3)) {
+    const QString tag = QString::fromStdString(l->Tag());
+    return {tag, tag + QStringLiteral(" ") + SuffissoObd};
+  }
+  if (l->Name() != "LABDXH" && l->Name() != "LABDXL") return {l->Caption()};
+  // The state is fitted to the text it shows, which changes seldom.
+  if (l == LABDXH(4)) return {l->Caption()};
+  // The widest text each value can take (digits are of one width in the
+  // interface fonts), and the dashes.
+  using gui::numberToText;
+  switch (l->Index()) {
+    case 4: return {kTrattini, QStringLiteral("8888")};
+    case 0: return {kTrattini, numberToText(88.88)};
+    case 1: return {kTrattini, QStringLiteral("888"), QStringLiteral("-88")};
+    case 2: return {kTrattini, numberToText(8.88)};
+    case 3: return {kTrattini, numberToText(8.888)};
+    case 5: case 6: return {kTrattini, numberToText(-88.8), QStringLiteral("-100")};
+    default: return {kTrattini, QStringLiteral("-128"), QStringLiteral("888")};
+  }
+}
+
+void FRM_KVRDashBoard::adattaCaratteri() {
+  for (gui::Control* c : controls())
+    if (auto* l = dynamic_cast<gui::Label*>(c)) adattaCarattere(l);
+}
+
+void FRM_KVRDashBoard::adattaCarattere(gui::Label* l) {
+  const gui::DesignSize d = designSize();
+  const double scala = std::min(ScaleWidth() / d.Width, ScaleHeight() / d.Height);
+  constexpr double kMinimo = 4;
+  const std::vector<QString> testi = campioni(l);
+  double punti = std::max(kMinimo, static_cast<double>(gui::roundHalfEven(l->desc().font.points * scala)));
+  QFont f = l->font();
+  auto entrano = [&] {
+    f.setPointSizeF(punti);
+    return std::all_of(testi.begin(), testi.end(), [&](const QString& t) { return l->fitsText(t, f); });
+  };
+  while (punti > kMinimo && !entrano()) punti -= 0.5;
+  l->setFontSize(punti);
 }
 
 void FRM_KVRDashBoard::VisulizzaBarraVariabili() {
@@ -335,7 +392,10 @@ void FRM_KVRDashBoard::aggiornaStato(bool chiave) {
     else stato = TestoAlternativo;
     if ((s37 & 0x08) != 0 && B(1, 32) != 0) stato = TestoForzato;
   }
-  scrivi(LABDXH(4), stato.toUpper());
+  stato = stato.toUpper();
+  if (LABDXH(4)->Caption() == stato) return;
+  scrivi(LABDXH(4), stato);
+  adattaCarattere(LABDXH(4));
 }
 
 }  // namespace shell

@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "mainwindow/PaginaMDI.h"
 
@@ -59,8 +60,18 @@ class FRM_KVRDashBoard : public mainwindow::PaginaMDI {
   QString TestoNormale, TestoAlternativo, TestoAlternativo40, TestoChiaveOff, TestoForzato;
   QString SuffissoObd;
 
+ protected:
+  // After the proportional walk: the fonts fitted to the boxes reached.
+  void layoutHook() override;
+
  private:
   void creaControlli();
+  // Each label's font: its design size times the smaller of the strip's two
+  // ratios to its design size, made smaller still until every text the
+  // label can show fits its box.
+  void adattaCaratteri();
+  void adattaCarattere(gui::Label* l);
+  std::vector<QString> campioni(const gui::Label* l) const;
   void aggiornaVisibilita();
   void aggiornaLambda(gui::Label* didascalia, gui::Label* valore, bool propria, bool daObd, int32_t filtrato,
                       int32_t grezzoObd);

@@ -19,6 +19,7 @@
 #include "gui/CheckBox.h"
 #include "gui/ComboBox.h"
 #include "gui/FlexGrid.h"
+#include "gui/Twips.h"
 #include "gui/Frame.h"
 #include "gui/KqButton.h"
 #include "gui/Label.h"
@@ -1134,8 +1135,12 @@ void FRM_KVRCommutazione::Form_KeyUp(int& KeyCode, int Shift) {
 void FRM_KVRCommutazione::ResizaGriglia() {
   // Two rows filling the grid, the label column a fifth of it, the eight
   // breakpoints sharing the rest; the font follows the row height.
-  const double w = grdTemp_->Width(), h = grdTemp_->Height();
-  const double riga = std::floor((h - 30) / 2);
+  // Rows measured on the grid's inner area in whole pixels: rows taller in
+  // sum than that area let the grid scroll its temperature row out of sight
+  // when the delay row becomes current.
+  const double w = grdTemp_->Width();
+  const double dpi = gui::logicalDpi(grdTemp_);
+  const double riga = gui::pixelsToTwips(std::max(1, grdTemp_->contentsRect().height() / 2), dpi);
   grdTemp_->setRowHeight(0, riga);
   grdTemp_->setRowHeight(1, riga);
   const double etichetta = std::floor(w * 0.22);

@@ -160,7 +160,7 @@ FRM_KVRCarburazione::FRM_KVRCarburazione(QWidget* parent, const gui::FormsEnviro
   // Stretched into its box: set first, or the picture would size the box.
   immagine->setStretch(true);
   immagine->setPicture(img.get("Image1"));
-  auto au = Spec(ControlKind::CheckBox, "CHK_Audio", 1170, 2835, 645, 240);
+  auto au = Spec(ControlKind::CheckBox, "CHK_Audio", 1170, 2835, 810, 240);
   au.font = {"Comic Sans MS", 8.25, false};
   au.caption = gui::CaptionSource::fixed("Beep");
   chkAudio_ = add<gui::CheckBox>(au);

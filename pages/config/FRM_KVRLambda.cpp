@@ -106,6 +106,9 @@ FRM_KVRLambda::FRM_KVRLambda(QWidget* parent, const gui::FormsEnvironment& env)
   connect(lista("CmbAbilEmula", 9600, 480), &gui::ComboBox::Click, this, [this] { CmbAbilEmula_Click(); });
   auto adat = Spec(ControlKind::Label, "LblAdatAttiva", 9600, 480, 1935, 405);
   adat.visible = false;
+  // Smaller than the page's captions: "Adattamento attivo" on one line in
+  // the place of the list it replaces.
+  adat.font.points = 8.25;
   auto* lblAdat = add<gui::Label>(adat);
   lblAdat->setBorderStyle(1);
   lblAdat->setAlignment(2);
@@ -125,8 +128,9 @@ FRM_KVRLambda::FRM_KVRLambda(QWidget* parent, const gui::FormsEnvironment& env)
     lb->setBorderStyle(1);
     lb->setAlignment(2);
   }
-  etichetta("LblAnte", 8940, 2400, 1400, false)->setAlignment(2);
-  etichetta("LblPost", 10380, 2400, 1035, false)->setAlignment(2);
+  // Each centred over its column of boxes, wide enough for "Posteriore".
+  etichetta("LblAnte", 8980, 2400, 1300, false)->setAlignment(2);
+  etichetta("LblPost", 10290, 2400, 1215, false)->setAlignment(2);
   etichetta("LblEmulLevAlto", 6120, 2880, 2895, false)->setAlignment(1);
   etichetta("LblEmulLevBasso", 6120, 3480, 2895, false)->setAlignment(1);
   for (const BoxLivello& b : kLivelli) {
@@ -193,6 +197,9 @@ FRM_KVRLambda::FRM_KVRLambda(QWidget* parent, const gui::FormsEnvironment& env)
   m.container = "FrmEmulation";
   m.backColor = 255;
   m.enabled = false;
+  // Hidden until the first live cell places it: at its design place it
+  // would cover the table's caption.
+  m.visible = false;
   add<gui::KqButton>(m);
 
   auto bordo = Spec(ControlKind::Shape, "SHP_Contorno", 0, 0, 12000, 7005);
@@ -349,8 +356,10 @@ void FRM_KVRLambda::AggiornaVisualizzazioniLambda() {
   for (int i = 0; i < 4; ++i) pressioni.push_back(gui::parseListNumber(bar->TextMatrix(i, 0)).value_or(0));
   const int c = IndiceMarcatoreEmulazione(giri, ModBlck::ValoreBlocco(1, 32));
   const int r = IndiceMarcatoreEmulazione(pressioni, ModBlck::ValoreBlocco(1, 48));
-  if (gui::Control* m = control("PctGrdLambda"))
+  if (gui::Control* m = control("PctGrdLambda")) {
     m->Move(emul->Left() + emul->ColWidth(0) * (c - 1) + 15, emul->Top() + emul->RowHeight(0) * (r - 1) + 15);
+    if (QWidget* w = m->widget(); w && w->isHidden()) w->show();
+  }
 }
 
 void FRM_KVRLambda::CmbSondaSel_Click() {

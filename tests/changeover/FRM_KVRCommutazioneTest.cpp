@@ -3,6 +3,8 @@
 // while an operation is pending, the delay grid's frame, the service chord.
 #include <gtest/gtest.h>
 
+#include <QTest>
+
 #include "CommutazioneSupport.h"
 #include "core/ModMain.h"
 #include "ecu/ModBlckImmagine.h"
@@ -10,6 +12,7 @@
 #include "gui/CheckBox.h"
 #include "gui/ComboBox.h"
 #include "gui/FlexGrid.h"
+#include "gui/KqButton.h"
 #include "mainwindow/GlobaliFinestra.h"
 #include "pages/changeover/FRM_KVRCommutazione.h"
 #include "pages/changeover/LogicaCommutazione.h"
@@ -522,6 +525,40 @@ TEST_F(PaginaCommutazione, FuelChangeThroughTheTemplateDialog) {
   ModMain::PercorsoBase = salvata;
   ModMain::SuffissoModelloConfigurazione = suffisso;
   ModMain::FileConfigurazioneDaCaricare.clear();
+}
+
+}  // namespace
+
+namespace {
+
+// The delay grid keeps both its rows in sight: a click on a delay and a
+// held "+" or "-" (real key events) step the cell without scrolling the
+// temperature row away, at every size the main window gives the page.
+TEST_F(PaginaCommutazione, DelayGridKeepsItsTemperatureRowInSightWhileStepping) {
+  for (const QSize finestra : {QSize(1200, 800), QSize(823, 682), QSize(1366, 768), QSize(1600, 1000),
+                               QSize(1920, 1080), QSize(1024, 700)}) {
+    SCOPED_TRACE(testing::Message() << finestra.width() << "x" << finestra.height());
+    mdi->resize(finestra);
+    QApplication::processEvents();
+    QTest::mouseClick(p->get<gui::KqButton>("CmdSwtchRitardo"), Qt::LeftButton);
+    auto* g = p->GrdTemp();
+    ASSERT_TRUE(g->isVisible());
+    for (int c : {1, 5, 8}) {
+      const QRect cella = g->cellRect(1, c);
+      ASSERT_FALSE(cella.isEmpty());
+      QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, cella.center());
+      ASSERT_EQ(g->Row(), 1);
+      ASSERT_EQ(g->Col(), c);
+      QTest::keyClick(g, Qt::Key_Plus);
+      QTest::keyClick(g, Qt::Key_Minus);
+      EXPECT_EQ(g->TopRow(), 0);
+      const QRect temperatura = g->cellRect(0, c);
+      EXPECT_FALSE(temperatura.isEmpty());
+      EXPECT_TRUE(g->viewport()->rect().contains(temperatura)) << "temperature row outside the grid";
+      EXPECT_TRUE(g->viewport()->rect().contains(g->cellRect(1, c))) << "delay row outside the grid";
+    }
+    QTest::mouseClick(p->get<gui::KqButton>("CMD_Close"), Qt::LeftButton);
+  }
 }
 
 }  // namespace

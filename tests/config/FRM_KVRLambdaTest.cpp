@@ -256,7 +256,10 @@ TEST_F(LambdaTest, LiveOutputsMarkerAndLanguage) {
   f[39] = 1234;
   Valore(1, 32, 2600);
   Valore(1, 48, 500);
+  // Hidden until placed: at its design place it would cover the table's caption.
+  EXPECT_FALSE(p->control("PctGrdLambda")->Visible());
   p->AggiornaVisualizzazioniLambda();
+  EXPECT_TRUE(p->control("PctGrdLambda")->Visible());
   EXPECT_EQ(p->get<gui::Label>("TxtLambdaOut1")->Caption(), "0,450");
   EXPECT_EQ(p->get<gui::Label>("TxtLambdaOut2")->Caption(), "1,234");
   gui::FlexGrid* e = p->Griglia("GrdEmul");

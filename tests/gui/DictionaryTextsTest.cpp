@@ -146,3 +146,38 @@ TEST(DictionaryTexts, PagesReadTheProgramDictionaryByDefault) {
   EXPECT_EQ(page.dictionary().VoceDizionario(0, 2), "Hello");
   ModMain::Dizionario = saved;
 }
+
+// A number in a design caption (the placeholder a page shows until its
+// first value arrives, a step box's "0,5") follows the user's separator as
+// the values do, when the control is made and at every text load; the rest
+// of a fixed text stays as written.
+TEST(DictionaryTexts, NumberDesignCaptionsTakeTheUserSeparator) {
+  const std::string saved = ModMain::SeparatoreDecimale;
+  for (const std::string sep : {".", ","}) {
+    SCOPED_TRACE(sep);
+    ModMain::SeparatoreDecimale = sep;
+    FormsEnvironment env;
+    Page page(env, kPageSize);
+    const struct {
+      const char* design;
+      std::string shown;
+    } casi[] = {{"0,000", "0" + sep + "000"}, {"0,1", "0" + sep + "1"}, {"-12.5", "-12" + sep + "5"},
+                {"-/+ 0,5", "-/+ 0" + sep + "5"}, {"2,5 V", "2" + sep + "5 V"}, {"1-2-3-4", "1-2-3-4"},
+                {"...", "..."}, {"0", "0"}, {"1,", "1,"}, {"5.71.04", "5.71.04"}, {"a,b", "a,b"}};
+    std::vector<Label*> labels;
+    for (const auto& c : casi) {
+      ControlSpec s;
+      s.kind = ControlKind::Label;
+      s.name = "Lbl";
+      s.index = static_cast<int>(labels.size());
+      s.box = {0, 0, 1200, 400};
+      s.caption = CaptionSource::fixed(c.design);
+      labels.push_back(page.add<Label>(s));
+      EXPECT_EQ(labels.back()->Caption().toStdString(), c.shown) << c.design;
+    }
+    page.CaricaLingua();
+    for (size_t i = 0; i < labels.size(); ++i)
+      EXPECT_EQ(labels[i]->Caption().toStdString(), casi[i].shown) << casi[i].design << " after the text load";
+  }
+  ModMain::SeparatoreDecimale = saved;
+}

@@ -4,6 +4,9 @@
 #include <QRandomGenerator>
 
 #include "GuiTestSupport.h"
+#include <QLineEdit>
+
+#include "core/ModLingue.h"
 #include "gui/ComboBox.h"
 #include "gui/FormTimer.h"
 #include "gui/KqButton.h"
@@ -202,4 +205,24 @@ TEST(Resize, ALayoutThatSetsTheFormsHeightIsNotWalkedAgain) {
   EXPECT_EQ(label->Top(), 2000);
   EXPECT_EQ(page.ScaleHeight(), 5000);
   EXPECT_EQ(page.previousSize().Height, 14010);
+}
+
+// An editable combo shows its text in its own edit field: that text follows
+// the combo's font through the resize, also after the main window's walk of
+// the interface font over every widget (which gives the inner edit field a
+// font of its own), as the text of a drop-down list does.
+TEST(Resize, EditableComboTextFollowsTheCombosFont) {
+  SamplePage s;
+  auto* editabile = s.page.add<ComboBox>(desc(ControlKind::ComboBox, "CmbEdit", {6000, 4000, 1815, 315}, 10));
+  editabile->setStyle(0);
+  ASSERT_NE(editabile->lineEdit(), nullptr);
+  ModMain::ApplicaFont(&s.page, 0, "DejaVu Serif");
+  s.page.resizeTo(24000, 14010);
+  EXPECT_EQ(editabile->FontSize(), 20);
+  EXPECT_EQ(editabile->lineEdit()->font().pointSizeF(), 20);
+  EXPECT_EQ(editabile->lineEdit()->font().family(), "DejaVu Serif");
+  ModMain::ApplicaFont(&s.page, 0, "DejaVu Sans");
+  s.page.resizeTo(12000, 7005);
+  EXPECT_EQ(editabile->lineEdit()->font().pointSizeF(), 10);
+  EXPECT_EQ(editabile->lineEdit()->font().family(), "DejaVu Sans");
 }

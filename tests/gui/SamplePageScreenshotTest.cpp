@@ -173,3 +173,28 @@ TEST(SamplePage, RendersEveryControlKindCleanly) {
   const auto children = page.children();
   EXPECT_LT(children.indexOf(title), children.indexOf(latch));
 }
+
+// A tall rounded panel keeps a small corner: 225 twips (15 pixels at
+// 96 dpi) at most, whatever its size, so a caption placed 90 twips inside
+// its top-left corner (as the pages place them) is clear of the outline.
+TEST(SamplePage, RoundedPanelsKeepASmallCorner) {
+  for (const auto& [w, h] : {std::pair{3900.0, 6880.0}, std::pair{4140.0, 4560.0}, std::pair{900.0, 600.0}}) {
+    SCOPED_TRACE(testing::Message() << w << "x" << h);
+    Shape s;
+    s.Move(0, 0, w, h);
+    s.setShape(Shape::vbShapeRoundedRectangle);
+    s.setBorderColor(0x000000);
+    s.setBorderWidth(1);
+    QImage img(s.size(), QImage::Format_RGB32);
+    img.fill(Qt::white);
+    s.render(&img);
+    const double dpi = logicalDpi(&s);
+    const int raggio = static_cast<int>(std::min(std::min(w, h) / 6, 225.0) * dpi / 1440.0);
+    // The outline is straight past the corner along the top edge ...
+    EXPECT_LT(QColor(img.pixel(raggio + 2, 0)).lightness(), 200);
+    // ... and a caption's first pixel 6 px in and 6 px down is not on it.
+    if (raggio >= 14) {
+      EXPECT_GT(QColor(img.pixel(6, 6)).lightness(), 200);
+    }
+  }
+}

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
+#include <cmath>
 #include <filesystem>
 
 #include "LoggerTestSupport.h"
@@ -575,3 +576,25 @@ TEST_F(Oscillo, SaveCopiesThroughATemporaryFileOfTheTargetFolder) {
 }
 
 }  // namespace
+
+// The shipped channel settings of both products draw every channel in a
+// colour that reads on the plot's black: a contrast ratio to black of at
+// least 4.5 (the relative luminance of sRGB), which pure blue (2.4) misses.
+TEST(OscilloSpedito, EveryShippedChannelColourReadsOnBlack) {
+  auto lineare = [](int c) {
+    const double v = c / 255.0;
+    return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+  };
+  for (const char* nome : {"OsciSetQN.ini", "OsciSetVR.ini"}) {
+    SCOPED_TRACE(nome);
+    std::vector<CanaleLogger> canali = CanaliPredefiniti();
+    for (auto& c : canali) c.Colore = -1;
+    LeggiSettaggiCanali(kvrtest::CartellaStage() + "/lng/" + nome, canali);
+    for (const CanaleLogger& c : canali) {
+      ASSERT_GE(c.Colore, 0) << "channel " << c.Id << " has no colour in the file";
+      const int r = c.Colore & 0xFF, g = (c.Colore >> 8) & 0xFF, b = (c.Colore >> 16) & 0xFF;
+      const double luminanza = 0.2126 * lineare(r) + 0.7152 * lineare(g) + 0.0722 * lineare(b);
+      EXPECT_GE((luminanza + 0.05) / 0.05, 4.5) << "channel " << c.Id << " colour " << c.Colore;
+    }
+  }
+}

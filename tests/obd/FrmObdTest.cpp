@@ -26,6 +26,7 @@
 #include "gui/FlexGrid.h"
 #include "gui/KqButton.h"
 #include "gui/Label.h"
+#include "gui/Shape.h"
 #include "gui/ListBox.h"
 #include "gui/TextBox.h"
 #include "mainwindow/FrmInitObd.h"
@@ -653,3 +654,24 @@ TEST_F(FrmObdTest, PicturesInBothLanguages) {
 }
 
 }  // namespace
+
+// Each stack's correction values are right-aligned inside their row's
+// outline, at every size the main window gives the page, so the last digit
+// ("+0") is never drawn under the outline's border or the frame's edge.
+TEST_F(FrmObdTest, CorrectionValuesStayInsideTheirRows) {
+  const char* const barre[] = {"BARSHP", "BARSHP_c", "BARSHP_h"};
+  const char* const medie[] = {"LBL_AVE", "LBL_AVE_c", "LBL_AVE_h"};
+  for (const QSize finestra : {QSize(823, 682), QSize(1200, 800), QSize(1920, 1080)}) {
+    mdi->resize(finestra);
+    QApplication::processEvents();
+    for (int b = 0; b < 3; ++b)
+      for (int r = 0; r < 15; ++r) {
+        SCOPED_TRACE(testing::Message() << finestra.width() << " " << medie[b] << "(" << r << ")");
+        const auto* l = p->get<gui::Label>(medie[b], r);
+        const auto* riga = p->get<gui::Shape>(barre[b], 16 + r);
+        ASSERT_TRUE(l && riga);
+        EXPECT_LT(l->geometry().right(), riga->geometry().right());
+        EXPECT_LE(l->geometry().right(), l->parentWidget()->rect().right());
+      }
+  }
+}

@@ -1,0 +1,182 @@
+// The strip's texts fit their boxes at every size of the main window, from
+// the smallest at which it lays its forms out to a full HD screen, in both
+// languages of the product's dictionary and with the interface font: no
+// caption or value wider or taller than its label, no two texts of a box
+// over each other. Checked in the three looks the strip has: key off
+// (dashes, the key-off state), key on with the OBD trims (negative values
+// side by side, the OBD suffix on the lambda captions) and the instant
+// corrections in place of the trims.
+#include <QApplication>
+#include <QFontDatabase>
+#include <QFontMetrics>
+#include <QTemporaryDir>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ShellDashTestSupport.h"
+#include "core/ClsLingue.h"
+#include "core/ModLingue.h"
+#include "core/ModMain.h"
+#include "core/ModPipe.h"
+#include "mainwindow/GlobaliFinestra.h"
+#include "ecu/ModBlck.h"
+#include "ecu/ModBlckImmagine.h"
+#include "gui/Frame.h"
+#include "gui/Label.h"
+#include "mainwindow/MDIFrm.h"
+#include "shell/FRM_KVRDashBoard.h"
+#include "shell/RegistroForm.h"
+#include "support/DizionarioProdotto.h"
+#include "support/TestStage.h"
+#include "support/TestiTagliati.h"
+
+using dashtest::Imposta;
+using dashtest::ImpostaFiltrato;
+using shell::FRM_KVRDashBoard;
+
+namespace {
+
+struct Misura {
+  int w, h;
+};
+// 780 x 400 is the smallest size at which the main window lays out its forms.
+const std::vector<Misura> kMisure = {{780, 400}, {900, 600}, {1024, 700}, {1280, 800}, {1366, 768},
+                                     {1440, 900}, {1600, 1000}, {1680, 1050}, {1920, 1080}, {1024, 700}};
+
+void ChiaveOff() {
+  dashtest::AzzeraImmagine();
+}
+
+void TrimObd() {
+  dashtest::AzzeraImmagine();
+  Imposta(1, 37, 0x03);
+  Imposta(1, 44, 0x40);
+  Imposta(2, 1, 3);
+  Imposta(1, 32, 6750);
+  Imposta(1, 15, 14320);
+  Imposta(1, 7, 15180);
+  Imposta(1, 42, 108);
+  Imposta(1, 43, -24);
+  ImpostaFiltrato(33, 1180);
+  ImpostaFiltrato(48, 1420);
+  Imposta(2, 2, 0x04);
+  Imposta(12, 0, 1);
+  for (size_t v : {18, 19, 20, 21, 22, 23, 24}) Imposta(12, v, 1);
+  Imposta(12, 26, 0x02);
+  Imposta(12, 46, 91);
+  Imposta(12, 50, 180);
+  Imposta(12, 30, 111);  // -13.3
+  Imposta(12, 34, 106);  // -17.2
+  Imposta(12, 38, 8);    // -93.8
+  Imposta(12, 42, 106);
+}
+
+void CorrezioniIstantanee() {
+  dashtest::AzzeraImmagine();
+  Imposta(1, 37, 0x01);
+  Imposta(2, 1, 3);
+  Imposta(2, 5, 0x04);
+  Imposta(1, 32, 900);
+  ModBlck::MappaIniezione[0][0] = 255;
+  ModMappette::LeggiCorrezioneCorrente = [] { return -128; };
+}
+
+// The rectangle the label's text takes on the strip.
+QRect RettangoloTesto(const gui::Label* l, const QWidget* strip) {
+  const QRect dove = l->contentsRect().adjusted(l->margin(), l->margin(), -l->margin(), -l->margin());
+  const int flags = static_cast<int>(l->alignment()) | (l->wordWrap() ? Qt::TextWordWrap : 0);
+  const QRect r = QFontMetrics(l->font()).boundingRect(dove, flags, l->text());
+  return QRect(l->mapTo(strip, r.topLeft()), r.size());
+}
+
+class DashBoardFitTest : public ::testing::TestWithParam<int> {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(cartella.isValid());
+    dashtest::AzzeraImmagine();
+    using namespace ModMain;
+    StatoConnessione = 0;
+    RichiestaConnessione = RichiestaOffline = RichiestaAutoTuning = RichiestaFirmware = RichiestaUscita = 0;
+    OperazioneRichiesta = 0;
+    salvato = Dizionario;
+    Dizionario = ClsLingue();
+    kvrtest::CaricaDizionarioProdotto(Dizionario, kvrtest::CartellaStage(), cartella.path().toStdString());
+    Dizionario.SetIdLingua(static_cast<int16_t>(GetParam()));
+    fontSalvato = ModLingue::NomeFont;
+    ModLingue::NomeFont = QFontDatabase::systemFont(QFontDatabase::GeneralFont).family().toStdString();
+  }
+  void TearDown() override {
+    mdi.reset();
+    ModMain::Dizionario = salvato;
+    ModLingue::NomeFont = fontSalvato;
+    ModMappette::LeggiCorrezioneCorrente = nullptr;
+    ModMain::AvviaIndicatoreOccupato = nullptr;
+  }
+
+  // Every fault of the strip as it shows now.
+  std::vector<std::string> guasti(const FRM_KVRDashBoard& s) const {
+    std::vector<std::string> g;
+    for (const kvrtest::TestoTagliato& t : kvrtest::TestiTagliati(s)) g.push_back(t.descrizione);
+    for (int n = 0; n < 7; ++n) {
+      if (!s.FRM(n)->isVisibleTo(&s)) continue;
+      std::vector<const gui::Label*> l;
+      for (const gui::Control* c : s.controls())
+        if (auto* lab = dynamic_cast<const gui::Label*>(c);
+            lab && lab->parentWidget() == s.FRM(n) && lab->isVisibleTo(&s) && !lab->text().trimmed().isEmpty())
+          l.push_back(lab);
+      for (size_t i = 0; i < l.size(); ++i)
+        for (size_t j = i + 1; j < l.size(); ++j)
+          if (RettangoloTesto(l[i], &s).intersects(RettangoloTesto(l[j], &s)))
+            g.push_back("\"" + l[i]->text().toStdString() + "\" over \"" + l[j]->text().toStdString() + "\"");
+    }
+    return g;
+  }
+
+  QTemporaryDir cartella;
+  ClsLingue salvato;
+  std::string fontSalvato;
+  std::unique_ptr<mainwindow::MDIFrm> mdi;
+};
+
+}  // namespace
+
+TEST_P(DashBoardFitTest, EveryTextFitsAtEveryWindowSize) {
+  const char* lingua = GetParam() == 0 ? "en" : "it";
+  mainwindow::OpzioniMDIFrm o;
+  o.timerReali = false;
+  shell::RegistraFormCruscotto(o);
+  mdi = std::make_unique<mainwindow::MDIFrm>(o);
+  mdi->resize(1024, 700);
+  mdi->MDIForm_Load();
+  mdi->show();
+  ModMain::RichiestaConnessione = 0;
+  auto* s = dynamic_cast<FRM_KVRDashBoard*>(mdi->Form("FRM_KVRDashBoard"));
+  ASSERT_NE(s, nullptr);
+  s->show();
+  const struct {
+    const char* nome;
+    void (*prepara)();
+  } looks[] = {{"key-off", ChiaveOff}, {"obd-trims", TrimObd}, {"instant-corrections", CorrezioniIstantanee}};
+  for (const Misura& m : kMisure) {
+    mdi->resize(m.w, m.h);
+    QApplication::processEvents();
+    ASSERT_EQ(mdi->width(), m.w);
+    for (const auto& look : looks) {
+      SCOPED_TRACE(testing::Message() << m.w << "x" << m.h << " " << look.nome);
+      look.prepara();
+      s->VisulizzaBarraVariabili();
+      const std::vector<std::string> g = guasti(*s);
+      std::string elenco;
+      for (const std::string& x : g) elenco += "\n  " + x;
+      EXPECT_TRUE(g.empty()) << elenco;
+      if (m.w == 1600 || m.w == 780)
+        kvrtest::Fotografa(s, QString("dashboard-%1x%2-%3-%4").arg(m.w).arg(m.h).arg(look.nome).arg(lingua));
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Lingue, DashBoardFitTest, ::testing::Values(0, 1),
+                         [](const ::testing::TestParamInfo<int>& i) {
+                           return std::string(i.param == 0 ? "English" : "Italian");
+                         });
