@@ -219,12 +219,15 @@ class ShippedPrograms : public ::testing::Test {
   std::string Sim(const std::string& c) { return control.request(c, 10000); }
 
   // Starts a staged program of the private tree as the user would, with the
-  // hands preloaded; the environment it sees is the user's own.
+  // hands preloaded; the environment it sees is the user's own, and of the
+  // machine's serial devices none (the test's own only, by the port table).
   void Start(platform::ChildProcess& child, const std::string& program) {
     const std::string asan = std::getenv("ASAN_OPTIONS") ? std::getenv("ASAN_OPTIONS") : "";
     Env e("HOME", (inst.root / "home").string());
     Env x("XDG_CONFIG_HOME", (inst.root / "home" / ".config").string());
     Env h("KVR_HANDS", hands.path_);
+    fs::create_directories(inst.root / "dev");
+    Env d("KVR_HANDS_DEV", (inst.root / "dev").string());
     Env l("LD_PRELOAD", Hook().string());
     // The sanitizer runtime is not first in a preloaded process's list.
     Env a("ASAN_OPTIONS", asan + (asan.empty() ? "" : ":") + "verify_asan_link_order=0");
@@ -392,6 +395,7 @@ TEST_F(ShippedPrograms, LauncherLightsTheTileAndHandsOverToTheMainProgram) {
   EXPECT_TRUE(Eventually([&] { return !launcher.running(); }, 30));
   EXPECT_EQ(launcher.exitCode(), 0);
   EXPECT_EQ(Read(inst.bin / "PortCom.ini"), " 1 \r\n");
+  EXPECT_EQ(Read(inst.bin / "PortMap.ini"), "[COM1]\r\n" + sim.pty + "\r\n") << "a port of the machine's was seen";
 
   Hands main(hands.path_ + "+");
   int pid = 0;

@@ -14,6 +14,12 @@
 // or a widget not found, answers "ERR <reason>". A click or close is done
 // after the answer, so a click that opens a modal window does not hold the
 // answer back. A program started by this one listens at KVR_HANDS + "+".
+//
+// With KVR_HANDS_DEV set, the program lists that folder where it lists /dev
+// for the serial devices present: it sees the ports of the test's port
+// table and none of the machine's (whose console may well be a serial port).
+#include <dirent.h>
+#include <dlfcn.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -29,6 +35,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -187,3 +194,11 @@ void start() {
 }  // namespace
 
 Q_COREAPP_STARTUP_FUNCTION(start)
+
+extern "C" DIR* opendir(const char* name) {
+  using Real = DIR* (*)(const char*);
+  static const Real real = reinterpret_cast<Real>(dlsym(RTLD_NEXT, "opendir"));
+  const char* dev = std::getenv("KVR_HANDS_DEV");
+  if (dev && *dev && std::strcmp(name, "/dev") == 0) name = dev;
+  return real(name);
+}
