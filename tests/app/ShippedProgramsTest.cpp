@@ -388,6 +388,8 @@ TEST_F(ShippedPrograms, LauncherLightsTheTileAndHandsOverToTheMainProgram) {
   const std::string tile = "text:CorvidOBD KVR";
   ASSERT_TRUE(Eventually([&] { return hands.Ask("state " + tile).rfind("visible=1 enabled=1 bold=1", 0) == 0; }, 90))
       << hands.Ask("state " + tile) << "\n" << hands.Ask("windows");
+  for (const char* other : {"text:CorvidVRX KVR", "text:KVR MKA"})
+    EXPECT_EQ(hands.Ask(std::string("state ") + other).rfind("visible=1 enabled=0 bold=0", 0), 0u) << other;
   EXPECT_EQ(hands.Ask("shot * " + Screenshots() + "/program-Lodestar-found.png"), "");
   ASSERT_EQ(hands.Ask("click " + tile), "");
 
