@@ -9,9 +9,10 @@
 //   click WIDGET             OK, then a left click at the widget's middle
 //   close WIDGET             OK, then its window is closed as by its close box
 //   shot WIDGET FILE         OK once the widget's picture is saved as FILE (PNG)
-// WIDGET is an object name, "*" for the first visible top-level window, "PARENT/NAME" for a child of the widget named
-// PARENT, or "text:TEXT" for the visible button showing TEXT. Anything else,
-// or a widget not found, answers "ERR <reason>". A click or close is done
+// WIDGET is an object name, "PARENT/NAME" for a child of the widget named
+// PARENT, "text:TEXT" for the visible button showing TEXT, or "*" for the
+// first visible top-level window. Anything else, or a widget not found,
+// answers "ERR <reason>". A click or close is done
 // after the answer, so a click that opens a modal window does not hold the
 // answer back. A program started by this one listens at KVR_HANDS + "+".
 //
