@@ -85,7 +85,8 @@ class Collegamento {
       std::fprintf(stderr, "ecusim said: %s\n", out.c_str());
       return;
     }
-    platform::writeLines((bin / "PortMap.ini").string(), {"[COM1]", out.substr(11, out.find('\n') - 11)});
+    pty_ = out.substr(11, out.find('\n') - 11);
+    platform::writeLines((bin / "PortMap.ini").string(), {"[COM1]", pty_});
     platform::writeLines((bin / "PortCom.ini").string(), {"1"});
 
     ModMain::PreparaVarianteEPercorsi(ModMain::Variante::Principale, bin.string());
@@ -107,10 +108,13 @@ class Collegamento {
   }
   bool Pronto() const { return pronto_; }
   pid_t Ponte() const { return ponte_; }
+  // The simulated ECU's pseudo-terminal.
+  const std::string& Pty() const { return pty_; }
 
  private:
   fs::path dir_;
   platform::ChildProcess sim_;
+  std::string pty_;
   pid_t ponte_ = 0;
   bool pronto_ = false;
 };

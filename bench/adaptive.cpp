@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/Breve.h"
 #include "adaptive/FRM_KVRMap.h"
 #include "adaptive/ModMappette.h"
 #include "core/ConfigIni.h"
@@ -158,7 +159,7 @@ bool MisuraPagina(QApplication& app) {
 
   // Steady image: a cell marked by hand must survive every pass.
   p->Griglia()->setTextMatrix(1, 1, QStringLiteral("steady"));
-  constexpr int kFermi = 500;
+  const int kFermi = banco::Volte(500);
   auto t0 = Orologio::now();
   for (int i = 0; i < kFermi; ++i) {
     p->GestioneMAP();
@@ -168,7 +169,7 @@ bool MisuraPagina(QApplication& app) {
   const bool nessunaCella = p->Griglia()->TextMatrix(1, 1) == QStringLiteral("steady");
 
   // A changed result table on every pass: redrawn, recoloured, painted.
-  constexpr int kCambi = 200;
+  const int kCambi = banco::Volte(200);
   auto t1 = Orologio::now();
   for (int i = 0; i < kCambi; ++i) {
     ModBlck::TabellaTRisultExt[static_cast<size_t>(i % 240)] ^= 0x11;
@@ -196,7 +197,7 @@ int main(int argc, char** argv) {
   int passatePeggiore = 0;
   for (const auto& c : CasiEstremi()) {
     for (int tol : {0, 20}) {
-      constexpr int kGiri = 5;
+      const int kGiri = banco::Volte(5);
       double migliore = 1e9;
       int passate = 0;
       for (int g = 0; g < kGiri; ++g) {

@@ -13,6 +13,7 @@
 #include <sstream>
 #include <string>
 
+#include "bench/Breve.h"
 #include "BancoCollegamento.h"
 #include "autotuning/ModTaratura.h"
 #include "core/ConfigIni.h"
@@ -141,7 +142,7 @@ int main(int argc, char** argv) {
     // Without pauses: every pass is one sample and its two reads.
     T::AttesaMinimoMs = 0;
     T::FreqCampioniMinimoMs = 0;
-    T::NumCampioniMinimo = 200;
+    T::NumCampioniMinimo = banco::Volte(200);
     QElapsedTimer orologio;
     orologio.start();
     const int32_t r = T::TuningCampionaMinimo();
@@ -155,6 +156,10 @@ int main(int argc, char** argv) {
     // counted inside the step's waits only.
     const auto righe = platform::readLines((Stage() / "lng" / "QUILTun.Txt").string());
     if (righe) T::LeggiParametriDaRighe(*righe, false);
+    if (banco::Breve()) {
+      T::AttesaMinimoMs = std::min(T::AttesaMinimoMs, 500.0);
+      T::NumCampioniMinimo = std::min(T::NumCampioniMinimo, 3);
+    }
     AmbienteMisurato misura(T::Seam(), ponte);
     T::ImpostaSeam(&misura);
     orologio.restart();

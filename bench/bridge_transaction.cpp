@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/Breve.h"
 #include "bench/MisuraCpu.h"
 #include "bridge/Packets.h"
 #include "core/FileCodificati.h"
@@ -147,7 +148,7 @@ int main() {
     for (uint8_t cmd : {0x0D, 0x0C}) {
       std::string frame = ModBlck::ComponiPacchetto(0x41, 0x02, cmd, "");
       b.c.Ask(6, frame);  // warm-up
-      const int n = 40;
+      const int n = banco::Volte(40);
       double total = 0;
       size_t answer = 0;
       for (int i = 0; i < n; ++i) {
@@ -170,7 +171,7 @@ int main() {
     pid_t pid = b.c.p.pid();
     double c0 = banco::CpuSecondsOf(pid);
     auto t0 = Clock::now();
-    std::this_thread::sleep_for(std::chrono::seconds(10));
+    std::this_thread::sleep_for(std::chrono::duration<double>(banco::Secondi(10)));
     double wall = std::chrono::duration<double>(Clock::now() - t0).count();
     double idle = banco::CpuSecondsOf(pid) - c0;
     std::printf("idle: bridge CPU %.3f s over %.1f s wall, ratio %.4f\n", idle, wall, idle / wall);
@@ -178,7 +179,7 @@ int main() {
     b.c.Ask(11, std::string("\0\1", 2));
     c0 = banco::CpuSecondsOf(pid);
     t0 = Clock::now();
-    std::this_thread::sleep_for(std::chrono::seconds(10));
+    std::this_thread::sleep_for(std::chrono::duration<double>(banco::Secondi(10)));
     wall = std::chrono::duration<double>(Clock::now() - t0).count();
     double polling = banco::CpuSecondsOf(pid) - c0;
     std::printf("cyclic polling every 50 ms: bridge CPU %.3f s over %.1f s wall, ratio %.4f\n", polling, wall,

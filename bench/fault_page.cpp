@@ -9,6 +9,7 @@
 #include <set>
 #include <string>
 
+#include "bench/Breve.h"
 #include "bench/BancoCollegamento.h"
 #include "diagnosis/FrmError.h"
 #include "ecu/GlobaliProcedure.h"
@@ -35,13 +36,13 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "no connection\n");
       esito = 1;
     } else {
-      const banco::Consumo vivo = banco::Polla(finestra, collegamento.Ponte(), 30);
+      const banco::Consumo vivo = banco::Polla(finestra, collegamento.Ponte(), banco::Secondi(30));
 
       finestra.SelezioneScheda(11);
       int letture = 0;
       std::set<std::string> risposte;
       const int ridisegni0 = pagina->Ridisegni();
-      const banco::Consumo errori = banco::Polla(finestra, collegamento.Ponte(), 30, [&] {
+      const banco::Consumo errori = banco::Polla(finestra, collegamento.Ponte(), banco::Secondi(30), [&] {
         if (ModMain::OperazioneRichiesta == 22 && ModMain::StatoConnessione == 2) ++letture;
         if (ModBlck::BlocchiEcu.size() > 4) risposte.insert(ModBlck::BlocchiEcu[4].RispostaGrezza);
       });

@@ -15,6 +15,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "bench/Breve.h"
 #include "core/MessageBoxSink.h"
 #include "launcher/FrmSuite.h"
 #include "launcher/ModCom.h"
@@ -110,7 +111,7 @@ int main(int argc, char** argv) {
 
   // One sweep, a few times; the best and the mean against the bound.
   double migliore = 1e9, somma = 0;
-  const int giri = 5;
+  const int giri = banco::Volte(5);
   for (int i = 0; i < giri; ++i) {
     const auto t0 = Orologio::now();
     const int porta = launcher::CercaSuCom((dir / "Link.ini").string(), porte);
@@ -132,9 +133,9 @@ int main(int argc, char** argv) {
   o.attesaAvvioUsec = 0;
   o.attesaChiusuraUsec = 0;
   Scrivi(dir / "PortMap.ini", {"[COM1]", muto1.slavePath(), "[COM2]", muto2.slavePath()});
-  const double cerca = QuotaCpu(o, [](launcher::Lanciatore& l) { return l.Stato().RicercaAttiva; }, 10);
+  const double cerca = QuotaCpu(o, [](launcher::Lanciatore& l) { return l.Stato().RicercaAttiva; }, banco::Secondi(10));
   Scrivi(dir / "PortMap.ini", {"[COM1]", pty});
-  const double trovato = QuotaCpu(o, [](launcher::Lanciatore& l) { return l.Stato().InterfacciaTrovata; }, 10);
+  const double trovato = QuotaCpu(o, [](launcher::Lanciatore& l) { return l.Stato().InterfacciaTrovata; }, banco::Secondi(10));
   std::printf("launcher CPU share: searching silent ports %.3f %%, after a find %.3f %% of a core, target < 1 %%\n",
               cerca * 100, trovato * 100);
   sim.kill(2000);

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "bench/Breve.h"
 #include "core/MessageBoxSink.h"
 #include "core/ModMain.h"
 #include "ecu/ModBlck.h"
@@ -80,7 +81,7 @@ int main(int argc, char** argv) {
   app.processEvents();
 
   constexpr double kPeriodo = 50.0;  // ms
-  constexpr int kRefresh = 400;
+  const int kRefresh = banco::Volte(400);
   auto t0 = Orologio::now();
   for (int i = 0; i < kRefresh; ++i) {
     valore(1, 15, 2000 + (i * 137) % 18000);
@@ -91,7 +92,7 @@ int main(int argc, char** argv) {
   }
   const double marker = std::chrono::duration<double, std::milli>(Orologio::now() - t0).count() / kRefresh;
 
-  constexpr int kRidisegni = 60;
+  const int kRidisegni = banco::Volte(60);
   auto t1 = Orologio::now();
   for (int i = 0; i < kRidisegni; ++i) {
     maps::ModRetta::PuntiRetta.Rapporto[3] = 120 + i % 20;

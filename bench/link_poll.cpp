@@ -2,12 +2,17 @@
 // through the real bridge: the time of the connection's full read against
 // its wire-time bound at the link settings, then 30 s of live-data polling
 // with the CPU time of this process and of the bridge as a share of one
-// core. Prints ratios; asserts nothing.
+// core, and that share against its floor on this machine: the smallest
+// client and bridge doing only the wire's traffic (floor/LinkPollFloor.cpp),
+// 15 s before the programs poll and 15 s after, on the same simulated ECU.
+// Prints ratios; asserts nothing.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
+#include "bench/Breve.h"
 #include "bench/BancoCollegamento.h"
 #include "mainwindow/GlobaliFinestra.h"
 
@@ -47,6 +52,35 @@ double LimiteLetturaCompleta(size_t& transazioni) {
   return t;
 }
 
+// What the floor stand-in measured over one stretch.
+struct Pavimento {
+  double muro = 0, cliente = 0, ponte = 0;
+  long risvegliCliente = 0, forzatiCliente = 0, risvegliPonte = 0, forzatiPonte = 0;
+  int scambi = 0, falliti = 0;
+  double Quota() const { return muro > 0 ? (cliente + ponte) / muro : 0; }
+};
+
+// Runs the floor stand-in on the simulated ECU's terminal for `secondi`,
+// while the real bridge has no port open; false when it did not run through.
+bool MisuraPavimento(const std::string& pty, double secondi, Pavimento& p) {
+  const std::filesystem::path exe = std::filesystem::canonical("/proc/self/exe").parent_path() / "link_poll_floor";
+  platform::ChildProcess figlio;
+  if (!figlio.start(exe.string(), {pty, std::to_string(secondi), std::to_string(static_cast<int>(kByteWaitUs))}))
+    return false;
+  std::string out;
+  platform::waitUntil(
+      [&] {
+        out += figlio.read(figlio.bytesAvailable());
+        return !figlio.running() && figlio.bytesAvailable() == 0;
+      },
+      (secondi + 30) * 1e6, figlio.readFd());
+  if (figlio.running()) figlio.kill(1000);
+  return figlio.exitCode() == 0 &&
+         std::sscanf(out.c_str(), "floor %lf %lf %lf %ld %ld %ld %ld %d %d", &p.muro, &p.cliente, &p.ponte,
+                     &p.risvegliCliente, &p.forzatiCliente, &p.risvegliPonte, &p.forzatiPonte, &p.scambi,
+                     &p.falliti) == 9;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -65,6 +99,14 @@ int main(int argc, char** argv) {
     mainwindow::MDIFrm finestra(o);
     finestra.resize(1200, 800);
     finestra.MDIForm_Load();
+
+    // The floor first, while the bridge has not opened the port yet.
+    Pavimento prima, dopo;
+    const double secondiPavimento = banco::Secondi(15);
+    if (!MisuraPavimento(collegamento.Pty(), secondiPavimento, prima)) {
+      std::fprintf(stderr, "the floor stand-in did not run through\n");
+      esito = 1;
+    }
 
     // The connection: port search, identification and full read.
     QElapsedTimer orologio;
@@ -85,7 +127,7 @@ int main(int argc, char** argv) {
       // 30 s of polling on the window's own timers.
       int letture = 0;
       std::string ultima;
-      const banco::Consumo c = banco::Polla(finestra, ponte, 30, [&] {
+      const banco::Consumo c = banco::Polla(finestra, ponte, banco::Secondi(30), [&] {
         if (ModBlck::BlocchiEcu[1].RispostaGrezza != ultima) ++letture;
         ultima = ModBlck::BlocchiEcu[1].RispostaGrezza;
       });
@@ -97,14 +139,35 @@ int main(int argc, char** argv) {
       // set by the poll and the wire's byte pacing, not by the work done.
       const banco::Risvegli& rp = c.risvegliProgramma;
       const banco::Risvegli& rb = c.risvegliPonte;
-      const double lungo = banco::CostoRisveglioNudo(25000, 80);
-      const double breve = banco::CostoRisveglioNudo(500, 2000);
+      const double lungo = banco::CostoRisveglioNudo(25000, banco::Volte(80));
+      const double breve = banco::CostoRisveglioNudo(500, banco::Volte(2000));
       std::printf("runs: program %.1f wakes + %.1f preemptions a second, %.0f us CPU each; bridge %.1f + %.1f, "
                   "%.0f us each; a bare timed wake on this machine now costs %.0f us after 25 ms asleep, "
                   "%.0f us after 0.5 ms\n",
                   rp.volontari / c.muro, rp.forzati / c.muro, rp.Totale() ? 1e6 * c.programma / rp.Totale() : 0.0,
                   rb.volontari / c.muro, rb.forzati / c.muro, rb.Totale() ? 1e6 * c.ponte / rb.Totale() : 0.0, lungo,
                   breve);
+
+      // The floor again, with the bridge's port closed.
+      ModPipe::InviaComando(2, std::string(), ModBlck::AttesaPipeUsec);
+      if (!MisuraPavimento(collegamento.Pty(), secondiPavimento, dopo)) {
+        std::fprintf(stderr, "the floor stand-in did not run through after the poll\n");
+        esito = 1;
+      } else if (esito == 0) {
+        const double muro = prima.muro + dopo.muro;
+        const double pavimento = muro > 0 ? (prima.cliente + prima.ponte + dopo.cliente + dopo.ponte) / muro : 0;
+        std::printf("floor (a client and a bridge doing only the wire's traffic, %d exchanges, %d failed): "
+                    "%.2f %% of a core (client %.2f %%, bridge %.2f %%; %.2f %% before the poll, %.2f %% after); "
+                    "client %.1f wakes a second, bridge %.1f\n",
+                    prima.scambi + dopo.scambi, prima.falliti + dopo.falliti, 100 * pavimento,
+                    100 * (prima.cliente + dopo.cliente) / muro, 100 * (prima.ponte + dopo.ponte) / muro,
+                    100 * prima.Quota(), 100 * dopo.Quota(),
+                    (prima.risvegliCliente + prima.forzatiCliente + dopo.risvegliCliente + dopo.forzatiCliente) / muro,
+                    (prima.risvegliPonte + prima.forzatiPonte + dopo.risvegliPonte + dopo.forzatiPonte) / muro);
+        std::printf("programs against the floor: %.2f %% / %.2f %% of a core, ratio %.2f (goal: under 1 %% of a "
+                    "core together, where a wake costs what real hardware charges)\n",
+                    100 * c.Quota(), 100 * pavimento, pavimento > 0 ? c.Quota() / pavimento : 0.0);
+      }
     }
     ModPipe::InviaComando(1, std::string(), ModBlck::AttesaPipeUsec);
   }

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <string>
 
+#include "bench/Breve.h"
 #include "BancoCollegamento.h"
 #include "app/RegistroModuli.h"
 #include "core/ModMain.h"
@@ -59,8 +60,8 @@ int main(int argc, char** argv) {
       finestra.Timer1_Timer();
       auto quota = [&](int32_t pagina, double& programma, double& ponteCpu) {
         finestra.SelezioneScheda(pagina);
-        banco::Polla(finestra, ponte, 2);
-        const banco::Consumo c = banco::Polla(finestra, ponte, 15);
+        banco::Polla(finestra, ponte, banco::Secondi(2));
+        const banco::Consumo c = banco::Polla(finestra, ponte, banco::Secondi(15));
         programma = 100 * c.programma / c.muro;
         ponteCpu = 100 * c.ponte / c.muro;
       };
@@ -82,7 +83,7 @@ int main(int argc, char** argv) {
         for (size_t k = 0; k < 120; ++k) d.tabella[6 + k] = static_cast<char>(static_cast<int>(k * 37 % 41) - 20);
         d.limite = 20;
         d.carichi = pagina->TestiCarico();
-        constexpr int kVolte = 2000;
+        const int kVolte = banco::Volte(2000);
         QElapsedTimer orologio;
         orologio.start();
         for (int i = 0; i < kVolte; ++i) {

@@ -20,23 +20,32 @@ case "${1:-}" in
   launcher) program=Lodestar ;;
 esac
 
-pty_file="$(mktemp)"
-"$stage/bin/ecusim" --defs "$defs" --profile "$root/sim/profiles/demo" --seed "$seed" --pty-file "$pty_file" &
+# The simulated cable keeps one path, as a udev by-id link keeps a real
+# cable's: ecusim points the link at its pseudo-terminal and points it again
+# after an unplug and replug on its control channel, so COM1 finds the ECU
+# again under whatever number the terminal comes back with.
+run="$root/build/run"
+mkdir -p "$run"
+link="$run/ttyECUSIM"
+rm -f "$link"  # a link left by a run that was killed
+control="$run/ecusim.sock"
+"$stage/bin/ecusim" --defs "$defs" --profile "$root/sim/profiles/demo" --seed "$seed" \
+  --link "$link" --control "$control" &
 sim=$!
-trap 'kill $sim 2>/dev/null || true; rm -f "$pty_file"' EXIT
+trap 'kill $sim 2>/dev/null || true' EXIT
 for _ in $(seq 50); do
-  [ -s "$pty_file" ] && break
+  [ -e "$link" ] && break
   sleep 0.1
 done
-pty="$(cat "$pty_file")"
-printf '[COM1]\r\n%s\r\n' "$pty" > "$stage/bin/PortMap.ini"
+printf '[COM1]\r\n%s\r\n' "$link" > "$stage/bin/PortMap.ini"
 printf '1\r\n' > "$stage/bin/PortCom.ini"
-echo "Simulated ECU on $pty (COM1)"
+echo "Simulated ECU on $link -> $(readlink "$link") (COM1)"
+echo "Its control channel: $control (one command a line, e.g. unplug, replug, status)"
 
 "$stage/bin/$program"
 if [ "$program" = Lodestar ]; then
   # The launcher has handed over to the program it started: keep the
   # simulated ECU for it.
-  echo "Simulated ECU still on $pty: Ctrl+C ends it"
+  echo "Simulated ECU still on $link: Ctrl+C ends it"
   wait "$sim"
 fi

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test once, in the build
-# with AddressSanitizer and UndefinedBehaviorSanitizer (build-asan/), then
+# with AddressSanitizer and UndefinedBehaviorSanitizer (build-asan/), every
+# benchmark among them in its short form (scripts/bench.sh --short), then
 # each fuzz target for a bounded time on its seed corpus. The screenshots the
 # tests take are copied into build/screenshots/. Each phase prints its time.
 set -uo pipefail
