@@ -417,10 +417,7 @@ TEST_F(FRM_KVRMapTest, TheMarkedCellsAreTheCellsTheStepChanges) {
   QTest::mouseClick(vp, Qt::LeftButton, {}, centro(2, 5));
   EXPECT_EQ(segnate(), Rettangolo(2, 5, 2, 5));
   EXPECT_EQ(su(), Rettangolo(2, 5, 2, 5));
-  QTest::mousePress(vp, Qt::LeftButton, {}, centro(6, 6));
-  QTest::mouseMove(vp, centro(5, 7));
-  QTest::mouseMove(vp, centro(4, 9));
-  QTest::mouseRelease(vp, Qt::LeftButton, {}, centro(4, 9));
+  kvrtest::Trascina(vp, {centro(6, 6), centro(5, 7), centro(4, 9)});
   EXPECT_EQ(segnate(), Rettangolo(6, 6, 4, 9));
   EXPECT_EQ(su(), Rettangolo(6, 6, 4, 9));
   QTest::mouseClick(vp, Qt::LeftButton, Qt::ShiftModifier, centro(8, 3));

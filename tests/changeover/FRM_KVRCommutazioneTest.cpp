@@ -410,10 +410,7 @@ TEST_F(PaginaCommutazione, TheYellowCellIsTheCellTheKeysChange) {
   QTest::mouseClick(vp, Qt::LeftButton, {}, centro(1, 5));
   EXPECT_EQ(segnate(), Rettangolo(1, 5, 1, 5));
   EXPECT_EQ(piu(), Rettangolo(1, 5, 1, 5));
-  QTest::mousePress(vp, Qt::LeftButton, {}, centro(1, 3));
-  QTest::mouseMove(vp, centro(1, 4));
-  QTest::mouseMove(vp, centro(1, 6));
-  QTest::mouseRelease(vp, Qt::LeftButton, {}, centro(1, 6));
+  kvrtest::Trascina(vp, {centro(1, 3), centro(1, 4), centro(1, 6)});
   EXPECT_EQ(segnate(), Rettangolo(1, 3, 1, 3));
   EXPECT_EQ(piu(), Rettangolo(1, 3, 1, 3));
   QTest::mouseClick(vp, Qt::LeftButton, Qt::ShiftModifier, centro(1, 8));

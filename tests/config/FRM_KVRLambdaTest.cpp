@@ -232,10 +232,7 @@ TEST_F(LambdaTest, TheMarkedCellsAreTheCellsThePlusKeyChanges) {
   QTest::mouseClick(vp, Qt::LeftButton, {}, centro(2, 4));
   EXPECT_EQ(segnate(), Rettangolo(2, 4, 2, 4));
   EXPECT_EQ(piu(), Rettangolo(2, 4, 2, 4));
-  QTest::mousePress(vp, Qt::LeftButton, {}, centro(0, 2));
-  QTest::mouseMove(vp, centro(1, 3));
-  QTest::mouseMove(vp, centro(2, 5));
-  QTest::mouseRelease(vp, Qt::LeftButton, {}, centro(2, 5));
+  kvrtest::Trascina(vp, {centro(0, 2), centro(1, 3), centro(2, 5)});
   EXPECT_EQ(segnate(), Rettangolo(0, 2, 2, 5));
   EXPECT_EQ(piu(), Rettangolo(0, 2, 2, 5));
   QTest::mouseClick(vp, Qt::LeftButton, Qt::ShiftModifier, centro(2, 1));

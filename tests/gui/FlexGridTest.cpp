@@ -6,6 +6,7 @@
 
 #include "GuiTestSupport.h"
 #include "gui/FlexGrid.h"
+#include "support/CelleEvidenziate.h"
 
 using namespace gui;
 
@@ -230,10 +231,7 @@ TEST(FlexGrid, MouseHandlersSeeTheCellUnderTheMouseAsCurrent) {
   QObject::connect(&f.grid, &FlexGrid::MouseMove, [&](int, int, double, double) { visti.push_back("move " + sel()); });
   QWidget* vp = f.grid.viewport();
   QTest::mouseClick(vp, Qt::LeftButton, {}, f.grid.cellRect(2, 1).center());
-  QTest::mousePress(vp, Qt::LeftButton, {}, f.grid.cellRect(2, 2).center());
-  QTest::mouseMove(vp, f.grid.cellRect(3, 3).center());
-  QTest::mouseMove(vp, f.grid.cellRect(4, 4).center());
-  QTest::mouseRelease(vp, Qt::LeftButton, {}, f.grid.cellRect(4, 4).center());
+  kvrtest::Trascina(vp, {f.grid.cellRect(2, 2).center(), f.grid.cellRect(3, 3).center(), f.grid.cellRect(4, 4).center()});
   QTest::mouseClick(vp, Qt::LeftButton, Qt::ShiftModifier, f.grid.cellRect(5, 1).center());
   // A fixed cell moves nothing: the handler sees the selection as it was.
   QTest::mouseClick(vp, Qt::LeftButton, {}, f.grid.cellRect(0, 3).center());

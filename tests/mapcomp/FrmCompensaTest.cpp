@@ -319,10 +319,7 @@ TEST_F(FrmCompensaTest, TheYellowCellIsTheCellTheKeysChange) {
   EXPECT_EQ(gialle(), Rettangolo(0, 3, 0, 3));
   EXPECT_EQ(piu(), Rettangolo(0, 3, 0, 3));
 
-  QTest::mousePress(vp, Qt::LeftButton, {}, centro(1, 2));
-  QTest::mouseMove(vp, centro(1, 3));
-  QTest::mouseMove(vp, centro(1, 5));
-  QTest::mouseRelease(vp, Qt::LeftButton, {}, centro(1, 5));
+  kvrtest::Trascina(vp, {centro(1, 2), centro(1, 3), centro(1, 5)});
   EXPECT_EQ(gialle(), Rettangolo(1, 2, 1, 2));
   EXPECT_EQ(piu(), Rettangolo(1, 2, 1, 2));
   QTest::mouseClick(vp, Qt::LeftButton, Qt::ShiftModifier, centro(1, 8));

@@ -233,10 +233,7 @@ TEST_F(FrmMatrixTest, TheMarkedCellsAreTheCellsThePlusButtonChanges) {
   QTest::mouseClick(vp, Qt::LeftButton, {}, centro(2, 4));
   EXPECT_EQ(segnate(), Rettangolo(2, 4, 2, 4));
   EXPECT_EQ(piu(), Rettangolo(2, 4, 2, 4));
-  QTest::mousePress(vp, Qt::LeftButton, {}, centro(5, 5));
-  QTest::mouseMove(vp, centro(4, 6));
-  QTest::mouseMove(vp, centro(3, 7));
-  QTest::mouseRelease(vp, Qt::LeftButton, {}, centro(3, 7));
+  kvrtest::Trascina(vp, {centro(5, 5), centro(4, 6), centro(3, 7)});
   EXPECT_EQ(segnate(), Rettangolo(5, 5, 3, 7));
   EXPECT_EQ(piu(), Rettangolo(5, 5, 3, 7));
   QTest::mouseClick(vp, Qt::LeftButton, Qt::ShiftModifier, centro(6, 2));

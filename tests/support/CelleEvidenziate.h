@@ -4,12 +4,16 @@
 // the cells a user sees marked with the cells an edit then changed.
 #include <QColor>
 #include <QImage>
+#include <QPoint>
 #include <QString>
+#include <QTest>
+#include <QWidget>
 #include <algorithm>
 #include <functional>
 #include <map>
 #include <set>
 #include <utility>
+#include <vector>
 
 #include "gui/FlexGrid.h"
 
@@ -50,6 +54,14 @@ inline Celle CelleEvidenziate(gui::FlexGrid& g, const std::function<bool(const Q
         s.insert({r, c});
     }
   return s;
+}
+
+// A drag with the left button held: pressed at the first point, moved
+// through the others, released at the last.
+inline void Trascina(QWidget* w, const std::vector<QPoint>& punti) {
+  QTest::mousePress(w, Qt::LeftButton, {}, punti.front());
+  for (size_t i = 1; i < punti.size(); ++i) QTest::mouseMove(w, punti[i]);
+  QTest::mouseRelease(w, Qt::LeftButton, {}, punti.back());
 }
 
 // Yellow in any of the shades the pages use for the marked cells.
