@@ -30,6 +30,7 @@
 #include "obd/DizionarioReale.h"
 #include "platform/TextFile.h"
 #include "shell/RegistroLingua.h"
+#include "support/FinestraPagine.h"
 #include "support/CelleEvidenziate.h"
 #include "support/TestStage.h"
 #include "support/ValoreImmagine.h"
@@ -43,19 +44,13 @@ void valoreMappa(int blocco, int indice, int32_t v) { kvrtest::ValoreImmagine(bl
 
 std::string tabellaDi(uint8_t v) { return std::string(240, static_cast<char>(v)); }
 
-class FRM_KVRMapTest : public ::testing::Test {
+class FRM_KVRMapTest : public ::testing::Test, public kvrtest::FinestraPagine {
  protected:
   void SetUp() override {
-    separatore = ModMain::SeparatoreDecimale;
-    ModMain::SeparatoreDecimale = ",";
-    messaggi.clear();
+    Inizia();
     risposta = msgbox::Yes;
-    msgbox::setSink([this](const msgbox::Request& r) {
-      messaggi.push_back(r.text);
-      return r.buttons == msgbox::Buttons::YesNo ? risposta : msgbox::Ok;
-    });
+    rispondi = [this](const msgbox::Request& r) { return r.buttons == msgbox::Buttons::YesNo ? risposta : msgbox::Ok; };
     kvrtest::CaricaDefinizioniEConfigurazione(kvrtest::CartellaStage());
-    ModMain::OperazioneRichiesta = 0;
     ModBlck::ByteConfigurazione = {};
     ModBlck::TabellaTBenzExt.clear();
     ModBlck::TabellaTGasExt.clear();
@@ -68,13 +63,8 @@ class FRM_KVRMapTest : public ::testing::Test {
     valoreMappa(3, 51, 4);
     dizionarioReale().current = 0;
     mainwindow::OpzioniMDIFrm o;
-    o.timerReali = false;
     o.dizionario = &dizionarioReale();
-    RegistraPagine_adaptive(o);
-    mdi = std::make_unique<mainwindow::MDIFrm>(o);
-    mdi->resize(1200, 800);
-    mdi->MDIForm_Load();
-    mdi->show();
+    Apri({RegistraPagine_adaptive}, o);
     p = dynamic_cast<adaptive::FRM_KVRMap*>(mdi->Form("FRM_KVRMap"));
     ASSERT_NE(p, nullptr);
     // The page's clock stands still unless a test moves it; it starts
@@ -86,12 +76,7 @@ class FRM_KVRMapTest : public ::testing::Test {
     primaLettura = tick();
     ModMain::OperazioneRichiesta = 0;
   }
-  void TearDown() override {
-    mdi.reset();
-    msgbox::setSink({});
-    ModMain::SeparatoreDecimale = separatore;
-    ModMain::OperazioneRichiesta = 0;
-  }
+  void TearDown() override { Chiudi(); }
   // One tick with the clock standing still: no periodic read falls due.
   int32_t tick() {
     p->GestioneMAP();
@@ -117,10 +102,7 @@ class FRM_KVRMapTest : public ::testing::Test {
 
   double orologio = 0;
   int32_t primaLettura = 0;
-  std::string separatore;
-  std::vector<std::string> messaggi;
   msgbox::Answer risposta = msgbox::Yes;
-  std::unique_ptr<mainwindow::MDIFrm> mdi;
   adaptive::FRM_KVRMap* p = nullptr;
 };
 
@@ -271,11 +253,11 @@ TEST_F(FRM_KVRMapTest, ListsAndJumpLimitsWriteOnlyWhatTheEcuValueHolds) {
     auto* b = p->get<gui::TextBox>("txtjumper", 3);
     b->setText(QString::fromLatin1(t));
     EXPECT_EQ(b->BackColor(), 0x00FFFFu);
-    messaggi.clear();
+    scatole.clear();
     clic("cmddownloadscala");
     EXPECT_EQ(tick(), 0) << t;
-    ASSERT_EQ(messaggi.size(), 1u);
-    EXPECT_EQ(messaggi[0], dizionarioReale().VoceDizionario(0, 2));
+    ASSERT_EQ(scatole.size(), 1u);
+    EXPECT_EQ(scatole[0].text, dizionarioReale().VoceDizionario(0, 2));
     EXPECT_EQ(b->BackColor(), 0x00FFFFu);
   }
   p->get<gui::TextBox>("txtjumper", 3)->setText("42");
@@ -288,9 +270,9 @@ TEST_F(FRM_KVRMapTest, ListsAndJumpLimitsWriteOnlyWhatTheEcuValueHolds) {
   ModMain::OperazioneRichiesta = 0;
   lista("cmbmapvalmax")->AddItem("max");
   lista("cmbmapvalmax")->setListIndex(lista("cmbmapvalmax")->ListCount() - 1);
-  messaggi.clear();
+  scatole.clear();
   EXPECT_EQ(tick(), 0);
-  EXPECT_EQ(messaggi.size(), 1u);
+  EXPECT_EQ(scatole.size(), 1u);
 }
 
 TEST_F(FRM_KVRMapTest, EditModeStepsLocksAndWritesTheResultMap) {
@@ -308,7 +290,7 @@ TEST_F(FRM_KVRMapTest, EditModeStepsLocksAndWritesTheResultMap) {
   valoreMappa(2, 5, 0x04);
   clic("cmdabilmodificazione");
   EXPECT_FALSE(tasto("cmdabilmodificazione")->Value());
-  ASSERT_EQ(messaggi.size(), 1u);
+  ASSERT_EQ(scatole.size(), 1u);
   valoreMappa(2, 5, 0);
   clic("cmdabilmodificazione");
   ASSERT_TRUE(tasto("cmdabilmodificazione")->Value());
@@ -318,11 +300,11 @@ TEST_F(FRM_KVRMapTest, EditModeStepsLocksAndWritesTheResultMap) {
   EXPECT_FALSE(tasto("cmdazzeraresult")->isEnabled());
   EXPECT_EQ(griglia()->BackColorFixed(), 0xC0C0FFu);
   // The adaptation button refuses while the mode is on.
-  messaggi.clear();
+  scatole.clear();
   valoreMappa(2, 2, 0);
   clic("cmdattivaadattativita");
   EXPECT_FALSE(tasto("cmdattivaadattativita")->Value());
-  EXPECT_EQ(messaggi.size(), 1u);
+  EXPECT_EQ(scatole.size(), 1u);
 
   // Two steps up on 127 and -128 stay in range.
   seleziona(1, 1, 1, 2);
@@ -357,10 +339,10 @@ TEST_F(FRM_KVRMapTest, EditModeStepsLocksAndWritesTheResultMap) {
   EXPECT_TRUE(tasto("cmdabilmodificazione")->Value());
   EXPECT_EQ(griglia()->TextMatrix(1, 2), "-127");
   // The write copies the grid, queues 72 and leaves without a question.
-  messaggi.clear();
+  scatole.clear();
   clic("cmdscrivivalori");
   EXPECT_EQ(tick(), 72);
-  EXPECT_TRUE(messaggi.empty());
+  EXPECT_TRUE(scatole.empty());
   EXPECT_FALSE(tasto("cmdabilmodificazione")->Value());
   ASSERT_EQ(ModBlck::TabellaTRisultExt.size(), 240u);
   EXPECT_EQ(static_cast<uint8_t>(ModBlck::TabellaTRisultExt[1]), 0x81);
@@ -562,21 +544,21 @@ TEST_F(FRM_KVRMapTest, ReloadRefusalPopUpAndEsc) {
   clic("cmdreload");
   tick();
   EXPECT_EQ(griglia()->TextMatrix(1, 1), "5");
-  messaggi.clear();
+  scatole.clear();
   ModMain::OperazioneRichiesta = 0;
   clic("cmdabilmodificazione");
   tick();
   EXPECT_FALSE(tasto("cmdabilmodificazione")->Value());
-  EXPECT_TRUE(messaggi.empty());
+  EXPECT_TRUE(scatole.empty());
   EXPECT_NE(ModMain::OperazioneRichiesta, 72);
 
   // The ECU's own adaptation running refuses the adaptation button.
   valoreMappa(2, 2, 0x04);
-  messaggi.clear();
+  scatole.clear();
   clic("cmdattivaadattativita");
   EXPECT_FALSE(tasto("cmdattivaadattativita")->Value());
-  ASSERT_EQ(messaggi.size(), 1u);
-  EXPECT_EQ(messaggi[0], gui::dictText(dizionarioReale(), gui::findMarker(dizionarioReale(), "[FrmMapAdat]", 0) + 50)
+  ASSERT_EQ(scatole.size(), 1u);
+  EXPECT_EQ(scatole[0].text, gui::dictText(dizionarioReale(), gui::findMarker(dizionarioReale(), "[FrmMapAdat]", 0) + 50)
                              .toStdString());
   valoreMappa(2, 2, 0);
 

@@ -25,6 +25,7 @@
 #include "maps/FrmEnterValue.h"
 #include "maps/UndoMappa.h"
 #include "pages/config/FRM_KVRCarburazione.h"
+#include "support/GrigliaMappa.h"
 #include "support/CelleEvidenziate.h"
 #include "support/TestStage.h"
 
@@ -32,15 +33,12 @@ namespace {
 
 using configtest::PaginaTest;
 
-class CarburazioneTest : public ::testing::Test, public PaginaTest {
+class CarburazioneTest : public ::testing::Test,
+                         public PaginaTest,
+                         public kvrtest::GrigliaMappa<config::FRM_KVRCarburazione> {
  protected:
   void SetUp() override {
-    ModMain::UndoDisponibile = 0;
-    ModBlck::ByteConfigurazione = {};
-    for (size_t r = 0; r < 23; ++r)
-      for (size_t c = 0; c < 24; ++c) ModBlck::MappaIniezione[r][c] = static_cast<uint8_t>(100 + r + c);
-    for (size_t i = 0; i < 24; ++i) ModBlck::AsseRpm[i] = static_cast<uint8_t>(i * 5);
-    for (size_t i = 0; i < 23; ++i) ModBlck::AsseTInj[i] = static_cast<uint8_t>(i * 8);
+    kvrtest::MappaDiProva(8);
     ModBlck::AsseRpm[1] = 16;
     ModBlck::AsseTInj[1] = 20;
     Prepara();
@@ -51,21 +49,6 @@ class CarburazioneTest : public ::testing::Test, public PaginaTest {
     g = p->GrdSmall();
   }
   void TearDown() override { Chiudi(); }
-  void scritturaEseguita() {
-    ModMain::OperazioneRichiesta = 0;
-    p->CaricaMatriceInGriglia();
-    p->AbilitaTasti();
-  }
-  void seleziona(int r1, int c1, int r2, int c2) {
-    g->setCol(c1);
-    g->setRow(r1);
-    g->setColSel(c2);
-    g->setRowSel(r2);
-  }
-  gui::KqButton* tasto(const char* nome) const { return p->get<gui::KqButton>(nome); }
-
-  config::FRM_KVRCarburazione* p = nullptr;
-  gui::FlexGrid* g = nullptr;
 };
 
 TEST_F(CarburazioneTest, ShownAsTheEvenRowsAndColumnsWithAxisHeaders) {

@@ -22,6 +22,7 @@
 #include "obd/DizionarioReale.h"
 #include "platform/TextFile.h"
 #include "shell/RegistroLingua.h"
+#include "support/FinestraPagine.h"
 #include "support/TestStage.h"
 #include "support/ValoreImmagine.h"
 #include "support/DefinizioniStage.h"
@@ -30,27 +31,18 @@ namespace {
 
 void valore(int blocco, int indice, int32_t v) { kvrtest::ValoreImmagine(blocco, indice, v); }
 
-class FrmErrorTest : public ::testing::Test {
+class FrmErrorTest : public ::testing::Test, public kvrtest::FinestraPagine {
  protected:
   void SetUp() override {
-    scatole.clear();
-    msgbox::setSink([this](const msgbox::Request& r) {
-      scatole.push_back(r.text);
-      return msgbox::defaultAnswer(r.buttons);
-    });
+    // The separator the program starts with.
+    Inizia(".");
     kvrtest::CaricaDefinizioniEConfigurazione(kvrtest::CartellaStage());
-    ModMain::OperazioneRichiesta = 0;
     for (int b : {1, 2, 4, 15}) ModBlck::BlocchiEcu[static_cast<size_t>(b)].Valori.assign(b == 4 ? 64 : 80, 0);
     ModBlck::BlocchiEcu[4].RispostaGrezza.clear();
     dizionarioReale().current = 0;
     mainwindow::OpzioniMDIFrm o;
-    o.timerReali = false;
     o.dizionario = &dizionarioReale();
-    diagnosis::RegistraFrmError(o);
-    mdi = std::make_unique<mainwindow::MDIFrm>(o);
-    mdi->resize(1200, 800);
-    mdi->MDIForm_Load();
-    mdi->show();
+    Apri({diagnosis::RegistraFrmError}, o);
     mdi->SelezioneScheda(11);
     ModMain::OperazioneRichiesta = 0;
     p = dynamic_cast<diagnosis::FrmError*>(mdi->Form("FrmError"));
@@ -58,9 +50,7 @@ class FrmErrorTest : public ::testing::Test {
     p->Orologio = [this] { return adesso; };
   }
   void TearDown() override {
-    mdi.reset();
-    msgbox::setSink({});
-    ModMain::OperazioneRichiesta = 0;
+    Chiudi();
     dizionarioReale().current = 0;
   }
   // One 100 ms tick of the main window with page 11 shown.
@@ -78,8 +68,6 @@ class FrmErrorTest : public ::testing::Test {
   }
 
   double adesso = 1e9;
-  std::vector<std::string> scatole;
-  std::unique_ptr<mainwindow::MDIFrm> mdi;
   diagnosis::FrmError* p = nullptr;
 };
 
@@ -214,7 +202,7 @@ TEST_F(FrmErrorTest, ClearWithTheKeyOnAndOff) {
   p->RichiediAggiornamentoErrori();
   EXPECT_EQ(ModMain::OperazioneRichiesta, 0);
   ASSERT_EQ(scatole.size(), 1u);
-  EXPECT_EQ(scatole[0], "Turn the ignition key on to clear the errors.");
+  EXPECT_EQ(scatole[0].text, "Turn the ignition key on to clear the errors.");
   p->RichiediAggiornamentoErrori();
   EXPECT_EQ(scatole.size(), 1u);  // the mark was used up
 }

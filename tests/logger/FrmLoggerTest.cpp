@@ -29,6 +29,7 @@
 #include "platform/TextFile.h"
 #include "shell/RegistroForm.h"
 #include "shell/RegistroLingua.h"
+#include "support/FinestraPagine.h"
 #include "support/TableDictionary.h"
 
 void RegistraPagine_logger(mainwindow::OpzioniMDIFrm& o);
@@ -79,16 +80,9 @@ class FrmLoggerTest : public ::testing::Test {
     orologio = 1'000'000;
     ModLogger::OrologioMicrosecondi = [this] { return orologio; };
     mainwindow::OpzioniMDIFrm o;
-    o.timerReali = false;
     o.dizionario = &dizionarioLogger();
-    RegistraPagine_logger(o);
     altreForm(o);
-    mdi = std::make_unique<mainwindow::MDIFrm>(o);
-    mdi->resize(1200, 800);
-    mdi->MDIForm_Load();
-    mdi->show();
-    ModMain::RichiestaConnessione = 0;
-    ModMain::StatoConnessione = 2;
+    mdi = kvrtest::ApriFinestraCollegata<mainwindow::MDIFrm>({RegistraPagine_logger}, o, 1200, 800, true);
     mdi->SelezioneScheda(1);
     p = dynamic_cast<logger::FrmLogger*>(mdi->Form("FrmLogger"));
     ASSERT_NE(p, nullptr);

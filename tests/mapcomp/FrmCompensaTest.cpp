@@ -32,6 +32,7 @@
 #include "mainwindow/MDIFrm.h"
 #include "maps/compensation/FrmCompensa.h"
 #include "maps/compensation/FrmSelezAlim.h"
+#include "support/FinestraPagine.h"
 #include "support/CelleEvidenziate.h"
 #include "support/TableDictionary.h"
 #include "support/ValoreImmagine.h"
@@ -53,17 +54,11 @@ kvrtest::TableDictionary& dizionarioCompensa() {
 
 void valore(int blocco, int indice, int32_t v) { kvrtest::ValoreImmagine(blocco, indice, v); }
 
-class FrmCompensaTest : public ::testing::Test {
+class FrmCompensaTest : public ::testing::Test, public kvrtest::FinestraPagine {
  protected:
   void SetUp() override {
-    separatore = ModMain::SeparatoreDecimale;
-    ModMain::SeparatoreDecimale.assign(1, ',');
-    msgbox::setSink([this](const msgbox::Request& r) {
-      scatole.push_back(r.text);
-      return msgbox::defaultAnswer(r.buttons);
-    });
+    Inizia();
     ModBlck::CaricaDefinizioniBlocchi(kvrtest::CartellaStage() + "/bin/SetObd.ini");
-    ModMain::OperazioneRichiesta = 0;
     ModMain::TipoHardware = 1;
     ModMain::EcuVerNewMka = -1;
     ModMain::RigheConfigSc = {"[Pressione Compensazione]", "1000|1200|1500", "[Rpm Compensazione]", "1000|2000",
@@ -81,25 +76,15 @@ class FrmCompensaTest : public ::testing::Test {
     valore(3, 50, 0);
     valore(15, 5, 0);
     mainwindow::OpzioniMDIFrm o;
-    o.timerReali = false;
     o.dizionario = &dizionarioCompensa();
-    RegistraPagine_maps(o);
-    RegistraPagine_maps_line(o);
-    RegistraPagine_maps_compensation(o);
-    mdi = std::make_unique<mainwindow::MDIFrm>(o);
-    mdi->resize(1200, 900);
-    mdi->MDIForm_Load();
-    mdi->show();
+    Apri({RegistraPagine_maps, RegistraPagine_maps_line, RegistraPagine_maps_compensation}, o, 900);
     mdi->SelezioneScheda(12);
     p = dynamic_cast<maps::FrmCompensa*>(mdi->Form("FrmCompensa"));
     ASSERT_NE(p, nullptr);
     ModMain::OperazioneRichiesta = 0;
   }
   void TearDown() override {
-    mdi.reset();
-    msgbox::setSink({});
-    ModMain::SeparatoreDecimale = separatore;
-    ModMain::OperazioneRichiesta = 0;
+    Chiudi();
     ModMain::RigheConfigSc.clear();
     maps::FrmSelezAlim::AllApertura = {};
   }
@@ -113,10 +98,7 @@ class FrmCompensaTest : public ::testing::Test {
   gui::Frame* frame(const char* n) const { return p->get<gui::Frame>(n); }
   double altezza() const { return p->ScaleHeight(); }
 
-  std::string separatore;
-  std::unique_ptr<mainwindow::MDIFrm> mdi;
   maps::FrmCompensa* p = nullptr;
-  std::vector<std::string> scatole;
 };
 
 TEST_F(FrmCompensaTest, ViewsHeightsAndTheMultiAirRule) {
@@ -412,7 +394,7 @@ TEST_F(FrmCompensaTest, PressureListGeneratesOrRefusesTheTable) {
   const QString prima = g->TextMatrix(0, 5);
   c->setListIndex(2);  // no scale section in the INI: message, grid unchanged
   ASSERT_EQ(scatole.size(), 1u);
-  EXPECT_NE(scatole[0].find("Moltiplicatore Scala Pressioni"), std::string::npos);
+  EXPECT_NE(scatole[0].text.find("Moltiplicatore Scala Pressioni"), std::string::npos);
   EXPECT_EQ(g->TextMatrix(0, 5), prima);
   EXPECT_EQ(ModMain::OperazioneRichiesta, 0);
   ModMain::RigheConfigSc.insert(ModMain::RigheConfigSc.end(),

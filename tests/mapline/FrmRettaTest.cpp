@@ -29,6 +29,7 @@
 #include "maps/PuntiRetta.h"
 #include "maps/line/FrmRetta.h"
 #include "platform/TextFile.h"
+#include "support/FinestraPagine.h"
 #include "support/TableDictionary.h"
 #include "support/ValoreImmagine.h"
 #include "support/TestStage.h"
@@ -57,17 +58,12 @@ kvrtest::TableDictionary& dizionarioRetta() {
 
 void valore(int blocco, int indice, int32_t v) { kvrtest::ValoreImmagine(blocco, indice, v); }
 
-class FrmRettaTest : public ::testing::Test {
+class FrmRettaTest : public ::testing::Test, public kvrtest::FinestraPagine {
  protected:
   void SetUp() override {
-    separatore = ModMain::SeparatoreDecimale;
-    ModMain::SeparatoreDecimale.assign(1, ',');
-    msgbox::setSink([this](const msgbox::Request& r) {
-      scatole.push_back(r.text);
-      return risposta;
-    });
+    Inizia();
+    rispondi = [this](const msgbox::Request&) { return risposta; };
     ModBlck::CaricaDefinizioniBlocchi(kvrtest::CartellaStage() + "/bin/SetObd.ini");
-    ModMain::OperazioneRichiesta = 0;
     ModBlck::ByteConfigurazione = {};
     ModBlck::ByteConfigurazione[15] = 0x04;
     for (int b : {7, 8, 9, 13}) ModBlck::BlocchiEcu[static_cast<size_t>(b)].Valori.assign(32, 0);
@@ -79,15 +75,8 @@ class FrmRettaTest : public ::testing::Test {
     maps::ModRetta::PuntiRetta.OffsetRetta = 0;
     maps::ModRetta::CalcolaVettoreRetta(ModBlck::VettoreRetta, maps::ModRetta::PuntiRetta);
     mainwindow::OpzioniMDIFrm o;
-    o.timerReali = false;
     o.dizionario = &dizionarioRetta();
-    RegistraPagine_maps(o);
-    RegistraPagine_maps_line(o);
-    RegistraPagine_maps_compensation(o);
-    mdi = std::make_unique<mainwindow::MDIFrm>(o);
-    mdi->resize(1200, 800);
-    mdi->MDIForm_Load();
-    mdi->show();
+    Apri({RegistraPagine_maps, RegistraPagine_maps_line, RegistraPagine_maps_compensation}, o);
     mdi->SelezioneScheda(2);
     ModMain::OperazioneRichiesta = 0;
     p = dynamic_cast<maps::FrmRetta*>(mdi->Form("FrmRetta"));
@@ -95,12 +84,7 @@ class FrmRettaTest : public ::testing::Test {
     p->setGeometryTwips(0, 0, 12000, 7005);
     p->Ridisponi_TabMod();
   }
-  void TearDown() override {
-    mdi.reset();
-    msgbox::setSink({});
-    ModMain::SeparatoreDecimale = separatore;
-    ModMain::OperazioneRichiesta = 0;
-  }
+  void TearDown() override { Chiudi(); }
   gui::Label* lettura(const char* nome, int i = -1) const { return p->get<gui::Label>(nome, i); }
   // What the executor does after operation 24 offline.
   void eseguiScrittura() {
@@ -108,10 +92,7 @@ class FrmRettaTest : public ::testing::Test {
     mdi->Timer1_Timer();
   }
 
-  std::string separatore;
-  std::unique_ptr<mainwindow::MDIFrm> mdi;
   maps::FrmRetta* p = nullptr;
-  std::vector<std::string> scatole;
   msgbox::Answer risposta = msgbox::Yes;
 };
 
@@ -262,12 +243,12 @@ TEST_F(FrmRettaTest, SwitchToTheMapAndItsRefusals) {
   valore(1, 37, 1);
   p->CmdSwitch2Mappa_Click();
   ASSERT_EQ(scatole.size(), 1u);
-  EXPECT_EQ(scatole[0], "Key on");
+  EXPECT_EQ(scatole[0].text, "Key on");
   EXPECT_EQ(ModMain::OperazioneRichiesta, 0);
   valore(1, 37, 0);
   risposta = msgbox::No;
   p->CmdSwitch2Mappa_Click();
-  EXPECT_EQ(scatole.back(), "R11");
+  EXPECT_EQ(scatole.back().text, "R11");
   EXPECT_EQ(ModMain::OperazioneRichiesta, 0);
   risposta = msgbox::Yes;
   valore(15, 73, 320);
@@ -297,13 +278,13 @@ TEST_F(FrmRettaTest, ADefaultLineFileWithoutALineLeavesTheLineAndSaysSo) {
   const std::vector<int32_t> prima = ModBlck::VettoreRetta;
   // No file: nothing to offer, nothing said.
   p->CmdReset_Click();
-  EXPECT_EQ(scatole, std::vector<std::string>{"R9"});
+  EXPECT_EQ(testi(), std::vector<std::string>{"R9"});
   // A file cut short before its line: the user is told which, nothing is written.
   platform::writeLines(retta, {"[INFO]", "cut short", "[MAP_0]", "4201"});
   scatole.clear();
   p->CmdReset_Click();
   ASSERT_EQ(scatole.size(), 2u);
-  EXPECT_EQ(scatole[1], "R21\n" + retta);
+  EXPECT_EQ(scatole[1].text, "R21\n" + retta);
   EXPECT_EQ(ModMain::OperazioneRichiesta, 0);
   EXPECT_EQ(ModBlck::VettoreRetta, prima);
   std::tie(ModMain::FileDefaultGpl, ModMain::FileDefaultMetano, ModMain::EstensioneModelloConfigurazione,

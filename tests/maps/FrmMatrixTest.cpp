@@ -28,6 +28,8 @@
 #include "maps/FrmMatrix.h"
 #include "maps/ModRetta.h"
 #include "maps/UndoMappa.h"
+#include "support/GrigliaMappa.h"
+#include "support/FinestraPagine.h"
 #include "support/CelleEvidenziate.h"
 #include "support/TableDictionary.h"
 #include "support/ValoreImmagine.h"
@@ -50,61 +52,28 @@ kvrtest::TableDictionary& dizionarioMappa() {
 
 void valore(int blocco, int indice, int32_t v) { kvrtest::ValoreImmagine(blocco, indice, v); }
 
-class FrmMatrixTest : public ::testing::Test {
+class FrmMatrixTest : public ::testing::Test,
+                      public kvrtest::FinestraPagine,
+                      public kvrtest::GrigliaMappa<maps::FrmMatrix> {
  protected:
   void SetUp() override {
-    separatore = ModMain::SeparatoreDecimale;
-    ModMain::SeparatoreDecimale = ",";
-    msgbox::setSink([](const msgbox::Request&) { return msgbox::Ok; });
+    Inizia();
+    rispondi = [](const msgbox::Request&) { return msgbox::Ok; };
     ModBlck::CaricaDefinizioniBlocchi(kvrtest::CartellaStage() + "/bin/SetObd.ini");
-    ModMain::OperazioneRichiesta = 0;
-    ModMain::UndoDisponibile = 0;
-    ModBlck::ByteConfigurazione = {};
-    for (size_t r = 0; r < 23; ++r)
-      for (size_t c = 0; c < 24; ++c) ModBlck::MappaIniezione[r][c] = static_cast<uint8_t>(100 + r + c);
-    for (size_t i = 0; i < 24; ++i) ModBlck::AsseRpm[i] = static_cast<uint8_t>(i * 5);
-    for (size_t i = 0; i < 23; ++i) ModBlck::AsseTInj[i] = static_cast<uint8_t>(i * 4);
+    kvrtest::MappaDiProva(4);
     ModBlck::AsseRpm[1] = 47;
     ModBlck::AsseTInj[4] = 16;
     ModBlck::AsseTInj[5] = 20;
     mainwindow::OpzioniMDIFrm o;
-    o.timerReali = false;
     o.dizionario = &dizionarioMappa();
-    RegistraPagine_maps(o);
-    mdi = std::make_unique<mainwindow::MDIFrm>(o);
-    mdi->resize(1200, 800);
-    mdi->MDIForm_Load();
-    mdi->show();
+    Apri({RegistraPagine_maps}, o);
     mdi->SelezioneScheda(12);
     ModMain::OperazioneRichiesta = 0;
     p = dynamic_cast<maps::FrmMatrix*>(mdi->Form("FrmMatrix"));
     ASSERT_NE(p, nullptr);
     g = p->GrdInj();
   }
-  void TearDown() override {
-    mdi.reset();
-    msgbox::setSink({});
-    ModMain::SeparatoreDecimale = separatore;
-    ModMain::OperazioneRichiesta = 0;
-  }
-  // What the executor does after operation 11 offline.
-  void scritturaEseguita() {
-    ModMain::OperazioneRichiesta = 0;
-    p->CaricaMatriceInGriglia();
-    p->AbilitaTasti();
-  }
-  void seleziona(int r1, int c1, int r2, int c2) {
-    g->setCol(c1);
-    g->setRow(r1);
-    g->setColSel(c2);
-    g->setRowSel(r2);
-  }
-  gui::KqButton* tasto(const char* nome) const { return p->get<gui::KqButton>(nome); }
-
-  std::string separatore;
-  std::unique_ptr<mainwindow::MDIFrm> mdi;
-  maps::FrmMatrix* p = nullptr;
-  gui::FlexGrid* g = nullptr;
+  void TearDown() override { Chiudi(); }
 };
 
 TEST_F(FrmMatrixTest, ShownAsAFreeViewWithAxisHeaders) {

@@ -38,6 +38,7 @@
 #include "obd/Frm_OBD_Mobile.h"
 #include "platform/TextFile.h"
 #include "shell/RegistroLingua.h"
+#include "support/FinestraPagine.h"
 #include "support/TableDictionary.h"
 #include "support/ValoreImmagine.h"
 #include "DizionarioReale.h"
@@ -76,19 +77,13 @@ std::string tabella(int celle, int8_t v = 3) {
   return t;
 }
 
-class FrmObdTest : public ::testing::Test {
+class FrmObdTest : public ::testing::Test, public kvrtest::FinestraPagine {
  protected:
   void SetUp() override {
-    separatore = ModMain::SeparatoreDecimale;
-    ModMain::SeparatoreDecimale = ",";
-    messaggi.clear();
+    Inizia();
     risposta = msgbox::Yes;
-    msgbox::setSink([this](const msgbox::Request& r) {
-      messaggi.push_back(r.text);
-      return r.buttons == msgbox::Buttons::YesNo ? risposta : msgbox::Ok;
-    });
+    rispondi = [this](const msgbox::Request& r) { return r.buttons == msgbox::Buttons::YesNo ? risposta : msgbox::Ok; };
     kvrtest::CaricaDefinizioniEConfigurazione(kvrtest::CartellaStage());
-    ModMain::OperazioneRichiesta = 0;
     ModMain::InfoObdInAttesa = 0;
     ModMain::VistaObdMobile = 0;
     ModMain::ChiudiObdMobile = 0;
@@ -103,27 +98,17 @@ class FrmObdTest : public ::testing::Test {
     registro = {};
     dizionarioReale().current = 0;
     mainwindow::OpzioniMDIFrm o;
-    o.timerReali = false;
     o.dizionario = &dizionarioReale();
-    RegistraPagine_obd(o);
-    RegistraPagine_adaptive(o);
     for (const char* n : {"FrmTester", "FrmWizard"})
       o.finestreLaterali[n] = [n](QWidget* w) -> mainwindow::PaginaMDI* { return new FinestraRegistrata(n, w); };
-    mdi = std::make_unique<mainwindow::MDIFrm>(o);
-    mdi->resize(1200, 800);
-    mdi->MDIForm_Load();
-    mdi->show();
+    Apri({RegistraPagine_obd, RegistraPagine_adaptive}, o);
     mdi->SelezioneScheda(7);
     ModMain::OperazioneRichiesta = 0;
     p = dynamic_cast<obd::FrmObd*>(mdi->Form("FrmObd"));
     ASSERT_NE(p, nullptr);
   }
   void TearDown() override {
-    mdi.reset();
-    msgbox::setSink({});
-    ModMain::SeparatoreDecimale = separatore;
-    ModMain::OperazioneRichiesta = 0;
-    ModMain::StatoConnessione = 0;
+    Chiudi();
     ModMain::MappettaAperta = 0;
     adaptive::ScegliFile = {};
   }
@@ -141,10 +126,7 @@ class FrmObdTest : public ::testing::Test {
   gui::CheckBox* spunta(const char* n) const { return p->get<gui::CheckBox>(n); }
   gui::KqButton* tasto(const char* n) const { return p->get<gui::KqButton>(n); }
 
-  std::string separatore;
-  std::vector<std::string> messaggi;
   msgbox::Answer risposta = msgbox::Yes;
-  std::unique_ptr<mainwindow::MDIFrm> mdi;
   obd::FrmObd* p = nullptr;
 };
 
@@ -267,17 +249,17 @@ TEST_F(FrmObdTest, SelectiveErrorsAndTheirRefusals) {
   p->AggiornaVisualizzazioni(true);
   EXPECT_EQ(ModMain::OperazioneRichiesta, 103);
   ModMain::OperazioneRichiesta = 0;
-  messaggi.clear();
+  scatole.clear();
   vis();
   EXPECT_EQ(ModMain::OperazioneRichiesta, 0);
   EXPECT_EQ(spunta("chkEraseKeyOff")->Value(), 0);
-  ASSERT_EQ(messaggi.size(), 1u);
+  ASSERT_EQ(scatole.size(), 1u);
   // Adding a code already listed, then a new one at the first free slot.
   p->get<gui::TextBox>("TXT_Errore")->setText(" p0300 ");
   spunta("CHK_AggiungiErrore")->setValue(1);
   EXPECT_FALSE(spunta("CHK_AggiungiErrore")->isEnabled());
   vis();
-  EXPECT_EQ(messaggi.size(), 2u);
+  EXPECT_EQ(scatole.size(), 2u);
   EXPECT_TRUE(spunta("CHK_AggiungiErrore")->isEnabled());
   EXPECT_EQ(spunta("CHK_AggiungiErrore")->Value(), 0);
   p->get<gui::TextBox>("TXT_Errore")->setText("U0100");
@@ -293,13 +275,13 @@ TEST_F(FrmObdTest, SelectiveErrorsAndTheirRefusals) {
   // Codes the conversions refuse: a first digit above 3, no hex, short, and
   // P0000 (code 0).
   for (const char* t : {"P4300", "P03G0", "P030", "P0000"}) {
-    messaggi.clear();
+    scatole.clear();
     ModMain::OperazioneRichiesta = 0;
     p->get<gui::TextBox>("TXT_Errore")->setText(t);
     spunta("CHK_AggiungiErrore")->setValue(1);
     vis();
     EXPECT_EQ(ModMain::OperazioneRichiesta, 0) << t;
-    EXPECT_EQ(messaggi.size(), 1u) << t;
+    EXPECT_EQ(scatole.size(), 1u) << t;
   }
   // Removing the selected code frees its slot.
   ModMain::OperazioneRichiesta = 0;
@@ -405,8 +387,8 @@ TEST_F(FrmObdTest, LanguageChangeBothWays) {
 TEST_F(FrmObdTest, SuggestionWaitsInTheFloatingTableView) {
   ModBlck::TabellaTBenz = tabella(10);
   p->CmdInfoTarget_Click();
-  ASSERT_EQ(messaggi.size(), 1u);
-  EXPECT_NE(messaggi[0].find("10"), std::string::npos);
+  ASSERT_EQ(scatole.size(), 1u);
+  EXPECT_NE(scatole[0].text.find("10"), std::string::npos);
   EXPECT_EQ(ModMain::InfoObdInAttesa, 2);
   auto* f = dynamic_cast<obd::Frm_OBD_Mobile*>(mdi->FinestraCaricata("Frm_OBD_Mobile"));
   ASSERT_NE(f, nullptr);

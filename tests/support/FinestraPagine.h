@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/ClsLingue.h"
@@ -23,6 +24,8 @@
 #include "shell/RegistroLingua.h"
 #include "support/DefinizioniStage.h"
 #include "support/DizionarioProdotto.h"
+#include "support/FineBridge.h"
+#include "support/FinestraSenzaCollegamento.h"
 #include "support/TestStage.h"
 #include "support/ValoreImmagine.h"
 
@@ -57,11 +60,11 @@ inline mainwindow::OpzioniMDIFrm OpzioniPagine(const std::vector<RegistraPagine>
   return o;
 }
 
-// The main window loaded and shown at the tests' size, no operation asked.
-// The load asks for a connection (RichiestaConnessione 1), as the program's
-// own does.
-inline void CaricaFinestra(mainwindow::MDIFrm& mdi) {
-  mdi.resize(1200, 800);
+// The main window loaded and shown at the tests' size (or `altezza`), no
+// operation asked. The load asks for a connection (RichiestaConnessione 1),
+// as the program's own does.
+inline void CaricaFinestra(mainwindow::MDIFrm& mdi, int altezza = 800) {
+  mdi.resize(1200, altezza);
   mdi.MDIForm_Load();
   mdi.show();
   ModMain::OperazioneRichiesta = 0;
@@ -76,23 +79,69 @@ inline std::unique_ptr<mainwindow::MDIFrm> ApriFinestra(const std::vector<Regist
   return mdi;
 }
 
+// The main window as a connection leaves it, for the tests on the bridge
+// and ecusim rig (the test connects it itself) and those that play a
+// connected ECU: `Finestra` (by default one without a link of its own) with
+// the pages of `pagine` on the options `o`, loaded at `larghezza` x
+// `altezza` and shown when asked, the load's connection request dropped and
+// the link up.
+template <class Finestra = MDIFrmSenzaCollegamento>
+std::unique_ptr<Finestra> ApriFinestraCollegata(const std::vector<RegistraPagine>& pagine,
+                                             mainwindow::OpzioniMDIFrm o = {}, int larghezza = 1200,
+                                             int altezza = 800, bool mostra = false) {
+  auto mdi = std::make_unique<Finestra>(OpzioniPagine(pagine, std::move(o)));
+  mdi->resize(larghezza, altezza);
+  mdi->MDIForm_Load();
+  if (mostra) mdi->show();
+  ModMain::RichiestaConnessione = 0;
+  ModMain::StatoConnessione = 2;
+  return mdi;
+}
+
+// The end of a test on the rig: the window closed while the bridge still
+// runs, then the bridge ended, the boxes no longer recorded, no operation
+// and no link left for the next test.
+template <class Finestra>
+void ChiudiFinestraCollegata(std::unique_ptr<Finestra>& mdi) {
+  mdi.reset();
+  ChiudiBridge();
+  msgbox::setSink({});
+  ModMain::OperazioneRichiesta = 0;
+  ModMain::StatoConnessione = 0;
+}
+
 // The fixture of the page tests: Prepara loads the product's data and
 // opens the main window, Chiudi closes it and puts back what it changed.
 class FinestraPagine {
  public:
   void Prepara(const std::vector<RegistraPagine>& pagine) {
-    separatore_ = ModMain::SeparatoreDecimale;
-    ModMain::SeparatoreDecimale = ",";
-    msgbox::setSink([this](const msgbox::Request& r) {
-      scatole.push_back(r);
-      return rispondi ? rispondi(r) : msgbox::defaultAnswer(r.buttons);
-    });
+    Inizia();
     ASSERT_TRUE(cartella_.isValid());
     CaricaTestiProdotto(cartella_.path().toStdString());
     CaricaIniProdotto();
     ModMain::OperazioneRichiesta = 0;
+    Apri(pagine);
+  }
+  // Prepara in two steps, for a test that loads data of its own (an
+  // in-memory dictionary, made-up block values) before the window opens:
+  // the decimal comma (or `separatore`), the boxes recorded, no operation
+  // and no link.
+  void Inizia(const std::string& separatore = ",") {
+    separatore_ = ModMain::SeparatoreDecimale;
+    ModMain::SeparatoreDecimale = separatore;
+    msgbox::setSink([this](const msgbox::Request& r) {
+      scatole.push_back(r);
+      return rispondi ? rispondi(r) : msgbox::defaultAnswer(r.buttons);
+    });
+    ModMain::OperazioneRichiesta = 0;
     ModMain::StatoConnessione = 0;
-    mdi = ApriFinestra(pagine, crea);
+  }
+  // Then the main window with the pages of `pagine` on the options `o`
+  // (a dictionary of the test's own, side windows), loaded and shown.
+  void Apri(const std::vector<RegistraPagine>& pagine, mainwindow::OpzioniMDIFrm o = {}, int altezza = 800) {
+    o = OpzioniPagine(pagine, std::move(o));
+    mdi = crea ? crea(o) : std::make_unique<mainwindow::MDIFrm>(o);
+    CaricaFinestra(*mdi, altezza);
   }
   void Chiudi() {
     mdi.reset();
@@ -117,6 +166,12 @@ class FinestraPagine {
   CreaFinestra crea;
   std::unique_ptr<mainwindow::MDIFrm> mdi;
   std::vector<msgbox::Request> scatole;
+  // The texts of the boxes shown so far.
+  std::vector<std::string> testi() const {
+    std::vector<std::string> t;
+    for (const auto& r : scatole) t.push_back(r.text);
+    return t;
+  }
   // The answer to each box; empty, the box's own default.
   std::function<msgbox::Answer(const msgbox::Request&)> rispondi;
 
