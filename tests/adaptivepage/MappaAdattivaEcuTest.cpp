@@ -33,6 +33,7 @@
 #include "platform/TextFile.h"
 #include "shell/FRM_KVRDashBoard.h"
 #include "shell/RegistroForm.h"
+#include "support/FinestraPagine.h"
 #include "support/ControlloEcusim.h"
 #include "support/FineBridge.h"
 #include "support/FinestraSenzaCollegamento.h"
@@ -85,16 +86,8 @@ class MappaAdattivaEcuTest : public ::testing::Test, protected kvrtest::Controll
     ModBlck::MascheraCelleBloccate = std::string(30, '\0');
     ASSERT_TRUE(rig::AvviaBridgeSuCom1(cartella.p, sim->ecu.pty));
     mainwindow::OpzioniMDIFrm o;
-    o.timerReali = false;
     o.dizionario = &dizionarioReale();
-    RegistraPagine_adaptive(o);
-    shell::RegistraFormCruscotto(o);
-    mdi = std::make_unique<kvrtest::MDIFrmSenzaCollegamento>(o);
-    mdi->resize(1280, 860);
-    mdi->MDIForm_Load();
-    mdi->show();
-    ModMain::RichiestaConnessione = 0;
-    ModMain::StatoConnessione = 2;
+    mdi = kvrtest::ApriFinestraCollegata({RegistraPagine_adaptive, shell::RegistraFormCruscotto}, o, 1280, 860, true);
     leggiTutto();
     p = dynamic_cast<adaptive::FRM_KVRMap*>(mdi->Form("FRM_KVRMap"));
     ASSERT_NE(p, nullptr);
@@ -104,11 +97,7 @@ class MappaAdattivaEcuTest : public ::testing::Test, protected kvrtest::Controll
     for (int32_t c : {66, 64, 65, 67}) leggi(c);
   }
   void TearDown() override {
-    mdi.reset();
-    kvrtest::ChiudiBridge();
-    msgbox::setSink({});
-    ModMain::OperazioneRichiesta = 0;
-    ModMain::StatoConnessione = 0;
+    kvrtest::ChiudiFinestraCollegata(mdi);
     comandi.request("fault clear");
     comandi.request("replug");
     ModBlck::AttesaPipeUsec = 7000000;
@@ -116,7 +105,7 @@ class MappaAdattivaEcuTest : public ::testing::Test, protected kvrtest::Controll
   void leggiTutto() {
     ControlloEcusim::leggi({0, 1, 2, 3, 9, 14});
     if (HasFatalFailure()) return;
-    ASSERT_EQ(rig::Insisti([&] { return ModBlck::LeggiMappa(ModBlck::MappaIniezione, ModBlck::ByteConfigurazione); }), 0);
+    leggiMappa();
   }
   void esegui() {
     ModMain::StatoConnessione = 2;

@@ -35,6 +35,7 @@
 #include "mainwindow/GlobaliCollegamento.h"
 #include "mainwindow/GlobaliFinestra.h"
 #include "platform/Pty.h"
+#include "support/ControlloEcusim.h"
 #include "support/FineBridge.h"
 #include "support/FinestraSenzaCollegamento.h"
 
@@ -43,7 +44,7 @@ namespace {
 namespace fs = std::filesystem;
 using autotuning::FrmAutoTuning;
 
-std::string leggi(const fs::path& p) {
+std::string leggiFile(const fs::path& p) {
   std::ifstream f(p, std::ios::binary);
   std::stringstream s;
   s << f.rdbuf();
@@ -73,22 +74,22 @@ std::map<std::string, std::string> configurazione(const std::string& testo) {
   return s;
 }
 
-class AutoTuningEcuTest : public ::testing::Test, public autotuningtest::FinestraTaraturaTest {
+class AutoTuningEcuTest : public ::testing::Test,
+                          public autotuningtest::FinestraTaraturaTest,
+                          public kvrtest::ControlloEcusim {
  protected:
   void SetUp() override { avvia({}); }
   void avvia(const std::vector<std::string>& extra) {
-    const std::string controllo = (cartella.p / "ctl.sock").string();
     const std::string seme = (rig::Stage() / "lng" / "06 LPG_ZR100-MAPPA.xqn").string();
     // The tests' profile, fast trims, a warm engine at idle.
-    std::vector<std::string> args = {"--fast", "--set", "seed_random=1", "--set", "save_at_key_off=0", "--set", "fast_trims=1",
-            "--set", "coolant_c=85", "--set", "changeover_delay_ms=200", "--control", controllo, "--seed", seme,
+    std::vector<std::string> args = {"--set", "seed_random=1", "--set", "save_at_key_off=0", "--set", "fast_trims=1",
+            "--set", "coolant_c=85", "--set", "changeover_delay_ms=200", "--seed", seme,
             // Gas that goes further than the template's map expects: the
             // car runs about 14 % lean on gas before the run.
             "--set", "gas_ratio_true=1.32"};
     args.insert(args.end(), extra.begin(), extra.end());
-    ASSERT_TRUE(ecu.avvia(args));
-    ASSERT_TRUE(comandi.connect(controllo));
-    ASSERT_TRUE(rig::AvviaBridgeSuCom1(cartella.p, ecu.pty));
+    avviaEcuEBridge(cartella, ecu, args);
+    if (HasFatalFailure()) return;
     crea = [](const mainwindow::OpzioniMDIFrm& o) -> std::unique_ptr<mainwindow::MDIFrm> {
       return std::make_unique<kvrtest::MDIFrmSenzaCollegamento>(o);
     };
@@ -123,10 +124,7 @@ class AutoTuningEcuTest : public ::testing::Test, public autotuningtest::Finestr
     ModMain::RichiestaOffline = 0;
   }
   void leggiTutto() {
-    for (size_t b : {1, 2, 3, 5, 9, 15, 16}) ASSERT_EQ(rig::Insisti([&] { return ModBlck::LeggiBloccoDaEcu(b); }), 0) << "block " << b;
-    ASSERT_EQ(rig::Insisti([&] { return ModBlck::LeggiMappa(ModBlck::MappaIniezione, ModBlck::ByteConfigurazione); }), 0);
-    ASSERT_EQ(rig::Insisti([&] { return ModBlck::LeggiScriviTabelleAssi(ModBlck::VettoreRpm, ModBlck::VettoreTInj, false); }), 0);
-    ModBlck::VerificaAssi(ModBlck::VettoreRpm, ModBlck::VettoreTInj, ModBlck::AsseRpm, ModBlck::AsseTInj, true);
+    leggiImmagine({1, 2, 3, 5, 9, 15, 16}, true);
   }
   std::string chiedi(const std::string& c) { return comandi.request(c); }
   int numero(const std::string& c) {
@@ -140,8 +138,8 @@ class AutoTuningEcuTest : public ::testing::Test, public autotuningtest::Finestr
     const fs::path f = cartella.p / nome, g = cartella.p / (nome + ".state");
     EXPECT_EQ(chiedi("dump-ram " + f.string()).rfind("OK", 0), 0u);
     EXPECT_EQ(chiedi("save-state " + g.string()).rfind("OK", 0), 0u);
-    std::string testo = leggi(f) + "\n";
-    std::istringstream stato(leggi(g));
+    std::string testo = leggiFile(f) + "\n";
+    std::istringstream stato(leggiFile(g));
     for (std::string riga; std::getline(stato, riga);)
       testo += (riga.size() > 2 && riga.front() == '[' ? "[flash " + riga.substr(1) : riga) + "\n";
     return testo;
@@ -238,7 +236,7 @@ class AutoTuningEcuTest : public ::testing::Test, public autotuningtest::Finestr
     mdi->Timer1_Timer();  // link state 7 and the whole run in its waits
     utente.stop();
   }
-  std::string log() { return leggi(ModMain::FileStatoTuning[0]); }
+  std::string log() { return leggiFile(ModMain::FileStatoTuning[0]); }
   // What the run told the user: its countdowns with one blank before the
   // seconds (no text shows two blanks in a row), and a choice of result
   // that names no kind the page does not offer.
@@ -257,7 +255,6 @@ class AutoTuningEcuTest : public ::testing::Test, public autotuningtest::Finestr
 
   rig::Cartella cartella;
   rig::Ecusim ecu;
-  platform::LineSocketClient comandi;
   FrmAutoTuning* p = nullptr;
   ModMain::Variante variante = ModMain::Variante::Principale;
   QTimer utente;

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "support/ControlloEcusim.h"
 #include "support/FineBridge.h"
 #include "support/FinestraSenzaCollegamento.h"
 #include "CommutazioneSupport.h"
@@ -43,16 +44,14 @@ namespace fs = std::filesystem;
 
 using MDIFrmEcu = kvrtest::MDIFrmSenzaCollegamento;
 
-class CommutazioneEcu : public CommutazioneTest {
+class CommutazioneEcu : public CommutazioneTest, public kvrtest::ControlloEcusim {
  protected:
   std::unique_ptr<mainwindow::MDIFrm> nuovaFinestra(const mainwindow::OpzioniMDIFrm& o) override {
     return std::make_unique<MDIFrmEcu>(o);
   }
   void SetUp() override {
-    const std::string controllo = (dir.p / "ctl.sock").string();
-    ASSERT_TRUE(ecu.avvia({"--fast", "--control", controllo, "--set", "firing_order=0,2,3,1"}));
-    ASSERT_TRUE(comandi.connect(controllo));
-    ASSERT_TRUE(rig::AvviaBridgeSuCom1(dir.p, ecu.pty));
+    avviaEcuEBridge(dir, ecu, {"--set", "firing_order=0,2,3,1"});
+    if (HasFatalFailure()) return;
     CommutazioneTest::SetUp();
     for (const char* c : {"key off", "set 3:1=4", "set 3:0=4", "set 3:3=7507", "set 3:42=1", "set 5:6=8",
                           "set 15:71=127", "set 15:77=1", "set 3:33=4", "set 3:2=35"})
@@ -74,7 +73,8 @@ class CommutazioneEcu : public CommutazioneTest {
     kvrtest::ChiudiBridge();
   }
   void leggiTutto() {
-    for (size_t b : {1u, 2u, 3u, 5u, 6u, 15u}) ASSERT_EQ(rig::Insisti([&] { return ModBlck::LeggiBloccoDaEcu(b); }), 0) << b;
+    leggiBlocchi({1, 2, 3, 5, 6, 15});
+    if (HasFatalFailure()) return;
     ModBlck::ByteConfigurazione = cb();
   }
   std::array<uint8_t, 16> cb() {
@@ -120,7 +120,6 @@ class CommutazioneEcu : public CommutazioneTest {
 
   rig::Cartella dir;
   rig::Ecusim ecu;
-  platform::LineSocketClient comandi;
 };
 
 TEST_F(CommutazioneEcu, EveryWritePathReachesTheEcuAndThePageShowsIt) {

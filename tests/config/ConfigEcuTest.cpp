@@ -12,6 +12,7 @@
 #include <cmath>
 
 #include "support/AreaDovutaRig.h"
+#include "support/ControlloEcusim.h"
 #include "support/FineBridge.h"
 #include "support/FinestraSenzaCollegamento.h"
 #include "ConfigPagineSupport.h"
@@ -42,16 +43,13 @@ namespace {
 
 using MDIFrmConfigEcu = kvrtest::MDIFrmSenzaCollegamento;
 
-class ConfigEcuTest : public ::testing::Test, public configtest::PaginaTest {
+class ConfigEcuTest : public ::testing::Test, public configtest::PaginaTest, public kvrtest::ControlloEcusim {
  protected:
   void SetUp() override {
     ModBlck::DimenticaMappaConfermata();
     ModMain::UndoDisponibile = 0;
-    const std::string controllo = (cartella.p / "ctl.sock").string();
-    const std::string seme = (rig::Stage() / "lng" / "06 LPG_ZR100-MAPPA.xqn").string();
-    ASSERT_TRUE(ecu.avvia({"--fast", "--control", controllo, "--seed", seme}));
-    ASSERT_TRUE(comandi.connect(controllo));
-    ASSERT_TRUE(rig::AvviaBridgeSuCom1(cartella.p, ecu.pty));
+    avviaEcuEBridge(cartella, ecu, {"--seed", (rig::Stage() / "lng" / "06 LPG_ZR100-MAPPA.xqn").string()});
+    if (HasFatalFailure()) return;
     crea = [](const mainwindow::OpzioniMDIFrm& o) -> std::unique_ptr<mainwindow::MDIFrm> {
       return std::make_unique<MDIFrmConfigEcu>(o);
     };
@@ -67,10 +65,8 @@ class ConfigEcuTest : public ::testing::Test, public configtest::PaginaTest {
   }
   // The image as the connection reads it.
   void leggiTutto() {
-    for (size_t b : {1, 2, 3, 11, 12, 15}) ASSERT_EQ(rig::Insisti([&] { return ModBlck::LeggiBloccoDaEcu(b); }), 0) << "block " << b;
-    ASSERT_EQ(rig::Insisti([&] { return ModBlck::LeggiMappa(ModBlck::MappaIniezione, ModBlck::ByteConfigurazione); }), 0);
-    ASSERT_EQ(rig::Insisti([&] { return ModBlck::LeggiScriviTabelleAssi(ModBlck::VettoreRpm, ModBlck::VettoreTInj, false); }), 0);
-    ModBlck::VerificaAssi(ModBlck::VettoreRpm, ModBlck::VettoreTInj, ModBlck::AsseRpm, ModBlck::AsseTInj, true);
+    leggiImmagine({1, 2, 3, 11, 12, 15}, true);
+    if (HasFatalFailure()) return;
     ModBlck::ValoriFiltrati() = ModBlck::BlocchiEcu[1].Valori;
   }
   void esegui() {
@@ -113,7 +109,6 @@ class ConfigEcuTest : public ::testing::Test, public configtest::PaginaTest {
 
   rig::Cartella cartella;
   rig::Ecusim ecu;
-  platform::LineSocketClient comandi;
 };
 
 TEST_F(ConfigEcuTest, CarburationEditsReachTheEcuAndComeBack) {

@@ -33,6 +33,7 @@
 #include "platform/Pty.h"
 #include "platform/TextFile.h"
 #include "shell/RegistroLingua.h"
+#include "support/FinestraPagine.h"
 #include "support/ControlloEcusim.h"
 #include "support/FineBridge.h"
 #include "support/FinestraSenzaCollegamento.h"
@@ -70,14 +71,8 @@ class DiagnosiEcuTest : public ::testing::Test, protected kvrtest::ControlloEcus
     ASSERT_GT(numero("get 1:32"), 0);
 
     mainwindow::OpzioniMDIFrm o;
-    o.timerReali = false;
     o.dizionario = &dizionarioReale();
-    RegistraPagine_diagnosis(o);
-    mdi = std::make_unique<kvrtest::MDIFrmSenzaCollegamento>(o);
-    mdi->resize(1200, 800);
-    mdi->MDIForm_Load();
-    ModMain::RichiestaConnessione = 0;
-    ModMain::StatoConnessione = 2;
+    mdi = kvrtest::ApriFinestraCollegata({RegistraPagine_diagnosis}, o);
     leggi({0, 1, 2, 3, 5, 15});
     mdi->SelezioneScheda(22);
     ModMain::OperazioneRichiesta = 0;
@@ -250,7 +245,7 @@ TEST_F(DiagnosiEcuTest, InjectorTestAndIdleCellLandInTheEcu) {
   chiedi("cb 11=9");
   chiedi("cb 5=9");
   leggi({1, 2});
-  ASSERT_EQ(rig::Insisti([&] { return ModBlck::LeggiMappa(ModBlck::MappaIniezione, ModBlck::ByteConfigurazione); }), 0);
+  leggiMappa();
   const int32_t R = maps::ModRetta::RigaCorrente() + 1, C = ModMain::ColonnaObdCorrente() + 1;
   ASSERT_TRUE(diagnosis::CellaMinimoValida(R, C)) << R << " " << C;
   auto* w = dynamic_cast<diagnosis::FrmWizard*>(mdi->Finestra("FrmWizard"));

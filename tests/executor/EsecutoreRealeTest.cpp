@@ -13,6 +13,7 @@
 #include "integration/BridgeRig.h"
 #include "ecu/ModBlckImmagine.h"
 #include "platform/TextFile.h"
+#include "support/ControlloEcusim.h"
 #include "support/CaseNames.h"
 #include "support/FineBridge.h"
 
@@ -35,7 +36,7 @@ class EsecutoreRealeTest : public EsecutoreTest {
     ASSERT_TRUE(ecu.avvia(opzioni));
     ASSERT_TRUE(rig::AvviaBridgeSuCom1(cartella.p, ecu.pty));
     ModMain::StatoConnessione = 2;
-    for (size_t b : {2, 3, 5}) ASSERT_EQ(rig::Insisti([&] { return ModBlck::LeggiBloccoDaEcu(b); }), 0) << "block " << b;
+    kvrtest::ControlloEcusim::leggiBlocchi({2, 3, 5});
   }
   void TearDown() override {
     kvrtest::ChiudiBridge();

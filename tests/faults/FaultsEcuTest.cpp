@@ -28,6 +28,7 @@
 #include "platform/Pty.h"
 #include "platform/TextFile.h"
 #include "shell/RegistroLingua.h"
+#include "support/FinestraPagine.h"
 #include "support/ControlloEcusim.h"
 #include "support/FineBridge.h"
 #include "support/FinestraSenzaCollegamento.h"
@@ -52,14 +53,8 @@ class FaultsEcuTest : public ::testing::Test, protected kvrtest::ControlloEcusim
     if (HasFatalFailure()) return;
 
     mainwindow::OpzioniMDIFrm o;
-    o.timerReali = false;
     o.dizionario = &dizionarioReale();
-    diagnosis::RegistraFrmError(o);
-    mdi = std::make_unique<kvrtest::MDIFrmSenzaCollegamento>(o);
-    mdi->resize(1200, 800);
-    mdi->MDIForm_Load();
-    ModMain::RichiestaConnessione = 0;
-    ModMain::StatoConnessione = 2;
+    mdi = kvrtest::ApriFinestraCollegata({diagnosis::RegistraFrmError}, o);
     leggi({0, 1, 2, 3, 4, 15});
     mdi->SelezioneScheda(11);
     ModMain::OperazioneRichiesta = 0;
@@ -68,11 +63,7 @@ class FaultsEcuTest : public ::testing::Test, protected kvrtest::ControlloEcusim
     p->Orologio = [this] { return adesso; };
   }
   void TearDown() override {
-    mdi.reset();
-    kvrtest::ChiudiBridge();
-    msgbox::setSink({});
-    ModMain::OperazioneRichiesta = 0;
-    ModMain::StatoConnessione = 0;
+    kvrtest::ChiudiFinestraCollegata(mdi);
     dizionarioReale().current = 0;
   }
   // The main window's 100 ms refresh with page 11 shown, and the executor's

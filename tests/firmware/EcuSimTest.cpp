@@ -28,6 +28,7 @@
 #include "platform/TextFile.h"
 #include "platform/Wait.h"
 #include "shell/FrmMisc.h"
+#include "support/ControlloEcusim.h"
 #include "support/FineBridge.h"
 
 namespace {
@@ -42,28 +43,19 @@ std::string identificazioneVecchia() {
   return ModGlobFunct::StringaInHex(id);
 }
 
-class EcuSimTest : public fwtest::PagineTest {
+class EcuSimTest : public fwtest::PagineTest, public kvrtest::ControlloEcusim {
  protected:
   void SetUp() override {
     fwtest::PagineTest::SetUp();
     const std::string stage = fwtest::CartellaStage();
     log = (cartella_.p / "sim.log").string();
-    const std::string controllo = (cartella_.p / "ctl.sock").string();
-    ASSERT_TRUE(ecu.avvia({"--fast", "--control", controllo, "--log", log, "--seed",
-                           stage + "/lng/06 LPG_ZR100-MAPPA.xqn", "--set", "ident=" + identificazioneVecchia(),
-                           "--set", "expect_image=" + stage + "/bin/KvrQuillon_MKC.frh", "--set", "engine=manual",
-                           "--set", "key=off"}));
-    ASSERT_TRUE(comandi.connect(controllo));
-    ASSERT_TRUE(rig::AvviaBridgeSuCom1(cartella_.p, ecu.pty));
-    using namespace ModMain;
-    CartellaProgramma = cartella_.p.string();
-    FilePortaCom = (cartella_.p / "PortCom.ini").string();
-    FileFirmwareMkc = stage + "/bin/KvrQuillon_MKC.frh";
-    FileZoneFlashMkb = stage + "/bin/Flash_MKB.ini";
-    FileDefaultGpl = stage + "/lng/06 LPG_ZR100-MAPPA.xqn";
-    FileBackupConfigurazione = percorso("qn.tmp");
-    ModBlck::TipoPorta = 2;
-    StatoConnessione = 0;
+    avviaEcuEBridge(cartella_, ecu,
+                    {"--log", log, "--seed", stage + "/lng/06 LPG_ZR100-MAPPA.xqn", "--set",
+                     "ident=" + identificazioneVecchia(), "--set", "expect_image=" + stage + "/bin/KvrQuillon_MKC.frh",
+                     "--set", "engine=manual", "--set", "key=off"});
+    if (HasFatalFailure()) return;
+    FileProgrammaSulRig(cartella_.p.string());
+    ModMain::StatoConnessione = 0;
   }
   void TearDown() override {
     kvrtest::ChiudiBridge();
@@ -74,11 +66,6 @@ class EcuSimTest : public fwtest::PagineTest {
   void connetti() {
     ModMain::RichiestaConnessione = 1;
     mdi->Timer1_Timer();
-  }
-  std::string chiedi(const std::string& c) {
-    const std::string r = comandi.request(c);
-    EXPECT_EQ(r.rfind("OK", 0), 0u) << c << ": " << r;
-    return r.size() > 3 ? r.substr(3) : std::string();
   }
 
   // Connected to the simulated ECU with the firmware the program expects,
@@ -100,18 +87,17 @@ class EcuSimTest : public fwtest::PagineTest {
 
   rig::Cartella cartella_;
   rig::Ecusim ecu;
-  platform::LineSocketClient comandi;
   std::string log;
 };
 
 TEST_F(EcuSimTest, UpdateFromAnOlderFirmwareCarriesTheConfigurationAcross) {
   // A configuration of this vehicle, different from the seed.
-  chiedi("map 4,5=201");
-  chiedi("cb 3=77");
+  dato("map 4,5=201");
+  dato("cb 3=77");
   // The vehicle's OBD adaptation on (2:2 bit 0x04), which the update turns
   // off for the reflash.
-  chiedi("set 2:2=5");
-  const std::string cella = chiedi("map 4,5");
+  dato("set 2:2=5");
+  const std::string cella = dato("map 4,5");
   connetti();
   ASSERT_EQ(ModMain::StatoConnessione, 2);
   // The connection went to the firmware page through the sections strip.
@@ -130,9 +116,9 @@ TEST_F(EcuSimTest, UpdateFromAnOlderFirmwareCarriesTheConfigurationAcross) {
   EXPECT_NE(registro.find("image check: 0 differences"), std::string::npos);
   // The new firmware runs with the vehicle's configuration.
   EXPECT_EQ(ModBlck::BlocchiEcu[0].RispostaGrezza, ModMain::FirmwareAtteso);
-  EXPECT_EQ(chiedi("map 4,5"), cella);
-  EXPECT_EQ(chiedi("cb 3"), "77");
-  EXPECT_EQ(chiedi("get 2:2"), "5");
+  EXPECT_EQ(dato("map 4,5"), cella);
+  EXPECT_EQ(dato("cb 3"), "77");
+  EXPECT_EQ(dato("get 2:2"), "5");
 
   // The next tick leaves state 6, the one after connects again: same build now.
   mdi->Timer1_Timer();
@@ -149,7 +135,7 @@ TEST_F(EcuSimTest, SaveAndOpenAConfigurationFileThroughTheFilesPage) {
   ModMain::OperazioneRichiesta = 0;
   mdi->SelezioneScheda(21);
   auto* f = file();
-  chiedi("map 1,1=123");
+  dato("map 1,1=123");
   f->CmdSave_Click();
   f->get<gui::ComboBox>("CmbCostruttori")->setText("FIAT");
   f->get<gui::TextBox>("TxtModello")->setText("PANDA");
@@ -161,7 +147,7 @@ TEST_F(EcuSimTest, SaveAndOpenAConfigurationFileThroughTheFilesPage) {
   EXPECT_TRUE(testi().empty());
 
   // Changed in the ECU, then the file opened from the list writes it back.
-  chiedi("map 1,1=9");
+  dato("map 1,1=9");
   f->CmdApriTutto_Click();
   auto* l = f->get<gui::ListBox>("LstFile");
   ASSERT_EQ(l->ListCount(), 1);
@@ -169,7 +155,7 @@ TEST_F(EcuSimTest, SaveAndOpenAConfigurationFileThroughTheFilesPage) {
   f->CmdOk_Click();
   ASSERT_EQ(ModMain::OperazioneRichiesta, 18);
   mdi->Timer1_Timer();
-  EXPECT_EQ(chiedi("map 1,1"), "123");
+  EXPECT_EQ(dato("map 1,1"), "123");
   EXPECT_TRUE(testi().empty());
 }
 
@@ -178,13 +164,13 @@ TEST_F(EcuSimTest, SaveAndOpenAConfigurationFileThroughTheFilesPage) {
 // names the file as loaded.
 TEST_F(EcuSimTest, AFileLoadCutHalfWaySaysTheEcuHoldsPartOfItAndNamesNoFile) {
   connettiStessaVersione();
-  chiedi("map 1,1=123");
-  chiedi("map 20,20=77");
-  ASSERT_EQ(chiedi("dump-ram " + ModMain::CartellaDati + "FIAT_PANDA__.cqn").empty(), false);
-  chiedi("map 1,1=9");
-  chiedi("map 20,20=8");
+  dato("map 1,1=123");
+  dato("map 20,20=77");
+  ASSERT_EQ(dato("dump-ram " + ModMain::CartellaDati + "FIAT_PANDA__.cqn").empty(), false);
+  dato("map 1,1=9");
+  dato("map 20,20=8");
   // The third map chunk never gets an answer.
-  chiedi("fault drop-after=2 cmd=0x13 mode=silent");
+  dato("fault drop-after=2 cmd=0x13 mode=silent");
 
   mdi->SelezioneScheda(21);
   auto* f = file();
@@ -204,15 +190,15 @@ TEST_F(EcuSimTest, AFileLoadCutHalfWaySaysTheEcuHoldsPartOfItAndNamesNoFile) {
 
   // The link back: the ECU holds the first chunks of the file and not the
   // rest, and the title names no file.
-  chiedi("fault clear");
-  chiedi("replug");
+  dato("fault clear");
+  dato("replug");
   for (int i = 0; i < 20 && ModMain::StatoConnessione != 2; ++i) {
     if (ModMain::RichiestaConnessione == 0) ModMain::RichiestaConnessione = 1;
     mdi->Timer1_Timer();
   }
   ASSERT_EQ(ModMain::StatoConnessione, 2);
-  EXPECT_EQ(chiedi("map 1,1"), "123");
-  EXPECT_EQ(chiedi("map 20,20"), "8");
+  EXPECT_EQ(dato("map 1,1"), "123");
+  EXPECT_EQ(dato("map 20,20"), "8");
   EXPECT_FALSE(mdi->windowTitle().contains(QStringLiteral("FIAT_PANDA")));
   lingua(1);
   EXPECT_EQ(mdi->TestoFile(1).rfind("Il file di configurazione non", 0), 0u);

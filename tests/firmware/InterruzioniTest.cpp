@@ -22,6 +22,7 @@
 #include "integration/BridgeRig.h"
 #include "platform/Pty.h"
 #include "platform/TextFile.h"
+#include "support/ControlloEcusim.h"
 #include "support/FineBridge.h"
 
 namespace {
@@ -42,32 +43,24 @@ std::string identificazioneVecchiaInt() {
   return ModGlobFunct::StringaInHex(id);
 }
 
-class InterruzioniTest : public fwtest::PagineTest, public ::testing::WithParamInterface<Interruzione> {
+class InterruzioniTest : public fwtest::PagineTest,
+                         public ::testing::WithParamInterface<Interruzione>,
+                         public kvrtest::ControlloEcusim {
  protected:
   void SetUp() override {
     fwtest::PagineTest::SetUp();
     const std::string stage = fwtest::CartellaStage();
-    const std::string controllo = (cartella_.p / "ctl.sock").string();
-    std::vector<std::string> argomenti = {"--fast", "--control", controllo, "--seed",
-                                          stage + "/lng/06 LPG_ZR100-MAPPA.xqn", "--set",
+    std::vector<std::string> argomenti = {"--seed", stage + "/lng/06 LPG_ZR100-MAPPA.xqn", "--set",
                                           "ident=" + identificazioneVecchiaInt(), "--set", "engine=manual", "--set",
                                           "key=off"};
     if (GetParam().restartMs >= 0) {
       argomenti.push_back("--set");
       argomenti.push_back("restart_ms=" + std::to_string(GetParam().restartMs));
     }
-    ASSERT_TRUE(ecu.avvia(argomenti));
-    ASSERT_TRUE(comandi.connect(controllo));
     // Fewer resends: each cut costs the bridge's tries at the long wait.
-    ASSERT_TRUE(rig::AvviaBridgeSuCom1(cartella_.p, ecu.pty, {"[NumResend]", "2"}));
-    using namespace ModMain;
-    CartellaProgramma = cartella_.p.string();
-    FilePortaCom = (cartella_.p / "PortCom.ini").string();
-    FileFirmwareMkc = stage + "/bin/KvrQuillon_MKC.frh";
-    FileZoneFlashMkb = stage + "/bin/Flash_MKB.ini";
-    FileDefaultGpl = stage + "/lng/06 LPG_ZR100-MAPPA.xqn";
-    FileBackupConfigurazione = percorso("qn.tmp");
-    ModBlck::TipoPorta = 2;
+    avviaEcuEBridge(cartella_, ecu, argomenti, {"[NumResend]", "2"});
+    if (HasFatalFailure()) return;
+    FileProgrammaSulRig(cartella_.p.string());
     // A shorter long wait: the rows cut the link at the slow steps too, and
     // the simulator's --fast steps are well within it.
     ModBlck::MolAttesaGlobale = 3;
@@ -76,11 +69,6 @@ class InterruzioniTest : public fwtest::PagineTest, public ::testing::WithParamI
     ModBlck::PausaProcedura = nullptr;
     kvrtest::ChiudiBridge();
     fwtest::PagineTest::TearDown();
-  }
-  std::string chiedi(const std::string& c) {
-    const std::string r = comandi.request(c);
-    EXPECT_EQ(r.rfind("OK", 0), 0u) << c << ": " << r;
-    return r.size() > 3 ? r.substr(3) : std::string();
   }
   // Ticks until the link is idle again (connected), or up to `n` ticks.
   void finoAlCollegamento(int n = 6) {
@@ -98,12 +86,11 @@ class InterruzioniTest : public fwtest::PagineTest, public ::testing::WithParamI
 
   rig::Cartella cartella_;
   rig::Ecusim ecu;
-  platform::LineSocketClient comandi;
 };
 
 TEST_P(InterruzioniTest, ACutUpdateIsUpdatedAgainAndTheConfigurationComesBack) {
-  chiedi("map 4,5=201");
-  chiedi("cb 3=77");
+  dato("map 4,5=201");
+  dato("cb 3=77");
   ModMain::RichiestaConnessione = 1;
   finoAlCollegamento(1);
   ASSERT_EQ(ModMain::StatoConnessione, 2);
@@ -113,7 +100,7 @@ TEST_P(InterruzioniTest, ACutUpdateIsUpdatedAgainAndTheConfigurationComesBack) {
   ASSERT_GT(chunk, 2);
 
   const std::string guasto = GetParam().guasto ? GetParam().guasto(chunk) : std::string();
-  if (!guasto.empty()) chiedi("fault " + guasto);
+  if (!guasto.empty()) dato("fault " + guasto);
   int pause = 0;
   if (GetParam().uccidiBridge)
     ModBlck::PausaProcedura = [&pause](double us) {
@@ -131,7 +118,7 @@ TEST_P(InterruzioniTest, ACutUpdateIsUpdatedAgainAndTheConfigurationComesBack) {
     firmware()->get<gui::KqButton>("CmdCancel")->Click();
   } else if (!guasto.empty()) {
     EXPECT_NE(primo, firmware::Esito::Riuscito);
-    chiedi("fault clear");
+    dato("fault clear");
     ASSERT_EQ(comandi.request("replug").rfind("OK", 0), 0u);
     firmware()->get<gui::KqButton>("CmdCancel")->Click();
   } else {
@@ -147,7 +134,7 @@ TEST_P(InterruzioniTest, ACutUpdateIsUpdatedAgainAndTheConfigurationComesBack) {
     finoAlCollegamento();
     ASSERT_EQ(ModMain::StatoConnessione, 2);
   }
-  if (chiedi("map 4,5") != "201") {
+  if (dato("map 4,5") != "201") {
     // The backup of before the first update: qn.tmp, or the dated copy the
     // second update kept when it saved a new one.
     const auto copie = firmware::CopieBackup(ModMain::FileBackupConfigurazione);
@@ -160,8 +147,8 @@ TEST_P(InterruzioniTest, ACutUpdateIsUpdatedAgainAndTheConfigurationComesBack) {
     ASSERT_EQ(ModMain::OperazioneRichiesta, 18);
     mdi->Timer1_Timer();
   }
-  EXPECT_EQ(chiedi("map 4,5"), "201");
-  EXPECT_EQ(chiedi("cb 3"), "77");
+  EXPECT_EQ(dato("map 4,5"), "201");
+  EXPECT_EQ(dato("cb 3"), "77");
 }
 
 std::string nessuno(int) { return {}; }

@@ -87,6 +87,18 @@ firmware::FRM_KVRLoadSave* PagineTest::file() const {
 
 std::string PagineTest::percorso(const std::string& nome) const { return cartella.path().toStdString() + "/" + nome; }
 
+void PagineTest::FileProgrammaSulRig(const std::string& programma) const {
+  const std::string stage = CartellaStage();
+  using namespace ModMain;
+  CartellaProgramma = programma;
+  FilePortaCom = programma + "/PortCom.ini";
+  FileFirmwareMkc = stage + "/bin/KvrQuillon_MKC.frh";
+  FileZoneFlashMkb = stage + "/bin/Flash_MKB.ini";
+  FileDefaultGpl = stage + "/lng/06 LPG_ZR100-MAPPA.xqn";
+  FileBackupConfigurazione = percorso("qn.tmp");
+  ModBlck::TipoPorta = 2;
+}
+
 std::vector<std::string> PagineTest::testi() const {
   std::vector<std::string> t;
   for (const auto& s : scatole) t.push_back(s.text);

@@ -31,6 +31,10 @@ class PagineTest : public ::testing::Test {
   firmware::FrmFirmware* firmware() const;
   firmware::FRM_KVRLoadSave* file() const;
   std::string percorso(const std::string& nome) const;
+  // The program's folder and port file in `programma` (the rig's bridge
+  // folder), its firmware and default files from the staged tree, the
+  // backup in this test's folder, and the port a USB one.
+  void FileProgrammaSulRig(const std::string& programma) const;
   // The message boxes shown so far (their texts).
   std::vector<std::string> testi() const;
   void lingua(int id);

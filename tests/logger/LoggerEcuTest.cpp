@@ -36,6 +36,8 @@
 #include "shell/FrmMisc.h"
 #include "shell/RegistroForm.h"
 #include "shell/Tachyonizer.h"
+#include "support/FinestraPagine.h"
+#include "support/ControlloEcusim.h"
 #include "support/FineBridge.h"
 #include "support/TestStage.h"
 
@@ -75,7 +77,7 @@ struct Lingua {
   }
 };
 
-class LoggerEcuTest : public ::testing::Test {
+class LoggerEcuTest : public ::testing::Test, public kvrtest::ControlloEcusim {
  protected:
   void SetUp() override {
     ASSERT_TRUE(tmp.isValid());
@@ -125,26 +127,17 @@ class LoggerEcuTest : public ::testing::Test {
   // The simulated ECU with a running engine, the bridge on it, the blocks
   // the live data needs read, the main window on the logger page.
   void Avvia(const gui::TextSource* dizionario) {
-    const std::string controllo = cartella + "/ctl.sock";
-    ASSERT_TRUE(ecu.avvia({"--fast", "--control", controllo}));
-    ASSERT_TRUE(comandi.connect(controllo));
+    avviaEcu(fs::path(cartella), ecu);
+    if (HasFatalFailure()) return;
     for (const char* c : {"key on", "engine start", "rpm 2500"})
       ASSERT_EQ(comandi.request(c).rfind("OK", 0), 0u) << c;
     ASSERT_TRUE(rig::AvviaBridgeSuCom1(fs::path(cartella), ecu.pty));
-    for (size_t b : {2u, 3u}) ASSERT_EQ(rig::Insisti([&] { return ModBlck::LeggiBloccoDaEcu(b); }), 0) << b;
+    leggiImmagine({2, 3});
+    if (HasFatalFailure()) return;
     ModBlck::FattoreRpm = ModBlck::CalcolaFattoreRpm(ModBlck::ValoreBlocco(3, 1), ModBlck::ValoreBlocco(3, 0));
-    ASSERT_EQ(rig::Insisti([&] { return ModBlck::LeggiMappa(ModBlck::MappaIniezione, ModBlck::ByteConfigurazione); }), 0);
     mainwindow::OpzioniMDIFrm o;
-    o.timerReali = false;
     o.dizionario = dizionario;
-    shell::RegistraForm(o);
-    RegistraPagine_logger(o);
-    mdi = std::make_unique<MDIFrmLogger>(o);
-    mdi->resize(1280, 860);
-    mdi->MDIForm_Load();
-    mdi->show();
-    ModMain::RichiestaConnessione = 0;
-    ModMain::StatoConnessione = 2;
+    mdi = kvrtest::ApriFinestraCollegata<MDIFrmLogger>({shell::RegistraForm, RegistraPagine_logger}, o, 1280, 860, true);
     mdi->SelezioneScheda(1);
     p = dynamic_cast<logger::FrmLogger*>(mdi->Form("FrmLogger"));
     ASSERT_NE(p, nullptr);
@@ -182,7 +175,6 @@ class LoggerEcuTest : public ::testing::Test {
   std::array<std::string, 6> salvati;
   std::vector<std::string> scatole;
   rig::Ecusim ecu;
-  platform::LineSocketClient comandi;
   std::unique_ptr<MDIFrmLogger> mdi;
   logger::FrmLogger* p = nullptr;
 };

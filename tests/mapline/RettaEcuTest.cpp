@@ -13,6 +13,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "support/FinestraPagine.h"
+#include "support/ControlloEcusim.h"
 #include "support/AreaDovutaRig.h"
 #include "support/DizionarioProdotto.h"
 #include "support/FineBridge.h"
@@ -60,7 +62,7 @@ const char* kModello = "06 LPG_ZR100-RETTA";
 
 using MDIFrmRettaEcu = kvrtest::MDIFrmSenzaCollegamento;
 
-class RettaEcuTest : public ::testing::Test {
+class RettaEcuTest : public ::testing::Test, public kvrtest::ControlloEcusim {
  protected:
   void SetUp() override {
     msgbox::setSink([this](const msgbox::Request& r) {
@@ -77,25 +79,15 @@ class RettaEcuTest : public ::testing::Test {
     kvrtest::CaricaDizionarioProdotto(diz, rig::Stage().string(), cartella.p);
     diz.SetIdLingua(0);
 
-    const std::string controllo = (cartella.p / "ctl.sock").string();
-    const std::string seme = (rig::Stage() / "lng" / (std::string(kModello) + ".xqn")).string();
-    ASSERT_TRUE(ecu.avvia({"--fast", "--control", controllo, "--seed", seme}));
-    ASSERT_TRUE(comandi.connect(controllo));
+    avviaEcu(cartella.p, ecu, {"--seed", (rig::Stage() / "lng" / (std::string(kModello) + ".xqn")).string()});
+    if (HasFatalFailure()) return;
     ASSERT_EQ(comandi.request("key off").rfind("OK", 0), 0u);
     ASSERT_TRUE(rig::AvviaBridgeSuCom1(cartella.p, ecu.pty));
 
     mainwindow::OpzioniMDIFrm o;
-    o.timerReali = false;
     o.dizionario = &testi;
-    RegistraPagine_maps(o);
-    RegistraPagine_maps_line(o);
-    RegistraPagine_maps_compensation(o);
-    mdi = std::make_unique<MDIFrmRettaEcu>(o);
-    mdi->resize(823, 682);
-    mdi->MDIForm_Load();
-    mdi->show();
-    ModMain::RichiestaConnessione = 0;
-    ModMain::StatoConnessione = 2;
+    mdi = kvrtest::ApriFinestraCollegata<MDIFrmRettaEcu>(
+        {RegistraPagine_maps, RegistraPagine_maps_line, RegistraPagine_maps_compensation}, o, 823, 682, true);
     leggiTutto();
     ModMain::NomiConfigurazioniSistema = {kModello};
     ModMain::IdConfigurazioniSistema = {ModBlck::ValoreBlocco(15, 47)};
@@ -109,19 +101,15 @@ class RettaEcuTest : public ::testing::Test {
     retta->Ridisponi_TabMod();
   }
   void TearDown() override {
-    mdi.reset();
-    kvrtest::ChiudiBridge();
-    msgbox::setSink({});
+    kvrtest::ChiudiFinestraCollegata(mdi);
     maps::FrmSelezAlim::AllApertura = {};
-    ModMain::OperazioneRichiesta = 0;
-    ModMain::StatoConnessione = 0;
     ModMain::NomiConfigurazioniSistema.clear();
     ModMain::IdConfigurazioniSistema.clear();
   }
   // The connection's full read of what the pages show.
   void leggiTutto() {
-    for (size_t b : {1, 2, 3, 7, 8, 9, 13, 15, 16}) ASSERT_EQ(rig::Insisti([&] { return ModBlck::LeggiBloccoDaEcu(b); }), 0) << b;
-    ASSERT_EQ(rig::Insisti([&] { return ModBlck::LeggiMappa(ModBlck::MappaIniezione, ModBlck::ByteConfigurazione); }), 0);
+    leggiImmagine({1, 2, 3, 7, 8, 9, 13, 15, 16});
+    if (HasFatalFailure()) return;
     ModMain::LeggiRettaDaMatrice(ModBlck::MappaIniezione, ModBlck::VettoreRetta);
     maps::ModRetta::LeggiPuntiRetta(ModBlck::VettoreRetta, maps::ModRetta::PuntiRetta);
     maps::CalcolaPuntiDaTabellaCorrezioni(ModBlck::VettoreRetta, maps::ModRetta::PuntiRetta);
@@ -130,15 +118,10 @@ class RettaEcuTest : public ::testing::Test {
     ModMain::StatoConnessione = 2;
     mdi->Timer1_Timer();
   }
-  std::string chiedi(const std::string& c) {
-    const std::string r = comandi.request(c);
-    EXPECT_EQ(r.rfind("OK", 0), 0u) << c << ": " << r;
-    return r.size() > 3 ? r.substr(3) : std::string();
-  }
-  long valoreEcu(const std::string& bv) { return std::stol(chiedi("get " + bv)); }
+  long valoreEcu(const std::string& bv) { return std::stol(dato("get " + bv)); }
   // The line the ECU holds, unpacked from its map area.
   std::vector<int32_t> rettaEcu() {
-    const std::string hex = chiedi("table map");
+    const std::string hex = dato("table map");
     std::string byte;
     for (size_t i = 0; i + 1 < hex.size(); i += 2) byte += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
     ModBlck::MappaGas m{};
@@ -159,7 +142,6 @@ class RettaEcuTest : public ::testing::Test {
 
   rig::Cartella cartella;
   rig::Ecusim ecu;
-  platform::LineSocketClient comandi;
   ClsLingue diz;
   gui::DizionarioTexts testi{diz};
   std::vector<std::string> scatole;
@@ -193,23 +175,23 @@ TEST_F(RettaEcuTest, PointStepDefaultLineAndSwitchToTheMap) {
   EXPECT_EQ(punti.Rapporto[3], atteso2[static_cast<size_t>(atteso2[169])]);
 
   // With the key on the switch is refused and nothing is sent.
-  chiedi("key on");
+  dato("key on");
   ASSERT_EQ(ModBlck::LeggiBloccoDaEcu(1), 0);
   scatole.clear();
   retta->CmdSwitch2Mappa_Click();
   ASSERT_EQ(scatole.size(), 1u);
   EXPECT_EQ(scatole[0], testi.VoceDizionario(0, 17));
   EXPECT_EQ(ModMain::OperazioneRichiesta, 0);
-  EXPECT_NE(std::stol(chiedi("cb 15")) & 0x04, 0);
+  EXPECT_NE(std::stol(dato("cb 15")) & 0x04, 0);
 
-  chiedi("key off");
+  dato("key off");
   ASSERT_EQ(ModBlck::LeggiBloccoDaEcu(1), 0);
-  chiedi("set 15:73=320");
+  dato("set 15:73=320");
   ASSERT_EQ(ModBlck::LeggiBloccoDaEcu(15), 0);
   retta->CmdSwitch2Mappa_Click();
   ASSERT_EQ(ModMain::OperazioneRichiesta, 50);
   esegui();
-  const long cb = std::stol(chiedi("cb 15"));
+  const long cb = std::stol(dato("cb 15"));
   EXPECT_EQ(cb & 0x04, 0);
   EXPECT_NE(cb & 0x08, 0);
   EXPECT_EQ(valoreEcu("15:73"), 0);
@@ -259,8 +241,8 @@ TEST_F(RettaEcuTest, CompensationEditsSwitchSliderThresholdsAndRestore) {
   ModMain::RigheConfigSc.clear();
 
   // The restore of the template's tables: five blocks, then the re-read.
-  chiedi("set 8:1=55");
-  chiedi("set 13:1=44");
+  dato("set 8:1=55");
+  dato("set 13:1=44");
   maps::FrmSelezAlim::AllApertura = [](maps::FrmSelezAlim& d) {
     EXPECT_EQ(d.CmbAlim()->ListIndex(), 0);
     d.Command1_Click();
@@ -287,7 +269,7 @@ TEST_F(RettaEcuTest, ARefusedLineWriteShowsTheEcusLine) {
   auto& punti = maps::ModRetta::PuntiRetta;
   retta->TxtXPos_Click(4);
   const int32_t prima = punti.Rapporto[5];
-  chiedi("fault status=0xFE cmd=0x13 always");
+  dato("fault status=0xFE cmd=0x13 always");
   passo(prima >= 250 ? Pulsante::Giu : Pulsante::Su);
   esegui();
   EXPECT_FALSE(scatole.empty());
@@ -303,7 +285,7 @@ TEST_F(RettaEcuTest, CompensationWriteFailingAtItsSecondTable) {
   compensa->Griglia(1)->setTextMatrix(1, 2, QString::number(gas == 9 ? 8 : 9));
   compensa->Griglia(2)->setTextMatrix(1, 2, QString::number(rid == 9 ? 8 : 9));
   compensa->AggiornaVettoridaTabelle();
-  chiedi("fault status=0xFE cmd=0x39 always");
+  dato("fault status=0xFE cmd=0x39 always");
   ModBlck::TabellaCompensazioneScelta = 0;
   ModMain::OperazioneRichiesta = 15;
   esegui();
@@ -330,12 +312,12 @@ TEST_F(RettaEcuTest, ARefusedModeSwitchGivesTheEcuItsLineBack) {
     scatole.clear();
     mdi->SelezioneScheda(2);
     ModMain::OperazioneRichiesta = 0;
-    chiedi(c.guasto);
+    dato(c.guasto);
     retta->CmdSwitch2Mappa_Click();
     ASSERT_EQ(ModMain::OperazioneRichiesta, 50);
     esegui();
     EXPECT_FALSE(scatole.empty());
-    EXPECT_NE(std::stol(chiedi("cb 15")) & 0x04, 0);
+    EXPECT_NE(std::stol(dato("cb 15")) & 0x04, 0);
     // The image holds the line again and the line editor shows it.
     std::vector<int32_t> immagine;
     ModMain::LeggiRettaDaMatrice(ModBlck::MappaIniezione, immagine);
@@ -347,7 +329,7 @@ TEST_F(RettaEcuTest, ARefusedModeSwitchGivesTheEcuItsLineBack) {
 
     // The connection's read: the link set up again, the area read, the
     // owed line written back before anything shows it.
-    chiedi("fault clear");
+    dato("fault clear");
     ModBlck::MappaGas letta{};
     ModBlck::Configurazione16 cfg{};
     ASSERT_TRUE(kvrtest::RicollegaELeggiArea(letta, cfg));
@@ -385,7 +367,7 @@ TEST_F(RettaEcuTest, AnOwedAreaNeverOverwritesAnotherMap) {
 TEST_F(RettaEcuTest, LinkLostWhileAButtonIsHeld) {
   retta->TxtXPos_Click(1);
   retta->PremiPulsante(Pulsante::Su);
-  chiedi("unplug");
+  dato("unplug");
   QTest::qWait(300);
   retta->RilasciaPulsante(Pulsante::Su);
   EXPECT_FALSE(retta->PulsantePremuto());
@@ -397,8 +379,8 @@ TEST_F(RettaEcuTest, LinkLostWhileAButtonIsHeld) {
 }
 
 TEST_F(RettaEcuTest, PicturesInBothLanguages) {
-  chiedi("key on");
-  chiedi("engine start");
+  dato("key on");
+  dato("engine start");
   for (int lingua2 : {0, 1}) {
     diz.SetIdLingua(static_cast<int16_t>(lingua2));
     const std::string sfx = lingua2 == 0 ? "-en" : "-it";

@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "support/FinestraPagine.h"
 #include "support/FineBridge.h"
 #include "support/FinestraSenzaCollegamento.h"
 #include "core/ClsLingue.h"
@@ -51,7 +52,7 @@ namespace fs = std::filesystem;
 
 using MDIFrmMappaEcu = kvrtest::MDIFrmSenzaCollegamento;
 
-class MappaEcuTest : public ::testing::Test {
+class MappaEcuTest : public ::testing::Test, public kvrtest::ControlloEcusim {
  protected:
   void SetUp() override {
     msgbox::setSink([this](const msgbox::Request& r) {
@@ -68,41 +69,25 @@ class MappaEcuTest : public ::testing::Test {
     ModMain::OperazioneRichiesta = 0;
     ModMain::UndoDisponibile = 0;
 
-    const std::string controllo = (cartella.p / "ctl.sock").string();
-    ASSERT_TRUE(ecu.avvia({"--fast", "--control", controllo}));
-    ASSERT_TRUE(comandi.connect(controllo));
-    ASSERT_TRUE(rig::AvviaBridgeSuCom1(cartella.p, ecu.pty));
+    avviaEcuEBridge(cartella, ecu);
+    if (HasFatalFailure()) return;
 
     mainwindow::OpzioniMDIFrm o;
-    o.timerReali = false;
     o.dizionario = &dizionario;
     if (prodotto) {
       kvrtest::CaricaDizionarioProdotto(dizionarioProdotto, rig::Stage().string(), cartella.p);
       o.dizionario = &testiProdotto;
     }
-    RegistraPagine_maps(o);
-    mdi = std::make_unique<MDIFrmMappaEcu>(o);
-    mdi->resize(1200, 800);
-    mdi->MDIForm_Load();
-    ModMain::RichiestaConnessione = 0;
-    ModMain::StatoConnessione = 2;
+    mdi = kvrtest::ApriFinestraCollegata<MDIFrmMappaEcu>({RegistraPagine_maps}, o);
     // The map as the connection reads it.
-    ASSERT_EQ(rig::Insisti([&] { return ModBlck::LeggiMappa(ModBlck::MappaIniezione, ModBlck::ByteConfigurazione); }), 0);
-    ASSERT_EQ(rig::Insisti([&] { return ModBlck::LeggiScriviTabelleAssi(ModBlck::VettoreRpm, ModBlck::VettoreTInj, false); }), 0);
-    ASSERT_TRUE(ModBlck::VerificaAssi(ModBlck::VettoreRpm, ModBlck::VettoreTInj, ModBlck::AsseRpm, ModBlck::AsseTInj,
-                                      true));
+    leggiMappa(true);
+    if (HasFatalFailure()) return;
     mdi->SelezioneScheda(12);
     ModMain::OperazioneRichiesta = 0;
     p = dynamic_cast<maps::FrmMatrix*>(mdi->Form("FrmMatrix"));
     ASSERT_NE(p, nullptr);
   }
-  void TearDown() override {
-    mdi.reset();
-    kvrtest::ChiudiBridge();
-    msgbox::setSink({});
-    ModMain::OperazioneRichiesta = 0;
-    ModMain::StatoConnessione = 0;
-  }
+  void TearDown() override { kvrtest::ChiudiFinestraCollegata(mdi); }
   // The executor's next tick.
   void esegui() {
     ModMain::StatoConnessione = 2;
@@ -119,13 +104,7 @@ class MappaEcuTest : public ::testing::Test {
     g->setCol(colonna);
     g->setRow(riga);
   }
-  // What the simulated ECU answers to a control command, without "OK ".
-  std::string chiedi(const std::string& comando) {
-    const std::string r = comandi.request(comando);
-    EXPECT_EQ(r.rfind("OK", 0), 0u) << comando << ": " << r;
-    return r.size() > 3 ? r.substr(3) : std::string();
-  }
-  std::string mappaEcu() { return chiedi("table map"); }
+  std::string mappaEcu() { return dato("table map"); }
   std::string mappaImmagine() {
     static const char* cifre = "0123456789ABCDEF";
     std::string h;
@@ -166,7 +145,6 @@ class MappaEcuTest : public ::testing::Test {
   gui::DizionarioTexts testiProdotto{dizionarioProdotto};
   rig::Cartella cartella;
   rig::Ecusim ecu;
-  platform::LineSocketClient comandi;
   kvrtest::TableDictionary dizionario;
   std::vector<std::string> scatole;
   std::unique_ptr<MDIFrmMappaEcu> mdi;
@@ -205,14 +183,14 @@ TEST_F(MappaEcuTest, StepUndoRedoAndPasteReachTheEcu) {
 }
 
 TEST_F(MappaEcuTest, NewAxesReachTheEcuVectorsFirstThenTheResampledMap) {
-  const std::string asseEcu = chiedi("axis rpm 23");
+  const std::string asseEcu = dato("axis rpm 23");
   const int passi = nuovoAsseApplicato();
   ASSERT_NE(std::to_string(passi), asseEcu);
   const auto resampled = ModBlck::MappaIniezione;
   esegui();
   EXPECT_TRUE(scatole.empty());
   // The vectors went first; the map follows as operation 11.
-  EXPECT_EQ(chiedi("axis rpm 23"), std::to_string(passi));
+  EXPECT_EQ(dato("axis rpm 23"), std::to_string(passi));
   ASSERT_EQ(ModMain::OperazioneRichiesta, 11);
   EXPECT_EQ(p->GrdInj()->TextMatrix(0, 24), QString::number(static_cast<int>(std::nearbyint(passi * 6.4))));
   esegui();
@@ -238,28 +216,28 @@ TEST_F(MappaEcuTest, AFailedAxisWriteLeavesTheEcusMapAndShowsItsAxes) {
     SCOPED_TRACE(c.nome);
     scatole.clear();
     const std::string mappa = mappaEcu();
-    const std::string asse = chiedi("axis rpm 23");
+    const std::string asse = dato("axis rpm 23");
     const auto assiImmagine = ModBlck::AsseRpm;
     const auto mappaPrima = ModBlck::MappaIniezione;
     const QString intestazione = p->GrdInj()->TextMatrix(0, 24);
     nuovoAsseApplicato();
-    chiedi(c.guasto);
+    dato(c.guasto);
     esegui();
     const bool rilettura = ModMain::RichiestaConnessione == 0;
     EXPECT_EQ(scatole, std::vector<std::string>{"Entry 9"});
     EXPECT_EQ(ModMain::OperazioneRichiesta, 0);  // no map write follows
-    chiedi("fault clear");
-    chiedi("replug");
+    dato("fault clear");
+    dato("replug");
     EXPECT_EQ(mappaEcu(), mappa);
     // While the ECU answers the image takes the axes it holds (after a
     // refused second vector, the new rpm axis with the old injection-time
     // one); after a silence or a cut, the ones it had, until the new
     // connection reads them.
     if (std::string(c.nome) == "refused") {
-      EXPECT_EQ(chiedi("axis rpm 23"), asse);
+      EXPECT_EQ(dato("axis rpm 23"), asse);
     }
     if (rilettura) {
-      EXPECT_EQ(chiedi("axis rpm 23"), std::to_string(ModBlck::AsseRpm[23]));
+      EXPECT_EQ(dato("axis rpm 23"), std::to_string(ModBlck::AsseRpm[23]));
     } else {
       EXPECT_EQ(ModBlck::AsseRpm, assiImmagine);
     }
@@ -281,15 +259,15 @@ TEST_F(MappaEcuTest, AFailedMapWriteIsShownAndItsPieceSentByTheNext) {
     scatole.clear();
     const int prima = cellaEcu(0, 0);
     const int nuovo = prima == 255 ? 254 : prima + 1;
-    chiedi(guasto);
+    dato(guasto);
     seleziona(1, 1);
     if (prima == 255) p->CmdDw_Click(); else p->CmdUp_Click();
     esegui();
     EXPECT_EQ(scatole, std::vector<std::string>{"Entry 29"});
     EXPECT_EQ(ModMain::OperazioneRichiesta, 0);
     EXPECT_TRUE(p->GrdInj()->isEnabled());
-    chiedi("fault clear");
-    chiedi("replug");
+    dato("fault clear");
+    dato("replug");
     EXPECT_EQ(cellaEcu(0, 0), prima);
     ricollega();
     scatole.clear();
@@ -302,7 +280,7 @@ TEST_F(MappaEcuTest, AFailedMapWriteIsShownAndItsPieceSentByTheNext) {
 }
 
 TEST_F(MappaEcuTest, SimplifiedViewBoxEndsAsTheEcusConfigurationByte) {
-  const int prima = std::stoi(chiedi("cb 15"));
+  const int prima = std::stoi(dato("cb 15"));
   auto* chk = p->get<gui::CheckBox>("ChkSIM");
   ASSERT_NE(chk, nullptr);
   chk->setValue((prima & 0x08) ? 0 : 1);
@@ -312,7 +290,7 @@ TEST_F(MappaEcuTest, SimplifiedViewBoxEndsAsTheEcusConfigurationByte) {
   ASSERT_EQ(ModMain::OperazioneRichiesta, 58);
   esegui();
   EXPECT_TRUE(scatole.empty());
-  const int dopo = std::stoi(chiedi("cb 15"));
+  const int dopo = std::stoi(dato("cb 15"));
   EXPECT_EQ(dopo & 0x08, (prima & 0x08) ^ 0x08);
   EXPECT_EQ(dopo & ~0x08, prima & ~0x08);
   EXPECT_EQ(ModBlck::ByteConfigurazione[15], dopo);
@@ -323,12 +301,12 @@ TEST_F(MappaEcuTest, SimplifiedViewBoxEndsAsTheEcusConfigurationByte) {
 }
 
 TEST_F(MappaEcuTest, MapToLineSwitchEndsAsTheEcusLine) {
-  ASSERT_EQ(std::stoi(chiedi("cb 15")) & 0x04, 0);
+  ASSERT_EQ(std::stoi(dato("cb 15")) & 0x04, 0);
   p->CmdSwictMap_Click();
   ASSERT_EQ(ModMain::OperazioneRichiesta, 51);
   esegui();
   EXPECT_TRUE(scatole.empty());
-  EXPECT_EQ(std::stoi(chiedi("cb 15")) & 0x04, 0x04);
+  EXPECT_EQ(std::stoi(dato("cb 15")) & 0x04, 0x04);
   // The map area holds the packed line the image holds.
   EXPECT_EQ(mappaEcu(), mappaImmagine());
   std::vector<int32_t> letta;
@@ -339,11 +317,11 @@ TEST_F(MappaEcuTest, MapToLineSwitchEndsAsTheEcusLine) {
 // The map-to-line switch rewrites the map area the engine runs on, as the
 // line-to-map one does: with the key on it is refused with the same box.
 TEST_F(MappaEcuTest, MapToLineSwitchIsRefusedWithTheKeyOn) {
-  chiedi("key on");
+  dato("key on");
   kvrtest::ControlloEcusim::leggi({1});
   ASSERT_NE(ModBlck::ValoreBlocco(1, 37) & 0x01, 0);
   const std::string mappa = mappaEcu();
-  const std::string cb15 = chiedi("cb 15");
+  const std::string cb15 = dato("cb 15");
   ASSERT_EQ(std::stoi(cb15) & 0x04, 0);
   const ModBlck::Configurazione16 scrittura = ModBlck::ByteConfigurazioneScrittura;
   mdi->show();
@@ -352,18 +330,18 @@ TEST_F(MappaEcuTest, MapToLineSwitchIsRefusedWithTheKeyOn) {
   EXPECT_EQ(ModMain::OperazioneRichiesta, 0);
   EXPECT_EQ(ModBlck::ByteConfigurazioneScrittura, scrittura);
   esegui();
-  EXPECT_EQ(chiedi("cb 15"), cb15);
+  EXPECT_EQ(dato("cb 15"), cb15);
   EXPECT_EQ(mappaEcu(), mappa);
 
   // With the key off the same click switches.
-  chiedi("key off");
+  dato("key off");
   kvrtest::ControlloEcusim::leggi({1});
   scatole.clear();
   QTest::mouseClick(p->get<gui::KqButton>("CmdSwictMap"), Qt::LeftButton);
   EXPECT_EQ(ModMain::OperazioneRichiesta, 51);
   esegui();
   EXPECT_TRUE(scatole.empty());
-  EXPECT_EQ(std::stoi(chiedi("cb 15")) & 0x04, 0x04);
+  EXPECT_EQ(std::stoi(dato("cb 15")) & 0x04, 0x04);
 }
 
 // The pictures of the map page, the live-data dump and the axis editor on
@@ -379,10 +357,10 @@ class MappaEcuSchermate : public MappaEcuTest {
 
 TEST_F(MappaEcuSchermate, MapPageDumpAndAxisEditor) {
   const std::string separatore = ModMain::SeparatoreDecimale;
-  chiedi("key on");
-  chiedi("engine start");
-  chiedi("rpm 2600");
-  chiedi("load 45");
+  dato("key on");
+  dato("engine start");
+  dato("rpm 2600");
+  dato("load 45");
   ASSERT_EQ(ModBlck::LeggiBloccoDaEcu(1), 0);
   ASSERT_EQ(ModBlck::LeggiBloccoDaEcu(2), 0);
   ModMain::StatoConnessione = 2;

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "support/FinestraPagine.h"
 #include "support/ControlloEcusim.h"
 #include "support/FineBridge.h"
 #include "support/FinestraSenzaCollegamento.h"
@@ -83,15 +84,8 @@ class ObdEcuTest : public ::testing::Test, protected kvrtest::ControlloEcusim {
     chiedi("set 12:84=129");
 
     mainwindow::OpzioniMDIFrm o;
-    o.timerReali = false;
     o.dizionario = &dizionarioReale();
-    RegistraPagine_obd(o);
-    RegistraPagine_adaptive(o);
-    mdi = std::make_unique<MDIFrmObdEcu>(o);
-    mdi->resize(1200, 800);
-    mdi->MDIForm_Load();
-    ModMain::RichiestaConnessione = 0;
-    ModMain::StatoConnessione = 2;
+    mdi = kvrtest::ApriFinestraCollegata<MDIFrmObdEcu>({RegistraPagine_obd, RegistraPagine_adaptive}, o);
     leggiTutto();
     ModMain::FunzioneCancErrSel = -1;
     mdi->SelezioneScheda(7);
@@ -100,11 +94,7 @@ class ObdEcuTest : public ::testing::Test, protected kvrtest::ControlloEcusim {
     ASSERT_NE(p, nullptr);
   }
   void TearDown() override {
-    mdi.reset();
-    kvrtest::ChiudiBridge();
-    msgbox::setSink({});
-    ModMain::OperazioneRichiesta = 0;
-    ModMain::StatoConnessione = 0;
+    kvrtest::ChiudiFinestraCollegata(mdi);
     ModMain::FunzioneCancErrSel = 0;
     ModMain::MappettaAperta = 0;
     adaptive::ScegliFile = {};
@@ -112,7 +102,7 @@ class ObdEcuTest : public ::testing::Test, protected kvrtest::ControlloEcusim {
   void leggiTutto() {
     leggi({0, 1, 2, 3, 5, 9, 12, 14, 20, 21});
     if (HasFatalFailure()) return;
-    ASSERT_EQ(rig::Insisti([&] { return ModBlck::LeggiMappa(ModBlck::MappaIniezione, ModBlck::ByteConfigurazione); }), 0);
+    leggiMappa();
   }
   // The executor's next tick.
   void esegui() {

@@ -12,6 +12,7 @@
 #include <set>
 #include <thread>
 
+#include "support/ControlloEcusim.h"
 #include "support/FineBridge.h"
 #include "support/FinestraSenzaCollegamento.h"
 #include "ScanToolFixture.h"
@@ -38,7 +39,7 @@ struct AutoObd {
 const AutoObd kCan{6, {0x00, 0x00, 0x07, 0xE8}};
 const AutoObd kKLine{3, {0x48, 0x6B, 0x10, 0x00}};
 
-class ScanToolEcuTest : public ScanToolTest {
+class ScanToolEcuTest : public ScanToolTest, public kvrtest::ControlloEcusim {
  protected:
   void SetUp() override { ScanToolTest::SetUp(); }
   void TearDown() override {
@@ -58,13 +59,11 @@ class ScanToolEcuTest : public ScanToolTest {
   // The simulated car on `a`, with the gas ECU's OBD link up, then the
   // program's image of the blocks the scan tool reads.
   void Avvia(const AutoObd& a, const std::vector<std::string>& extra = {}) {
-    const std::string controllo = (cartella.p / "ctl.sock").string();
-    std::vector<std::string> args = {"--fast", "--control", controllo, "--set", "car.protocol=" + std::to_string(a.protocollo),
-                                     "--set", "car.dtc=P0420 P0171"};
+    std::vector<std::string> args = {"--set", "car.protocol=" + std::to_string(a.protocollo), "--set",
+                                     "car.dtc=P0420 P0171"};
     args.insert(args.end(), extra.begin(), extra.end());
-    ASSERT_TRUE(ecu.avvia(args));
-    ASSERT_TRUE(comandi.connect(controllo));
-    ASSERT_TRUE(rig::AvviaBridgeSuCom1(cartella.p, ecu.pty));
+    avviaEcuEBridge(cartella, ecu, args);
+    if (HasFatalFailure()) return;
     for (const char* c : {"key on", "engine start"}) chiedi(c);
     chiedi("set 12:1=" + std::to_string(a.protocollo));
     for (int i = 0; i < 4; ++i) chiedi("set 12:" + std::to_string(14 + i) + "=" + std::to_string(a.intestazione[static_cast<size_t>(i)]));
@@ -74,14 +73,10 @@ class ScanToolEcuTest : public ScanToolTest {
     chiedi("set 2:2=4");
     // The link comes up at the ECU's next OBD step.
     ASSERT_TRUE(Attendi([&] { return valoreEcu("12:0") > 0; })) << "OBD link not up";
-    for (size_t b : {1u, 2u, 12u, 19u}) ASSERT_EQ(rig::Insisti([&] { return ModBlck::LeggiBloccoDaEcu(b); }), 0) << b;
+    leggiBlocchi({1, 2, 12, 19});
+    if (HasFatalFailure()) return;
     ModMain::StatoConnessione = 2;
     ModMain::RichiestaConnessione = 0;
-  }
-  std::string chiedi(const std::string& c) {
-    const std::string r = comandi.request(c);
-    EXPECT_EQ(r.rfind("OK", 0), 0u) << c << ": " << r;
-    return r;
   }
   long long valoreEcu(const std::string& bv) {
     const std::string r = comandi.request("get " + bv);
@@ -122,7 +117,6 @@ class ScanToolEcuTest : public ScanToolTest {
 
   rig::Cartella cartella;
   rig::Ecusim ecu;
-  platform::LineSocketClient comandi;
   std::vector<double> pause;
 };
 
