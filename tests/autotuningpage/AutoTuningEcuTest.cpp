@@ -108,9 +108,7 @@ class AutoTuningEcuTest : public ::testing::Test,
     ModMain::RichiestaConnessione = 0;
     ModMain::StatoConnessione = 2;
     leggiTutto();
-    mdi->SelezioneScheda(5);
-    ModMain::OperazioneRichiesta = 0;
-    p = dynamic_cast<FrmAutoTuning*>(mdi->Form("FrmAutoTuning"));
+    p = kvrtest::MostraPagina<FrmAutoTuning>(*mdi, 5, "FrmAutoTuning");
     ASSERT_NE(p, nullptr);
   }
   void TearDown() override {

@@ -64,9 +64,7 @@ class FrmAutoTuningTest : public ::testing::Test, public autotuningtest::Finestr
     Valore(3, 1, 4);
     for (int k = 0; k < 4; ++k) Valore(15, 6 + k, k);
     Valore(15, 77, 0);
-    mdi->SelezioneScheda(5);
-    ModMain::OperazioneRichiesta = 0;
-    p = dynamic_cast<FrmAutoTuning*>(mdi->Form("FrmAutoTuning"));
+    p = kvrtest::MostraPagina<FrmAutoTuning>(*mdi, 5, "FrmAutoTuning");
     ASSERT_NE(p, nullptr);
   }
   void TearDown() override { Chiudi(); }

@@ -42,9 +42,7 @@ class CarburazioneTest : public ::testing::Test,
     ModBlck::AsseRpm[1] = 16;
     ModBlck::AsseTInj[1] = 20;
     Prepara();
-    mdi->SelezioneScheda(19);
-    ModMain::OperazioneRichiesta = 0;
-    p = dynamic_cast<config::FRM_KVRCarburazione*>(mdi->Form("FRM_KVRCarburazione"));
+    p = kvrtest::MostraPagina<config::FRM_KVRCarburazione>(*mdi, 19, "FRM_KVRCarburazione");
     ASSERT_NE(p, nullptr);
     g = p->GrdSmall();
   }

@@ -43,9 +43,7 @@ class GestioneTest : public ::testing::Test, public PaginaTest {
     Valore(15, 75, 4800);
     Valore(15, 76, 3);
     Valore(15, 77, 0);
-    mdi->SelezioneScheda(20);
-    ModMain::OperazioneRichiesta = 0;
-    p = dynamic_cast<config::FRM_KVRGestione*>(mdi->Form("FRM_KVRGestione"));
+    p = kvrtest::MostraPagina<config::FRM_KVRGestione>(*mdi, 20, "FRM_KVRGestione");
     ASSERT_NE(p, nullptr);
   }
   void TearDown() override { Chiudi(); }

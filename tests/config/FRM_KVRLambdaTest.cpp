@@ -40,9 +40,7 @@ class LambdaTest : public ::testing::Test, public PaginaTest {
     Valore(11, 69, 1);
     Valore(11, 70, 0x35);
     Valore(12, 1, 11);
-    mdi->SelezioneScheda(14);
-    ModMain::OperazioneRichiesta = 0;
-    p = dynamic_cast<config::FRM_KVRLambda*>(mdi->Form("FRM_KVRLambda"));
+    p = kvrtest::MostraPagina<config::FRM_KVRLambda>(*mdi, 14, "FRM_KVRLambda");
     ASSERT_NE(p, nullptr);
   }
   void TearDown() override { Chiudi(); }

@@ -51,9 +51,7 @@ class SensoriTest : public ::testing::Test, public PaginaTest {
     Valore(15, 3, -5);
     Valore(15, 4, 10);
     Valore(15, 5, 0x02);
-    mdi->SelezioneScheda(18);
-    ModMain::OperazioneRichiesta = 0;
-    p = dynamic_cast<config::FRM_KVRSensori*>(mdi->Form("FRM_KVRSensori"));
+    p = kvrtest::MostraPagina<config::FRM_KVRSensori>(*mdi, 18, "FRM_KVRSensori");
     ASSERT_NE(p, nullptr);
   }
   void TearDown() override { Chiudi(); }

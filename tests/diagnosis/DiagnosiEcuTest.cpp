@@ -74,9 +74,7 @@ class DiagnosiEcuTest : public ::testing::Test, protected kvrtest::ControlloEcus
     o.dizionario = &dizionarioReale();
     mdi = kvrtest::ApriFinestraCollegata({RegistraPagine_diagnosis}, o);
     leggi({0, 1, 2, 3, 5, 15});
-    mdi->SelezioneScheda(22);
-    ModMain::OperazioneRichiesta = 0;
-    pagina = dynamic_cast<diagnosis::FRM_KVRDiagnosi*>(mdi->Form("FRM_KVRDiagnosi"));
+    pagina = kvrtest::MostraPagina<diagnosis::FRM_KVRDiagnosi>(*mdi, 22, "FRM_KVRDiagnosi");
     ASSERT_NE(pagina, nullptr);
   }
   void TearDown() override {

@@ -56,9 +56,7 @@ class FaultsEcuTest : public ::testing::Test, protected kvrtest::ControlloEcusim
     o.dizionario = &dizionarioReale();
     mdi = kvrtest::ApriFinestraCollegata({diagnosis::RegistraFrmError}, o);
     leggi({0, 1, 2, 3, 4, 15});
-    mdi->SelezioneScheda(11);
-    ModMain::OperazioneRichiesta = 0;
-    p = dynamic_cast<diagnosis::FrmError*>(mdi->Form("FrmError"));
+    p = kvrtest::MostraPagina<diagnosis::FrmError>(*mdi, 11, "FrmError");
     ASSERT_NE(p, nullptr);
     p->Orologio = [this] { return adesso; };
   }

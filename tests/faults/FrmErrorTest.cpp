@@ -43,9 +43,7 @@ class FrmErrorTest : public ::testing::Test, public kvrtest::FinestraPagine {
     mainwindow::OpzioniMDIFrm o;
     o.dizionario = &dizionarioReale();
     Apri({diagnosis::RegistraFrmError}, o);
-    mdi->SelezioneScheda(11);
-    ModMain::OperazioneRichiesta = 0;
-    p = dynamic_cast<diagnosis::FrmError*>(mdi->Form("FrmError"));
+    p = kvrtest::MostraPagina<diagnosis::FrmError>(*mdi, 11, "FrmError");
     ASSERT_NE(p, nullptr);
     p->Orologio = [this] { return adesso; };
   }

@@ -77,9 +77,7 @@ class FrmRettaTest : public ::testing::Test, public kvrtest::FinestraPagine {
     mainwindow::OpzioniMDIFrm o;
     o.dizionario = &dizionarioRetta();
     Apri({RegistraPagine_maps, RegistraPagine_maps_line, RegistraPagine_maps_compensation}, o);
-    mdi->SelezioneScheda(2);
-    ModMain::OperazioneRichiesta = 0;
-    p = dynamic_cast<maps::FrmRetta*>(mdi->Form("FrmRetta"));
+    p = kvrtest::MostraPagina<maps::FrmRetta>(*mdi, 2, "FrmRetta");
     ASSERT_NE(p, nullptr);
     p->setGeometryTwips(0, 0, 12000, 7005);
     p->Ridisponi_TabMod();

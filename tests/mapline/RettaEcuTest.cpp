@@ -92,9 +92,7 @@ class RettaEcuTest : public ::testing::Test, public kvrtest::ControlloEcusim {
     ModMain::NomiConfigurazioniSistema = {kModello};
     ModMain::IdConfigurazioniSistema = {ModBlck::ValoreBlocco(15, 47)};
     ASSERT_NE(ModBlck::ByteConfigurazione[15] & 0x04, 0) << "the seed puts the ECU in line mode";
-    mdi->SelezioneScheda(2);
-    ModMain::OperazioneRichiesta = 0;
-    retta = dynamic_cast<maps::FrmRetta*>(mdi->Form("FrmRetta"));
+    retta = kvrtest::MostraPagina<maps::FrmRetta>(*mdi, 2, "FrmRetta");
     compensa = dynamic_cast<maps::FrmCompensa*>(mdi->Form("FrmCompensa"));
     ASSERT_NE(retta, nullptr);
     ASSERT_NE(compensa, nullptr);

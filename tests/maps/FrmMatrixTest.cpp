@@ -67,9 +67,7 @@ class FrmMatrixTest : public ::testing::Test,
     mainwindow::OpzioniMDIFrm o;
     o.dizionario = &dizionarioMappa();
     Apri({RegistraPagine_maps}, o);
-    mdi->SelezioneScheda(12);
-    ModMain::OperazioneRichiesta = 0;
-    p = dynamic_cast<maps::FrmMatrix*>(mdi->Form("FrmMatrix"));
+    p = kvrtest::MostraPagina<maps::FrmMatrix>(*mdi, 12, "FrmMatrix");
     ASSERT_NE(p, nullptr);
     g = p->GrdInj();
   }

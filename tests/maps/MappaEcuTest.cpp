@@ -82,9 +82,7 @@ class MappaEcuTest : public ::testing::Test, public kvrtest::ControlloEcusim {
     // The map as the connection reads it.
     leggiMappa(true);
     if (HasFatalFailure()) return;
-    mdi->SelezioneScheda(12);
-    ModMain::OperazioneRichiesta = 0;
-    p = dynamic_cast<maps::FrmMatrix*>(mdi->Form("FrmMatrix"));
+    p = kvrtest::MostraPagina<maps::FrmMatrix>(*mdi, 12, "FrmMatrix");
     ASSERT_NE(p, nullptr);
   }
   void TearDown() override { kvrtest::ChiudiFinestraCollegata(mdi); }

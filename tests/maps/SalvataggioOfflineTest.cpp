@@ -24,9 +24,7 @@ class SalvataggioOfflineTest : public ::testing::Test, public kvrtest::FinestraP
       for (size_t c = 0; c < 24; ++c) ModBlck::MappaIniezione[r][c] = static_cast<uint8_t>(60 + r + c);
     ModMain::UndoDisponibile = 0;
     Prepara({RegistraPagine_maps});
-    mdi->SelezioneScheda(12);
-    ModMain::OperazioneRichiesta = 0;
-    p = dynamic_cast<maps::FrmMatrix*>(mdi->Form("FrmMatrix"));
+    p = kvrtest::MostraPagina<maps::FrmMatrix>(*mdi, 12, "FrmMatrix");
     ASSERT_NE(p, nullptr);
     ASSERT_TRUE(p->isVisible());
   }

@@ -102,9 +102,7 @@ class FrmObdTest : public ::testing::Test, public kvrtest::FinestraPagine {
     for (const char* n : {"FrmTester", "FrmWizard"})
       o.finestreLaterali[n] = [n](QWidget* w) -> mainwindow::PaginaMDI* { return new FinestraRegistrata(n, w); };
     Apri({RegistraPagine_obd, RegistraPagine_adaptive}, o);
-    mdi->SelezioneScheda(7);
-    ModMain::OperazioneRichiesta = 0;
-    p = dynamic_cast<obd::FrmObd*>(mdi->Form("FrmObd"));
+    p = kvrtest::MostraPagina<obd::FrmObd>(*mdi, 7, "FrmObd");
     ASSERT_NE(p, nullptr);
   }
   void TearDown() override {

@@ -88,9 +88,7 @@ class ObdEcuTest : public ::testing::Test, protected kvrtest::ControlloEcusim {
     mdi = kvrtest::ApriFinestraCollegata<MDIFrmObdEcu>({RegistraPagine_obd, RegistraPagine_adaptive}, o);
     leggiTutto();
     ModMain::FunzioneCancErrSel = -1;
-    mdi->SelezioneScheda(7);
-    ModMain::OperazioneRichiesta = 0;
-    p = dynamic_cast<obd::FrmObd*>(mdi->Form("FrmObd"));
+    p = kvrtest::MostraPagina<obd::FrmObd>(*mdi, 7, "FrmObd");
     ASSERT_NE(p, nullptr);
   }
   void TearDown() override {

@@ -79,6 +79,15 @@ inline std::unique_ptr<mainwindow::MDIFrm> ApriFinestra(const std::vector<Regist
   return mdi;
 }
 
+// Shows tab `scheda` as the user's click on it does, leaves no operation
+// asked, and finds the page `nome` on it; null when the window has none.
+template <class Pagina>
+Pagina* MostraPagina(mainwindow::MDIFrm& mdi, int scheda, const std::string& nome) {
+  mdi.SelezioneScheda(scheda);
+  ModMain::OperazioneRichiesta = 0;
+  return dynamic_cast<Pagina*>(mdi.Form(nome));
+}
+
 // The main window as a connection leaves it, for the tests on the bridge
 // and ecusim rig (the test connects it itself) and those that play a
 // connected ECU: `Finestra` (by default one without a link of its own) with
