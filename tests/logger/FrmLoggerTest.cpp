@@ -59,14 +59,7 @@ class FrmLoggerTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(tmp.isValid());
     loggertest::CaricaBlocchi();
-    salvati = {ModMain::FileSettaggiCanali, ModMain::FileElencoVariabili, ModMain::FileLoggerTemporaneo,
-               ModMain::CartellaDati, ModMain::EstensioneFileConfigurazione};
-    ModMain::FileSettaggiCanali = dir("OsciSetQN.ini");
-    fs::copy_file(kvrtest::CartellaStage() + "/lng/OsciSetQN.ini", ModMain::FileSettaggiCanali);
-    ModMain::FileElencoVariabili = kvrtest::CartellaStage() + "/lng/OsciList.ini";
-    ModMain::FileLoggerTemporaneo = dir("Logger.tmp");
-    ModMain::CartellaDati = tmp.path().toStdString();
-    ModMain::EstensioneFileConfigurazione = "cqn";
+    fileLogger.Prepara(tmp.path().toStdString(), dir("Logger.tmp"));
     ModMain::OperazioneRichiesta = 0;
     ModMain::ApriLoggerRichiesto = 0;
     ModMain::PercorsoFileLogger.clear();
@@ -94,11 +87,7 @@ class FrmLoggerTest : public ::testing::Test {
     ModLogger::StatoLogger = 0;
     ModLogger::OrologioMicrosecondi = nullptr;
     msgbox::setSink({});
-    ModMain::FileSettaggiCanali = salvati[0];
-    ModMain::FileElencoVariabili = salvati[1];
-    ModMain::FileLoggerTemporaneo = salvati[2];
-    ModMain::CartellaDati = salvati[3];
-    ModMain::EstensioneFileConfigurazione = salvati[4];
+    fileLogger.Ripristina();
     ModMain::OperazioneRichiesta = 0;
     ModMain::RichiestaOffline = 0;
     ModMain::ApriLoggerRichiesto = 0;
@@ -137,7 +126,7 @@ class FrmLoggerTest : public ::testing::Test {
   }
 
   QTemporaryDir tmp;
-  std::array<std::string, 5> salvati;
+  loggertest::FileLogger fileLogger;
   std::vector<std::string> scatole;
   double orologio = 0;
   std::unique_ptr<mainwindow::MDIFrm> mdi;

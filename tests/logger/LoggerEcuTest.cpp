@@ -83,15 +83,8 @@ class LoggerEcuTest : public ::testing::Test, public kvrtest::ControlloEcusim {
     ASSERT_TRUE(tmp.isValid());
     cartella = tmp.path().toStdString();
     fs::create_directories(cartella + "/bin");
-    salvati = {ModMain::FileSettaggiCanali, ModMain::FileElencoVariabili, ModMain::FileLoggerTemporaneo,
-               ModMain::CartellaDati, ModMain::EstensioneFileConfigurazione, ModMain::PercorsoBase};
-    ModMain::FileSettaggiCanali = cartella + "/OsciSetQN.ini";
-    fs::copy_file(kvrtest::CartellaStage() + "/lng/OsciSetQN.ini", ModMain::FileSettaggiCanali);
-    ModMain::FileElencoVariabili = kvrtest::CartellaStage() + "/lng/OsciList.ini";
-    ModMain::FileLoggerTemporaneo = cartella + "/bin/Logger.tmp";
-    ModMain::CartellaDati = cartella;
+    fileLogger.Prepara(cartella, cartella + "/bin/Logger.tmp");
     ModMain::PercorsoBase = cartella;
-    ModMain::EstensioneFileConfigurazione = "cqn";
     ModMain::PrimoAvvioOffline = 0;
     ModMain::OperazioneRichiesta = 0;
     ModMain::RichiestaOffline = ModMain::RichiestaUscita = 0;
@@ -110,12 +103,7 @@ class LoggerEcuTest : public ::testing::Test, public kvrtest::ControlloEcusim {
     ModOscillo::FermaRegistrazione();
     ModLogger::StatoLogger = 0;
     msgbox::setSink({});
-    ModMain::FileSettaggiCanali = salvati[0];
-    ModMain::FileElencoVariabili = salvati[1];
-    ModMain::FileLoggerTemporaneo = salvati[2];
-    ModMain::CartellaDati = salvati[3];
-    ModMain::EstensioneFileConfigurazione = salvati[4];
-    ModMain::PercorsoBase = salvati[5];
+    fileLogger.Ripristina();
     ModMain::OperazioneRichiesta = 0;
     ModMain::StatoConnessione = 0;
     ModMain::RichiestaOffline = ModMain::RichiestaUscita = ModMain::RichiestaConnessione = 0;
@@ -172,7 +160,7 @@ class LoggerEcuTest : public ::testing::Test, public kvrtest::ControlloEcusim {
 
   QTemporaryDir tmp;
   std::string cartella;
-  std::array<std::string, 6> salvati;
+  loggertest::FileLogger fileLogger;
   std::vector<std::string> scatole;
   rig::Ecusim ecu;
   std::unique_ptr<MDIFrmLogger> mdi;

@@ -2,17 +2,48 @@
 // Small fixture logs for the logger's tests: answer frames of blocks 1 and
 // 12 built from chosen values with the staged block table, and log texts
 // made of records.
+#include <array>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "core/ModGlobFunct.h"
+#include "core/ModMain.h"
 #include "ecu/ModBlck.h"
 #include "support/TestStage.h"
 
 namespace loggertest {
 
 inline void CaricaBlocchi() { ModBlck::CaricaDefinizioniBlocchi(kvrtest::CartellaStage() + "/bin/SetObd.ini"); }
+
+// The logger's files in a test's folder `cartella` (the channel settings a
+// copy of the staged ones, the channel list the staged one, the running log
+// at `temporaneo`), and the program's own put back at the end.
+class FileLogger {
+ public:
+  void Prepara(const std::string& cartella, const std::string& temporaneo) {
+    salvati_ = {ModMain::FileSettaggiCanali, ModMain::FileElencoVariabili, ModMain::FileLoggerTemporaneo,
+                ModMain::CartellaDati,       ModMain::EstensioneFileConfigurazione, ModMain::PercorsoBase};
+    ModMain::FileSettaggiCanali = cartella + "/OsciSetQN.ini";
+    std::filesystem::copy_file(kvrtest::CartellaStage() + "/lng/OsciSetQN.ini", ModMain::FileSettaggiCanali);
+    ModMain::FileElencoVariabili = kvrtest::CartellaStage() + "/lng/OsciList.ini";
+    ModMain::FileLoggerTemporaneo = temporaneo;
+    ModMain::CartellaDati = cartella;
+    ModMain::EstensioneFileConfigurazione = "cqn";
+  }
+  void Ripristina() const {
+    ModMain::FileSettaggiCanali = salvati_[0];
+    ModMain::FileElencoVariabili = salvati_[1];
+    ModMain::FileLoggerTemporaneo = salvati_[2];
+    ModMain::CartellaDati = salvati_[3];
+    ModMain::EstensioneFileConfigurazione = salvati_[4];
+    ModMain::PercorsoBase = salvati_[5];
+  }
+
+ private:
+  std::array<std::string, 6> salvati_;
+};
 
 // The answer frame of block `b` (read with `comando`) holding `valori`,
 // every other value 0.
