@@ -49,7 +49,7 @@ class FRM_KVRMapTest : public ::testing::Test, public kvrtest::FinestraPagine {
   void SetUp() override {
     Inizia();
     risposta = msgbox::Yes;
-    rispondi = [this](const msgbox::Request& r) { return r.buttons == msgbox::Buttons::YesNo ? risposta : msgbox::Ok; };
+    RispondiSiNo(risposta);
     kvrtest::CaricaDefinizioniEConfigurazione(kvrtest::CartellaStage());
     ModBlck::ByteConfigurazione = {};
     ModBlck::TabellaTBenzExt.clear();

@@ -82,7 +82,7 @@ class FrmObdTest : public ::testing::Test, public kvrtest::FinestraPagine {
   void SetUp() override {
     Inizia();
     risposta = msgbox::Yes;
-    rispondi = [this](const msgbox::Request& r) { return r.buttons == msgbox::Buttons::YesNo ? risposta : msgbox::Ok; };
+    RispondiSiNo(risposta);
     kvrtest::CaricaDefinizioniEConfigurazione(kvrtest::CartellaStage());
     ModMain::InfoObdInAttesa = 0;
     ModMain::VistaObdMobile = 0;

@@ -160,6 +160,11 @@ class FinestraPagine {
     ModMain::StatoConnessione = 0;
     ModMain::Dizionario = ClsLingue();
   }
+  // The boxes that ask yes or no answered with what `siNo` holds when they
+  // come, the others with OK.
+  void RispondiSiNo(const msgbox::Answer& siNo) {
+    rispondi = [&siNo](const msgbox::Request& r) { return r.buttons == msgbox::Buttons::YesNo ? siNo : msgbox::Ok; };
+  }
   // Sets a value of the image, growing the block when needed.
   static void Valore(int blocco, int indice, int32_t v) { ValoreImmagine(blocco, indice, v); }
   // The dictionary in language `lingua` and every text reloaded.
