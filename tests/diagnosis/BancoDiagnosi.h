@@ -29,6 +29,7 @@
 #include "mainwindow/MDIFrm.h"
 #include "platform/TextFile.h"
 #include "../obd/DizionarioReale.h"
+#include "support/FinestraPagine.h"
 #include "support/TestStage.h"
 #include "support/ValoreImmagine.h"
 #include "support/DefinizioniStage.h"
@@ -48,16 +49,11 @@ inline std::string rispostaTest(uint8_t stato, const std::string& dati) {
   return t + x;
 }
 
-class BancoDiagnosi : public ::testing::Test {
+class BancoDiagnosi : public ::testing::Test, public kvrtest::FinestraPagine {
  protected:
   void SetUp() override {
-    separatore = ModMain::SeparatoreDecimale;
-    ModMain::SeparatoreDecimale = ".";
-    scatole.clear();
-    msgbox::setSink([this](const msgbox::Request& r) {
-      scatole.push_back(r.text);
-      return r.buttons == msgbox::Buttons::YesNo ? risposta : msgbox::Ok;
-    });
+    Inizia(".");
+    RispondiSiNo(risposta);
     diagnosis::SuonaAvviso = [this] { ++beep; };
     kvrtest::CaricaDefinizioniEConfigurazione(kvrtest::CartellaStage());
     // The wizard's error texts come from the program's own dictionary.
@@ -67,7 +63,6 @@ class BancoDiagnosi : public ::testing::Test {
     ModMain::Dizionario.SetPathAttualeLingua(cartellaLingua.filePath("dqn.con").toStdString());
     ModMain::Dizionario.SetIdLingua(0);
     dizionarioReale().current = 0;
-    ModMain::OperazioneRichiesta = 0;
     ModMain::WizardAttivo = 0;
     ModMain::DiagnosiConclusa = 0;
     ModMain::StatoDiagnosi.fill(2);
@@ -75,17 +70,10 @@ class BancoDiagnosi : public ::testing::Test {
     ModMain::EcuVerNewMka = -1;
     ModMain::StatoConnessione = 2;
     mainwindow::OpzioniMDIFrm o;
-    o.timerReali = false;
     o.dizionario = &dizionarioReale();
-    RegistraPagine_diagnosis(o);
     registraAltre(o);
-    mdi = std::make_unique<mainwindow::MDIFrm>(o);
-    mdi->resize(1200, 800);
-    mdi->MDIForm_Load();
-    mdi->show();
-    mdi->SelezioneScheda(22);
-    ModMain::OperazioneRichiesta = 0;
-    pagina = dynamic_cast<diagnosis::FRM_KVRDiagnosi*>(mdi->Form("FRM_KVRDiagnosi"));
+    Apri({RegistraPagine_diagnosis}, o);
+    pagina = kvrtest::MostraPagina<diagnosis::FRM_KVRDiagnosi>(*mdi, 22, "FRM_KVRDiagnosi");
     ASSERT_NE(pagina, nullptr);
     // Warm idling on petrol, four cylinders.
     valore(1, 37, 0x01);
@@ -99,13 +87,10 @@ class BancoDiagnosi : public ::testing::Test {
   void TearDown() override {
     mdi.reset();
     flush();
+    Chiudi();
     ModMain::Dizionario = salvato;
-    msgbox::setSink({});
     diagnosis::SuonaAvviso = {};
-    ModMain::SeparatoreDecimale = separatore;
-    ModMain::OperazioneRichiesta = 0;
     ModMain::WizardAttivo = 0;
-    ModMain::StatoConnessione = 0;
   }
   // Other pages a test needs beside the diagnosis ones.
   virtual void registraAltre(mainwindow::OpzioniMDIFrm& o) { (void)o; }
@@ -154,17 +139,14 @@ class BancoDiagnosi : public ::testing::Test {
   }
   QString T(int n) const { return gui::dictText(dizionarioReale(), gui::findMarker(dizionarioReale(), "[Frm_Wizard]", 0) + n); }
 
-  std::string separatore;
   QTemporaryDir cartellaLingua;
   ClsLingue salvato;
-  std::vector<std::string> scatole;
   msgbox::Answer risposta = msgbox::Yes;
   int beep = 0;
   std::vector<int32_t> operazioni;
   std::vector<std::vector<ParametroScrittura>> scritture15;
   std::deque<std::string> risposte;
   int rifiuta54 = 0;
-  std::unique_ptr<mainwindow::MDIFrm> mdi;
   diagnosis::FRM_KVRDiagnosi* pagina = nullptr;
 };
 

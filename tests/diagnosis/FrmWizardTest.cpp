@@ -378,7 +378,7 @@ TEST_F(FrmWizardTest, QuittingPutsTheTestSettingsBackOrSaysItCouldNot) {
   // No bridge here: the write cannot be made, and the user is told.
   ModMain::RipristinoPrimaDellUscita();
   ASSERT_EQ(scatole.size(), 1u);
-  EXPECT_EQ(QString::fromLatin1(scatole[0].c_str()), T(18));
+  EXPECT_EQ(QString::fromLatin1(scatole[0].text.c_str()), T(18));
   EXPECT_EQ(w->AbletoExit, -1);
   w->close();
   flush();
