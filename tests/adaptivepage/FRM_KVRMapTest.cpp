@@ -48,7 +48,6 @@ class FRM_KVRMapTest : public ::testing::Test, public kvrtest::FinestraPagine {
  protected:
   void SetUp() override {
     Inizia();
-    risposta = msgbox::Yes;
     RispondiSiNo(risposta);
     kvrtest::CaricaDefinizioniEConfigurazione(kvrtest::CartellaStage());
     ModBlck::ByteConfigurazione = {};
@@ -62,9 +61,7 @@ class FRM_KVRMapTest : public ::testing::Test, public kvrtest::FinestraPagine {
     valoreMappa(3, 49, 20);
     valoreMappa(3, 51, 4);
     dizionarioReale().current = 0;
-    mainwindow::OpzioniMDIFrm o;
-    o.dizionario = &dizionarioReale();
-    Apri({RegistraPagine_adaptive}, o);
+    Apri({RegistraPagine_adaptive}, OpzioniDizionarioReale());
     p = dynamic_cast<adaptive::FRM_KVRMap*>(mdi->Form("FRM_KVRMap"));
     ASSERT_NE(p, nullptr);
     // The page's clock stands still unless a test moves it; it starts

@@ -85,9 +85,8 @@ class MappaAdattivaEcuTest : public ::testing::Test, protected kvrtest::Controll
     ModMain::OperazioneRichiesta = 0;
     ModBlck::MascheraCelleBloccate = std::string(30, '\0');
     ASSERT_TRUE(rig::AvviaBridgeSuCom1(cartella.p, sim->ecu.pty));
-    mainwindow::OpzioniMDIFrm o;
-    o.dizionario = &dizionarioReale();
-    mdi = kvrtest::ApriFinestraCollegata({RegistraPagine_adaptive, shell::RegistraFormCruscotto}, o, 1280, 860, true);
+    mdi = kvrtest::ApriFinestraCollegata({RegistraPagine_adaptive, shell::RegistraFormCruscotto},
+                                         OpzioniDizionarioReale(), 1280, 860, true);
     leggiTutto();
     p = dynamic_cast<adaptive::FRM_KVRMap*>(mdi->Form("FRM_KVRMap"));
     ASSERT_NE(p, nullptr);

@@ -69,8 +69,7 @@ class BancoDiagnosi : public ::testing::Test, public kvrtest::FinestraPagine {
     ModMain::RispostaTestDiagnosi.clear();
     ModMain::EcuVerNewMka = -1;
     ModMain::StatoConnessione = 2;
-    mainwindow::OpzioniMDIFrm o;
-    o.dizionario = &dizionarioReale();
+    mainwindow::OpzioniMDIFrm o = OpzioniDizionarioReale();
     registraAltre(o);
     Apri({RegistraPagine_diagnosis}, o);
     pagina = kvrtest::MostraPagina<diagnosis::FRM_KVRDiagnosi>(*mdi, 22, "FRM_KVRDiagnosi");

@@ -70,9 +70,7 @@ class DiagnosiEcuTest : public ::testing::Test, protected kvrtest::ControlloEcus
     for (int i = 0; i < 200 && numero("get 1:32") <= 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
     ASSERT_GT(numero("get 1:32"), 0);
 
-    mainwindow::OpzioniMDIFrm o;
-    o.dizionario = &dizionarioReale();
-    mdi = kvrtest::ApriFinestraCollegata({RegistraPagine_diagnosis}, o);
+    mdi = kvrtest::ApriFinestraCollegata({RegistraPagine_diagnosis}, OpzioniDizionarioReale());
     leggi({0, 1, 2, 3, 5, 15});
     pagina = kvrtest::MostraPagina<diagnosis::FRM_KVRDiagnosi>(*mdi, 22, "FRM_KVRDiagnosi");
     ASSERT_NE(pagina, nullptr);

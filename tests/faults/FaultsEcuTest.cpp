@@ -52,9 +52,7 @@ class FaultsEcuTest : public ::testing::Test, protected kvrtest::ControlloEcusim
     avviaEcuEBridge(cartella, ecu);
     if (HasFatalFailure()) return;
 
-    mainwindow::OpzioniMDIFrm o;
-    o.dizionario = &dizionarioReale();
-    mdi = kvrtest::ApriFinestraCollegata({diagnosis::RegistraFrmError}, o);
+    mdi = kvrtest::ApriFinestraCollegata({diagnosis::RegistraFrmError}, OpzioniDizionarioReale());
     leggi({0, 1, 2, 3, 4, 15});
     p = kvrtest::MostraPagina<diagnosis::FrmError>(*mdi, 11, "FrmError");
     ASSERT_NE(p, nullptr);

@@ -40,9 +40,7 @@ class FrmErrorTest : public ::testing::Test, public kvrtest::FinestraPagine {
     for (int b : {1, 2, 4, 15}) ModBlck::BlocchiEcu[static_cast<size_t>(b)].Valori.assign(b == 4 ? 64 : 80, 0);
     ModBlck::BlocchiEcu[4].RispostaGrezza.clear();
     dizionarioReale().current = 0;
-    mainwindow::OpzioniMDIFrm o;
-    o.dizionario = &dizionarioReale();
-    Apri({diagnosis::RegistraFrmError}, o);
+    Apri({diagnosis::RegistraFrmError}, OpzioniDizionarioReale());
     p = kvrtest::MostraPagina<diagnosis::FrmError>(*mdi, 11, "FrmError");
     ASSERT_NE(p, nullptr);
     p->Orologio = [this] { return adesso; };

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "mainwindow/MDIFrm.h"
 #include "platform/TextFile.h"
 #include "support/TableDictionary.h"
 #include "support/TestStage.h"
@@ -34,3 +35,9 @@ inline kvrtest::TableDictionary& dizionarioReale() {
   return d;
 }
 
+// The main window's options with it as the pages' dictionary.
+inline mainwindow::OpzioniMDIFrm OpzioniDizionarioReale() {
+  mainwindow::OpzioniMDIFrm o;
+  o.dizionario = &dizionarioReale();
+  return o;
+}

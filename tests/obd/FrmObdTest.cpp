@@ -81,7 +81,6 @@ class FrmObdTest : public ::testing::Test, public kvrtest::FinestraPagine {
  protected:
   void SetUp() override {
     Inizia();
-    risposta = msgbox::Yes;
     RispondiSiNo(risposta);
     kvrtest::CaricaDefinizioniEConfigurazione(kvrtest::CartellaStage());
     ModMain::InfoObdInAttesa = 0;
@@ -97,8 +96,7 @@ class FrmObdTest : public ::testing::Test, public kvrtest::FinestraPagine {
     valore(12, 1, 11);
     registro = {};
     dizionarioReale().current = 0;
-    mainwindow::OpzioniMDIFrm o;
-    o.dizionario = &dizionarioReale();
+    mainwindow::OpzioniMDIFrm o = OpzioniDizionarioReale();
     for (const char* n : {"FrmTester", "FrmWizard"})
       o.finestreLaterali[n] = [n](QWidget* w) -> mainwindow::PaginaMDI* { return new FinestraRegistrata(n, w); };
     Apri({RegistraPagine_obd, RegistraPagine_adaptive}, o);

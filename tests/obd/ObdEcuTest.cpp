@@ -83,9 +83,7 @@ class ObdEcuTest : public ::testing::Test, protected kvrtest::ControlloEcusim {
     // The car's gates open: second bank and the MIL switch-off offered.
     chiedi("set 12:84=129");
 
-    mainwindow::OpzioniMDIFrm o;
-    o.dizionario = &dizionarioReale();
-    mdi = kvrtest::ApriFinestraCollegata<MDIFrmObdEcu>({RegistraPagine_obd, RegistraPagine_adaptive}, o);
+    mdi = kvrtest::ApriFinestraCollegata<MDIFrmObdEcu>({RegistraPagine_obd, RegistraPagine_adaptive}, OpzioniDizionarioReale());
     leggiTutto();
     ModMain::FunzioneCancErrSel = -1;
     p = kvrtest::MostraPagina<obd::FrmObd>(*mdi, 7, "FrmObd");
