@@ -387,10 +387,10 @@ TEST_F(FRM_KVRMapTest, TheMarkedCellsAreTheCellsTheStepChanges) {
     return kvrtest::CelleEvidenziate(*g, [selezione](const QColor& c) { return c == selezione; });
   };
   auto su = [this, g, &premi] {
-    const auto prima = kvrtest::TestiGriglia(*g);
-    premi("cmdmapup");
-    tick();
-    return kvrtest::CelleCambiate(prima, kvrtest::TestiGriglia(*g));
+    return kvrtest::CelleCambiateDa(*g, [this, &premi] {
+      premi("cmdmapup");
+      tick();
+    });
   };
   QTest::mouseClick(vp, Qt::LeftButton, {}, centro(3, 3));
   QTest::mouseClick(vp, Qt::LeftButton, {}, centro(2, 5));

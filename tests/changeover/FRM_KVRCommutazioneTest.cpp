@@ -395,16 +395,13 @@ TEST_F(PaginaCommutazione, TheYellowCellIsTheCellTheKeysChange) {
   auto* g = p->GrdTemp();
   ASSERT_TRUE(g->isVisible());
   QWidget* vp = g->viewport();
-  const QColor selezione = gui::fromBgr(g->BackColorSel());
   auto centro = [g](int r, int c) { return g->cellRect(r, c).center(); };
-  auto segnate = [g, selezione] {
-    return kvrtest::CelleEvidenziate(*g, [selezione](const QColor& c) { return kvrtest::Giallo(c) || c == selezione; });
-  };
-  auto piu = [this, g] {
-    const auto prima = kvrtest::TestiGriglia(*g);
-    QTest::keyClick(g, Qt::Key_Plus, Qt::KeypadModifier);
-    ModMain::OperazioneRichiesta = 0;
-    return kvrtest::CelleCambiate(prima, kvrtest::TestiGriglia(*g));
+  auto segnate = [g] { return kvrtest::CelleGialleOSelezionate(*g); };
+  auto piu = [g] {
+    return kvrtest::CelleCambiateDa(*g, [g] {
+      QTest::keyClick(g, Qt::Key_Plus, Qt::KeypadModifier);
+      ModMain::OperazioneRichiesta = 0;
+    });
   };
   QTest::mouseClick(vp, Qt::LeftButton, {}, centro(1, 2));
   QTest::mouseClick(vp, Qt::LeftButton, {}, centro(1, 5));

@@ -293,9 +293,8 @@ TEST_F(CarburazioneTest, TheYellowCellsAreTheCellsAnEditChanges) {
   auto centro = [this](int r, int c) { return g->cellRect(r, c).center(); };
   auto gialle = [this] { return kvrtest::CelleEvidenziate(*g, kvrtest::Giallo); };
   auto passoSu = [this] {
-    const auto prima = kvrtest::TestiGriglia(*g);
-    QTest::mouseClick(tasto("CmdUp"), Qt::LeftButton, {}, tasto("CmdUp")->rect().center());
-    const kvrtest::Celle cambiate = kvrtest::CelleCambiate(prima, kvrtest::TestiGriglia(*g));
+    const kvrtest::Celle cambiate = kvrtest::CelleCambiateDa(
+        *g, [this] { QTest::mouseClick(tasto("CmdUp"), Qt::LeftButton, {}, tasto("CmdUp")->rect().center()); });
     scritturaEseguita();
     return cambiate;
   };

@@ -210,17 +210,14 @@ TEST_F(LambdaTest, TheMarkedCellsAreTheCellsThePlusKeyChanges) {
   ASSERT_TRUE(g->isVisible());
   ASSERT_TRUE(g->isEnabled());
   QWidget* vp = g->viewport();
-  const QColor selezione = gui::fromBgr(g->BackColorSel());
   auto centro = [g](int r, int c) { return g->cellRect(r, c).center(); };
-  auto segnate = [g, selezione] {
-    return kvrtest::CelleEvidenziate(*g, [selezione](const QColor& c) { return kvrtest::Giallo(c) || c == selezione; });
-  };
+  auto segnate = [g] { return kvrtest::CelleGialleOSelezionate(*g); };
   auto piu = [this, g] {
-    const auto prima = kvrtest::TestiGriglia(*g);
-    QTest::keyClick(g, Qt::Key_Plus, Qt::KeypadModifier);
-    EXPECT_FALSE(p->RipetizioneAttiva());
-    ModMain::OperazioneRichiesta = 0;
-    return kvrtest::CelleCambiate(prima, kvrtest::TestiGriglia(*g));
+    return kvrtest::CelleCambiateDa(*g, [this, g] {
+      QTest::keyClick(g, Qt::Key_Plus, Qt::KeypadModifier);
+      EXPECT_FALSE(p->RipetizioneAttiva());
+      ModMain::OperazioneRichiesta = 0;
+    });
   };
   // The grid shows its marks while it has the focus, which a click gives it.
   mdi->activateWindow();

@@ -286,9 +286,8 @@ TEST_F(FrmCompensaTest, TheYellowCellIsTheCellTheKeysChange) {
   auto centro = [g](int r, int c) { return g->cellRect(r, c).center(); };
   auto gialle = [g] { return kvrtest::CelleEvidenziate(*g, kvrtest::Giallo); };
   auto piu = [this, g] {
-    const auto prima = kvrtest::TestiGriglia(*g);
-    QTest::keyClick(g, Qt::Key_Plus, Qt::KeypadModifier);
-    const kvrtest::Celle cambiate = kvrtest::CelleCambiate(prima, kvrtest::TestiGriglia(*g));
+    const kvrtest::Celle cambiate =
+        kvrtest::CelleCambiateDa(*g, [g] { QTest::keyClick(g, Qt::Key_Plus, Qt::KeypadModifier); });
     EXPECT_FALSE(p->PassoInCorso());
     ModMain::OperazioneRichiesta = 0;
     return cambiate;

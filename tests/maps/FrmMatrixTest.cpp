@@ -190,9 +190,8 @@ TEST_F(FrmMatrixTest, TheMarkedCellsAreTheCellsThePlusButtonChanges) {
     return s;
   };
   auto piu = [this] {
-    const auto prima = kvrtest::TestiGriglia(*g);
-    QTest::mouseClick(tasto("CmdUp"), Qt::LeftButton, {}, tasto("CmdUp")->rect().center());
-    const kvrtest::Celle cambiate = kvrtest::CelleCambiate(prima, kvrtest::TestiGriglia(*g));
+    const kvrtest::Celle cambiate = kvrtest::CelleCambiateDa(
+        *g, [this] { QTest::mouseClick(tasto("CmdUp"), Qt::LeftButton, {}, tasto("CmdUp")->rect().center()); });
     scritturaEseguita();
     return cambiate;
   };

@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "gui/Colors.h"
 #include "gui/FlexGrid.h"
 
 namespace kvrtest {
@@ -81,6 +82,20 @@ inline Celle CelleCambiate(const std::map<std::pair<int, int>, QString>& prima,
   for (const auto& [k, v] : dopo)
     if (auto it = prima.find(k); it == prima.end() || it->second != v) s.insert(k);
   return s;
+}
+
+// The cells an edit changes: the grid's texts before and after it.
+inline Celle CelleCambiateDa(const gui::FlexGrid& g, const std::function<void()>& modifica) {
+  const auto prima = TestiGriglia(g);
+  modifica();
+  return CelleCambiate(prima, TestiGriglia(g));
+}
+
+// The cells shown yellow (the current cell) or in the grid's selection
+// colour (the rest of a range).
+inline Celle CelleGialleOSelezionate(gui::FlexGrid& g) {
+  const QColor selezione = gui::fromBgr(g.BackColorSel());
+  return CelleEvidenziate(g, [selezione](const QColor& c) { return Giallo(c) || c == selezione; });
 }
 
 }  // namespace kvrtest
