@@ -224,18 +224,22 @@ TEST_F(EcuSimTest, OfflineEditsAreOfferedForSavingBeforeTheFullReadReplacesThem)
   connettiStessaVersione();
   const int32_t ecuSovrapposizione = ModBlck::BlocchiEcu[3].Valori[5];
   ASSERT_NE(ecuSovrapposizione, 300);
-  for (const Caso& c : casi) {
-    SCOPED_TRACE(c.nome);
+  // Offline, and the overlap set to 300 as the changeover page sets it.
+  auto offlineConModifica = [this] {
     if (ModMain::StatoConnessione != 4) {
       ModMain::RichiestaOffline = 1;
       mdi->Timer1_Timer();
     }
     ASSERT_EQ(ModMain::StatoConnessione, 4);
-    // The edit as the changeover page makes it.
     ModBlck::ModificheBlocco3 = {ParametroScrittura{300, 5, 0}};
     ASSERT_TRUE(ModMain::RichiediOperazione(7, true));
     mdi->Timer1_Timer();
     ASSERT_EQ(ModBlck::BlocchiEcu[3].Valori[5], 300);
+  };
+  for (const Caso& c : casi) {
+    SCOPED_TRACE(c.nome);
+    offlineConModifica();
+    if (HasFatalFailure()) return;
 
     scelto = *c.file ? percorso(c.file) : std::string();
     risposta = c.risposta;
@@ -259,12 +263,8 @@ TEST_F(EcuSimTest, OfflineEditsAreOfferedForSavingBeforeTheFullReadReplacesThem)
   }
 
   // Saved from the files page offline: nothing is asked at the connection.
-  ModMain::RichiestaOffline = 1;
-  mdi->Timer1_Timer();
-  ASSERT_EQ(ModMain::StatoConnessione, 4);
-  ModBlck::ModificheBlocco3 = {ParametroScrittura{300, 5, 0}};
-  ASSERT_TRUE(ModMain::RichiediOperazione(7, true));
-  mdi->Timer1_Timer();
+  offlineConModifica();
+  if (HasFatalFailure()) return;
   mdi->SelezioneScheda(21);
   auto* f = file();
   f->CmdSave_Click();
