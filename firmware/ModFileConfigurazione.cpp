@@ -2,15 +2,13 @@
 
 #include <QString>
 #include <algorithm>
-#include <filesystem>
 
 #include "core/FileCodificati.h"
 #include "core/ModGlobFunct.h"
 #include "ecu/ModBlck.h"
+#include "platform/Folder.h"
 
 namespace firmware {
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -81,17 +79,15 @@ std::vector<std::string> ElencaFileDati(const std::string& cartella, const std::
   std::vector<std::string> nomi;
   const std::string p = maiuscolo(prefisso);
   const std::string e = "." + maiuscolo(estensione);
-  std::error_code ec;
-  for (const auto& voce : fs::directory_iterator(cartella, ec)) {
-    std::error_code ec2;
-    if (!voce.is_regular_file(ec2)) continue;
-    const std::string nome = voce.path().filename().string();
+  for (const std::string& nome : platform::listFiles(cartella)) {
     const std::string n = maiuscolo(nome);
     if (n.size() < p.size() + e.size() || n.compare(0, p.size(), p) != 0 ||
         n.compare(n.size() - e.size(), e.size(), e) != 0)
       continue;
     nomi.push_back(nome);
   }
+  // Accented capitals too (a maker's name as the user typed it), beyond the
+  // folder listing's own letters.
   std::sort(nomi.begin(), nomi.end(), [](const std::string& a, const std::string& b) {
     const std::string A = maiuscolo(a), B = maiuscolo(b);
     return A != B ? A < B : a < b;
