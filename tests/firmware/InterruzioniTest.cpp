@@ -37,12 +37,6 @@ struct Interruzione {
   bool uccidiBridge = false;
 };
 
-std::string identificazioneVecchiaInt() {
-  std::string id = std::string("\x05\x70\x03\x03\x20\x15", 6) + " KVRQ QN MKC";
-  id.resize(38, ' ');
-  return ModGlobFunct::StringaInHex(id);
-}
-
 class InterruzioniTest : public fwtest::PagineTest,
                          public ::testing::WithParamInterface<Interruzione>,
                          public kvrtest::ControlloEcusim {
@@ -51,7 +45,7 @@ class InterruzioniTest : public fwtest::PagineTest,
     fwtest::PagineTest::SetUp();
     const std::string stage = fwtest::CartellaStage();
     std::vector<std::string> argomenti = {"--seed", stage + "/lng/06 LPG_ZR100-MAPPA.xqn", "--set",
-                                          "ident=" + identificazioneVecchiaInt(), "--set", "engine=manual", "--set",
+                                          "ident=" + fwtest::IdentificazioneVecchia(), "--set", "engine=manual", "--set",
                                           "key=off"};
     if (GetParam().restartMs >= 0) {
       argomenti.push_back("--set");

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <cstdlib>
 
+#include "core/ModGlobFunct.h"
 #include "core/ModLingue.h"
 #include "core/ModMain.h"
 #include "core/ModPipe.h"
@@ -121,6 +122,12 @@ void PagineTest::fotografa(QWidget* w, const std::string& nome) {
 }  // namespace fwtest
 
 namespace fwtest {
+
+std::string IdentificazioneVecchia() {
+  std::string id = std::string("\x05\x70\x03\x03\x20\x15", 6) + " KVRQ QN MKC";
+  id.resize(38, ' ');
+  return ModGlobFunct::StringaInHex(id);
+}
 
 void PreparaImmagineFlash(const std::string& fileFirmware, const std::vector<int32_t>& chunkPieni) {
   ModMain::FileFirmwareMkc = fileFirmware;

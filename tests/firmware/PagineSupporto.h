@@ -53,6 +53,10 @@ class PagineTest : public ::testing::Test {
 
 namespace fwtest {
 
+// The hex of the older firmware the simulated ECU starts with in the
+// end-to-end tests: 05.70 of 03/03/2015, the shipped image's product words.
+std::string IdentificazioneVecchia();
+
 // A small flash image (zone 0 from 0x10000, 1 KiB) whose chunks at the
 // given addresses hold data, the rest 0xFF, and an MKC firmware file at
 // `fileFirmware` whose two S2 addresses lie in that zone.

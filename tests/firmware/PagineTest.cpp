@@ -62,7 +62,8 @@ TEST_F(PagineTest, FirmwarePageAdviceByVersion) {
       {idPagina(5, 0x47, 0x27, 2, 0x20, 0x15), 0,
        "\n" + voce("[Frm_Firmware]", 29) + "\n<< " + voce("[Frm_Firmware]", 30) + " >>\n" + voce("[Frm_Firmware]", 31),
        true, true},
-      {ModMain::IdentitaBoot, -1, "\n" + voce("[Frm_Firmware]", 26), true, false},
+      // A boot loader holds no configuration: only a backup of this ECU comes back.
+      {ModMain::IdentitaBoot, -1, "\n" + voce("[Frm_Firmware]", 49), true, false},
       {idPagina(5, 0x48, 0x27, 2, 0x20, 0x15), -1,
        voce("[Frm_Firmware]", 22) + "\n\n" + voce("[Frm_Firmware]", 14) + " " + voce("[Frm_Firmware]", 1), true, false},
       {F, -1, "\n" + voce("[Frm_Firmware]", 23), true, false},
@@ -80,12 +81,13 @@ TEST_F(PagineTest, FirmwarePageAdviceByVersion) {
     EXPECT_FALSE(abilitato(p, "CmdOk"));
     EXPECT_FALSE(abilitato(p, "CmdCancel"));
   }
-  // No image: "---" and no update. A newer ECU: nothing changes.
+  // No image: "---", its reason, and no update. A newer ECU: nothing changes.
   p->CaricaVersioneCentralina(F, ModMain::kIdFirmwareNonValido);
-  EXPECT_EQ(p->Messaggio(), "---");
+  const QString rifiuto = p->Messaggio();
+  EXPECT_TRUE(rifiuto.startsWith("---\n" + voce("[Frm_Firmware]", 34))) << rifiuto.toStdString();
   EXPECT_FALSE(abilitato(p, "CmdUpdate"));
   p->CaricaVersioneCentralina(idPagina(6, 0, 1, 1, 0x20, 0x10), F);
-  EXPECT_EQ(p->Messaggio(), "---");
+  EXPECT_EQ(p->Messaggio(), rifiuto);
   // Offline the strips are left alone.
   ModMain::StatoConnessione = 4;
   mdi->Form("FRM_KVRMenuTop2")->setEnabled(false);
