@@ -238,7 +238,7 @@ TEST_F(AggiornamentoSicuroTest, AFirmwareFileThatIsNotWholeOrNotThisProductsIsRe
     mdi->Timer1_Timer();
     EXPECT_NE(ModMain::StatoConnessione, 6);
     EXPECT_EQ(dato("status").rfind("RUN", 0), 0u);
-    if (c.motivo == 43) {
+    if (&c == &casi[1]) {
       fotografa(firmware(), "firmware-refused");
       lingua(1);
       mdi->SelezioneScheda(13);
