@@ -29,25 +29,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class AggiornamentoSicuroTest : public fwtest::PagineTest, public kvrtest::ControlloEcusim {
+class AggiornamentoSicuroTest : public fwtest::RigAggiornamento {
  protected:
   void SetUp() override {
     fwtest::PagineTest::SetUp();
     stage = fwtest::CartellaStage();
-    avviaEcuEBridge(cartella_, ecu,
-                    {"--seed", stage + "/lng/06 LPG_ZR100-MAPPA.xqn", "--set", "ident=" + fwtest::IdentificazioneVecchia(), "--set",
-                     "expect_image=" + stage + "/bin/KvrQuillon_MKC.frh", "--set", "serial=1111", "--set",
-                     "engine=manual", "--set", "key=off"},
-                    {"[NumResend]", "2"});
-    if (HasFatalFailure()) return;
-    FileProgrammaSulRig(cartella_.p.string());
-    // Each cut costs the bridge's tries at the long wait.
-    ModBlck::MolAttesaGlobale = 3;
-  }
-  void TearDown() override {
-    ModBlck::PausaProcedura = nullptr;
-    kvrtest::ChiudiBridge();
-    fwtest::PagineTest::TearDown();
+    avviaRig({"--set", "expect_image=" + stage + "/bin/KvrQuillon_MKC.frh", "--set", "serial=1111"});
   }
   QString t(int n) const { return firmware()->T(n); }
   void clic(const char* pulsante) { QTest::mouseClick(firmware()->get<gui::KqButton>(pulsante), Qt::LeftButton); }
@@ -85,8 +72,6 @@ class AggiornamentoSicuroTest : public fwtest::PagineTest, public kvrtest::Contr
   }
   std::string inSospeso(const std::string& serialeHex) const { return firmware::FileInSospeso(serialeHex); }
   std::string stage;
-  rig::Cartella cartella_;
-  rig::Ecusim ecu;
 };
 
 TEST_F(AggiornamentoSicuroTest, AnUpdateCutDuringTheEraseIsFinishedWithTheVehiclesConfigurationAndOnlyOnThatEcu) {
