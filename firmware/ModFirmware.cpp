@@ -320,7 +320,9 @@ bool LeggiInSospeso(const std::string& seriale, bool& obd, std::string& configur
 }
 
 bool ScriviInSospeso(const std::string& seriale, bool obd, const std::string& configurazione) {
-  return !seriale.empty() &&
+  // Not even one that cannot be read is replaced.
+  std::error_code ec;
+  return !seriale.empty() && !fs::exists(FileInSospeso(seriale), ec) &&
          platform::writeFileBytes(FileInSospeso(seriale), std::string(kTestaObd) + (obd ? "1" : "0") + "\r\n" + configurazione);
 }
 

@@ -136,6 +136,7 @@ std::string FileInSospeso(const std::string& seriale);
 // The OBD flag the vehicle had and the configuration file's bytes of a
 // pending backup; false when there is none.
 bool LeggiInSospeso(const std::string& seriale, bool& obd, std::string& configurazione);
+// False, and nothing written, when the ECU has one already.
 bool ScriviInSospeso(const std::string& seriale, bool obd, const std::string& configurazione);
 // One chunk: "%OK" when written or all 0xFF, "%KO" when its write failed.
 std::string WriteMemoryToTab(int32_t indirizzo);

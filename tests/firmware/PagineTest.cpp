@@ -16,6 +16,7 @@
 #include "firmware/FrmArchivioDatiInstallatore.h"
 #include "firmware/FrmFirmware.h"
 #include "firmware/ModArchivioDatiInstallatore.h"
+#include "firmware/ModFirmware.h"
 #include "gui/ComboBox.h"
 #include "gui/KqButton.h"
 #include "gui/Label.h"
@@ -171,6 +172,39 @@ TEST_F(UpdateTest, AFailedUpdateLeavesOnlyCancelAndCancelGivesEverythingBack) {
   EXPECT_TRUE(abilitato(firmware(), "CmdUpdate"));
   EXPECT_FALSE(abilitato(firmware(), "CmdCancel"));
   EXPECT_TRUE(mdi->Timer2Abilitato());
+}
+
+TEST_F(UpdateTest, TheBackupStaysPendingForTheEcuOnlyOnceItsFlashIsTouched) {
+  auto clic = [this](const char* n) { QTest::mouseClick(firmware()->get<gui::KqButton>(n), Qt::LeftButton); };
+  auto aggiornaCliccando = [&] {
+    clic("CmdUpdate");
+    mdi->Timer1_Timer();
+    clic("CmdOk");
+    return firmware()->UltimoEsito();
+  };
+  // Refused before the erase: the ECU keeps its configuration, and a later
+  // update must save it afresh, not bring this one back.
+  rifiuta = 0x06;
+  ASSERT_EQ(aggiornaCliccando(), firmware::Esito::ClasseA);
+  const std::string seriale = firmware::SerialeProduzione(ModBlck::BlocchiEcu[5].RispostaGrezza);
+  ASSERT_FALSE(seriale.empty());
+  EXPECT_TRUE(ModGlobFunct::EsisteFile(ModMain::FileBackupConfigurazione));
+  EXPECT_FALSE(ModGlobFunct::EsisteFile(firmware::FileInSospeso(seriale)));
+  clic("CmdCancel");
+  mdi->Timer1_Timer();
+  // The same ECU as before: the stand-in's reconnection is left out.
+  ModMain::RichiestaConnessione = 0;
+  // Cut at the erase: pending, and never saved over by the next update.
+  rifiuta = 0x07;
+  ASSERT_EQ(aggiornaCliccando(), firmware::Esito::ClasseB) << firmware()->Messaggio().toStdString();
+  const auto sospeso = platform::readFileBytes(firmware::FileInSospeso(seriale));
+  ASSERT_TRUE(sospeso);
+  bool obd = true;
+  std::string configurazione;
+  ASSERT_TRUE(firmware::LeggiInSospeso(seriale, obd, configurazione));
+  EXPECT_EQ(configurazione, platform::readFileBytes(ModMain::FileBackupConfigurazione).value_or(""));
+  EXPECT_FALSE(firmware::ScriviInSospeso(seriale, false, "other"));
+  EXPECT_EQ(platform::readFileBytes(firmware::FileInSospeso(seriale)), sospeso);
 }
 
 TEST_F(UpdateTest, NotAllowedWithTheEngineRunningSaysSoAndStaysPut) {
