@@ -142,6 +142,32 @@ TEST_F(AggiornamentoSicuroTest, AnUpdateCutDuringTheEraseIsFinishedWithTheVehicl
   EXPECT_FALSE(fs::exists(sospeso));
 }
 
+TEST_F(AggiornamentoSicuroTest, AnUpdateWhoseRestoreWasCutWritesTheSameBackupBackNextTime) {
+  dato("map 4,5=201");
+  dato("cb 3=77");
+  connetti();
+  if (HasFatalFailure()) return;
+  primoAggiornamentoInterrotto("drop-after=1 cmd=0x13 mode=silent");
+  if (HasFatalFailure()) return;
+  EXPECT_EQ(firmware()->UltimoEsito(), firmware::Esito::ClasseC);
+  const auto backup = platform::readFileBytes(ModMain::FileBackupConfigurazione);
+  ASSERT_TRUE(backup);
+  // The new firmware runs with the configuration it came with; the user
+  // goes to the firmware page and updates once more instead of loading the
+  // backup.
+  ModMain::RichiestaConnessione = 1;
+  for (int i = 0; i < 6 && (i == 0 || ModMain::StatoConnessione != 2); ++i) mdi->Timer1_Timer();
+  ASSERT_EQ(ModMain::StatoConnessione, 2);
+  ASSERT_NE(dato("map 4,5"), "201");
+  mdi->SelezioneScheda(13);
+  ASSERT_EQ(aggiorna(), firmware::Esito::Riuscito) << firmware()->Messaggio().toStdString();
+  EXPECT_EQ(firmware()->Messaggio(), "\n" + t(21) + "\n" + t(47));
+  EXPECT_EQ(dato("map 4,5"), "201");
+  EXPECT_EQ(dato("cb 3"), "77");
+  // The backup the page points at is still the vehicle's.
+  EXPECT_EQ(platform::readFileBytes(ModMain::FileBackupConfigurazione), backup);
+}
+
 TEST_F(AggiornamentoSicuroTest, WhileTheEcuIsWrittenThePageStaysAndTellsWhatTheEcuHolds) {
   // Cut at the erase and at the end of the programming: either way the ECU
   // is no longer as it was, and the page says so where the user is.
