@@ -107,6 +107,7 @@ TEST_F(AggiornamentoSicuroTest, AnUpdateCutDuringTheEraseIsFinishedWithTheVehicl
   mdi->SelezioneScheda(13);
   ASSERT_EQ(aggiorna(), firmware::Esito::Riuscito) << firmware()->Messaggio().toStdString();
   EXPECT_EQ(firmware()->Messaggio(), "\n" + t(21) + "\n" + t(48));
+  fotografa(firmware(), "firmware-default-written");
   EXPECT_EQ(dato("map 6,7"), modello);
   EXPECT_EQ(platform::readFileBytes(sospeso), salvato);
   EXPECT_FALSE(fs::exists(inSospeso(firmware::SerialeProduzione(ModBlck::BlocchiEcu[5].RispostaGrezza))));
@@ -119,6 +120,8 @@ TEST_F(AggiornamentoSicuroTest, AnUpdateCutDuringTheEraseIsFinishedWithTheVehicl
   dato("boot");
   connetti();
   if (HasFatalFailure()) return;
+  // In Italian this time: the page's texts follow the language.
+  lingua(1);
   QStringList durante;
   ModBlck::PausaProcedura = [&](double us) {
     if (avanzamento() == t(13)) durante << firmware()->Messaggio();
@@ -127,7 +130,7 @@ TEST_F(AggiornamentoSicuroTest, AnUpdateCutDuringTheEraseIsFinishedWithTheVehicl
   ASSERT_EQ(aggiorna(), firmware::Esito::Riuscito) << firmware()->Messaggio().toStdString();
   ModBlck::PausaProcedura = nullptr;
   EXPECT_EQ(firmware()->Messaggio(), "\n" + t(21) + "\n" + t(47));
-  fotografa(firmware(), "firmware-restored");
+  fotografa(firmware(), "firmware-restored-it");
   ASSERT_FALSE(durante.isEmpty());
   for (const QString& m : durante) {
     EXPECT_FALSE(m.contains(t(28))) << m.toStdString();
@@ -162,6 +165,7 @@ TEST_F(AggiornamentoSicuroTest, AnUpdateWhoseRestoreWasCutWritesTheSameBackupBac
   mdi->SelezioneScheda(13);
   ASSERT_EQ(aggiorna(), firmware::Esito::Riuscito) << firmware()->Messaggio().toStdString();
   EXPECT_EQ(firmware()->Messaggio(), "\n" + t(21) + "\n" + t(47));
+  fotografa(firmware(), "firmware-restored");
   EXPECT_EQ(dato("map 4,5"), "201");
   EXPECT_EQ(dato("cb 3"), "77");
   // The backup the page points at is still the vehicle's.
