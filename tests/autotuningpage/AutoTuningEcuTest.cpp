@@ -225,6 +225,10 @@ class AutoTuningEcuTest : public ::testing::Test,
       if (++attesa5 > 10) foto("step5");
     }
     if (passo == 6) una("giu", [this] { chiedi("rpm 800"); });
+    // The idle sampling's countdown.
+    if (passo == 6 && testo.startsWith(QString::fromLatin1(ModTaratura::Finestra().Voce(19).c_str())) &&
+        testo.contains(QRegularExpression(": \\d+$")))
+      foto("step6");
     if (passo == 6 && copione.confermaFinale && p->CmdCalOk->isEnabled()) {
       const QString testo = p->LblCalMsg->Caption();
       const std::string chiave = "ok " + testo.left(20).toStdString();
