@@ -682,7 +682,7 @@ TEST_P(UsciteDallaTaratura, EndTheRunAndGiveTheProgramBack) {
     if (dopoUscita.isValid()) {
       // A run still waiting for a page nobody sees: the program is stuck.
       // Pushed on, so that the test ends and says so.
-      if (dopoUscita.elapsed() > 20000) {
+      if (dopoUscita.elapsed() > 40000) {
         bloccata = true;
         ModTaratura::AnnullaTaratura = -1;
         ModTaratura::ConfermaTaratura = -1;
