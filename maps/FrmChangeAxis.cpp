@@ -359,9 +359,9 @@ void FrmChangeAxis::sceltaChiave(bool rpm, int Index) {
     return;
   }
   // The neighbouring keys are read as the grid holds them, not as their
-  // choosers show them: a key whose value no item shows (the default axes'
-  // 8000 rpm before it was in the list) leaves its chooser empty, and must
-  // not bar the key beside it. Each key keeps one step per breakpoint
+  // choosers show them: a key whose value no item shows (an ECU's axis may
+  // end at 8128 rpm) leaves its chooser empty, and must not bar the key
+  // beside it. Each key keeps one step per breakpoint
   // between it and its neighbour, so the breakpoints derived between them
   // still rise and the choice passes the check.
   const int32_t passi = passiDaVoceAssi(cmb[k]->ItemData(pos), rpm);
