@@ -65,19 +65,32 @@ class PreviewPage : public Page {
   }
 };
 
+// A preview page with one control, and the application's key preview for
+// the time of the test.
+template <class Ctl>
+struct PreviewRig {
+  PreviewRig(ControlKind kind, const char* name) : page(env, kPageSize) {
+    qApp->installEventFilter(&filter);
+    page.setKeyPreview(true);
+    ControlSpec s;
+    s.kind = kind;
+    s.name = name;
+    s.box = {100, 100, 2000, 300};
+    control = page.add<Ctl>(s);
+  }
+  ~PreviewRig() { qApp->removeEventFilter(&filter); }
+  KeyPreviewFilter filter;
+  FormsEnvironment env;
+  PreviewPage page;
+  Ctl* control = nullptr;
+};
+
 }  // namespace
 
 TEST(Keyboard, APreviewFormSeesItsControlsKeysFirst) {
-  KeyPreviewFilter filter;
-  qApp->installEventFilter(&filter);
-  FormsEnvironment env;
-  PreviewPage page(env, kPageSize);
-  page.setKeyPreview(true);
-  ControlSpec s;
-  s.kind = ControlKind::TextBox;
-  s.name = "Txt";
-  s.box = {100, 100, 2000, 300};
-  auto* text = page.add<TextBox>(s);
+  PreviewRig<TextBox> rig(ControlKind::TextBox, "Txt");
+  PreviewPage& page = rig.page;
+  auto* text = rig.control;
   page.show();
   QWidget* editor = text->focusProxy();
   QTest::keyClick(editor, Qt::Key_A);
@@ -98,20 +111,12 @@ TEST(Keyboard, APreviewFormSeesItsControlsKeysFirst) {
   QApplication::sendEvent(editor, &repeatDown);
   QTest::keyEvent(QTest::Release, editor, Qt::Key_B);
   EXPECT_EQ(page.log, (std::vector<std::string>{"down 66 0", "down 66 0", "up 66 0"}));
-  qApp->removeEventFilter(&filter);
 }
 
 TEST(Keyboard, EscOnAnOpenListClosesOnlyTheList) {
-  KeyPreviewFilter filter;
-  qApp->installEventFilter(&filter);
-  FormsEnvironment env;
-  PreviewPage page(env, kPageSize);
-  page.setKeyPreview(true);
-  ControlSpec s;
-  s.kind = ControlKind::ComboBox;
-  s.name = "Cmb";
-  s.box = {100, 100, 2000, 300};
-  auto* combo = page.add<ComboBox>(s);
+  PreviewRig<ComboBox> rig(ControlKind::ComboBox, "Cmb");
+  PreviewPage& page = rig.page;
+  auto* combo = rig.control;
   combo->setStyle(2);
   combo->AddItem("1");
   combo->AddItem("2");
@@ -132,7 +137,6 @@ TEST(Keyboard, EscOnAnOpenListClosesOnlyTheList) {
   QTest::keyPress(window, Qt::Key_Escape);
   QTest::keyRelease(window, Qt::Key_Escape);
   EXPECT_EQ(page.log, (std::vector<std::string>{"down 27 0", "up 27 0"}));
-  qApp->removeEventFilter(&filter);
 }
 
 TEST(Repeat, StepsAtOnceThenOnTheTimerWithTheShiftOfThePress) {
