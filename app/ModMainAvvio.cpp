@@ -24,6 +24,7 @@
 #include "platform/TextFile.h"
 #include "gui/Keyboard.h"
 #include "gui/MessageBoxes.h"
+#include "gui/QtTranslations.h"
 
 namespace fs = std::filesystem;
 
@@ -249,6 +250,7 @@ void Main(const OpzioniAvvio& opzioni) {
   Dizionario.LoadDizionario();
   ModLingue::CaricaFont(FileFont);
   if (Dizionario.IdLingua() == -1 && Finestre.ScegliLingua) Finestre.ScegliLingua();
+  gui::applyQtTranslations(Dizionario);
 
   // 21. Identity of an ECU waiting in its boot loader, until the block
   // definitions give their own at connection.

@@ -126,6 +126,15 @@ QString MDIFrm::voce(int entry) const { return gui::dictText(*dizionario_, entry
 
 void MDIFrm::impostaTitolo(const QString& titolo) { setWindowTitle(titolo); }
 
+void MDIFrm::CaricaLinguaTitolo() {
+  if (titoloOffline_.isEmpty()) return;
+  const QString ora = voce(47);
+  QString titolo = windowTitle();
+  titolo.replace(QStringLiteral("[") + titoloOffline_ + QStringLiteral("]"), QStringLiteral("[") + ora + QStringLiteral("]"));
+  setWindowTitle(titolo);
+  titoloOffline_ = ora;
+}
+
 void MDIFrm::mostra(const std::string& nome, bool visibile) {
   if (PaginaMDI* f = Form(nome)) f->setVisible(visibile);
 }

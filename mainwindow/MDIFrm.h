@@ -149,6 +149,9 @@ class MDIFrm : public QMainWindow {
   // The area the pages live in.
   QWidget* AreaPagine() const { return area_; }
   const gui::TextSource& Dizionario() const { return *dizionario_; }
+  // After a change of language: the link state that the title names, in
+  // the new language.
+  void CaricaLinguaTitolo();
 
   // The names of the page forms in the order of their creation.
   static const std::vector<std::string>& OrdineCreazione();
@@ -173,6 +176,8 @@ class MDIFrm : public QMainWindow {
   OpzioniMDIFrm opzioni_;
   std::unique_ptr<gui::TextSource> dizionarioProprio_;
   const gui::TextSource* dizionario_ = nullptr;
+  // The offline text the title shows in brackets; empty while it names none.
+  QString titoloOffline_;
   QWidget* area_ = nullptr;
   std::map<std::string, PaginaMDI*> forms_;
   // A side window may close and delete itself (or be deleted by its owner):

@@ -51,6 +51,7 @@ void MDIFrm::Timer1_Timer() {
     // overwrite what it plays.
     if (PaginaMDI* replay = FinestraCaricata("FrmReplay")) replay->unloadFromCode();
     impostaTitolo(voce(0) + QString::fromLatin1(kVersione) + QString::fromStdString(SuffissoTitolo));
+    titoloOffline_.clear();
     StatoConnessione = 0;
     CercaPortaEConnetti();
     if (StatoConnessione == 2) ModificheOfflineNonSalvate = false;
@@ -73,7 +74,8 @@ void MDIFrm::Timer1_Timer() {
     RichiestaOffline = 0;
     StatoConnessione = 4;
     if (RichiestaUscita != 1) ModPipe::InviaComando(4, std::string(1, '\x02'), ModBlck::AttesaPipeUsec);
-    impostaTitolo(voce(0) + QString::fromLatin1(kVersione) + QStringLiteral(" - [") + voce(47) +
+    titoloOffline_ = voce(47);
+    impostaTitolo(voce(0) + QString::fromLatin1(kVersione) + QStringLiteral(" - [") + titoloOffline_ +
                   QStringLiteral("] ") + QString::fromStdString(SuffissoTitolo));
     AzzeraDatiRealTime();
     if (PrimoAvvioOffline == 1) {

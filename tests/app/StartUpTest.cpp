@@ -6,6 +6,8 @@
 #include <QDialog>
 #include <QMainWindow>
 #include <QRadioButton>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWidget>
@@ -38,6 +40,13 @@ std::string readText(const fs::path& p) { return platform::readFileBytes(p.strin
 
 std::vector<std::string> lines(const fs::path& p) {
   return platform::readLines(p.string()).value_or(std::vector<std::string>{});
+}
+
+// What the Yes button of a message box reads.
+std::string BottoneSi() {
+  QMessageBox scatola;
+  scatola.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+  return scatola.button(QMessageBox::Yes)->text().toStdString();
 }
 
 // Installs the product's files under root/inst (bin, lng) with a copy of
@@ -173,6 +182,8 @@ TEST_F(StartUpTest, FirstStartAsksForTheLanguageBetweenDictionaryAndBlockDefinit
   EXPECT_FALSE(definitionsLoaded);
   EXPECT_TRUE(bridgeRunning);
   EXPECT_EQ(ModMain::Dizionario.IdLingua(), 1);
+  // Qt's own buttons speak the language chosen too.
+  EXPECT_EQ(BottoneSi(), "&Sì");
 
   // The next start finds the language stored.
   ModMain::RichiestaUscita = 1;
