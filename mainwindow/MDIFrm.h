@@ -44,6 +44,10 @@ bool CelleRisultatoDaRiga(const std::string& riga, std::string& celle);
 // The operation codes that change the ECU's configuration (those whose
 // run marks the installer archive's record).
 bool ModificaLaConfigurazione(int32_t codice);
+// The operation codes whose edit offline is in the image and in no file:
+// those, and the adaptive page's result map and lock mask (72, 71), which
+// the page puts into the image before it asks for their writes.
+bool ModificaOffline(int32_t codice);
 
 class MDIFrm : public QMainWindow {
   Q_OBJECT

@@ -209,7 +209,7 @@ bool MDIFrm::SostituzioneConsentita(Sostituzione s) {
   // grid's paste writes the map at once): it counts as one. A file waiting
   // to be opened is no edit.
   const int32_t inAttesa = ModMain::OperazioneRichiesta;
-  const bool inSospeso = ModMain::StatoConnessione == 4 && inAttesa != 18 && ModificaLaConfigurazione(inAttesa);
+  const bool inSospeso = ModMain::StatoConnessione == 4 && inAttesa != 18 && ModificaOffline(inAttesa);
   if (!ModMain::ModificheOfflineNonSalvate && !inSospeso) return true;
   const TestiSostituzione& t = kTestiSostituzione[static_cast<int>(s)];
   // The flag stays until something has replaced the image: a search that

@@ -202,7 +202,7 @@ void MDIFrm::azioneOffline(int32_t codice) {
   // Every other change of the configuration is an edit that only a save keeps.
   if (fileIntero)
     ModificheOfflineNonSalvate = false;
-  else if (ModificaLaConfigurazione(codice))
+  else if (ModificaOffline(codice))
     ModificheOfflineNonSalvate = true;
   if (codice == 18 || codice == 53) {
     std::string file = FileConfigurazioneDaCaricare;

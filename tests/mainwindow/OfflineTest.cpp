@@ -108,7 +108,7 @@ TEST_F(OfflineTest, ConfigurationEditsStayMarkedUntilAFileHoldsThem) {
   const Caso casi[] = {
       {false, 22, "", false},  {false, 7, "", true},    {true, 4, "", true},     {true, 18, "x", false},
       {false, 53, "x", true},  {true, 18, "", true},    {false, 27, "", true},   {false, 11, "", true},
-      {false, 54, "", true},   {true, 8, "", true},
+      {false, 54, "", true},   {true, 8, "", true},     {false, 72, "", true},   {false, 71, "", true},
   };
   for (const Caso& c : casi) {
     SCOPED_TRACE(c.codice);
