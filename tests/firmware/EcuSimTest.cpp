@@ -42,14 +42,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The older firmware the simulated ECU starts with: 05.70 of 03/03/2015,
-// the same product words as the shipped image.
-std::string identificazioneVecchia() {
-  std::string id = std::string("\x05\x70\x03\x03\x20\x15", 6) + " KVRQ QN MKC";
-  id.resize(38, ' ');
-  return ModGlobFunct::StringaInHex(id);
-}
-
 class EcuSimTest : public fwtest::PagineTest, public kvrtest::ControlloEcusim {
  protected:
   void SetUp() override {
@@ -58,7 +50,7 @@ class EcuSimTest : public fwtest::PagineTest, public kvrtest::ControlloEcusim {
     log = (cartella_.p / "sim.log").string();
     avviaEcuEBridge(cartella_, ecu,
                     {"--log", log, "--seed", stage + "/lng/06 LPG_ZR100-MAPPA.xqn", "--set",
-                     "ident=" + identificazioneVecchia(), "--set", "expect_image=" + stage + "/bin/KvrQuillon_MKC.frh",
+                     "ident=" + fwtest::IdentificazioneVecchia(), "--set", "expect_image=" + stage + "/bin/KvrQuillon_MKC.frh",
                      "--set", "engine=manual", "--set", "key=off"});
     if (HasFatalFailure()) return;
     FileProgrammaSulRig(cartella_.p.string());

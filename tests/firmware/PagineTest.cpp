@@ -17,6 +17,7 @@
 #include "firmware/FrmArchivioDatiInstallatore.h"
 #include "firmware/FrmFirmware.h"
 #include "firmware/ModArchivioDatiInstallatore.h"
+#include "firmware/ModFirmware.h"
 #include "gui/ComboBox.h"
 #include "gui/KqButton.h"
 #include "gui/Label.h"
@@ -63,7 +64,8 @@ TEST_F(PagineTest, FirmwarePageAdviceByVersion) {
       {idPagina(5, 0x47, 0x27, 2, 0x20, 0x15), 0,
        "\n" + voce("[Frm_Firmware]", 29) + "\n<< " + voce("[Frm_Firmware]", 30) + " >>\n" + voce("[Frm_Firmware]", 31),
        true, true},
-      {ModMain::IdentitaBoot, -1, "\n" + voce("[Frm_Firmware]", 26), true, false},
+      // A boot loader holds no configuration: only a backup of this ECU comes back.
+      {ModMain::IdentitaBoot, -1, "\n" + voce("[Frm_Firmware]", 49), true, false},
       {idPagina(5, 0x48, 0x27, 2, 0x20, 0x15), -1,
        voce("[Frm_Firmware]", 22) + "\n\n" + voce("[Frm_Firmware]", 14) + " " + voce("[Frm_Firmware]", 1), true, false},
       {F, -1, "\n" + voce("[Frm_Firmware]", 23), true, false},
@@ -81,12 +83,13 @@ TEST_F(PagineTest, FirmwarePageAdviceByVersion) {
     EXPECT_FALSE(abilitato(p, "CmdOk"));
     EXPECT_FALSE(abilitato(p, "CmdCancel"));
   }
-  // No image: "---" and no update. A newer ECU: nothing changes.
+  // No image: "---", its reason, and no update. A newer ECU: nothing changes.
   p->CaricaVersioneCentralina(F, ModMain::kIdFirmwareNonValido);
-  EXPECT_EQ(p->Messaggio(), "---");
+  const QString rifiuto = p->Messaggio();
+  EXPECT_TRUE(rifiuto.startsWith("---\n" + voce("[Frm_Firmware]", 34))) << rifiuto.toStdString();
   EXPECT_FALSE(abilitato(p, "CmdUpdate"));
   p->CaricaVersioneCentralina(idPagina(6, 0, 1, 1, 0x20, 0x10), F);
-  EXPECT_EQ(p->Messaggio(), "---");
+  EXPECT_EQ(p->Messaggio(), rifiuto);
   // Offline the strips are left alone.
   ModMain::StatoConnessione = 4;
   mdi->Form("FRM_KVRMenuTop2")->setEnabled(false);
@@ -170,6 +173,39 @@ TEST_F(UpdateTest, AFailedUpdateLeavesOnlyCancelAndCancelGivesEverythingBack) {
   EXPECT_TRUE(abilitato(firmware(), "CmdUpdate"));
   EXPECT_FALSE(abilitato(firmware(), "CmdCancel"));
   EXPECT_TRUE(mdi->Timer2Abilitato());
+}
+
+TEST_F(UpdateTest, TheBackupStaysPendingForTheEcuOnlyOnceItsFlashIsTouched) {
+  auto clic = [this](const char* n) { QTest::mouseClick(firmware()->get<gui::KqButton>(n), Qt::LeftButton); };
+  auto aggiornaCliccando = [&] {
+    clic("CmdUpdate");
+    mdi->Timer1_Timer();
+    clic("CmdOk");
+    return firmware()->UltimoEsito();
+  };
+  // Refused before the erase: the ECU keeps its configuration, and a later
+  // update must save it afresh, not bring this one back.
+  rifiuta = 0x06;
+  ASSERT_EQ(aggiornaCliccando(), firmware::Esito::ClasseA);
+  const std::string seriale = firmware::SerialeProduzione(ModBlck::BlocchiEcu[5].RispostaGrezza);
+  ASSERT_FALSE(seriale.empty());
+  EXPECT_TRUE(ModGlobFunct::EsisteFile(ModMain::FileBackupConfigurazione));
+  EXPECT_FALSE(ModGlobFunct::EsisteFile(firmware::FileInSospeso(seriale)));
+  clic("CmdCancel");
+  mdi->Timer1_Timer();
+  // The same ECU as before: the stand-in's reconnection is left out.
+  ModMain::RichiestaConnessione = 0;
+  // Cut at the erase: pending, and never saved over by the next update.
+  rifiuta = 0x07;
+  ASSERT_EQ(aggiornaCliccando(), firmware::Esito::ClasseB) << firmware()->Messaggio().toStdString();
+  const auto sospeso = platform::readFileBytes(firmware::FileInSospeso(seriale));
+  ASSERT_TRUE(sospeso);
+  bool obd = true;
+  std::string configurazione;
+  ASSERT_TRUE(firmware::LeggiInSospeso(seriale, obd, configurazione));
+  EXPECT_EQ(configurazione, platform::readFileBytes(ModMain::FileBackupConfigurazione).value_or(""));
+  EXPECT_FALSE(firmware::ScriviInSospeso(seriale, false, "other"));
+  EXPECT_EQ(platform::readFileBytes(firmware::FileInSospeso(seriale)), sospeso);
 }
 
 TEST_F(UpdateTest, NotAllowedWithTheEngineRunningSaysSoAndStaysPut) {
