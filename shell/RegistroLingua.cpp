@@ -139,7 +139,7 @@ std::vector<std::string> RegistroLingua::Esegui(const std::vector<std::string>& 
   std::vector<std::string> fatti;
   for (const std::string& passo : ordine)
     if (eseguiPasso(passo, mdi)) fatti.push_back(passo);
-  if (mdi) mdi->CaricaLinguaTitolo();
+  if (mdi) mdi->AggiornaTitolo();
   ultimi() = fatti;
   return fatti;
 }

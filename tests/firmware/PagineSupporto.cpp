@@ -65,7 +65,9 @@ void PagineTest::SetUp() {
   salvato = Dizionario;
   kvrtest::CaricaTestiProdotto(cartella.path().toStdString());
 
-  mdi = kvrtest::ApriFinestra({shell::RegistraForm, RegistraPagine_firmware});
+  std::vector<kvrtest::RegistraPagine> pagine = {shell::RegistraForm, RegistraPagine_firmware};
+  pagine.insert(pagine.end(), altrePagine.begin(), altrePagine.end());
+  mdi = kvrtest::ApriFinestra(pagine);
   RichiestaConnessione = 0;
 }
 

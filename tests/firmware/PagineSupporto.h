@@ -43,6 +43,8 @@ class PagineTest : public ::testing::Test {
   // Saves the page (and the window) into <build>/screenshots.
   void fotografa(QWidget* w, const std::string& nome);
 
+  // Page libraries beyond the shell's and the firmware's, set before SetUp.
+  std::vector<void (*)(mainwindow::OpzioniMDIFrm&)> altrePagine;
   std::unique_ptr<mainwindow::MDIFrm> mdi;
   std::vector<msgbox::Request> scatole;
   // The answer of the next message boxes (default: the box's own default).

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <algorithm>
 #include <QTest>
 
 #include "PagineSupporto.h"
@@ -463,6 +464,51 @@ TEST_F(FilePaginaTest, ChecksBeforeSaving) {
   modello->setFocus();
   QTest::keyClicks(QApplication::focusWidget(), "a_b.c-d/e `f");
   EXPECT_EQ(modello->Text(), "abcde `f");
+}
+
+// Typed as a user types: "1.4" gives a model 14 in the name, and the user
+// is told what the file is called; cylinders and id come back from the
+// name when the file is clicked in the list.
+TEST_F(FilePaginaTest, ACharacterLeftOutOfTheNameIsSaidWithTheFileName) {
+  const auto clic = [](QWidget* w) { QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center()); };
+  const auto digita = [&clic, this](const char* campo, const char* testo) {
+    QWidget* w = p->get<gui::ComboBox>(campo) ? static_cast<QWidget*>(p->get<gui::ComboBox>(campo))
+                                              : static_cast<QWidget*>(p->get<gui::TextBox>(campo));
+    clic(w);
+    QTest::keyClicks(QApplication::focusWidget(), testo);
+  };
+  const auto avviso = [] { return ModLingue::TestoProdotto(voce("[FrmSalvaAprifile]", 24)); };
+  struct Caso {
+    const char *maker, *model, *cil, *id, *file;
+    bool avvisato;
+  } casi[] = {{"Opel", "Astra", "4", "A1", "OPEL_Astra_4_A1.cqn", false},
+              {"Opel", "1.4", "4", "B-2", "OPEL_14_4_B2.cqn", true}};
+  for (const Caso& c : casi) {
+    SCOPED_TRACE(c.file);
+    scatole.clear();
+    clic(p->get<gui::KqButton>("CmdSave"));
+    digita("CmbCostruttori", c.maker);
+    digita("TxtModello", c.model);
+    digita("TxtCil", c.cil);
+    digita("TxtId", c.id);
+    clic(p->get<gui::KqButton>("CmdOk"));
+    ASSERT_TRUE(ModGlobFunct::EsisteFile(ModMain::CartellaDati + c.file));
+    const std::string detto = avviso() + "\r\n" + c.file;
+    const std::vector<std::string> t = testi();
+    EXPECT_EQ(std::count(t.begin(), t.end(), detto), c.avvisato ? 1 : 0);
+  }
+  EXPECT_EQ(avviso().rfind("A file name cannot hold", 0), 0u);
+
+  clic(p->get<gui::KqButton>("CmdApriTutto"));
+  auto* l = p->get<gui::ListBox>("LstFile");
+  const auto voci = l->findItems(QStringLiteral("OPEL_14_4_B2.cqn"), Qt::MatchExactly);
+  ASSERT_EQ(voci.size(), 1);
+  QTest::mouseClick(l->viewport(), Qt::LeftButton, {}, l->visualItemRect(voci[0]).center());
+  EXPECT_EQ(p->get<gui::TextBox>("TxtModello")->Text(), "14");
+  EXPECT_EQ(p->get<gui::TextBox>("TxtCil")->Text(), "4");
+  EXPECT_EQ(p->get<gui::TextBox>("TxtId")->Text(), "B2");
+  lingua(1);
+  EXPECT_EQ(avviso().rfind("Il nome di un file non", 0), 0u);
 }
 
 TEST_F(FilePaginaTest, ABusyEcuOrAnUnwritableFileIsSaidAndNothingLooksSaved) {

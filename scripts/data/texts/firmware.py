@@ -90,7 +90,7 @@ TEXTS = {
         11: ('Erase all eight records of the installer data archive in the ECU? They cannot be recovered.',
              'Cancellare tutti gli otto record dell\'archivio dati installatore nella centralina? Non si possono recuperare.'),
     }),
-    '[FrmSalvaAprifile]': (23, {
+    '[FrmSalvaAprifile]': (24, {
         1: ('Enter the vehicle maker.', 'Inserire il costruttore del veicolo.'),
         2: ('Enter the vehicle model.', 'Inserire il modello del veicolo.'),
         3: ('The file exists. Overwrite it?', 'Il file esiste. Sovrascriverlo?'),
@@ -114,6 +114,10 @@ TEXTS = {
         22: ('The ECU is busy with another operation: nothing was saved or loaded. Try again in a moment.',
              'La centralina sta eseguendo un\'altra operazione: non è stato salvato né caricato nulla. Riprovare tra poco.'),
         23: ('The file could not be written; nothing was saved:', 'Impossibile scrivere il file; non è stato salvato nulla:'),
+        24: ('A file name cannot hold some of the characters typed (such as _ . / -): they were left out. '
+             'The file is called:',
+             'Il nome di un file non può contenere alcuni dei caratteri digitati (come _ . / -): sono stati '
+             'omessi. Il file si chiama:'),
     }),
     '[FrmMisc]': (12, {
         4: ('Save configuration', 'Salva configurazione'),
