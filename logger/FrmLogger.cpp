@@ -552,7 +552,7 @@ void FrmLogger::CmdSaveLogOsc_Click() {
   if (ModLogger::StatoLogger != 2) return;
   const QString nome = ScegliFileSalva ? ScegliFileSalva(this) : QString();
   if (nome.isEmpty()) return;
-  const std::string percorso = nome.toStdString();
+  const std::string percorso = ModOscillo::PercorsoLogSalvato(nome.toStdString());
   mostraBarra(true);
   const bool copiato = ModOscillo::TrascriviFileLogger(ModMain::FileLoggerTemporaneo, percorso);
   mostraBarra(false);

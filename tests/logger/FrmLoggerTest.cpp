@@ -1,9 +1,10 @@
 // The logger page with the real main window, offscreen: start and stop, the
 // live sweep, save (the log a copy of Logger.tmp, the snapshot through
-// operation 8), its failures, open (offline switch, snapshot through
-// operation 18, the message without one), export, Esc, the variable choice
-// redecoding the log, the view's buttons and the cursor read-out; the
-// channel names and the OBD read-out through a live language switch.
+// operation 8, a name without extension given the log's), its failures,
+// open (offline switch, snapshot through operation 18, the message without
+// one), export, Esc, the variable choice redecoding the log, the view's
+// buttons and the cursor read-out; the channel names and the OBD read-out
+// through a live language switch.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -182,6 +183,37 @@ TEST_F(FrmLoggerTest, StartStopSaveWritesTheLogAndAsksForTheSnapshot) {
     return {};
   };
   p->CmdSaveLogOsc_Click();
+}
+
+TEST_F(FrmLoggerTest, ANameTypedWithoutAnExtensionIsSavedAsALog) {
+  // Run, stop and save clicked as a user does, the name typed in the dialog.
+  auto clic = [](QWidget* w) { QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center()); };
+  struct Caso {
+    const char* scritto;
+    const char* salvato;
+  };
+  const Caso casi[] = {{"walk1", "walk1.vfl"}, {"walk2.vfl", "walk2.vfl"}, {"walk3.txt", "walk3.txt"}};
+  for (const Caso& c : casi) {
+    SCOPED_TRACE(c.scritto);
+    clic(p->get<gui::OptionButton>("OptRun", 0));
+    ASSERT_EQ(ModLogger::StatoLogger, 1);
+    for (int i = 0; i < 3; ++i) campione(1000 + i);
+    clic(p->get<gui::OptionButton>("OptRun", 1));
+    ASSERT_EQ(ModLogger::StatoLogger, 2);
+    p->ScegliFileSalva = [this, &c](QWidget*) { return QString::fromStdString(dir(c.scritto)); };
+    clic(tasto("CmdSaveLogOsc"));
+    const std::string f = dir(c.salvato);
+    EXPECT_EQ(platform::readFileBytes(f), platform::readFileBytes(ModMain::FileLoggerTemporaneo));
+    if (std::string(c.scritto) != c.salvato) {
+      EXPECT_FALSE(fs::exists(dir(c.scritto)));
+    }
+    EXPECT_EQ(ModMain::PercorsoFileLogger, f);
+    EXPECT_EQ(ModMain::OperazioneRichiesta, 8);
+    EXPECT_EQ(ModMain::FileConfigurazioneDaSalvare, f + ".cqn");
+    EXPECT_EQ(ModLogger::StatoLogger, 0);
+    ModMain::OperazioneRichiesta = 0;
+  }
+  EXPECT_TRUE(scatole.empty());
 }
 
 TEST_F(FrmLoggerTest, SaveOfflineWritesNoSnapshotAndARefusedOneIsTold) {
