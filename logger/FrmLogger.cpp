@@ -126,7 +126,12 @@ FrmLogger::FrmLogger(QWidget* parent, const gui::FormsEnvironment& env)
     return QFileDialog::getOpenFileName(owner, QString(), dati(), QStringLiteral("View Files  (*.vfl);;Text Files  (*.txt)"));
   };
   ScegliFileSalva = [dati](QWidget* owner) {
-    return QFileDialog::getSaveFileName(owner, QString(), dati(), QStringLiteral("View Files  (*.vfl)"));
+    // The dialog adds the log's extension itself, so its question before
+    // replacing a file is asked of the file that will be written.
+    QFileDialog d(owner, QString(), dati(), QStringLiteral("View Files  (*.vfl)"));
+    d.setAcceptMode(QFileDialog::AcceptSave);
+    d.setDefaultSuffix(QStringLiteral("vfl"));
+    return d.exec() == QDialog::Accepted && !d.selectedFiles().isEmpty() ? d.selectedFiles().constFirst() : QString();
   };
   ScegliFileEsporta = [dati](QWidget* owner) {
     return QFileDialog::getSaveFileName(owner, QString(), dati(), QStringLiteral("Mod Files (*.txt)"));
