@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -195,6 +196,9 @@ TEST_F(FrmLoggerTest, ANameTypedWithoutAnExtensionIsSavedAsALog) {
   // Run, stop and save clicked as a user does, the name typed in the page's
   // own save dialog or handed back by another.
   auto clic = [](QWidget* w) { QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center()); };
+  // The file dialog keeps its history in the user's settings: here, the test's.
+  for (auto formato : {QSettings::NativeFormat, QSettings::IniFormat})
+    QSettings::setPath(formato, QSettings::UserScope, tmp.path());
   const auto dialogoDellaPagina = p->ScegliFileSalva;
   std::string scritto;
   QStringList domande;
