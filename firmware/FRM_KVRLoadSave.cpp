@@ -403,9 +403,12 @@ void FRM_KVRLoadSave::ElencaFile(const QString& costruttore) {
   auto* l = get<gui::ListBox>("LstFile");
   if (!l) return;
   l->Clear();
+  // The configuration saved beside a data log ("walk1.vfl.cqn") is the
+  // logger's, of no vehicle: its name would pass for a maker's.
+  const QString istantaneaLog = QStringLiteral(".vfl.") + interfaccia(ModMain::EstensioneFileConfigurazione);
   for (const std::string& n :
        ElencaFileDati(ModMain::CartellaDati, prodotto(costruttore), ModMain::EstensioneFileConfigurazione))
-    l->AddItem(interfaccia(n));
+    if (!interfaccia(n).endsWith(istantaneaLog, Qt::CaseInsensitive)) l->AddItem(interfaccia(n));
 }
 
 void FRM_KVRLoadSave::filtroTasti(int& KeyAscii) {

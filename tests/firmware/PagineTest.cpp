@@ -582,6 +582,24 @@ TEST_F(FilePaginaTest, ListingByMakerOpenAndDelete) {
   EXPECT_EQ(p->get<gui::ListBox>("LstFile")->ListIndex(), 0);
 }
 
+TEST_F(FilePaginaTest, TheConfigurationBesideADataLogIsNoVehiclesFile) {
+  // The logger keeps the configuration of a log "walk1.vfl" beside it.
+  for (const char* n : {"FIAT_PUNTO__.cqn", "walk1.vfl.cqn", "WALK2.VFL.CQN", "walk1.vfl"})
+    ASSERT_TRUE(platform::writeFileBytes(ModMain::CartellaDati + n, "[INFO]\r\nx\r\n"));
+  auto clic = [](QWidget* w) { QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center()); };
+  clic(p->get<gui::KqButton>("CmdApriTutto"));
+  ASSERT_EQ(p->PannelloAperto(), 2);
+  EXPECT_EQ(elenco(), QStringList{"FIAT_PUNTO__.cqn"});
+  // Typed as a maker, the log's name lists nothing.
+  QTest::keyClicks(p->get<gui::ComboBox>("CmbCostr2"), "walk");
+  ASSERT_EQ(p->get<gui::ComboBox>("CmbCostr2")->Text(), "walk");
+  EXPECT_TRUE(elenco().isEmpty());
+  // Nor in the save panel, whose list offers names to reuse.
+  clic(p->get<gui::KqButton>("CmdSave"));
+  ASSERT_EQ(p->PannelloAperto(), 1);
+  EXPECT_EQ(elenco(), QStringList{"FIAT_PUNTO__.cqn"});
+}
+
 TEST_F(FilePaginaTest, RestorePreselectsTheEcuTemplateAndQueuesIt) {
   ModMain::NomiConfigurazioniSistema = {"06 LPG_ZR100-MAPPA", "02 CNG_ZR200", "06 LPG_ZR100-RETTA"};
   ModMain::IdConfigurazioniSistema = {6, 2, 6};
