@@ -270,8 +270,11 @@ void FRM_KVRLambda::RiempiCmbSwtch(const std::vector<std::string>& righe) {
   }
   gui::ComboBox* s = Combo("CmbSondaSel");
   s->Clear();
-  for (size_t r = 0; r < ModBlck::TabellaSondeLambda.size(); ++r)
-    s->AddItem(r == 0 ? Voce(19) : gui::fromAnsi(ModBlck::TabellaSondeLambda[r].Nome));
+  constexpr int32_t kModelliNominati = 6;
+  for (size_t r = 0; r < ModBlck::TabellaSondeLambda.size(); ++r) {
+    const ModelloSondaLambda& m = ModBlck::TabellaSondeLambda[r];
+    s->AddItem(r == 0 ? Voce(19) : gui::fromAnsi(NomeModello("[LambdaModel]", kModelliNominati, m.Id, m.Nome)));
+  }
 }
 
 int FRM_KVRLambda::posizioneModello() const { return Combo("CmbSondaSel")->ListIndex(); }

@@ -275,17 +275,10 @@ void FRM_KVRSensori::RiempiCmbSwtch(const std::vector<std::string>& righe) {
 }
 
 std::vector<std::string> FRM_KVRSensori::NomiSensoriLivello(const std::vector<ModelloSensoreLivello>& tabella) const {
-  // The level sensors' names are words of the page's language: the
-  // dictionary names the product's models by id (id k at entry k + 1 after
-  // "[GasLevel]"); a model it does not name keeps the configuration INI's.
   constexpr int32_t kModelliNominati = 4;
-  const int base = Marcatore("[GasLevel]", false);
   std::vector<std::string> nomi;
   nomi.reserve(tabella.size());
-  for (const ModelloSensoreLivello& r : tabella) {
-    const std::string voce = r.Id >= 0 && r.Id < kModelliNominati ? VoceByte(base + r.Id + 1) : std::string();
-    nomi.push_back(r.Nome.empty() || voce.empty() ? r.Nome : voce);
-  }
+  for (const ModelloSensoreLivello& r : tabella) nomi.push_back(NomeModello("[GasLevel]", kModelliNominati, r.Id, r.Nome));
   return nomi;
 }
 

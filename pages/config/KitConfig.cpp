@@ -122,6 +122,13 @@ std::string PaginaConfig::VoceByte(int n) const {
   return d.VoceDizionario(d.IdLingua(), n);
 }
 
+std::string PaginaConfig::NomeModello(const std::string& marcatore, int32_t nominati, int32_t id,
+                                      const std::string& nomeIni) const {
+  if (nomeIni.empty() || id < 0 || id >= nominati) return nomeIni;
+  const std::string voce = VoceByte(Marcatore(marcatore, false) + id + 1);
+  return voce.empty() ? nomeIni : voce;
+}
+
 void PaginaConfig::RiempiSpentoAcceso(gui::ComboBox* c) const {
   if (!c) return;
   c->Clear();

@@ -53,6 +53,12 @@ class PaginaConfig : public mainwindow::PaginaMDI {
   // Entry `n` of the current language.
   QString Voce(int n) const;
   std::string VoceByte(int n) const;
+  // A catalogue model's name in the page's language: the dictionary names
+  // the product's models by id (id k at entry k + 1 after `marcatore`, for
+  // the first `nominati` ids); a model it does not name keeps the
+  // configuration INI's name.
+  std::string NomeModello(const std::string& marcatore, int32_t nominati, int32_t id,
+                          const std::string& nomeIni) const;
   // The two-item list of absolute entries 19 (off) and 18 (on).
   void RiempiSpentoAcceso(gui::ComboBox* c) const;
   // The read-only caption box that takes the focus after a refresh.

@@ -13,6 +13,7 @@
 #include "gui/ComboBox.h"
 #include "gui/KqButton.h"
 #include "gui/Label.h"
+#include "pages/config/FRM_KVRLambda.h"
 #include "pages/config/FRM_KVRSensori.h"
 #include "shell/FRM_KVRLanguage.h"
 #include "shell/FrmUpdate.h"
@@ -68,9 +69,10 @@ TEST_F(OneLanguage, AFlagClickPutsEveryTextInTheLanguageChosen) {
     const char* salva;
     const char* occupato;
     const char* sensore;
+    const char* sonda;
   } casi[] = {
-      {1, "[NON COLLEGATO]", "Sì", "Salva", "AGGIORNAMENTO", "Resistivo 0-90 Ohm"},
-      {0, "[OFFLINE]", "Yes", "Save", "UPDATE", "Resistive 0-90 Ohm"},
+      {1, "[NON COLLEGATO]", "Sì", "Salva", "AGGIORNAMENTO", "Resistivo 0-90 Ohm", "Visualizza offset"},
+      {0, "[OFFLINE]", "Yes", "Save", "UPDATE", "Resistive 0-90 Ohm", "Offset display"},
   };
   for (const auto& c : casi) {
     SCOPED_TRACE(c.lingua);
@@ -91,6 +93,9 @@ TEST_F(OneLanguage, AFlagClickPutsEveryTextInTheLanguageChosen) {
     ASSERT_NE(sensori, nullptr);
     for (int generazione : {0, 1})
       EXPECT_GE(sensori->Combo("CmbTipoLev", generazione)->findText(QString::fromUtf8(c.sensore)), 0) << generazione;
+    auto* lambda = form<config::FRM_KVRLambda>("FRM_KVRLambda");
+    ASSERT_NE(lambda, nullptr);
+    EXPECT_GE(lambda->Combo("CmbSondaSel")->findText(QString::fromUtf8(c.sonda)), 0);
 
     // An operation on its way: the busy indicator blinks over the page.
     auto* indicatore = dynamic_cast<shell::FrmUpdate*>(mdi->Form("FrmUpdate"));
