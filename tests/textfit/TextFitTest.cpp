@@ -1,12 +1,14 @@
-// Every page, strip, pop-up and side window of the main program at its
-// design size, in English and in Italian, with the product's dictionary and
-// the interface font: no label's text and no button's caption may be wider
-// or taller than the place it is drawn in. The main window is given the size
-// at which its page area is exactly the pages' design size; each page is
-// reached through the page switch as the user reaches it, and the forms the
-// switch never shows on its own (pop-ups) and the side windows are shown
-// alone. A number a label shows must have the locale's separator. Pictures of every page go to the screenshots folder
-// (walk-<page>-en/-it.png) for a look by eye.
+// Every page, strip, pop-up and side window of each of the three main
+// programs, in English and in Italian, with the program's own dictionary and
+// the interface font, at a handful of window sizes from the one at which the
+// page area is exactly the pages' design size to a full HD screen: no
+// label's text and no button's caption may be wider or taller than the
+// place it is drawn in. Each page is reached through the page switch as the
+// user reaches it, and the forms the switch never shows on its own (pop-ups)
+// and the side windows are shown alone. A number a label shows must have
+// the locale's separator. Pictures of every page at the design size and at
+// 1920 x 1080 go to the screenshots folder
+// (walk-<program>-<size>-<page>-en/-it.png) for a look by eye.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -17,6 +19,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "app/RegistroModuli.h"
@@ -61,20 +64,42 @@ std::string Chiave(const std::string& form, const gui::Control& c) {
 constexpr int kLarghezzaFinestraPx = (12000 + 345) / 15;
 constexpr int kAltezzaFinestraPx = (7005 + 3225) / 15;
 
-class TestiCheEntrano : public ::testing::TestWithParam<int> {
+// The window sizes of the walk: the design size, then the common screens.
+struct Misura {
+  int w, h;
+};
+const std::vector<Misura> kMisure = {
+    {kLarghezzaFinestraPx, kAltezzaFinestraPx}, {1280, 800}, {1600, 1000}, {1920, 1080}};
+
+// The three programs and their dictionaries.
+struct Programma {
+  ModMain::Variante variante;
+  const char* nome;
+  const char* dizionario;
+};
+const Programma kProgrammi[] = {{ModMain::Variante::Principale, "obd", "dqn"},
+                                {ModMain::Variante::Gemella, "vrx", "dvr"},
+                                {ModMain::Variante::EdizionePrecedente, "mka", "diz"}};
+
+class TestiCheEntrano : public ::testing::TestWithParam<std::tuple<int, int>> {
  protected:
+  int lingua() const { return std::get<1>(GetParam()); }
+  const Programma& programma() const { return kProgrammi[std::get<0>(GetParam())]; }
+
   void SetUp() override {
+    ModMain::ImpostaNomiVariante(programma().variante);
     mwtest::AzzeraStato();
     ASSERT_TRUE(cartella.isValid());
     msgbox::setSink([](const msgbox::Request& r) { return msgbox::defaultAnswer(r.buttons); });
     salvato = ModMain::Dizionario;
     ModMain::Dizionario = ClsLingue();
-    kvrtest::CaricaDizionarioProdotto(ModMain::Dizionario, kvrtest::CartellaStage(), cartella.path().toStdString());
-    ModMain::Dizionario.SetIdLingua(static_cast<int16_t>(GetParam()));
+    kvrtest::CaricaDizionarioProdotto(ModMain::Dizionario, kvrtest::CartellaStage(), cartella.path().toStdString(),
+                                      programma().dizionario);
+    ModMain::Dizionario.SetIdLingua(static_cast<int16_t>(lingua()));
     // The locale's separator does not follow the program's language: each
     // run takes the other one.
     separatoreSalvato = ModMain::SeparatoreDecimale;
-    ModMain::SeparatoreDecimale = GetParam() == 0 ? "." : ",";
+    ModMain::SeparatoreDecimale = lingua() == 0 ? "." : ",";
     // The interface font the program takes when no font was chosen.
     fontSalvato = ModLingue::NomeFont;
     ModLingue::NomeFont = QFontDatabase::systemFont(QFontDatabase::GeneralFont).family().toStdString();
@@ -84,6 +109,7 @@ class TestiCheEntrano : public ::testing::TestWithParam<int> {
     ModMain::Dizionario = salvato;
     ModLingue::NomeFont = fontSalvato;
     ModMain::SeparatoreDecimale = separatoreSalvato;
+    ModMain::ImpostaNomiVariante(ModMain::Variante::Principale);
     msgbox::setSink({});
   }
 
@@ -99,13 +125,14 @@ class TestiCheEntrano : public ::testing::TestWithParam<int> {
       else if (auto* k = dynamic_cast<const gui::CheckBox*>(c)) testo = k->Caption();
       else if (auto* o = dynamic_cast<const gui::OptionButton*>(c)) testo = o->Caption();
       if (!altro.match(testo).hasMatch() || kNonDecimali.count(Chiave(nome, *c))) continue;
-      const std::string g = Chiave(nome, *c) + " shows \"" +
+      const std::string g = dove + Chiave(nome, *c) + " shows \"" +
                             testo.toStdString() + "\" with the separator \"" + ModMain::SeparatoreDecimale + "\"";
       if (visti.insert(g).second) guasti.push_back(g);
     }
     for (const kvrtest::TestoTagliato& t : kvrtest::TestiTagliati(form)) {
       if (kEccezioni.count(Chiave(nome, *t.controllo))) continue;
-      if (visti.insert(nome + "." + t.descrizione).second) guasti.push_back(nome + "." + t.descrizione);
+      const std::string g = dove + nome + "." + t.descrizione;
+      if (visti.insert(g).second) guasti.push_back(g);
     }
   }
 
@@ -115,10 +142,12 @@ class TestiCheEntrano : public ::testing::TestWithParam<int> {
   std::unique_ptr<kvrtest::MDIFrmSenzaCollegamento> mdi;
   std::vector<std::string> guasti;
   std::set<std::string> visti;
+  // The window size the faults found now are found at.
+  std::string dove;
 };
 
-TEST_P(TestiCheEntrano, EveryCaptionFitsItsBoxAtTheDesignSize) {
-  const char* suffisso = GetParam() == 0 ? "en" : "it";
+TEST_P(TestiCheEntrano, EveryCaptionFitsItsBoxAtEveryWindowSize) {
+  const char* suffisso = lingua() == 0 ? "en" : "it";
   mainwindow::OpzioniMDIFrm o;
   o.timerReali = false;
   shell::RegistraForm(o);
@@ -132,40 +161,51 @@ TEST_P(TestiCheEntrano, EveryCaptionFitsItsBoxAtTheDesignSize) {
   ModMain::RichiestaConnessione = 0;
   ModMain::OperazioneRichiesta = 0;
 
-  std::set<std::string> mostrate;
-  for (int32_t id : kPagine) {
-    SCOPED_TRACE(testing::Message() << "page " << id);
-    mdi->SelezioneScheda(id);
-    ModMain::OperazioneRichiesta = 0;
+  for (const Misura& m : kMisure) {
+    const std::string dimensione = std::to_string(m.w) + "x" + std::to_string(m.h);
+    SCOPED_TRACE(dimensione);
+    dove = dimensione + " ";
+    mdi->resize(m.w, m.h);
     QApplication::processEvents();
+    ASSERT_EQ(mdi->size(), QSize(m.w, m.h));
+    // Pictures at the design size and at the largest.
+    const bool foto = &m == &kMisure.front() || &m == &kMisure.back();
+    const QString radice = QString("walk-%1-%2-").arg(programma().nome, QString::fromStdString(dimensione));
+    std::set<std::string> mostrate;
+    for (int32_t id : kPagine) {
+      SCOPED_TRACE(testing::Message() << "page " << id);
+      mdi->SelezioneScheda(id);
+      ModMain::OperazioneRichiesta = 0;
+      QApplication::processEvents();
+      for (const std::string& nome : mainwindow::MDIFrm::OrdineCreazione()) {
+        mainwindow::PaginaMDI* f = mdi->Form(nome);
+        if (!f || f->isHidden()) continue;
+        mostrate.insert(nome);
+        controlla(*f, nome);
+      }
+      if (foto) kvrtest::Fotografa(mdi.get(), radice + QString("%1-%2").arg(id).arg(suffisso));
+    }
+    // The forms only a button opens, each alone as it first appears.
     for (const std::string& nome : mainwindow::MDIFrm::OrdineCreazione()) {
       mainwindow::PaginaMDI* f = mdi->Form(nome);
-      if (!f || f->isHidden()) continue;
-      mostrate.insert(nome);
+      if (!f || mostrate.count(nome)) continue;
+      f->show();
+      f->raise();
+      QApplication::processEvents();
       controlla(*f, nome);
+      if (foto) kvrtest::Fotografa(f, radice + QString::fromStdString(nome + "-" + suffisso));
+      f->hide();
     }
-    kvrtest::Fotografa(mdi.get(), QString("walk-%1-%2").arg(id).arg(suffisso));
-  }
-  // The forms only a button opens, each alone as it first appears.
-  for (const std::string& nome : mainwindow::MDIFrm::OrdineCreazione()) {
-    mainwindow::PaginaMDI* f = mdi->Form(nome);
-    if (!f || mostrate.count(nome)) continue;
-    f->show();
-    f->raise();
-    QApplication::processEvents();
-    controlla(*f, nome);
-    kvrtest::Fotografa(f, QString::fromStdString("walk-" + nome + "-" + suffisso));
-    f->hide();
-  }
-  for (const std::string& nome : laterali) {
-    SCOPED_TRACE(nome);
-    mainwindow::PaginaMDI* f = mdi->Finestra(nome);
-    if (!f) continue;
-    f->show();
-    QApplication::processEvents();
-    controlla(*f, nome);
-    kvrtest::Fotografa(f, QString::fromStdString("walk-" + nome + "-" + suffisso));
-    f->hide();
+    for (const std::string& nome : laterali) {
+      SCOPED_TRACE(nome);
+      mainwindow::PaginaMDI* f = mdi->Finestra(nome);
+      if (!f) continue;
+      f->show();
+      QApplication::processEvents();
+      controlla(*f, nome);
+      if (foto) kvrtest::Fotografa(f, radice + QString::fromStdString(nome + "-" + suffisso));
+      f->hide();
+    }
   }
 
   std::string elenco;
@@ -173,9 +213,11 @@ TEST_P(TestiCheEntrano, EveryCaptionFitsItsBoxAtTheDesignSize) {
   EXPECT_TRUE(guasti.empty()) << guasti.size() << " captions cut:" << elenco;
 }
 
-INSTANTIATE_TEST_SUITE_P(Lingue, TestiCheEntrano, ::testing::Values(0, 1),
-                         [](const ::testing::TestParamInfo<int>& i) {
-                           return std::string(i.param == 0 ? "English" : "Italian");
-                         });
+std::string NomeCaso(const ::testing::TestParamInfo<std::tuple<int, int>>& i) {
+  static const char* const kNomi[] = {"CorvidOBD", "CorvidVRX", "KVRMKA"};
+  return std::string(kNomi[std::get<0>(i.param)]) + (std::get<1>(i.param) == 0 ? "English" : "Italian");
+}
+INSTANTIATE_TEST_SUITE_P(ProgrammiELingue, TestiCheEntrano,
+                         ::testing::Combine(::testing::Values(0, 1, 2), ::testing::Values(0, 1)), NomeCaso);
 
 }  // namespace
