@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QFontDatabase>
 #include <QRegularExpression>
+#include <QTest>
 #include <QTemporaryDir>
 #include <map>
 #include <memory>
@@ -27,6 +28,7 @@
 #include "core/MessageBoxSink.h"
 #include "core/ModLingue.h"
 #include "core/ModMain.h"
+#include "gui/Keyboard.h"
 #include "mainwindow/MDIFrm.h"
 #include "shell/RegistroForm.h"
 #include "support/DizionarioProdotto.h"
@@ -136,6 +138,28 @@ class TestiCheEntrano : public ::testing::TestWithParam<std::tuple<int, int>> {
     }
   }
 
+  // The changeover page's raw-flag panel, opened and closed with its key
+  // (Shift, Ctrl and Alt held, X) as the service technician opens it.
+  void mostraPannelloNascosto(mainwindow::PaginaMDI* pagina, const QString& radice) {
+    ASSERT_NE(pagina, nullptr);
+    // The program's key preview hands the page its keys.
+    gui::KeyPreviewFilter anteprima;
+    qApp->installEventFilter(&anteprima);
+    pagina->setFocus();
+    const auto tasto = [&] {
+      QTest::keyClick(pagina, Qt::Key_X, Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+      QApplication::processEvents();
+    };
+    tasto();
+    ASSERT_TRUE(pagina->control("Frame1")->Visible());
+    controlla(*pagina, "FRM_KVRCommutazione");
+    if (!radice.isEmpty())
+      kvrtest::Fotografa(pagina, radice + QString("raw-flags-%1").arg(lingua() == 0 ? "en" : "it"));
+    tasto();
+    qApp->removeEventFilter(&anteprima);
+    ASSERT_FALSE(pagina->control("Frame1")->Visible());
+  }
+
   QTemporaryDir cartella;
   ClsLingue salvato;
   std::string fontSalvato, separatoreSalvato;
@@ -184,6 +208,7 @@ TEST_P(TestiCheEntrano, EveryCaptionFitsItsBoxAtEveryWindowSize) {
         controlla(*f, nome);
       }
       if (foto) kvrtest::Fotografa(mdi.get(), radice + QString("%1-%2").arg(id).arg(suffisso));
+      if (id == 17) mostraPannelloNascosto(mdi->Form("FRM_KVRCommutazione"), foto ? radice : QString());
     }
     // The forms only a button opens, each alone as it first appears.
     for (const std::string& nome : mainwindow::MDIFrm::OrdineCreazione()) {
