@@ -28,7 +28,8 @@ inline constexpr DesignSize kBusyIndicatorSize{3570, 705};
 
 // How a form follows its size. The standard rule scales every control's
 // left and width by the width ratio, top and height by the height ratio and
-// font size by the smaller of the two, rounded; a few forms change it.
+// font size by the step of the smaller of the form's two ratios to its
+// design size, rounded; a few forms change it.
 struct ResizeRule {
   bool enabled = true;             // the corner panel never resizes
   bool scaleFonts = true;          // port-search strip, language panel: off
