@@ -28,6 +28,7 @@
 #include "core/MessageBoxSink.h"
 #include "core/ModLingue.h"
 #include "core/ModMain.h"
+#include "gui/FlexGrid.h"
 #include "gui/Keyboard.h"
 #include "mainwindow/MDIFrm.h"
 #include "shell/RegistroForm.h"
@@ -138,9 +139,11 @@ class TestiCheEntrano : public ::testing::TestWithParam<std::tuple<int, int>> {
     }
   }
 
-  // The changeover page's raw-flag panel, opened and closed with its key
-  // (Shift, Ctrl and Alt held, X) as the service technician opens it.
-  void mostraPannelloNascosto(mainwindow::PaginaMDI* pagina, const QString& radice) {
+  // A service panel (the changeover page's raw flags, the injector pop-up's
+  // driving parameters), opened and closed with its key (Shift, Ctrl and Alt
+  // held, X) as the service technician opens it.
+  void mostraPannelloNascosto(mainwindow::PaginaMDI* pagina, const QString& radice,
+                              const std::string& pannello = "Frame1") {
     ASSERT_NE(pagina, nullptr);
     // The program's key preview hands the page its keys.
     gui::KeyPreviewFilter anteprima;
@@ -151,13 +154,37 @@ class TestiCheEntrano : public ::testing::TestWithParam<std::tuple<int, int>> {
       QApplication::processEvents();
     };
     tasto();
-    ASSERT_TRUE(pagina->control("Frame1")->Visible());
-    controlla(*pagina, "FRM_KVRCommutazione");
+    ASSERT_TRUE(pagina->control(pannello)->Visible());
+    controlla(*pagina, pagina->objectName().toStdString());
     if (!radice.isEmpty())
-      kvrtest::Fotografa(pagina, radice + QString("raw-flags-%1").arg(lingua() == 0 ? "en" : "it"));
+      kvrtest::Fotografa(pagina, radice + QString::fromStdString(pannello + "-") + (lingua() == 0 ? "en" : "it"));
     tasto();
     qApp->removeEventFilter(&anteprima);
-    ASSERT_FALSE(pagina->control("Frame1")->Visible());
+    ASSERT_FALSE(pagina->control(pannello)->Visible());
+  }
+
+  // The changeover delay panel, opened with its button: its texts fit, and
+  // a click on the last breakpoint's column leaves the first one in sight.
+  void mostraRitardi(mainwindow::PaginaMDI* pagina, const QString& radice) {
+    ASSERT_NE(pagina, nullptr);
+    auto* apri = pagina->get<gui::KqButton>("CmdSwtchRitardo");
+    QTest::mouseClick(apri, Qt::LeftButton, {}, apri->rect().center());
+    QApplication::processEvents();
+    auto* g = pagina->get<gui::FlexGrid>("GrdTemp");
+    ASSERT_TRUE(g->isVisible());
+    controlla(*pagina, "FRM_KVRCommutazione");
+    const QRect ultima = g->cellRect(0, 8).intersected(g->viewport()->rect());
+    ASSERT_FALSE(ultima.isEmpty());
+    QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, ultima.center());
+    QApplication::processEvents();
+    EXPECT_EQ(g->LeftCol(), 1) << dove;
+    EXPECT_TRUE(g->viewport()->rect().contains(g->cellRect(0, 1))) << dove;
+    EXPECT_TRUE(g->viewport()->rect().contains(g->cellRect(1, 8))) << dove;
+    if (!radice.isEmpty())
+      kvrtest::Fotografa(pagina, radice + QString("delay-grid-%1").arg(lingua() == 0 ? "en" : "it"));
+    auto* chiudi = pagina->get<gui::KqButton>("CMD_Close");
+    QTest::mouseClick(chiudi, Qt::LeftButton, {}, chiudi->rect().center());
+    ASSERT_FALSE(g->isVisible());
   }
 
   QTemporaryDir cartella;
@@ -208,7 +235,10 @@ TEST_P(TestiCheEntrano, EveryCaptionFitsItsBoxAtEveryWindowSize) {
         controlla(*f, nome);
       }
       if (foto) kvrtest::Fotografa(mdi.get(), radice + QString("%1-%2").arg(id).arg(suffisso));
-      if (id == 17) mostraPannelloNascosto(mdi->Form("FRM_KVRCommutazione"), foto ? radice : QString());
+      if (id == 17) {
+        mostraPannelloNascosto(mdi->Form("FRM_KVRCommutazione"), foto ? radice : QString());
+        mostraRitardi(mdi->Form("FRM_KVRCommutazione"), foto ? radice : QString());
+      }
     }
     // The forms only a button opens, each alone as it first appears.
     for (const std::string& nome : mainwindow::MDIFrm::OrdineCreazione()) {
@@ -220,6 +250,15 @@ TEST_P(TestiCheEntrano, EveryCaptionFitsItsBoxAtEveryWindowSize) {
       controlla(*f, nome);
       if (foto) kvrtest::Fotografa(f, radice + QString::fromStdString(nome + "-" + suffisso));
       f->hide();
+    }
+    // The injector pop-up's driving parameters, which only its key shows.
+    if (mainwindow::PaginaMDI* f = mdi->Form("FrmInjSetPopUp")) {
+      const bool nascosto = f->isHidden();
+      f->show();
+      f->raise();
+      QApplication::processEvents();
+      mostraPannelloNascosto(f, foto ? radice : QString(), "FrmPilotaggioInj");
+      if (nascosto) f->hide();
     }
     for (const std::string& nome : laterali) {
       SCOPED_TRACE(nome);
