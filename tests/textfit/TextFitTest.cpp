@@ -28,6 +28,7 @@
 #include "core/MessageBoxSink.h"
 #include "core/ModLingue.h"
 #include "core/ModMain.h"
+#include "ecu/ModBlck.h"
 #include "gui/FlexGrid.h"
 #include "gui/Keyboard.h"
 #include "mainwindow/MDIFrm.h"
@@ -36,6 +37,7 @@
 #include "support/FinestraSenzaCollegamento.h"
 #include "support/TestStage.h"
 #include "support/TestiTagliati.h"
+#include "support/ValoreImmagine.h"
 
 // The main window's shared-state reset, reused as it is.
 #include "mainwindow/MainWindowTestSupport.cpp"
@@ -250,6 +252,25 @@ TEST_P(TestiCheEntrano, EveryCaptionFitsItsBoxAtEveryWindowSize) {
       controlla(*f, nome);
       if (foto) kvrtest::Fotografa(f, radice + QString::fromStdString(nome + "-" + suffisso));
       f->hide();
+    }
+    // The compensation tables of an ECU with the MultiAir rule: its grid and
+    // thresholds in place of the pressure table.
+    if (mainwindow::PaginaMDI* f = mdi->Form("FrmCompensa")) {
+      const int32_t tipo = ModMain::TipoHardware;
+      const int32_t flag = ModBlck::BlocchiEcu[3].Valori.size() > 50 ? ModBlck::BlocchiEcu[3].Valori[50] : 0;
+      ModMain::TipoHardware = 0;
+      kvrtest::ValoreImmagine(3, 50, flag | 0x10);
+      mdi->SelezioneScheda(8);
+      ModMain::OperazioneRichiesta = 0;
+      QApplication::processEvents();
+      EXPECT_TRUE(f->control("FrmGrdMultiAir")->Visible()) << dove;
+      controlla(*f, "FrmCompensa");
+      if (foto) kvrtest::Fotografa(f, radice + "FrmCompensa-multiair-" + suffisso);
+      mdi->SelezioneScheda(16);
+      ModMain::OperazioneRichiesta = 0;
+      QApplication::processEvents();
+      kvrtest::ValoreImmagine(3, 50, flag);
+      ModMain::TipoHardware = tipo;
     }
     // The injector pop-up's driving parameters, which only its key shows.
     if (mainwindow::PaginaMDI* f = mdi->Form("FrmInjSetPopUp")) {
