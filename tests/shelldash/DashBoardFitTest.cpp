@@ -152,6 +152,21 @@ class DashBoardFitTest : public ::testing::TestWithParam<int> {
     return g;
   }
 
+  // The main window with the strip shown under it.
+  FRM_KVRDashBoard* apriStriscia() {
+    mainwindow::OpzioniMDIFrm o;
+    o.timerReali = false;
+    shell::RegistraFormCruscotto(o);
+    mdi = std::make_unique<mainwindow::MDIFrm>(o);
+    mdi->resize(1024, 700);
+    mdi->MDIForm_Load();
+    mdi->show();
+    ModMain::RichiestaConnessione = 0;
+    auto* s = dynamic_cast<FRM_KVRDashBoard*>(mdi->Form("FRM_KVRDashBoard"));
+    if (s) s->show();
+    return s;
+  }
+
   QTemporaryDir cartella;
   ClsLingue salvato;
   std::string fontSalvato;
@@ -162,17 +177,8 @@ class DashBoardFitTest : public ::testing::TestWithParam<int> {
 
 TEST_P(DashBoardFitTest, EveryTextFitsAtEveryWindowSize) {
   const char* lingua = GetParam() == 0 ? "en" : "it";
-  mainwindow::OpzioniMDIFrm o;
-  o.timerReali = false;
-  shell::RegistraFormCruscotto(o);
-  mdi = std::make_unique<mainwindow::MDIFrm>(o);
-  mdi->resize(1024, 700);
-  mdi->MDIForm_Load();
-  mdi->show();
-  ModMain::RichiestaConnessione = 0;
-  auto* s = dynamic_cast<FRM_KVRDashBoard*>(mdi->Form("FRM_KVRDashBoard"));
+  FRM_KVRDashBoard* s = apriStriscia();
   ASSERT_NE(s, nullptr);
-  s->show();
   const struct {
     const char* nome;
     void (*prepara)();
@@ -199,17 +205,8 @@ TEST_P(DashBoardFitTest, EveryTextFitsAtEveryWindowSize) {
 // value shows are at least 35 % of its box's height on screen, never
 // smaller on a larger window, and the captions stay below the values.
 TEST_P(DashBoardFitTest, ValuesGrowWithTheWindowAndStayAboveTheCaptions) {
-  mainwindow::OpzioniMDIFrm o;
-  o.timerReali = false;
-  shell::RegistraFormCruscotto(o);
-  mdi = std::make_unique<mainwindow::MDIFrm>(o);
-  mdi->resize(1024, 700);
-  mdi->MDIForm_Load();
-  mdi->show();
-  ModMain::RichiestaConnessione = 0;
-  auto* s = dynamic_cast<FRM_KVRDashBoard*>(mdi->Form("FRM_KVRDashBoard"));
+  FRM_KVRDashBoard* s = apriStriscia();
   ASSERT_NE(s, nullptr);
-  s->show();
   struct Valore {
     const gui::Label* etichetta;
     const gui::Label* didascalia;
