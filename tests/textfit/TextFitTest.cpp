@@ -21,6 +21,7 @@
 #include <set>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "app/RegistroModuli.h"
@@ -31,6 +32,7 @@
 #include "ecu/ModBlck.h"
 #include "gui/FlexGrid.h"
 #include "gui/Keyboard.h"
+#include "gui/Label.h"
 #include "mainwindow/MDIFrm.h"
 #include "shell/RegistroForm.h"
 #include "support/DizionarioProdotto.h"
@@ -165,6 +167,24 @@ class TestiCheEntrano : public ::testing::TestWithParam<std::tuple<int, int>> {
     ASSERT_FALSE(pagina->control(pannello)->Visible());
   }
 
+  // The OBD page with the link data of a CAN car (its address the longest
+  // line), as the display tick shows them.
+  void mostraCollegamentoObd(mainwindow::PaginaMDI* pagina, const QString& radice) {
+    ASSERT_NE(pagina, nullptr);
+    const std::vector<BloccoEcu> salvati = ModBlck::BlocchiEcu;
+    kvrtest::ValoreImmagine(2, 2, 0x04);
+    for (auto [i, v] : {std::pair<int, int32_t>{0, 1}, {1, 6}, {14, 0}, {15, 0}, {16, 7}, {17, 0xE8}, {50, 0}})
+      kvrtest::ValoreImmagine(12, i, v);
+    mdi->Timer2_Timer();
+    QApplication::processEvents();
+    EXPECT_TRUE(pagina->get<gui::Label>("LblNumEcuObd")->Caption().contains("000007E8")) << dove;
+    controlla(*pagina, "FrmObd");
+    if (!radice.isEmpty()) kvrtest::Fotografa(mdi.get(), radice + "obd-link-" + (lingua() == 0 ? "en" : "it"));
+    ModBlck::BlocchiEcu = salvati;
+    mdi->Timer2_Timer();
+    QApplication::processEvents();
+  }
+
   // The changeover delay panel, opened with its button: its texts fit, and
   // a click on the last breakpoint's column leaves the first one in sight.
   void mostraRitardi(mainwindow::PaginaMDI* pagina, const QString& radice) {
@@ -237,6 +257,7 @@ TEST_P(TestiCheEntrano, EveryCaptionFitsItsBoxAtEveryWindowSize) {
         controlla(*f, nome);
       }
       if (foto) kvrtest::Fotografa(mdi.get(), radice + QString("%1-%2").arg(id).arg(suffisso));
+      if (id == 7) mostraCollegamentoObd(mdi->Form("FrmObd"), foto ? radice : QString());
       if (id == 17) {
         mostraPannelloNascosto(mdi->Form("FRM_KVRCommutazione"), foto ? radice : QString());
         mostraRitardi(mdi->Form("FRM_KVRCommutazione"), foto ? radice : QString());
