@@ -185,6 +185,16 @@ class TestiCheEntrano : public ::testing::TestWithParam<std::tuple<int, int>> {
     QApplication::processEvents();
   }
 
+  // Every cell of a grid that is laid out to show all of them lies inside
+  // it: a row cut at the bottom scrolls the grid when it becomes current.
+  void grigliaIntera(const gui::FlexGrid* g) {
+    ASSERT_NE(g, nullptr);
+    const QRect vista = g->viewport()->rect();
+    for (int r = 0; r < g->Rows(); ++r)
+      EXPECT_TRUE(vista.contains(g->cellRect(r, g->Cols() - 1)))
+          << dove << g->Name() << " row " << r << " " << g->cellRect(r, g->Cols() - 1).right() << "," << g->cellRect(r, g->Cols() - 1).bottom() << " in " << vista.width() << "x" << vista.height();
+  }
+
   // The changeover delay panel, opened with its button: its texts fit, and
   // a click on the last breakpoint's column leaves the first one in sight.
   void mostraRitardi(mainwindow::PaginaMDI* pagina, const QString& radice) {
@@ -309,6 +319,7 @@ TEST_P(TestiCheEntrano, EveryCaptionFitsItsBoxAtEveryWindowSize) {
       f->show();
       QApplication::processEvents();
       controlla(*f, nome);
+      if (nome == "FrmMappetta") grigliaIntera(f->get<gui::FlexGrid>("GrdMappetta"));
       if (foto) kvrtest::Fotografa(f, radice + QString::fromStdString(nome + "-" + suffisso));
       f->hide();
     }
