@@ -19,6 +19,7 @@
 #include "gui/Label.h"
 #include "gui/Rounding.h"
 #include "gui/Shape.h"
+#include "gui/Twips.h"
 #include "mainwindow/GlobaliFinestra.h"
 #include "mainwindow/MDIFrm.h"
 #include "core/ModPipe.h"
@@ -298,8 +299,12 @@ void FrmMappetta::Form_Resize() {
   dopo("LblPidVal07", "LblPidVal06");
   c("LblPidVal09")->setLeft(c("LblPidVal07")->Left());
   c("LblLongTerm")->setLeft(c("LblPidVal07")->Left());
-  const double colW = cl(gui::floorInt(grid_->Width() / 15) / grid_->Cols() * 15);
-  const double rowH = cl(gui::floorInt(grid_->Height() / 15) / grid_->Rows() * 15);
+  // The grid's whole pixels shared out in whole pixels: a share with a
+  // fraction is shown rounded, the cells outgrow the grid, and its last row,
+  // cut at the bottom, scrolls the first out of sight when it becomes
+  // current.
+  const double colW = gui::floorInt(gui::floorInt(grid_->Width() / 15) / static_cast<double>(grid_->Cols())) * 15.0;
+  const double rowH = gui::floorInt(gui::floorInt(grid_->Height() / 15) / static_cast<double>(grid_->Rows())) * 15.0;
   for (int i = 0; i < grid_->Cols(); ++i) {
     grid_->setColWidth(i, colW);
     grid_->setTextMatrix(0, i, QString::number(i * 512));
@@ -314,7 +319,8 @@ void FrmMappetta::Form_Resize() {
     }
   }
   // Its frame comes on top of the cells.
-  grid_->Move(grid_->Left(), grid_->Top(), colW * 9 + 45, rowH * 16 + 45);
+  const double bordo = gui::pixelsToTwips(2 * grid_->frameWidth(), gui::logicalDpi(grid_));
+  grid_->Move(grid_->Left(), grid_->Top(), colW * 9 + bordo, rowH * 16 + bordo);
   DisponiRegioniCarico();
   const int f = obd::DimensioneFontMappetta(W);
   for (gui::Control* x : controls())

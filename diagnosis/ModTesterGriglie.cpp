@@ -29,8 +29,11 @@ void compila(gui::FlexGrid& g, const std::vector<DefinizionePid>& tabella, const
   g.Clear();
   g.setRedraw(false);
   g.setCols(4);
-  const int larghezza2 = v == Vista::Selezione ? 100 : v == Vista::Valori ? 260 : 300;
-  const int fattori[4] = {100, v == Vista::Selezione ? 750 : 600, larghezza2, 0};
+  // The values view gives its value column room for the longest status
+  // texts ("Open loop, driving conditions"), taken from the names.
+  const int larghezza2 = v == Vista::Selezione ? 100 : v == Vista::Valori ? 340 : 300;
+  const int larghezza1 = v == Vista::Selezione ? 750 : v == Vista::Valori ? 520 : 600;
+  const int fattori[4] = {100, larghezza1, larghezza2, 0};
   for (int c = 0; c < 4; ++c) g.setColWidth(c, gui::roundHalfEven(g.Width() * fattori[c] / 1000.0));
   g.setRows(1);
   g.setTextMatrix(0, 0, gui::fromAnsi(t.Pid));

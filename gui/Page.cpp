@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 #include <QResizeEvent>
+#include <algorithm>
 
 #include "core/ClsLingue.h"
 #include "core/CodePage.h"
@@ -76,18 +77,27 @@ void Page::resizeTo(double width, double height) {
   const float rx = static_cast<float>(width) / static_cast<float>(previous_.Width);
   const float ry = static_cast<float>(height) / static_cast<float>(previous_.Height);
   fontRatio_ = rx;
-  for (Control* c : controls_) scaleControl(*c, rx, ry);
+  // Fonts follow the smaller of the form's two ratios to its design size:
+  // on a window wider than the design's shape the heights grow less than
+  // the widths, and a caption laid out on two lines at the design size
+  // would outgrow its label's height. Taken as the step from the size
+  // reached, so a resize there and back leaves the fonts as they were.
+  const auto scala = [this](double w, double h) {
+    return std::min(w / design_.Width, h / design_.Height);
+  };
+  const float rf = static_cast<float>(scala(width, height) / scala(previous_.Width, previous_.Height));
+  for (Control* c : controls_) scaleControl(*c, rx, ry, rf);
   previous_ = {roundHalfEven(width), roundHalfEven(height)};
   layoutHook();
   inResize_ = false;
   emit Resized();
 }
 
-void Page::scaleControl(Control& c, float rx, float ry) {
+void Page::scaleControl(Control& c, float rx, float ry, float rf) {
   if (rule_.skipTagZero && c.Tag() == "0") return;
   if (!rule_.forcedFamily.empty() && c.hasFont()) c.setFontName(rule_.forcedFamily);
   if (rule_.scaleFonts && c.hasFont() && !c.keepsFontOnResize()) {
-    const float size = static_cast<float>(c.FontSize()) * rx;
+    const float size = static_cast<float>(c.FontSize()) * rf;
     c.setFontSize(roundHalfEven(size));
   }
   if (!c.hasBox()) return;

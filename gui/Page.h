@@ -28,7 +28,8 @@ inline constexpr DesignSize kBusyIndicatorSize{3570, 705};
 
 // How a form follows its size. The standard rule scales every control's
 // left and width by the width ratio, top and height by the height ratio and
-// font size by the width ratio, rounded; a few forms change it.
+// font size by the step of the smaller of the form's two ratios to its
+// design size, rounded; a few forms change it.
 struct ResizeRule {
   bool enabled = true;             // the corner panel never resizes
   bool scaleFonts = true;          // port-search strip, language panel: off
@@ -148,7 +149,7 @@ class Page : public QWidget {
  private:
   QWidget* containerFor(const ControlSpec& desc);
   void registerControl(Control* c, const ControlSpec& desc);
-  void scaleControl(Control& c, float rx, float ry);
+  void scaleControl(Control& c, float rx, float ry, float rf);
   QString captionFor(const CaptionSource& src, int lang) const;
 
   FormsEnvironment env_;

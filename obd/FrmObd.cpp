@@ -194,17 +194,18 @@ void FrmObd::costruisci() {
   auto* picLbl = etichetta("LBLPIC_OBD", 2780, 3040, 1070, 255);
   picLbl->setAlignment(2);
   etichetta("LabOBDStatusConnection", 150, 3330, 1800, 255, true);
-  etichetta("LblShortTerm", 1980, 3330, 900, 255)->setAlignment(2);
-  etichetta("LblLongTerm", 2950, 3330, 900, 255)->setAlignment(2);
+  // The loop status ("Nessuno stato") takes room from the two trims.
+  etichetta("LblShortTerm", 2085, 3330, 900, 255)->setAlignment(2);
+  etichetta("LblLongTerm", 2985, 3330, 900, 255)->setAlignment(2);
   etichetta("lblStatusB", 640, 3330, 1300, 255)->setVisible(false);
   etichetta("LblStatusB1", 150, 3640, 480, 300, true);
-  valore("LblPidVal03_B1", 640, 3620, 1300, 300);
-  valore("LblPidVal06", 1980, 3620, 900, 300);
-  valore("LblPidVal07", 2950, 3620, 900, 300);
+  valore("LblPidVal03_B1", 640, 3620, 1500, 300);
+  valore("LblPidVal06", 2170, 3620, 830, 300);
+  valore("LblPidVal07", 3020, 3620, 830, 300);
   etichetta("LblStatusB2", 150, 4000, 480, 300, true);
-  valore("LblPidVal03_B2", 640, 3980, 1300, 300);
-  valore("LblPidVal08", 1980, 3980, 900, 300);
-  valore("LblPidVal09", 2950, 3980, 900, 300);
+  valore("LblPidVal03_B2", 640, 3980, 1500, 300);
+  valore("LblPidVal08", 2170, 3980, 830, 300);
+  valore("LblPidVal09", 3020, 3980, 830, 300);
   forma("SHP", 8, 120, 3950, 3760, 360)->setBorderColor(0x999999);
 
   // ---- Mean correction scale ----

@@ -3,6 +3,7 @@
 #include <QFont>
 #include <QPalette>
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "core/ModGlobFunct.h"
@@ -187,10 +188,14 @@ void FRM_KVRDashBoard::creaControlli() {
     if (n == 5) {
       // Two columns of trims, fast on the left and slow on the right.
       const double larga = (b.width - cw - 120) / 2;
+      // The legend sits between the rows: the upper trims end above it, so
+      // fonts fitted to their boxes never run into it, and the lower ones are
+      // as high so all four share one size.
+      constexpr double kTopLegenda = 450;
       for (int k : {5, 6}) {
         const double x = 60 + cw + (k - 5) * larga;
-        dxh_[static_cast<size_t>(k)] = etichetta("LABDXH", k, {x, sopra, larga, alto}, {}, true);
-        dxl_[static_cast<size_t>(k)] = etichetta("LABDXL", k, {x, sotto, larga, alto}, {}, true);
+        dxh_[static_cast<size_t>(k)] = etichetta("LABDXH", k, {x, sopra, larga, kTopLegenda - sopra}, {}, true);
+        dxl_[static_cast<size_t>(k)] = etichetta("LABDXL", k, {x, sotto, larga, kTopLegenda - sopra}, {}, true);
       }
       gui::ControlSpec l;
       l.kind = gui::ControlKind::Label;
@@ -198,7 +203,7 @@ void FRM_KVRDashBoard::creaControlli() {
       l.container = "FRM";
       l.containerIndex = n;
       // Between the two rows of values, clear of both.
-      l.box = {60 + cw, 450, 2 * larga, 270};
+      l.box = {60 + cw, kTopLegenda, 2 * larga, 270};
       l.caption = gui::CaptionSource::fixed("Breve% / Lungo%");
       l.font = {"Arial", 7, false};
       l.foreColor = gui::RGB(64, 64, 64);
@@ -241,8 +246,6 @@ std::vector<QString> FRM_KVRDashBoard::campioni(const gui::Label* l) const {
     return {tag, tag + QStringLiteral(" ") + SuffissoObd};
   }
   if (l->Name() != "LABDXH" && l->Name() != "LABDXL") return {l->Caption()};
-  // The state is fitted to the text it shows, which changes seldom.
-  if (l == LABDXH(4)) return {l->Caption()};
   // The widest text each value can take (digits are of one width in the
   // interface fonts), and the dashes.
   using gui::numberToText;
@@ -257,24 +260,61 @@ std::vector<QString> FRM_KVRDashBoard::campioni(const gui::Label* l) const {
   }
 }
 
-void FRM_KVRDashBoard::adattaCaratteri() {
-  for (gui::Control* c : controls())
-    if (auto* l = dynamic_cast<gui::Label*>(c)) adattaCarattere(l);
+double FRM_KVRDashBoard::puntiMassimi(const gui::Label* l, double tetto) const {
+  return puntiMassimi(l, campioni(l), tetto);
 }
 
-void FRM_KVRDashBoard::adattaCarattere(gui::Label* l) {
-  const gui::DesignSize d = designSize();
-  const double scala = std::min(ScaleWidth() / d.Width, ScaleHeight() / d.Height);
-  constexpr double kMinimo = 4;
-  const std::vector<QString> testi = campioni(l);
-  double punti = std::max(kMinimo, static_cast<double>(gui::roundHalfEven(l->desc().font.points * scala)));
+double FRM_KVRDashBoard::puntiMassimi(const gui::Label* l, const std::vector<QString>& testi, double tetto) const {
+  // The largest size in half points, from 4 points up to the ceiling, at
+  // which every text fits: the box's height bounds it long before the
+  // ceiling.
+  constexpr int kMinimo = 8;
   QFont f = l->font();
-  auto entrano = [&] {
-    f.setPointSizeF(punti);
-    return std::all_of(testi.begin(), testi.end(), [&](const QString& t) { return l->fitsText(t, f); });
+  auto entrano = [&](int mezzi) {
+    f.setPointSizeF(mezzi / 2.0);
+    return std::all_of(testi.begin(), testi.end(), [&](const QString& t) { return t.isEmpty() || l->fitsText(t, f); });
   };
-  while (punti > kMinimo && !entrano()) punti -= 0.5;
-  l->setFontSize(punti);
+  int basso = kMinimo, alto = std::max(kMinimo, static_cast<int>(tetto * 2));
+  if (entrano(alto)) return alto / 2.0;
+  while (alto - basso > 1) {
+    const int m = (basso + alto) / 2;
+    (entrano(m) ? basso : alto) = m;
+  }
+  return basso / 2.0;
+}
+
+void FRM_KVRDashBoard::adattaCaratteri() {
+  // Each text at the largest font its box takes, so the values grow with
+  // the window and read from a step away; a box's two values share one size
+  // (the state, a word, has its own), and its captions and the trims' legend
+  // stay below the values by the designed ratio.
+  constexpr double kTetto = 72;
+  for (int n = 0; n < 7; ++n) {
+    const int d = kIndiceDidascalia[static_cast<size_t>(n)];
+    const int v = kIndiceValore[static_cast<size_t>(n)];
+    std::vector<gui::Label*> valori = {LABDXL(v)};
+    if (n != 0) valori.push_back(LABDXH(v));
+    if (n == 5) valori.insert(valori.end(), {LABDXH(6), LABDXL(6)});
+    double punti = kTetto;
+    for (const gui::Label* l : valori) punti = std::min(punti, puntiMassimi(l, kTetto));
+    for (gui::Label* l : valori) l->setFontSize(punti);
+    if (n == 0) {
+      // Each state text's own size, measured now so that a change of state
+      // on a display tick only applies it.
+      for (size_t i = 0; i < puntiStato_.size(); ++i)
+        puntiStato_[i] = puntiMassimi(LABDXH(4), {testoStato(static_cast<int>(i))}, punti);
+      applicaStato();
+    }
+    const double rapporto = LABSXH(d)->desc().font.points / LABDXL(v)->desc().font.points;
+    const double tetto = std::floor(punti * rapporto * 2) / 2;
+    const double didascalie = std::min(puntiMassimi(LABSXH(d), tetto), puntiMassimi(LABSXL(d), tetto));
+    LABSXH(d)->setFontSize(didascalie);
+    LABSXL(d)->setFontSize(didascalie);
+    if (n == 5) {
+      const double legenda = std::floor(punti * LABDIDA()->desc().font.points / LABDXH(5)->desc().font.points * 2) / 2;
+      LABDIDA()->setFontSize(puntiMassimi(LABDIDA(), legenda));
+    }
+  }
 }
 
 void FRM_KVRDashBoard::VisulizzaBarraVariabili() {
@@ -380,22 +420,31 @@ void FRM_KVRDashBoard::aggiornaCorrezioni(bool chiave) {
   }
 }
 
+QString FRM_KVRDashBoard::testoStato(int stato) const {
+  const std::array<const QString*, 5> testi = {&TestoNormale, &TestoAlternativo, &TestoAlternativo40,
+                                               &TestoChiaveOff, &TestoForzato};
+  return testi.at(static_cast<size_t>(stato))->toUpper();
+}
+
+void FRM_KVRDashBoard::applicaStato() { LABDXH(4)->setFontSize(puntiStato_.at(static_cast<size_t>(stato_))); }
+
 void FRM_KVRDashBoard::aggiornaStato(bool chiave) {
-  QString stato;
-  if (!chiave) {
-    stato = TestoChiaveOff;
-  } else {
+  // 0 normal, 1 alternative, 2 alternative with bit 0x40, 3 key off,
+  // 4 override.
+  int stato = 3;
+  if (chiave) {
     const int32_t s37 = B(1, 37);
     const int32_t s44 = B(1, 44);
-    if ((s37 & 0x60) == 0 && B(2, 1) != 0 && (s44 & 0x30) == 0) stato = TestoNormale;
-    else if ((s44 & 0x40) != 0) stato = TestoAlternativo40;
-    else stato = TestoAlternativo;
-    if ((s37 & 0x08) != 0 && B(1, 32) != 0) stato = TestoForzato;
+    if ((s37 & 0x60) == 0 && B(2, 1) != 0 && (s44 & 0x30) == 0) stato = 0;
+    else if ((s44 & 0x40) != 0) stato = 2;
+    else stato = 1;
+    if ((s37 & 0x08) != 0 && B(1, 32) != 0) stato = 4;
   }
-  stato = stato.toUpper();
-  if (LABDXH(4)->Caption() == stato) return;
-  scrivi(LABDXH(4), stato);
-  adattaCarattere(LABDXH(4));
+  const QString testo = testoStato(stato);
+  if (LABDXH(4)->Caption() == testo) return;
+  stato_ = stato;
+  scrivi(LABDXH(4), testo);
+  applicaStato();
 }
 
 }  // namespace shell

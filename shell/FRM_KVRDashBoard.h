@@ -66,11 +66,18 @@ class FRM_KVRDashBoard : public mainwindow::PaginaMDI {
 
  private:
   void creaControlli();
-  // Each label's font: its design size times the smaller of the strip's two
-  // ratios to its design size, made smaller still until every text the
-  // label can show fits its box.
+  // Every label's font fitted to its box (on a resize and a language change
+  // only, never on a display tick).
   void adattaCaratteri();
-  void adattaCarattere(gui::Label* l);
+  // The largest font size, to `tetto` points at most, at which every text
+  // label `l` can show fits it.
+  double puntiMassimi(const gui::Label* l, double tetto) const;
+  double puntiMassimi(const gui::Label* l, const std::vector<QString>& testi, double tetto) const;
+  // State text `stato` (0 normal, 1 alternative, 2 alternative with bit
+  // 0x40, 3 key off, 4 override) as the state label shows it.
+  QString testoStato(int stato) const;
+  // The state label's size fitted at the last resize for the state shown.
+  void applicaStato();
   std::vector<QString> campioni(const gui::Label* l) const;
   void aggiornaVisibilita();
   void aggiornaLambda(gui::Label* didascalia, gui::Label* valore, bool propria, bool daObd, int32_t filtrato,
@@ -82,6 +89,9 @@ class FRM_KVRDashBoard : public mainwindow::PaginaMDI {
   std::array<gui::Label*, 7> sxh_{}, sxl_{};
   std::array<gui::Label*, 8> dxh_{}, dxl_{};
   gui::Label* dida_ = nullptr;
+  // The state shown and each state text's font size.
+  int stato_ = 3;
+  std::array<double, 5> puntiStato_{};
   gui::Shape* contorno_ = nullptr;
 };
 

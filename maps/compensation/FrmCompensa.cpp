@@ -168,13 +168,16 @@ FrmCompensa::FrmCompensa(QWidget* parent, const gui::FormsEnvironment& env)
     add<gui::Label>(l)->setBackStyle(0);
   }
   // MultiAir thresholds.
+  // Each caption on one line beside its list: "Pressure threshold" needs
+  // more room, taken from the lists (numbers 1 to 32), so both pairs stay
+  // clear of the enable button.
   auto lista = [&](const char* nome, const char* etichetta, double sx, const char* frame) {
-    auto l = descrivi(gui::ControlKind::Label, etichetta, -1, {sx, 180, 1300, 315}, frame);
+    auto l = descrivi(gui::ControlKind::Label, etichetta, -1, {sx - 400, 180, 1700, 315}, frame);
     l.visible = false;
     auto* lab = add<gui::Label>(l);
     lab->setBackStyle(0);
     lab->setAlignment(1);
-    auto s = descrivi(gui::ControlKind::ComboBox, nome, -1, {sx + 1350, 120, 1000, 315}, frame);
+    auto s = descrivi(gui::ControlKind::ComboBox, nome, -1, {sx + 1350, 120, 700, 315}, frame);
     s.visible = false;
     auto* c = add<gui::ComboBox>(s);
     c->setStyle(2);
@@ -182,7 +185,7 @@ FrmCompensa::FrmCompensa(QWidget* parent, const gui::FormsEnvironment& env)
     return c;
   };
   connect(lista("CmbRpmSoh", "lblRpmSoh", 4500, "FrmGrdMultiAir"), &gui::ComboBox::Click, this, [this] { CmbRpmSoh_Click(); });
-  connect(lista("cmbVacSoh", "lblVacSoh", 6900, "FrmGrdMultiAir"), &gui::ComboBox::Click, this, [this] { cmbVacSoh_Click(); });
+  connect(lista("cmbVacSoh", "lblVacSoh", 7000, "FrmGrdMultiAir"), &gui::ComboBox::Click, this, [this] { cmbVacSoh_Click(); });
   // Acceleration frame.
   {
     auto s = descrivi(gui::ControlKind::ComboBox, "CmbSmagAcc", -1, {7620, 150, 1455, 315}, "FrmGrdSmag");

@@ -369,7 +369,9 @@ void FRM_KVRCommutazione::costruisci() {
       c.kind = gui::ControlKind::CheckBox;
       c.name = nome;
       c.index = k;
-      c.box = {105, alto, 1815, 180};  // rows 180 to 270 twips apart
+      // Rows 180 to 270 twips apart; as wide as the panel takes and as high
+      // as a line of the panel's font, so no caption is cut.
+      c.box = {105, alto, 2055, 210};
       c.caption = gui::CaptionSource::fixed(testo);
       c.font = {"MS Sans Serif", 8.25, true};
       c.foreColor = 0x00C000;

@@ -202,7 +202,9 @@ void FrmInjSetPopUp::costruisci() {
     gui::ControlSpec l;
     l.kind = gui::ControlKind::Label;
     l.name = nomi[i][0];
-    l.box = {120, 180.0 + 420 * i, 1335, 315};
+    // Wide enough for "MinTimePPG" in the bold face; the boxes beside them
+    // move right within the frame.
+    l.box = {120, 180.0 + 420 * i, 1425, 315};
     l.font = {"MS Sans Serif", 9.75, true};
     l.caption = gui::CaptionSource::fixed(nomi[i][2]);
     l.container = "FrmPilotaggioInj";
@@ -210,7 +212,7 @@ void FrmInjSetPopUp::costruisci() {
     gui::ControlSpec t;
     t.kind = gui::ControlKind::TextBox;
     t.name = nomi[i][1];
-    t.box = {1500, 150.0 + 420 * i, 1095, 345};
+    t.box = {1560, 150.0 + 420 * i, 1080, 345};
     t.font = {"MS Sans Serif", 9.75, true};
     t.container = "FrmPilotaggioInj";
     add<gui::TextBox>(t)->setLocked(true);

@@ -1,5 +1,5 @@
 // The proportional resize: boxes by the width and height ratios, fonts by
-// the width ratio rounded half-even, combos keeping their height, and no
+// the smaller ratio to the design size rounded half-even, combos keeping their height, and no
 // drift across repeated resizes because boxes stay in double twips.
 #include <QRandomGenerator>
 
@@ -48,8 +48,11 @@ TEST(Resize, BoxesFollowTheRatiosAndCombosKeepTheirHeight) {
   } cases[] = {
       // Half the width and height: 8 x 0.5 = 4, 9 x 0.5 = 4.5 -> 4, 10 -> 5.
       {6000, 3502.5, {60, 120, 750, 247.5}, {1500, 500, 1002.5, 157.5}, {3000, 1500, 907.5, 315}, 4, 4, 5},
-      // 1.5 times wider, same height: fonts 12, 13.5 -> 14, 15.
-      {18000, 7005, {180, 240, 2250, 495}, {4500, 1000, 3007.5, 315}, {9000, 3000, 2722.5, 315}, 12, 14, 15},
+      // 1.5 times wider, same height: the fonts follow the smaller ratio and
+      // keep their size, so a two-line caption keeps its label's height.
+      {18000, 7005, {180, 240, 2250, 495}, {4500, 1000, 3007.5, 315}, {9000, 3000, 2722.5, 315}, 8, 9, 10},
+      // 1.5 times wider and higher: fonts 12, 13.5 -> 14, 15.
+      {18000, 10507.5, {180, 360, 2250, 742.5}, {4500, 1500, 3007.5, 472.5}, {9000, 4500, 2722.5, 315}, 12, 14, 15},
   };
   for (const Case& c : cases) {
     SamplePage s;

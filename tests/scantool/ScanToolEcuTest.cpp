@@ -174,6 +174,18 @@ TEST_F(ScanToolEcuTest, PidSwitchedOnReachesBlock19AndTheValuesViewShowsLiveValu
   ASSERT_EQ(ModBlck::LeggiBloccoDaEcu(18), 0);
   t->AggiornaRealTime();
   EXPECT_GT(std::stod(cella(t, r, 2)), 2000) << cella(t, r, 2);
+  // Warm and under full load the car runs in open loop: the longest status
+  // text fits its column.
+  chiedi("temp 90");
+  chiedi("load 90");
+  ASSERT_TRUE(Attendi([&] { return valoreEcu("18:3") == 0x04; }));
+  ASSERT_EQ(ModBlck::LeggiBloccoDaEcu(18), 0);
+  t->AggiornaRealTime();
+  const int stato = rigaPid(t, 0x03);
+  ASSERT_GT(stato, 0);
+  const QString aperto = QString::fromStdString(cella(t, stato, 2)).trimmed();
+  EXPECT_EQ(aperto, "Open loop, driving conditions");
+  EXPECT_LE(g->fontMetrics().horizontalAdvance(aperto), g->cellRect(stato, 2).adjusted(2, 1, -3, -2).width());
   Fotografa(t, "scan-values.png");
 }
 

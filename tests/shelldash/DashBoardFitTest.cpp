@@ -10,7 +10,11 @@
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QTemporaryDir>
+#include <QImage>
+#include <QRegularExpression>
+#include <map>
 #include <memory>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -90,6 +94,21 @@ QRect RettangoloTesto(const gui::Label* l, const QWidget* strip) {
   return QRect(l->mapTo(strip, r.topLeft()), r.size());
 }
 
+// Rows of the picture `strip` taken inside label `l` that hold text ink (a
+// pixel far darker than the box): the rendered height of what it shows.
+int AltezzaInchiostro(const QImage& strip, const gui::Label* l, const QWidget* s) {
+  const QRect r(l->mapTo(s, QPoint(0, 0)), l->size());
+  int primo = -1, ultimo = -1;
+  for (int y = r.top(); y <= r.bottom(); ++y)
+    for (int x = r.left(); x <= r.right(); ++x)
+      if (qGray(strip.pixel(x, y)) < 110) {
+        if (primo < 0) primo = y;
+        ultimo = y;
+        break;
+      }
+  return primo < 0 ? 0 : ultimo - primo + 1;
+}
+
 class DashBoardFitTest : public ::testing::TestWithParam<int> {
  protected:
   void SetUp() override {
@@ -133,6 +152,21 @@ class DashBoardFitTest : public ::testing::TestWithParam<int> {
     return g;
   }
 
+  // The main window with the strip shown under it.
+  FRM_KVRDashBoard* apriStriscia() {
+    mainwindow::OpzioniMDIFrm o;
+    o.timerReali = false;
+    shell::RegistraFormCruscotto(o);
+    mdi = std::make_unique<mainwindow::MDIFrm>(o);
+    mdi->resize(1024, 700);
+    mdi->MDIForm_Load();
+    mdi->show();
+    ModMain::RichiestaConnessione = 0;
+    auto* s = dynamic_cast<FRM_KVRDashBoard*>(mdi->Form("FRM_KVRDashBoard"));
+    if (s) s->show();
+    return s;
+  }
+
   QTemporaryDir cartella;
   ClsLingue salvato;
   std::string fontSalvato;
@@ -143,17 +177,8 @@ class DashBoardFitTest : public ::testing::TestWithParam<int> {
 
 TEST_P(DashBoardFitTest, EveryTextFitsAtEveryWindowSize) {
   const char* lingua = GetParam() == 0 ? "en" : "it";
-  mainwindow::OpzioniMDIFrm o;
-  o.timerReali = false;
-  shell::RegistraFormCruscotto(o);
-  mdi = std::make_unique<mainwindow::MDIFrm>(o);
-  mdi->resize(1024, 700);
-  mdi->MDIForm_Load();
-  mdi->show();
-  ModMain::RichiestaConnessione = 0;
-  auto* s = dynamic_cast<FRM_KVRDashBoard*>(mdi->Form("FRM_KVRDashBoard"));
+  FRM_KVRDashBoard* s = apriStriscia();
   ASSERT_NE(s, nullptr);
-  s->show();
   const struct {
     const char* nome;
     void (*prepara)();
@@ -170,8 +195,53 @@ TEST_P(DashBoardFitTest, EveryTextFitsAtEveryWindowSize) {
       std::string elenco;
       for (const std::string& x : g) elenco += "\n  " + x;
       EXPECT_TRUE(g.empty()) << elenco;
-      if (m.w == 1600 || m.w == 780)
+      if (m.w == 1920 || m.w == 1280 || m.w == 780)
         kvrtest::Fotografa(s, QString("dashboard-%1x%2-%3-%4").arg(m.w).arg(m.h).arg(look.nome).arg(lingua));
+    }
+  }
+}
+
+// The values are read from a step away: from 1280 x 800 up, the digits a
+// value shows are at least 35 % of its box's height on screen, never
+// smaller on a larger window, and the captions stay below the values.
+TEST_P(DashBoardFitTest, ValuesGrowWithTheWindowAndStayAboveTheCaptions) {
+  FRM_KVRDashBoard* s = apriStriscia();
+  ASSERT_NE(s, nullptr);
+  struct Valore {
+    const gui::Label* etichetta;
+    const gui::Label* didascalia;
+  };
+  // Ink height at 1280 x 800 of each label and the text it shows there.
+  std::map<std::pair<const gui::Label*, QString>, int> prima;
+  for (const Misura m : {Misura{1280, 800}, Misura{1600, 1000}, Misura{1920, 1080}}) {
+    mdi->resize(m.w, m.h);
+    QApplication::processEvents();
+    for (void (*prepara)() : {TrimObd, CorrezioniIstantanee}) {
+      prepara();
+      s->VisulizzaBarraVariabili();
+      const QImage foto = s->grab().toImage();
+      const std::vector<Valore> valori = {
+          {s->LABDXL(4), s->LABSXL(4)}, {s->LABDXH(0), s->LABSXH(0)}, {s->LABDXL(0), s->LABSXL(0)},
+          {s->LABDXH(1), s->LABSXH(1)}, {s->LABDXL(1), s->LABSXL(1)}, {s->LABDXH(2), s->LABSXH(2)},
+          {s->LABDXL(2), s->LABSXL(2)}, {s->LABDXH(3), s->LABSXH(3)}, {s->LABDXL(3), s->LABSXL(3)},
+          {s->LABDXH(5), s->LABSXH(5)}, {s->LABDXH(6), s->LABSXH(5)}, {s->LABDXL(5), s->LABSXL(5)},
+          {s->LABDXL(6), s->LABSXL(5)}, {s->LABDXH(7), s->LABSXH(6)}, {s->LABDXL(7), s->LABSXL(6)}};
+      for (const Valore& v : valori) {
+        // The dashes of a value not available are no digits to read.
+        if (!v.etichetta->isVisibleTo(s) || !v.etichetta->text().contains(QRegularExpression("\\d"))) continue;
+        SCOPED_TRACE(testing::Message() << m.w << "x" << m.h << " " << v.etichetta->Name() << "("
+                                        << v.etichetta->Index() << ") \"" << v.etichetta->text().toStdString()
+                                        << "\"");
+        const int alto = AltezzaInchiostro(foto, v.etichetta, s);
+        EXPECT_GE(alto * 100, 35 * v.etichetta->height()) << alto << " px in " << v.etichetta->height();
+        const auto chiave = std::make_pair(v.etichetta, v.etichetta->text());
+        if (m.w == 1280) {
+          prima[chiave] = alto;
+        } else if (m.w == 1920) {
+          EXPECT_GE(alto, prima.at(chiave));
+        }
+        EXPECT_LT(v.didascalia->font().pointSizeF(), v.etichetta->font().pointSizeF());
+      }
     }
   }
 }
