@@ -198,6 +198,22 @@ bool SalvaMemoriaSuFile(const std::string& percorso);
 // The lines the offline save writes (for the writer and the tests).
 std::vector<std::string> RigheMemoria();
 
+// What the check of a whole configuration file found before any of it is
+// used: a file this product saves, or one of the earlier edition, is whole;
+// a section whose frame is unsound is damage; a section missing, or a line
+// that ends the file half way, is a file cut short; an identification of
+// another product's firmware is another product's file.
+enum class StatoFileConfigurazione { Integro, Danneggiato, Troncato, AltroProdotto };
+struct ControlloFileConfigurazione {
+    StatoFileConfigurazione stato = StatoFileConfigurazione::Integro;
+    std::string sezione;  // the section found unsound or missing
+};
+// `righe`: the file's lines as ModBlck::LeggiFileTesto gives them.
+ControlloFileConfigurazione ControllaFileConfigurazione(const std::vector<std::string>& righe);
+// Why the last load into the ECU refused its file (Integro when the load
+// did not refuse the file itself), for the caller's message.
+inline ControlloFileConfigurazione UltimoFileRifiutato;
+
 // One request of a load, prepared before anything is sent.
 struct VoceCaricamento {
     enum class Tipo { Trama, Cancella87, Cancella86e88 } tipo = Tipo::Trama;
@@ -207,6 +223,7 @@ struct VoceCaricamento {
 struct PianoCaricamento {
     bool valido = false;
     std::string motivo;          // why a file was refused
+    ControlloFileConfigurazione controllo;  // what of the file made it refused
     std::vector<VoceCaricamento> voci;
     bool flagObd = false;        // the file's OBD flag of block 2
     bool modello = false;        // the file is a template

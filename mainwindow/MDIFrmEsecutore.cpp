@@ -235,6 +235,9 @@ void riga17(Esecuzione& e) {
       // there only in part, and the image must show what the ECU holds.
       msgbox::show(msgbox::Icon::None, ModMain::TitoloProgramma, e.f.TestoFile(1));
       if (ModMain::RichiestaOffline == 0 && ModMain::RichiestaUscita == 0) ModMain::RichiestaConnessione = 1;
+    } else if (ModMain::UltimoFileRifiutato.stato != ModMain::StatoFileConfigurazione::Integro) {
+      // The file itself was refused before anything went out: say why.
+      e.f.AvvisoFileRifiutato(ModMain::UltimoFileRifiutato, ModMain::FileConfigurazioneDaCaricare, true);
     } else {
       e.scatola(29);
     }

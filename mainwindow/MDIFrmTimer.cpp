@@ -194,6 +194,7 @@ void MDIFrm::azioneOffline(int32_t codice) {
 
   // A whole file loaded is an image some file holds; every other change
   // of the configuration is an edit that only a save keeps.
+  const bool modificheDiPrima = ModificheOfflineNonSalvate;
   if (codice == 18 && ModGlobFunct::EsisteFile(FileConfigurazioneDaCaricare))
     ModificheOfflineNonSalvate = false;
   else if (ModificaLaConfigurazione(codice))
@@ -201,7 +202,10 @@ void MDIFrm::azioneOffline(int32_t codice) {
   if (codice == 18 || codice == 53) {
     std::string file = FileConfigurazioneDaCaricare;
     int32_t c = codice;
+    UltimoFileRifiutato = {};
     CaricaFileConfigurazione(c, file);
+    // A file refused whole replaced nothing: the image's edits stay unsaved.
+    if (UltimoFileRifiutato.stato != StatoFileConfigurazione::Integro) ModificheOfflineNonSalvate = modificheDiPrima;
     const BloccoEcu* b0 = blocco(0);
     if (PaginaMDI* p = pagina("FrmMisc")) p->VisualizzaDatiCentralina(b0 ? b0->RispostaGrezza : "", FirmwareAtteso);
     if (PaginaMDI* p = pagina("FrmRetta")) {

@@ -1,4 +1,5 @@
-# Texts of the main window's link: a configuration file loaded only in part,
+# Texts of the main window's link: a configuration file loaded only in part
+# or refused whole,
 # offline edits offered for saving before a full read replaces them, and the
 # restore of the settings saved before an interrupted auto-tuning.
 TEXTS = {
@@ -13,6 +14,22 @@ TEXTS = {
             'la lettura della centralina le sostituisce. Salvarle prima in un file di configurazione?'),
         3: ('The changes could not be saved, so the ECU is not read. File:',
             'Non è stato possibile salvare le modifiche, quindi la centralina non viene letta. File:'),
+    }),
+    '[MDIFrm_FileRifiutato]': (7, {
+        1: ('The configuration file is damaged: one of its sections does not hold sound ECU data.',
+            'Il file di configurazione è danneggiato: una delle sue sezioni non contiene dati validi della '
+            'centralina.'),
+        2: ('The configuration file is cut short: part of the configuration is missing.',
+            'Il file di configurazione è troncato: manca una parte della configurazione.'),
+        3: ('The configuration file was made for another product.',
+            'Il file di configurazione è stato creato per un altro prodotto.'),
+        4: ('The file was not loaded and nothing was written: the ECU keeps the configuration it had.',
+            'Il file non è stato caricato e non è stato scritto nulla: la centralina mantiene la configurazione '
+            'che aveva.'),
+        5: ('The file was not loaded: the configuration shown has not changed.',
+            'Il file non è stato caricato: la configurazione mostrata non è cambiata.'),
+        6: ('File:', 'File:'),
+        7: ('Section:', 'Sezione:'),
     }),
     '[MDIFrm_Link]': (3, {
         1: ('The settings saved before the interrupted auto-tuning could not all be written back to the ECU. '
