@@ -108,6 +108,15 @@ int LeggiMappa(MappaGas& mappa, Configurazione16& configurazione);
 // edit whose write failed is sent again. What the editor keeps for its undo
 // plays no part.
 bool ScriviMappa(MappaGas& mappa, Configurazione16& configurazione, bool forza);
+// What the last ScriviMappa left in the ECU when it failed: how many of the
+// pieces it was to send had been written, of how many (0 of n after a write
+// that went through or failed before its first piece). A failure with some
+// written leaves the ECU running on a map partly new.
+struct ScritturaMappaInterrotta {
+    int scritti = 0;
+    int daScrivere = 0;
+};
+inline ScritturaMappaInterrotta UltimaScritturaMappa;
 // The same; the reference copies are ignored (kept for existing callers).
 inline bool ScriviMappa(MappaGas& mappa, MappaGas& /*riferimento*/, Configurazione16& configurazione,
                         Configurazione16& /*configurazioneRiferimento*/, bool forza)
