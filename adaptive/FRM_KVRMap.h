@@ -60,6 +60,7 @@ class FRM_KVRMap : public mainwindow::PaginaMDI {
   void VisualizzaTarget(bool SiNo) override;
   void Form_Resize() override;
   void Form_KeyUp(int& KeyCode, int Shift) override;
+  bool UscitaConsentita() override;
 
   void RiempiCmbSwtch(const std::vector<std::string>& FileArr);
   void AggiornaValoriMappettaMAP(std::string& StrMemoOld, const std::string& StrMemoNew, bool ColSegno,

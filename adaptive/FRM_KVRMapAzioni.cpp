@@ -396,6 +396,13 @@ void FRM_KVRMap::cmdabilmodificazione_Click() {
   MemoTRisultExt.clear();
 }
 
+bool FRM_KVRMap::UscitaConsentita() {
+  // The edits live only in the grid until they are written: closing the
+  // program drops them, so the user says so first.
+  if (ModificheNonSalvate_ != -1) return true;
+  return gui::MsgBox(gui::toAnsi(tMap(51)), gui::vbYesNo + gui::vbQuestion, gui::toAnsi(entry(0))) == gui::vbYes;
+}
+
 void FRM_KVRMap::modificaSelezione(int32_t passo) {
   ModificheNonSalvate_ = -1;
   const auto r = ModMappette::LeggiSelezione(grid_->Row(), grid_->Col(), grid_->RowSel(), grid_->ColSel());

@@ -29,8 +29,6 @@ namespace adaptive {
 
 namespace {
 
-const char* const kVersioneMappetta = " 5.71.04 - 03/03/2015";
-
 enum class GlifoMappetta { Apri, Salva, Azzera, Copia };
 
 QPixmap glifo(GlifoMappetta g) {
@@ -384,14 +382,7 @@ void FrmMappetta::Timer1_Timer() {
     file = scegli(true);
     if (!file.empty()) {
       codice = 8;
-      if (mdi) {
-        const QString base = gui::dictText(mdi->Dizionario(), 0) + QString::fromLatin1(kVersioneMappetta);
-        if (ModMain::StatoConnessione == 4)
-          mdi->setWindowTitle(base + QStringLiteral(" - [") + gui::dictText(mdi->Dizionario(), 47) +
-                              QStringLiteral("] ") + QString::fromStdString(ModMain::SuffissoTitolo));
-        else
-          mdi->setWindowTitle(base + QString::fromStdString(ModMain::SuffissoTitolo));
-      }
+      if (mdi) mdi->AggiornaTitolo();
     }
   }
   if (codice == 0) return;

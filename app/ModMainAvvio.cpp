@@ -25,6 +25,7 @@
 #include "platform/TextFile.h"
 #include "gui/Keyboard.h"
 #include "gui/MessageBoxes.h"
+#include "gui/QtTranslations.h"
 
 namespace fs = std::filesystem;
 
@@ -291,6 +292,7 @@ void Main(const OpzioniAvvio& opzioni) {
   const bool dizionarioLetto = !Dizionario.VoceDizionario(0, 0).empty();
   if (!dizionarioLetto) AvvisaDizionarioIlleggibile();
   if (dizionarioLetto && Dizionario.IdLingua() == -1 && Finestre.ScegliLingua) Finestre.ScegliLingua();
+  gui::applyQtTranslations(Dizionario);
 
   // 21. Identity of an ECU waiting in its boot loader, until the block
   // definitions give their own at connection.

@@ -58,13 +58,18 @@ int32_t eseguiPassi() {
     const int32_t esito = PassiCorsa[n - 1]();
     if (esito != kPassoFatto) return esito;
   }
-  if (ModBlck::LeggiMappa(ModBlck::MappaIniezione, ModBlck::ByteConfigurazione) != 0) return kErroreComunicazione;
+  // The result is stored in the ECU by now: a read-back that fails (the
+  // link lost while the last message waited) only leaves the result's page
+  // unshown; no failure of the run is left to report or to roll back. A
+  // lost link is searched again at the run's end, and the connection reads
+  // the ECU whole.
+  if (ModBlck::LeggiMappa(ModBlck::MappaIniezione, ModBlck::ByteConfigurazione) != 0) return kPassoFatto;
   if (ModBlck::ByteConfigurazione[15] & 0x04) {
     if (ModRetta::LeggiRettaDaMatrice) ModRetta::LeggiRettaDaMatrice();
   } else {
     Finestra().CaricaMappaNeiControlli();
   }
-  if (ModPipe::StatoRisposta != 1) return kErroreComunicazione;
+  if (ModPipe::StatoRisposta != 1) return kPassoFatto;
   Finestra().AbilitaComandi(true);
   Finestra().MostraPaginaRisultato();
   return kPassoFatto;
@@ -113,7 +118,7 @@ int32_t voceMessaggio(int32_t esito) {
 }
 
 void attendiAnnulla() {
-  while (AnnullaTaratura != -1 && ModMain::RichiestaUscita != 1) {
+  while (AnnullaTaratura != -1 && !TaraturaLasciata && ModMain::RichiestaUscita != 1) {
     Pagina().LampeggioInTaratura(false);
     AttendiMs(20);
   }
@@ -161,6 +166,8 @@ void fineCorsa(int32_t esito) {
     if (ModMain::CopieTaraturaPresenti() && esito != kPassoFatto) ModMain::TaraturaInterrottaMarcatore = -1.0;
   }
   ModMain::StatoConnessione = 2;
+  RisultatoConfermato = false;
+  TaraturaLasciata = false;
   if (!EdizionePrecedente() && ModMain::EcuVerDatiIn == -1 && ModMain::TaraturaDaArchiviare == -1 &&
       ModMain::OperazioneRichiesta == 0)
     ModMain::RichiediOperazione(63, false);

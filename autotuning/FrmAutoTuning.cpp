@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QHideEvent>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -500,6 +501,8 @@ void FrmAutoTuning::CmdCalStart_Click() {
   }
   ModMain::RichiestaAutoTuning = 1;
   ModTaratura::AnnullaTaratura = 0;
+  ModTaratura::RisultatoConfermato = false;
+  ModTaratura::TaraturaLasciata = false;
   ModTaratura::PassoCorrente = 0;
   ModTaratura::TBenzMin = 0;
   ModTaratura::RpmMinimi = 200;
@@ -544,6 +547,16 @@ void FrmAutoTuning::layoutHook() {
   if (TK_TRID) TK_TRID->Aggiorna_Parametri_Visuali();
 }
 
+void FrmAutoTuning::hideEvent(QHideEvent* e) {
+  // Another page shown while a run is on (HOME, Esc, the corner panel):
+  // the run's questions and its Ok are on this page only, so the run ends
+  // (cancelled, or as its Ok once the result is being stored) and the main
+  // window gets its poll back. A minimised window is not a page left.
+  if (!e->spontaneous() && (ModMain::StatoConnessione == 7 || ModMain::RichiestaAutoTuning == 1))
+    ModTaratura::LasciaTaratura();
+  PaginaMDI::hideEvent(e);
+}
+
 void FrmAutoTuning::showEvent(QShowEvent* e) {
   SeguiChiusuraFinestra();
   PaginaMDI::showEvent(e);
@@ -558,13 +571,13 @@ void FrmAutoTuning::SeguiChiusuraFinestra() {
 }
 
 bool FrmAutoTuning::eventFilter(QObject* watched, QEvent* e) {
-  // Closing the window while a run is on is a Cancel first: the run rolls
-  // the ECU back over a link still in use and ends, and only then does the
-  // close go on to the quit (a quit request raised at once would stop the
-  // roll-back's exchanges).
+  // Closing the window while a run is on ends the run first: cancelled (the
+  // ECU rolled back over a link still in use), or as its Ok once the result
+  // is being stored; only then does the close go on to the quit (a quit
+  // request raised at once would stop the run's last exchanges).
   if (watched == finestraSeguita_ && e->type() == QEvent::Close && ModTaratura::PassoCorrente > 0 &&
       ModMain::StatoConnessione == 7) {
-    ModTaratura::AnnullaTaratura = -1;
+    ModTaratura::LasciaTaratura();
     e->ignore();
     if (!chiusuraRinviata_) {
       chiusuraRinviata_ = new QTimer(this);

@@ -136,6 +136,7 @@ class FrmAutoTuning : public mainwindow::PaginaMDI, public ModTaratura::PaginaTa
   void keyReleaseEvent(QKeyEvent* e) override;
   bool eventFilter(QObject* watched, QEvent* e) override;
   void showEvent(QShowEvent* e) override;
+  void hideEvent(QHideEvent* e) override;
 
  private:
   void CostruisciControlli();

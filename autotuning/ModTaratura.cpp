@@ -111,12 +111,18 @@ void MostraAvviso(const std::string& testo) {
   Seam().Messaggio({msgbox::Icon::Warning, Finestra().Titolo(), testo, msgbox::Buttons::Ok});
 }
 
+void LasciaTaratura() {
+  TaraturaLasciata = true;
+  if (!RisultatoConfermato) AnnullaTaratura = -1;
+}
+
 void AttendiMs(double millisecondi) {
   Seam().Attendi(millisecondi * 1000.0);
   // A quit request of its own (not the one a bridge time-out raises with
-  // the offline request) is the user closing the window: a Cancel, so the
-  // run ends and rolls back before the quit is served.
-  if (ModMain::RichiestaUscita == 1 && ModMain::RichiestaOffline != 1) AnnullaTaratura = -1;
+  // the offline request) is the user closing the window: the run ends
+  // (rolled back unless its result is being stored) before the quit is
+  // served.
+  if (ModMain::RichiestaUscita == 1 && ModMain::RichiestaOffline != 1) LasciaTaratura();
 }
 
 bool EdizionePrecedente() { return ModMain::VarianteCorrente == ModMain::Variante::EdizionePrecedente; }

@@ -38,6 +38,13 @@ inline int32_t FattoreScalaCorrezione = 110;
 inline int32_t RipristinaBit08Blocco2 = 0;
 inline int32_t RipristinaBit04Blocco2 = 0;
 inline int32_t RipristinaBit10Blocco2 = 0;
+// True from the user's Ok that stores the result until the run ends: from
+// then on leaving the run is that Ok carried on, never a Cancel that would
+// put the ECU back over the result it has just been given.
+inline bool RisultatoConfermato = false;
+// True once the user has left the run another way than its buttons (the
+// page left, the window closed): nobody is there to press its Ok.
+inline bool TaraturaLasciata = false;
 
 // ---- Step results ----
 
@@ -185,8 +192,13 @@ void ImpostaFinestra(FinestraTaratura* finestra);
 std::string Avviso(int32_t n);
 void MostraAvviso(const std::string& testo);
 
+// The user leaves the run without its buttons (the page left, the window
+// closed): before the Ok that stores the result it is the run's Cancel,
+// after it the run ends as that Ok.
+void LasciaTaratura();
+
 // Waits in milliseconds through the seam; a quit request (the main window
-// closed) counts as the user's Cancel.
+// closed) is the user leaving the run.
 void AttendiMs(double millisecondi);
 
 // ---- Run log ----

@@ -77,7 +77,7 @@ int32_t TuningTaraAlMinimo() {
     if (Valore(2, 0) == 0 && AttivaTuttiICil == 0) return kEsitoPasso6;
     if (Seam().Adesso() > scadenza) break;
     pagina.LampeggioInTaratura(false);
-    pagina.ImpostaMessaggio(finestra.Voce(28) + kAcapo + kAcapo + finestra.Voce(8) +
+    pagina.ImpostaMessaggio(finestra.Voce(28) + kAcapo + kAcapo + finestra.Voce(8) + " " +
                             std::to_string(SecondiMancanti(scadenza, Seam().Adesso())));
     Seam().Attendi(10000);
   }
@@ -120,7 +120,7 @@ int32_t TuningTaraAlMinimo() {
       ScriviRigaCampione(k, s);
       attesa = FreqCampioniCorrMinimoMs * 1000.0;
     } else {
-      pagina.ImpostaMessaggio(finestra.Voce(19) + kAcapo + kAcapo + finestra.Voce(8) +
+      pagina.ImpostaMessaggio(finestra.Voce(19) + kAcapo + kAcapo + finestra.Voce(8) + " " +
                               std::to_string(SecondiMancanti(scadenza, Seam().Adesso())));
     }
     Seam().Attendi(attesa);
@@ -183,7 +183,10 @@ int32_t TuningTaraAlMinimo() {
       pagina.AbilitaOk(false);
       return kPassoAnnullato;
     }
-    if (ConfermaTaratura == -1) break;
+    if (ConfermaTaratura == -1) {
+      RisultatoConfermato = true;
+      break;
+    }
     if (!LeggiBlocco(1)) {
       pagina.AbilitaOk(false);
       return kErroreComunicazione;

@@ -18,6 +18,7 @@
 #include "ecu/ModMainModelli.h"
 #include "gui/ComboBox.h"
 #include "mainwindow/MDIFrm.h"
+#include "mainwindow/RipristinoTaratura.h"
 #include "maps/ModRetta.h"
 #include "maps/compensation/TabelleCompensazione.h"
 #include "pages/config/CalcoliCarburazione.h"
@@ -250,7 +251,9 @@ int32_t ScrittureFinali() {
       pagina.AbilitaOk(false);
       return kPassoAnnullato;
     }
-    if (ConfermaTaratura == -1) {
+    // Nobody left at the page to press Ok: the result is stored, the run
+    // ends as the Ok would end it.
+    if (ConfermaTaratura == -1 || TaraturaLasciata) {
       pagina.AbilitaOk(false);
       return kPassoFatto;
     }
@@ -263,7 +266,11 @@ int32_t ScrittureFinali() {
 int32_t ConcludiTaraturaMinimo() {
   const int32_t esito = ModoRetta() ? RisultatoComeRetta() : RisultatoComeMappa();
   if (esito != kPassoFatto) return esito;
-  return ScrittureFinali();
+  const int32_t scritte = ScrittureFinali();
+  // The ECU holds the result: the copies from before the run must never go
+  // back over it, neither at the run's end nor after a reconnection.
+  if (scritte == kPassoFatto) ModMain::SvuotaCopieTaratura();
+  return scritte;
 }
 
 void LeggiCompensazionePressioneDefault(const std::string& percorso, BloccoEcu& blocco) {

@@ -76,23 +76,95 @@ bool LeggiZoneFlash(const std::string& percorso, TabellaZone& zone, int32_t& dim
   return ZoneFlashDaRighe(ModBlck::RigheTesto(*bytes), zone, dimensione);
 }
 
-bool LeggiRecordS2(const std::string& rigaGrezza, int32_t& indirizzo, std::string& dati) {
+namespace {
+
+// Address bytes of each record type; 0 for no record type.
+size_t byteIndirizzo(char tipo) {
+  switch (tipo) {
+    case '0': case '1': case '5': case '9': return 2;
+    case '2': case '6': case '8': return 3;
+    case '3': case '7': return 4;
+    default: return 0;
+  }
+}
+
+// Any S-record: byte count matching the line, hex digits only and the
+// checksum (ones' complement of the byte sum).
+bool leggiRecord(const std::string& rigaGrezza, int64_t& indirizzo, std::string& dati) {
   const std::string riga = senzaBlankFinali(rigaGrezza);
-  if (riga.size() < 12 || riga.compare(0, 2, "S2") != 0 || riga.size() % 2 != 0) return false;
+  const size_t nAdr = riga.size() >= 2 && riga[0] == 'S' ? byteIndirizzo(riga[1]) : 0;
+  if (nAdr == 0 || riga.size() < 4 + 2 * (nAdr + 1) || riga.size() % 2 != 0) return false;
   std::string hex = riga.substr(2);
   for (char c : hex) {
     if (!std::isxdigit(static_cast<unsigned char>(c))) return false;
   }
   const std::string bytes = ModGlobFunct::HexInStringa(hex);
   const size_t count = static_cast<unsigned char>(bytes[0]);
-  if (count != bytes.size() - 1 || count < 4) return false;
+  if (count != bytes.size() - 1 || count < nAdr + 1) return false;
   unsigned sum = 0;
   for (size_t i = 0; i + 1 < bytes.size(); ++i) sum += static_cast<unsigned char>(bytes[i]);
   if (static_cast<unsigned char>(bytes.back()) != (~sum & 0xFFu)) return false;
-  indirizzo = (static_cast<unsigned char>(bytes[1]) << 16) | (static_cast<unsigned char>(bytes[2]) << 8) |
-              static_cast<unsigned char>(bytes[3]);
-  dati = bytes.substr(4, bytes.size() - 5);
+  indirizzo = 0;
+  for (size_t i = 0; i < nAdr; ++i) indirizzo = (indirizzo << 8) | static_cast<unsigned char>(bytes[1 + i]);
+  dati = bytes.substr(1 + nAdr, bytes.size() - 2 - nAdr);
   return true;
+}
+
+}  // namespace
+
+bool LeggiRecordS2(const std::string& riga, int32_t& indirizzo, std::string& dati) {
+  if (riga.compare(0, 2, "S2") != 0) return false;
+  int64_t a = 0;
+  if (!leggiRecord(riga, a, dati)) return false;
+  indirizzo = static_cast<int32_t>(a);
+  return true;
+}
+
+ErroreImmagine VerificaRigheFirmware(const std::vector<std::string>& righe, const TabellaZone& zone) {
+  ErroreImmagine e;
+  auto difetto = [&e](DifettoImmagine d, size_t i) {
+    e.difetto = d;
+    e.riga = static_cast<int>(i) + 1;
+    return e;
+  };
+  bool dati = false, fine = false;
+  for (size_t i = 0; i < righe.size(); ++i) {
+    const std::string riga = senzaBlankFinali(righe[i]);
+    if (riga.empty()) continue;
+    if (riga == "[AdrFrmwarEcu]") {
+      ++i;  // its value line: read by the loader
+      continue;
+    }
+    // Only the S2 records are loaded: an image holding records of other
+    // address sizes, or anything after its end, is not the firmware the
+    // loader would build.
+    const char tipo = riga.size() >= 2 && riga[0] == 'S' ? riga[1] : '\0';
+    if (fine || byteIndirizzo(tipo) == 0 || tipo == '1' || tipo == '3') return difetto(DifettoImmagine::NonRecord, i);
+    int64_t indirizzo = 0;
+    std::string contenuto;
+    if (!leggiRecord(riga, indirizzo, contenuto)) return difetto(DifettoImmagine::RecordDanneggiato, i);
+    if (tipo == '2') {
+      for (size_t k = 0; k < contenuto.size(); ++k)
+        if (!IndirizzoInZona(static_cast<int32_t>(indirizzo + static_cast<int64_t>(k)), zone))
+          return difetto(DifettoImmagine::FuoriZona, i);
+      dati = true;
+    }
+    fine = tipo == '7' || tipo == '8' || tipo == '9';
+  }
+  if (!dati) e.difetto = DifettoImmagine::NessunRecord;
+  else if (!fine) e.difetto = DifettoImmagine::FineMancante;
+  return e;
+}
+
+std::vector<std::string> RigheFirmware(const std::string& bytes) {
+  std::vector<std::string> righe;
+  for (const std::string& r : ModBlck::RigheTesto(bytes)) {
+    size_t inizio = 0;
+    for (size_t a; (a = r.find('\n', inizio)) != std::string::npos; inizio = a + 1)
+      righe.push_back(senzaBlankFinali(r.substr(inizio, a - inizio)));
+    righe.push_back(r.substr(inizio));
+  }
+  return righe;
 }
 
 std::string IdFirmwareDaRighe(const std::vector<std::string>& righe) {
@@ -136,15 +208,33 @@ std::string LeggiIdFirmware(int32_t tipoHardware) {
     case 2: file = FileFirmwareMkc; risorsa = RisorsaFirmwareMkc; zone = FileZoneFlashMkb; break;
     default: return kIdFirmwareNonValido;
   }
+  ErroreImmagine& e = UltimoDifettoImmagine;
+  e = {};
   std::vector<std::string> righe;
   const auto bytes = ModGlobFunct::EsisteFile(file) ? platform::readFileBytes(file) : std::nullopt;
   if (bytes) {
-    righe = ModBlck::RigheTesto(*bytes);
+    e.file = file;
+    righe = RigheFirmware(*bytes);
   } else if (!ModCript::CaricaRisorsaFirmware(righe, risorsa)) {
+    e.file = file;
+    e.difetto = DifettoImmagine::FileMancante;
     return kIdFirmwareNonValido;
   }
-  if (!LeggiZoneFlash(zone, ZoneFlash, DimensioneDatiFlash)) return kIdFirmwareNonValido;
-  return IdFirmwareDaRighe(righe);
+  if (!LeggiZoneFlash(zone, ZoneFlash, DimensioneDatiFlash)) {
+    e.difetto = DifettoImmagine::ZoneIllegibili;
+    return kIdFirmwareNonValido;
+  }
+  const std::string nome = e.file;
+  e = VerificaRigheFirmware(righe, ZoneFlash);
+  e.file = nome;
+  if (!e.valida()) return kIdFirmwareNonValido;
+  const std::string id = IdFirmwareDaRighe(righe);
+  // An address no record writes reads as erased flash: no identification.
+  if (id == kIdFirmwareNonValido || id == std::string(38, '\xFF')) {
+    e.difetto = DifettoImmagine::IdentificazioneIllegibile;
+    return kIdFirmwareNonValido;
+  }
+  return id;
 }
 
 }  // namespace ModMain

@@ -6,9 +6,12 @@
 // firmware's 38-byte identification, which the program compares with the
 // ECU's own.
 //
-// A record whose byte count or checksum is wrong makes the whole image
-// invalid (identification of 36 "0"), so a corrupted file is never offered
-// for flashing.
+// The whole image is checked before its identification is given: every
+// line a well-formed record with a good checksum (or the identification
+// address line), every data record inside the flash zones, and the end
+// record present. An image that fails gives the identification of 36 "0"
+// and leaves the reason in UltimoDifettoImmagine, so a damaged, cut or
+// foreign file is never offered for flashing and the page can say why.
 #include <array>
 #include <cstdint>
 #include <string>
@@ -32,6 +35,34 @@ inline constexpr int32_t kMassimaDimensioneDatiFlash = 0x1000000;
 
 // The identification when the image cannot give one.
 inline const std::string kIdFirmwareNonValido(36, '0');
+
+// What is wrong with a firmware image.
+enum class DifettoImmagine {
+  Nessuno,
+  FileMancante,              // no file and no embedded image
+  NonRecord,                 // a line that is no record of an S2 image
+  RecordDanneggiato,         // wrong byte count, checksum or hex digits
+  FuoriZona,                 // a data record outside the flash zones
+  FineMancante,              // no end record: the file is cut short
+  NessunRecord,              // no data record at all (an empty file)
+  ZoneIllegibili,            // the zone file cannot be read
+  IdentificazioneIllegibile, // nothing readable at the identification address
+  AltroProdotto,             // another product's or generation's image
+};
+struct ErroreImmagine {
+  DifettoImmagine difetto = DifettoImmagine::Nessuno;
+  std::string file;  // the firmware file; "" for the embedded image
+  int riga = 0;      // 1-based line of the record at fault, 0 for none
+  bool valida() const { return difetto == DifettoImmagine::Nessuno; }
+};
+// The outcome of the last LeggiIdFirmware.
+inline ErroreImmagine UltimoDifettoImmagine;
+
+// The whole-image check over image lines, against the zones.
+ErroreImmagine VerificaRigheFirmware(const std::vector<std::string>& righe, const TabellaZone& zone);
+
+// The lines of a firmware file's bytes: encoded or plain, CR LF or LF ends.
+std::vector<std::string> RigheFirmware(const std::string& bytes);
 
 // Rebuilds the zones, DatiFlash and possibly IndirizzoIdFirmware for the
 // generation (0 MKA, 1 MKB, 2 MKC); returns the 38-byte identification, or 36

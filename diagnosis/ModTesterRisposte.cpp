@@ -33,17 +33,10 @@ ClasseRisposta ClassificaRisposta(const std::string& risposta, int32_t servizio,
   const uint8_t r5 = byteA(r, 5), r6 = byteA(r, 6), r7 = byteA(r, 7);
   if (r6 == 0xFF && r7 == 0xFF) return ClasseRisposta::NessunDato;
   if (r5 == 0x7F) return ClasseRisposta::Negativa;
-  const int32_t attesa = servizio + 0x40;
-  bool presa = false;
-  switch (servizio) {
-    case 0x02:
-    case 0x09:
-      presa = r6 == parametro || r5 == attesa;
-      break;
-    default:
-      presa = r5 == attesa;
-      break;
-  }
+  // The service byte always, and for services 02 and 09 the PID or info
+  // type echoed too: a reply to another request must never show as data.
+  bool presa = r5 == servizio + 0x40;
+  if (servizio == 0x02 || servizio == 0x09) presa = presa && r6 == parametro;
   return presa ? ClasseRisposta::Presa : ClasseRisposta::Inattesa;
 }
 

@@ -38,12 +38,12 @@ namespace {
 constexpr gui::BgrColor kPannelloFile = 0x00EEEEEE;
 constexpr gui::BgrColor kCampoSpento = 0x00FAD5C7;
 constexpr gui::BgrColor kCampoAcceso = 0x00CAA597;
-const char* const kVersioneTitolo = " 5.71.04 - 03/03/2015";
 
 // The page's own message entries after "[FrmSalvaAprifile]".
 constexpr int kVoceNomeNonValido = 21;
 constexpr int kVoceOccupata = 22;
 constexpr int kVoceNonScritto = 23;
+constexpr int kVoceNomeSenzaCaratteri = 24;
 
 std::string prodotto(const QString& s) { return ModLingue::TestoProdotto(s); }
 QString interfaccia(const std::string& s) { return ModLingue::TestoInterfaccia(s); }
@@ -347,6 +347,7 @@ void FRM_KVRLoadSave::CmdRipristinaTutto_ON_Click() { MostraPannello(4); }
 void FRM_KVRLoadSave::PreparaArchivio() {
   MostraControllo("FrmConfigVeicolo", -1, true);
   MostraControllo("FrmArchivio", -1, true);
+  carattereTolto_ = false;
   for (const char* n : {"TxtCostrut", "TxtModello", "TxtCil", "TxtId", "TXTNote"})
     if (auto* t = get<gui::TextBox>(n)) t->setText(QString());
   const bool salva = ModalitaArchivio == 1;
@@ -402,13 +403,19 @@ void FRM_KVRLoadSave::ElencaFile(const QString& costruttore) {
   auto* l = get<gui::ListBox>("LstFile");
   if (!l) return;
   l->Clear();
+  // The configuration saved beside a data log ("walk1.vfl.cqn") is the
+  // logger's, of no vehicle: its name would pass for a maker's.
+  const QString istantaneaLog = QStringLiteral(".vfl.") + interfaccia(ModMain::EstensioneFileConfigurazione);
   for (const std::string& n :
        ElencaFileDati(ModMain::CartellaDati, prodotto(costruttore), ModMain::EstensioneFileConfigurazione))
-    l->AddItem(interfaccia(n));
+    if (!interfaccia(n).endsWith(istantaneaLog, Qt::CaseInsensitive)) l->AddItem(interfaccia(n));
 }
 
 void FRM_KVRLoadSave::filtroTasti(int& KeyAscii) {
-  if (!CarattereValido(KeyAscii)) KeyAscii = 0;
+  if (CarattereValido(KeyAscii)) return;
+  // Control keys (Enter, Esc) are no character of the name.
+  if (KeyAscii > 32) carattereTolto_ = true;
+  KeyAscii = 0;
 }
 
 void FRM_KVRLoadSave::messaggio(int voce, int stile) {
@@ -424,9 +431,6 @@ bool FRM_KVRLoadSave::accoda(int32_t codice) {
 bool FRM_KVRLoadSave::salva(const std::string& percorso, const std::string& nome) {
   const std::string suffisso = " - [" + nome + "] ";
   auto* mdi = mainwindow::MDIFrm::Istanza();
-  const gui::TextSource& d = dictionary();
-  const int lingua = d.IdLingua() < 0 ? 0 : d.IdLingua();
-  const QString titolo = interfaccia(d.VoceDizionario(lingua, 0)) + QString::fromLatin1(kVersioneTitolo);
   if (ModMain::StatoConnessione == 4) {
     if (!ModMain::SalvaMemoriaSuFile(percorso)) {
       gui::MsgBox(prodotto(T(kVoceNonScritto)) + "\r\n" + percorso, gui::vbCritical, ModMain::TitoloProgramma);
@@ -434,9 +438,7 @@ bool FRM_KVRLoadSave::salva(const std::string& percorso, const std::string& nome
     }
     ModMain::SuffissoTitolo = suffisso;
     ModMain::RichiediOperazione(8, true);
-    if (mdi)
-      mdi->setWindowTitle(titolo + QStringLiteral(" - [") + interfaccia(d.VoceDizionario(lingua, 47)) +
-                          QStringLiteral("] ") + interfaccia(suffisso));
+    if (mdi) mdi->AggiornaTitolo();
     return true;
   }
   ModMain::FileConfigurazioneDaSalvare = percorso;
@@ -445,7 +447,7 @@ bool FRM_KVRLoadSave::salva(const std::string& percorso, const std::string& nome
     return false;
   }
   ModMain::SuffissoTitolo = suffisso;
-  if (mdi) mdi->setWindowTitle(titolo + interfaccia(suffisso));
+  if (mdi) mdi->AggiornaTitolo();
   return true;
 }
 
@@ -485,6 +487,10 @@ void FRM_KVRLoadSave::CmdOk_Click() {
       ModMain::NotaConfigurazione = nota;
       return;
     }
+    // "1.4" typed becomes "14" in the name: the user must know the file's
+    // name to find it again.
+    if (carattereTolto_)
+      gui::MsgBox(prodotto(T(kVoceNomeSenzaCaratteri)) + "\r\n" + nome, gui::vbInformation, ModMain::TitoloProgramma);
     MostraPannello(0);
     return;
   }

@@ -72,6 +72,9 @@ class FRM_KVRLoadSave : public mainwindow::PaginaMDI {
 
   uint8_t CompilazioneInCorso = 0;
   std::vector<std::string> ElencoCostruttori;
+  // A character typed in a vehicle field that a file name cannot hold was
+  // left out since the panel opened: the save says what the file is called.
+  bool carattereTolto_ = false;
 };
 
 }  // namespace firmware

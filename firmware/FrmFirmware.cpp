@@ -2,6 +2,7 @@
 
 #include <QPalette>
 #include <QPointer>
+#include <filesystem>
 
 #include "core/ModLingue.h"
 #include "core/ModMain.h"
@@ -16,6 +17,8 @@
 #include "firmware/RigaControllo.h"
 
 namespace firmware {
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -132,17 +135,63 @@ void FrmFirmware::finestreEsterne(bool strisce, bool sezioni, bool commutatore) 
   if (auto* f = mdi->Form("FrmCommutatore")) f->setEnabled(commutatore);
 }
 
+QString FrmFirmware::ImmagineRifiutata(const ModMain::ErroreImmagine& e, const std::string& F,
+                                      const std::string& E) const {
+  using ModMain::DifettoImmagine;
+  const QString a = QStringLiteral("\n");
+  const std::string nome = e.file.empty() ? std::string() : fs::path(e.file).filename().string();
+  QString t = QStringLiteral("---") + a + T(34) + QStringLiteral(" ") +
+              (nome.empty() ? T(52) : ModLingue::TestoInterfaccia(nome)) + a;
+  const QString riga = QStringLiteral(" ") + QString::number(e.riga) + QStringLiteral(".");
+  switch (e.difetto) {
+    case DifettoImmagine::FileMancante: t += T(35); break;
+    case DifettoImmagine::NonRecord: t += T(36) + riga; break;
+    case DifettoImmagine::RecordDanneggiato: t += T(37) + riga; break;
+    case DifettoImmagine::FuoriZona: t += T(38) + riga; break;
+    case DifettoImmagine::FineMancante: t += T(39); break;
+    case DifettoImmagine::NessunRecord: t += T(40); break;
+    case DifettoImmagine::ZoneIllegibili: t += T(41); break;
+    case DifettoImmagine::AltroProdotto:
+      t += T(43) + QStringLiteral(" ") + ModLingue::TestoInterfaccia(ParoleIdentificazione(F)) + QStringLiteral(" (") +
+           T(44) + QStringLiteral(" ") +
+           ModLingue::TestoInterfaccia(ParoleIdentificazione(IdentificazioneAttesa(ModMain::TipoHardware))) +
+           QStringLiteral(").");
+      break;
+    case DifettoImmagine::IdentificazioneIllegibile:
+    case DifettoImmagine::Nessuno: t += T(42); break;
+  }
+  // What the ECU holds is what the connection read: nothing was sent.
+  if (E.empty()) return t;
+  if (!ModMain::IdentitaBoot.empty() && E == ModMain::IdentitaBoot) return t + a + T(46);
+  return t + a + T(45) + QStringLiteral(" ") + QString::fromStdString(ModMain::VersioneInTesto(E)) + QStringLiteral(".");
+}
+
 void FrmFirmware::CaricaVersioneCentralina(const std::string& E, const std::string& F) {
   DidascaliaControllo("LblRelEcu_Val", -1, QString::fromStdString(ModMain::VersioneInTesto(E)));
   DidascaliaControllo("LblRelFle_Val", -1, QString::fromStdString(ModMain::VersioneInTesto(F)));
   const QString a = QStringLiteral("\n");
+  // An image that is not whole, or not this product's and generation's, is
+  // never offered, whatever its version says.
+  if (const ModMain::ErroreImmagine e = ControllaImmagine(F, ModMain::TipoHardware); !e.valida()) {
+    messaggio(ImmagineRifiutata(e, F, E));
+    abilita("CmdUpdate", false);
+    abilita("CmdOk", false);
+    abilita("CmdCancel", false);
+    return;
+  }
+  const bool boot = !ModMain::IdentitaBoot.empty() && E == ModMain::IdentitaBoot;
   switch (ConfrontaVersioni(E, F, ModMain::IdentitaBoot)) {
     case Confronto::NessunaImmagine:
       messaggio(QStringLiteral("---"));
       abilita("CmdUpdate", false);
       return;
     case Confronto::EcuPiuVecchia:
-      if (ModMain::EcuVer2ndGen != 0) {
+      if (boot) {
+        // A boot loader holds no configuration: only a backup an
+        // interrupted update left for this ECU can come back.
+        messaggio(a + T(49));
+        if (ModMain::EcuVer2ndGen == 0) abilita("CmdOldSW", true);
+      } else if (ModMain::EcuVer2ndGen != 0) {
         messaggio(a + T(26));
       } else {
         messaggio(a + T(29) + a + QStringLiteral("<< ") + T(30) + QStringLiteral(" >>") + a + T(31));
@@ -177,17 +226,29 @@ void FrmFirmware::CmdOk_Click() {
   if (ModMain::StatoConnessione != 6) return;
   OpzioniAggiornamento o;
   o.impostazioneLinea = ModMain::VarianteCorrente != ModMain::Variante::EdizionePrecedente;
-  esito_ = EseguiAggiornamento(*this, o);
+  // The advice to press OK no longer holds once it is pressed.
+  messaggio(QStringLiteral("\n") + T(51));
+  DettagliAggiornamento d;
+  esito_ = EseguiAggiornamento(*this, o, &d);
   const QString a = QStringLiteral("\n");
   switch (esito_) {
     case Esito::Riuscito:
-      messaggio(a + T(21));
+      messaggio(a + T(21) + (d.configurazione == Configurazione::DaSospeso     ? a + T(47)
+                             : d.configurazione == Configurazione::Predefinita ? a + T(48)
+                                                                               : QString()));
       finestreEsterne(true, true, true);
       ModMain::RichiestaFirmware = 2;
       return;
-    case Esito::ClasseA: messaggio(a + T(15) + a + T(16)); break;
+    case Esito::ClasseA:
+      // Once the erase went out, or on a boot loader, the ECU is not as it
+      // was before a working firmware: only the advice to update again holds.
+      if (d.flashToccata) messaggio(a + T(17) + a + T(18));
+      else messaggio(a + T(15) + a + (d.boot ? T(18) : T(16)));
+      break;
     case Esito::ClasseB: messaggio(a + T(17) + a + T(18)); break;
-    case Esito::ClasseC: messaggio(a + T(19) + a + T(20)); break;
+    case Esito::ClasseC:
+      messaggio(a + T(19) + a + (d.configurazione == Configurazione::Predefinita ? T(50) : T(20)));
+      break;
   }
   abilita("CmdCancel", true);
 }

@@ -42,6 +42,8 @@ class FrmFirmware : public mainwindow::PaginaMDI, public VistaAggiornamento {
 
  private:
   void costruisci();
+  // Which file is refused and why, and what the ECU holds (E, as read).
+  QString ImmagineRifiutata(const ModMain::ErroreImmagine& e, const std::string& F, const std::string& E) const;
   void messaggio(const QString& testo);
   void abilita(const char* nome, bool on);
   // The strips and the changeover panel the update switches off.

@@ -1,6 +1,10 @@
 #include "firmware/ModArchivioDatiInstallatore.h"
 
+#include <QStandardPaths>
+#include <QString>
 #include <cmath>
+#include <filesystem>
+#include <system_error>
 
 #include "core/ModGlobFunct.h"
 #include "core/ModLingue.h"
@@ -57,13 +61,26 @@ std::string CodiceDaByte(std::string testo) {
   return codice;
 }
 
+std::string CartellaCodicePc() {
+  std::string cartella;
+  if (CartellaDocumenti(cartella)) return cartella;
+  // Without a Documents folder the code would be made from no file at all,
+  // the same for every such PC: the file goes to the user's own data folder
+  // of the program instead.
+  const QString dati = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+  if (dati.isEmpty()) return {};
+  cartella = dati.toStdString();
+  std::error_code ec;
+  std::filesystem::create_directories(cartella, ec);
+  return std::filesystem::is_directory(cartella, ec) ? cartella : std::string();
+}
+
 std::string LeggiCodicePc() {
   std::string testo;
-  std::string documenti;
-  // Without a Documents folder there is no file: the code is made from an
-  // empty text, as a failed read always gave.
-  if (CartellaDocumenti(documenti)) {
-    const std::string percorso = documenti + "/sdk_id.ini";
+  // With no folder to keep it in, the code is made from an empty text, as a
+  // failed read always gave.
+  if (const std::string cartella = CartellaCodicePc(); !cartella.empty()) {
+    const std::string percorso = cartella + "/sdk_id.ini";
     if (!ModGlobFunct::EsisteFile(percorso)) {
       std::string nuovo;
       for (int i = 0; i <= 200; ++i) {

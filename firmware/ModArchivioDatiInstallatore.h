@@ -40,8 +40,11 @@ inline std::function<std::tm()> Adesso;
 
 // The user's Documents folder; false without one.
 bool CartellaDocumenti(std::string& cartella);
-// This PC's 8-character code from "sdk_id.ini" in the Documents folder, which
-// is created (201 bytes made from the clock) when missing.
+// The folder of "sdk_id.ini": the Documents folder, or without one the
+// user's data folder of the program, made when missing; empty when neither.
+std::string CartellaCodicePc();
+// This PC's 8-character code from "sdk_id.ini" in that folder, which is
+// created (201 bytes made from the clock) when missing.
 std::string LeggiCodicePc();
 // The code from the file's bytes (any length).
 std::string CodiceDaByte(std::string testo);

@@ -54,12 +54,51 @@ std::vector<std::string> IndirizziDaRighe(const std::vector<std::string>& righe)
   return lista;
 }
 
+std::string ParoleIdentificazione(const std::string& id) {
+  std::string parole;
+  size_t i = std::min<size_t>(6, id.size());
+  while (i < id.size()) {
+    while (i < id.size() && id[i] == ' ') ++i;
+    const size_t inizio = i;
+    while (i < id.size() && id[i] != ' ') ++i;
+    if (i > inizio) parole += (parole.empty() ? "" : " ") + id.substr(inizio, i - inizio);
+  }
+  return parole;
+}
+
+std::string IdentificazioneAttesa(int32_t tipoHardware) {
+  const size_t n = std::min(ModBlck::TabellaFirmware.size(), ModBlck::TabellaFirmwareHw.size());
+  for (size_t i = 0; i < n; ++i) {
+    // The accepted answer frame: five bytes of head, the 38 bytes, the XOR.
+    const std::string& voce = ModBlck::TabellaFirmware[i];
+    if (ModBlck::TabellaFirmwareHw[i] == tipoHardware && voce.size() >= 5 + 38) return voce.substr(5, 38);
+  }
+  return {};
+}
+
+ModMain::ErroreImmagine ControllaImmagine(const std::string& id, int32_t tipoHardware) {
+  using ModMain::DifettoImmagine;
+  ModMain::ErroreImmagine e;
+  if (id == ModMain::kIdFirmwareNonValido) {
+    e = ModMain::UltimoDifettoImmagine;
+    if (e.valida()) e.difetto = DifettoImmagine::IdentificazioneIllegibile;
+    return e;
+  }
+  const std::string attesa = IdentificazioneAttesa(tipoHardware);
+  if (!attesa.empty() && ParoleIdentificazione(id) != ParoleIdentificazione(attesa)) {
+    e.difetto = DifettoImmagine::AltroProdotto;
+    const std::string file = FileFirmwareDelTipo(tipoHardware);
+    if (ModGlobFunct::EsisteFile(file)) e.file = file;
+  }
+  return e;
+}
+
 std::vector<std::string> CaricaAdrFlash(const std::string& percorso) {
   std::vector<std::string> righe;
   if (ModGlobFunct::EsisteFile(percorso)) {
     const auto bytes = platform::readFileBytes(percorso);
     if (!bytes) return {std::string()};
-    righe = ModBlck::RigheTesto(*bytes);
+    righe = ModMain::RigheFirmware(*bytes);
   } else {
     using namespace ModMain;
     const std::string& id = TipoHardware == 2 ? RisorsaFirmwareMkc : TipoHardware == 1 ? RisorsaFirmwareMkb
@@ -253,7 +292,42 @@ void ConservaBackup(const std::string& percorso, int copie) {
   for (size_t i = static_cast<size_t>(copie); i < tutte.size(); ++i) fs::remove(tutte[i], ec);
 }
 
-bool EraseAllFlash(VistaAggiornamento& vista) {
+std::string SerialeProduzione(const std::string& r) {
+  // The production record's first six words (serial, lot, week, year,
+  // client, line); the cylinder count and the hardware bits after them are
+  // settings that change.
+  if (!ModBlck::RispostaBenFormata(r) || r.size() < 5 + 12 + 1) return {};
+  return ModGlobFunct::StringaInHex(r.substr(5, 12));
+}
+
+std::string FileInSospeso(const std::string& seriale) {
+  const fs::path p(ModMain::FileBackupConfigurazione);
+  return (p.parent_path() / (p.stem().string() + "-" + seriale + ".pen")).string();
+}
+
+namespace {
+constexpr char kTestaObd[] = "[OBD]\r\n";
+}  // namespace
+
+bool LeggiInSospeso(const std::string& seriale, bool& obd, std::string& configurazione) {
+  if (seriale.empty()) return false;
+  const auto bytes = platform::readFileBytes(FileInSospeso(seriale));
+  const size_t testa = sizeof kTestaObd - 1;
+  if (!bytes || bytes->size() < testa + 3 || bytes->compare(0, testa, kTestaObd) != 0) return false;
+  obd = (*bytes)[testa] == '1';
+  configurazione = bytes->substr(testa + 3);
+  return true;
+}
+
+bool ScriviInSospeso(const std::string& seriale, bool obd, const std::string& configurazione) {
+  // Not even one that cannot be read is replaced.
+  std::error_code ec;
+  return !seriale.empty() && !fs::exists(FileInSospeso(seriale), ec) &&
+         platform::writeFileBytes(FileInSospeso(seriale), std::string(kTestaObd) + (obd ? "1" : "0") + "\r\n" + configurazione);
+}
+
+bool EraseAllFlash(VistaAggiornamento& vista, bool* inviata) {
+  if (inviata) *inviata = false;
   const ZoneDaCancellare z =
       ZoneDegliIndirizzi(CaricaAdrFlash(FileFirmwareDelTipo(ModMain::TipoHardware)), ModMain::ZoneFlash);
   if (z.nessunIndirizzo) {
@@ -261,6 +335,7 @@ bool EraseAllFlash(VistaAggiornamento& vista) {
     return false;
   }
   if (!z.qualcuna()) return false;
+  if (inviata) *inviata = true;
   return transazione(ModBlck::ComponiPacchetto(0x41, 0x02, 0x07, {}), 2 * static_cast<int64_t>(ModBlck::AttesaPipeUsec));
 }
 
@@ -270,8 +345,11 @@ std::string WriteMemoryToTab(int32_t indirizzo) {
   return transazione(c.trama) ? "%OK" : "%KO";
 }
 
-Esito EseguiAggiornamento(VistaAggiornamento& v, const OpzioniAggiornamento& opzioni) {
+Esito EseguiAggiornamento(VistaAggiornamento& v, const OpzioniAggiornamento& opzioni, DettagliAggiornamento* dettagli) {
   using ModMain::FileBackupConfigurazione;
+  DettagliAggiornamento nulli;
+  DettagliAggiornamento& d = dettagli ? *dettagli : nulli;
+  d = {};
   // 1. The two-state link setting, kept for the end; an empty answer is 0.
   uint8_t linea = 0;
   if (opzioni.impostazioneLinea) {
@@ -288,10 +366,10 @@ Esito EseguiAggiornamento(VistaAggiornamento& v, const OpzioniAggiornamento& opz
   v.Disabilita();
 
   // 3. Only a second-generation firmware that answered as itself has a
-  // configuration to carry over.
+  // configuration to save now.
   const BloccoEcu* b0 = blocco(0);
-  const bool boot = b0 && !ModMain::IdentitaBoot.empty() && b0->RispostaGrezza == ModMain::IdentitaBoot;
-  const bool riporta = !boot && ModMain::EcuVer2ndGen != 0;
+  d.boot = b0 && !ModMain::IdentitaBoot.empty() && b0->RispostaGrezza == ModMain::IdentitaBoot;
+  const bool salvabile = !d.boot && ModMain::EcuVer2ndGen != 0;
 
   Esito esito = Esito::Riuscito;
   auto fallisce = [&](Esito e) {
@@ -310,20 +388,43 @@ Esito EseguiAggiornamento(VistaAggiornamento& v, const OpzioniAggiornamento& opz
   } else {
     fallisce(Esito::ClasseA);
   }
+  // A backup an interrupted update left for this very ECU is what it must
+  // get back: what it holds now is its boot loader, a half-written flash or
+  // a configuration the restore did not finish.
+  const std::string seriale = SerialeProduzione(b5);
+  bool obdSospeso = false;
+  std::string sospeso;
+  const bool daSospeso = ok() && LeggiInSospeso(seriale, obdSospeso, sospeso);
+  const bool riporta = daSospeso || salvabile;
 
   // 5. The OBD flag goes off for the reflash, so the backup holds it off:
   // what the vehicle had is noted here and given back at the restore.
-  bool obdAcceso = false;
-  if (riporta) {
+  bool obdSpento = false;
+  bool obdAcceso = daSospeso && obdSospeso;
+  bool sospesoNuovo = false;
+  if (salvabile) {
     BloccoEcu* b2 = blocco(2);
     if (b2 && b2->Valori.size() > 2 && (b2->Valori[2] & 0x04) != 0) {
-      obdAcceso = true;
+      if (!daSospeso) obdAcceso = true;
       b2->Valori[2] &= ~0x04;
-      if (!scriviBlocco2()) fallisce(Esito::ClasseA);
+      if (scriviBlocco2()) obdSpento = true;
+      else fallisce(Esito::ClasseA);
     }
-    if (ok()) {
-      ConservaBackup(FileBackupConfigurazione, opzioni.copieBackup);
-      if (!ModMain::SalvaEcuSuFile(FileBackupConfigurazione)) fallisce(Esito::ClasseA);
+  }
+  if (riporta && ok()) {
+    ConservaBackup(FileBackupConfigurazione, opzioni.copieBackup);
+    if (daSospeso) {
+      // The pending backup goes into the backup file, where the restore and
+      // the page's advice expect it; it is never saved over.
+      if (!platform::writeFileBytes(FileBackupConfigurazione, sospeso)) fallisce(Esito::ClasseA);
+    } else if (!ModMain::SalvaEcuSuFile(FileBackupConfigurazione)) {
+      fallisce(Esito::ClasseA);
+    } else {
+      const auto salvato = platform::readFileBytes(FileBackupConfigurazione);
+      sospesoNuovo = salvato && ScriviInSospeso(seriale, obdAcceso, *salvato);
+      // Without a serial there is nothing to tie the backup to; the update
+      // goes on as before.
+      if (!sospesoNuovo && !seriale.empty()) fallisce(Esito::ClasseA);
     }
   }
 
@@ -335,7 +436,7 @@ Esito EseguiAggiornamento(VistaAggiornamento& v, const OpzioniAggiornamento& opz
   }
   // An update that stops before the programming leaves the ECU its own
   // firmware and configuration: the OBD flag goes back as the vehicle had it.
-  if (!ok() && obdAcceso) {
+  if (!ok() && obdSpento) {
     if (BloccoEcu* b2 = blocco(2); b2 && b2->Valori.size() > 2) {
       b2->Valori[2] |= 0x04;
       scriviBlocco2();
@@ -345,7 +446,7 @@ Esito EseguiAggiornamento(VistaAggiornamento& v, const OpzioniAggiornamento& opz
   if (ok()) {
     v.TestoAvanzamento(10);
     crescita(v);
-    if (!EraseAllFlash(v)) fallisce(Esito::ClasseB);
+    if (!EraseAllFlash(v, &d.flashToccata)) fallisce(Esito::ClasseB);
   }
   if (ok() && !attesa(ModBlck::AttesaNormaleMs())) fallisce(Esito::ClasseA);
   if (ok()) {
@@ -393,12 +494,19 @@ Esito EseguiAggiornamento(VistaAggiornamento& v, const OpzioniAggiornamento& opz
         if (scritto && obdAcceso && b2 && b2->Valori.size() > 2) b2->Valori[2] |= 0x04;
         if (!scritto || !scriviBlocco2()) fallisce(Esito::ClasseC);
       }
+      d.configurazione = daSospeso ? Configurazione::DaSospeso : Configurazione::Riportata;
     } else if (ModGlobFunct::EsisteFile(ModMain::FileDefaultGpl)) {
       ModMain::OperazioneRichiesta = 18;
       if (!ModMain::ScriviFileSuEcu(ModMain::FileDefaultGpl, true)) fallisce(Esito::ClasseC);
+      d.configurazione = Configurazione::Predefinita;
     }
     ModMain::OperazioneRichiesta = 0;
   }
+  // The pending backup goes once it is back in the ECU, or when this update
+  // made it and stopped before the ECU's flash was touched (the ECU still
+  // holds that configuration, and later edits must not be undone by it).
+  std::error_code ec;
+  if ((riporta && ok()) || (sospesoNuovo && !d.flashToccata)) fs::remove(FileInSospeso(seriale), ec);
 
   // 15.
   v.MostraBarra(false);

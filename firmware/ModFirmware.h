@@ -27,6 +27,18 @@ Confronto ConfrontaVersioni(const std::string& ecu, const std::string& immagine,
 
 // ---- Firmware source ----
 
+// The image's identification checked against the accepted identification
+// of the hardware generation: the words after the six version bytes (the
+// product, the firmware family, the generation) must be the same; the
+// version and the date may differ. An identification that could not be read
+// gives the loader's reason.
+ModMain::ErroreImmagine ControllaImmagine(const std::string& idImmagine, int32_t tipoHardware);
+// Those words, joined by one blank ("KVRQ QN MKC").
+std::string ParoleIdentificazione(const std::string& id);
+// The identification that the block definitions accept for the generation;
+// "" when they list none.
+std::string IdentificazioneAttesa(int32_t tipoHardware);
+
 // The load address (six hex digits) of every "S2" line; one "" entry when
 // there is none.
 std::vector<std::string> IndirizziDaRighe(const std::vector<std::string>& righe);
@@ -80,6 +92,20 @@ class VistaAggiornamento {
   virtual void AvvisoNessunIndirizzo() {}
 };
 
+// What the update did with the vehicle's configuration, and whether it
+// reached the ECU's flash.
+enum class Configurazione {
+  Nessuna,       // nothing written back (failed before, or no default file)
+  Riportata,     // saved before the erase and written back
+  DaSospeso,     // the backup an interrupted update left for this ECU
+  Predefinita,   // the default configuration file
+};
+struct DettagliAggiornamento {
+  Configurazione configurazione = Configurazione::Nessuna;
+  bool flashToccata = false;  // the erase was sent: the old firmware may be gone
+  bool boot = false;          // the ECU answered as its boot loader
+};
+
 struct OpzioniAggiornamento {
   // The earlier edition sends none of the bridge's instructions 15 to 17.
   bool impostazioneLinea = true;
@@ -88,11 +114,30 @@ struct OpzioniAggiornamento {
 };
 
 // The whole update in link state 6; the bridge is in direct mode.
-Esito EseguiAggiornamento(VistaAggiornamento& vista, const OpzioniAggiornamento& opzioni = {});
+Esito EseguiAggiornamento(VistaAggiornamento& vista, const OpzioniAggiornamento& opzioni = {},
+                          DettagliAggiornamento* dettagli = nullptr);
 
 // Erase of the zones the generation's firmware file fills (command 0x07
 // with twice the pipe time-out). False when nothing could be marked.
-bool EraseAllFlash(VistaAggiornamento& vista);
+// `inviata`, when given, tells whether the erase command went out.
+bool EraseAllFlash(VistaAggiornamento& vista, bool* inviata = nullptr);
+
+// ---- Backup left by an interrupted update ----
+//
+// The backup that an update saved before the erase stays pending for that
+// ECU until an update has written it back: the next update of the same ECU
+// (told by the serial number of its production data) restores it, even when
+// the ECU then answers as its boot loader, and it is never overwritten.
+
+// The serial number of block 5's raw answer, as hex; "" when none was read.
+std::string SerialeProduzione(const std::string& rispostaBlocco5);
+// The pending backup of an ECU: beside the backup file, "qn-<serial>.pen".
+std::string FileInSospeso(const std::string& seriale);
+// The OBD flag the vehicle had and the configuration file's bytes of a
+// pending backup; false when there is none.
+bool LeggiInSospeso(const std::string& seriale, bool& obd, std::string& configurazione);
+// False, and nothing written, when the ECU has one already.
+bool ScriviInSospeso(const std::string& seriale, bool obd, const std::string& configurazione);
 // One chunk: "%OK" when written or all 0xFF, "%KO" when its write failed.
 std::string WriteMemoryToTab(int32_t indirizzo);
 

@@ -27,4 +27,14 @@ inline constexpr BgrColor vbGrayText = 0x80000011u;
 
 QColor fromBgr(BgrColor bgr);
 
+// The relative luminance of a colour (sRGB), 0 for black to 1 for white,
+// and the contrast ratio of two colours, from 1 (none) to 21 (black on
+// white).
+double relativeLuminance(const QColor& c);
+double contrastRatio(const QColor& a, const QColor& b);
+
+// The text colour to write on `ground`: `wanted` while it keeps a contrast
+// of at least `minimum` to it, else black or white, whichever reads better.
+QColor readableOn(const QColor& ground, const QColor& wanted, double minimum);
+
 }  // namespace gui

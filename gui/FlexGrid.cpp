@@ -1,9 +1,11 @@
 #include "gui/FlexGrid.h"
 
+#include <QImage>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <algorithm>
+#include <unordered_map>
 
 #include "gui/AnsiText.h"
 #include "gui/Keyboard.h"
@@ -20,6 +22,37 @@ Qt::Alignment qtAlign(int a, bool number) {
   const Qt::Alignment h[] = {Qt::AlignLeft, Qt::AlignHCenter, Qt::AlignRight};
   const Qt::Alignment v[] = {Qt::AlignTop, Qt::AlignVCenter, Qt::AlignBottom};
   return h[a / 3] | v[a % 3];
+}
+
+// A picture's mean colour laid over `under` (which its transparent parts
+// let through): the ground of a text written on the picture. Pages set the
+// same few pictures on many cells, so each is measured once.
+QColor meanOver(const QPixmap& pic, const QColor& under) {
+  struct Sums {
+    double r, g, b, a;
+  };
+  static std::unordered_map<qint64, Sums> measured;
+  auto it = measured.find(pic.cacheKey());
+  if (it == measured.end()) {
+    if (measured.size() > 256) measured.clear();
+    const QImage im = pic.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    Sums s{0, 0, 0, 0};
+    for (int y = 0; y < im.height(); ++y) {
+      const QRgb* line = reinterpret_cast<const QRgb*>(im.constScanLine(y));
+      for (int x = 0; x < im.width(); ++x) {
+        s.r += qRed(line[x]);
+        s.g += qGreen(line[x]);
+        s.b += qBlue(line[x]);
+        s.a += qAlpha(line[x]);
+      }
+    }
+    const double n = std::max(1, im.width() * im.height()) * 255.0;
+    it = measured.emplace(pic.cacheKey(), Sums{s.r / n, s.g / n, s.b / n, s.a / n}).first;
+  }
+  const Sums& m = it->second;
+  auto over = [&m](double premultiplied, double below) { return std::clamp(premultiplied + (1 - m.a) * below, 0.0, 1.0); };
+  return QColor::fromRgbF(static_cast<float>(over(m.r, under.redF())), static_cast<float>(over(m.g, under.greenF())),
+                          static_cast<float>(over(m.b, under.blueF())));
 }
 
 bool looksNumeric(const QString& s) {
@@ -420,15 +453,18 @@ void FlexGrid::paintCell(QPainter& p, int row, int col, const QRect& r) {
   }
   p.fillRect(r, fromBgr(back));
   const QRect inner = r.adjusted(2, 1, -3, -2);
+  bool pictureUnderText = false;
   if (!c->picture.isNull()) {
     if (c->pictureAlign == flexPicAlignStretch) {
       p.drawPixmap(r.adjusted(0, 0, -1, -1), c->picture);
+      pictureUnderText = true;
     } else {
       QRect pr(QPoint(0, 0), c->picture.size().boundedTo(r.size()));
       const Qt::Alignment a = qtAlign(c->pictureAlign, false);
       pr.moveLeft(a & Qt::AlignLeft ? r.left() : a & Qt::AlignRight ? r.right() - pr.width() : r.center().x() - pr.width() / 2);
       pr.moveTop(a & Qt::AlignTop ? r.top() : a & Qt::AlignBottom ? r.bottom() - pr.height() : r.center().y() - pr.height() / 2);
       p.drawPixmap(pr, c->picture);
+      pictureUnderText = pr.contains(inner);
     }
   }
   if (!c->text.isEmpty()) {
@@ -437,7 +473,13 @@ void FlexGrid::paintCell(QPainter& p, int row, int col, const QRect& r) {
     // Qt refuses sizes below 1 point.
     if (c->fontSize > 0) f.setPointSizeF(std::max(1.0, c->fontSize));
     p.setFont(f);
-    p.setPen(fromBgr(fore));
+    QColor pen = fromBgr(fore);
+    // A marked cell's digits must stay readable on what lies under them:
+    // the selection colours, or a picture a page puts over the cell to
+    // mark its selection (pale yellow under the white highlight text).
+    if (!fixed && showSel && selected(row, col))
+      pen = readableOn(pictureUnderText ? meanOver(c->picture, fromBgr(back)) : fromBgr(back), pen, 3.0);
+    p.setPen(pen);
     const int align = c->align >= 0 ? c->align : (fixed ? flexAlignLeftCenter : colAlign_[col]);
     p.drawText(inner, qtAlign(align, looksNumeric(c->text)) | Qt::TextSingleLine, c->text);
   }

@@ -84,6 +84,19 @@ bool KeyPreviewFilter::seenBefore(QObject* watched, const QKeyEvent* e) const {
   return w && previous && w->isAncestorOf(previous);
 }
 
+bool KeyPreviewFilter::listKeepsEscape(const QWidget& receiver, int type) {
+  // Esc on an open drop-down list (a popup) closes the list, and only the
+  // list: the form must not take it for its own Esc, which leaves the page.
+  // Its release comes after the list has closed, to the control beneath.
+  if (type == QEvent::KeyPress) {
+    escapeOnPopup_ = receiver.window()->windowType() == Qt::Popup;
+    return escapeOnPopup_;
+  }
+  const bool kept = escapeOnPopup_;
+  escapeOnPopup_ = false;
+  return kept;
+}
+
 bool KeyPreviewFilter::eventFilter(QObject* watched, QEvent* event) {
   const auto type = event->type();
   if (type != QEvent::KeyPress && type != QEvent::KeyRelease) return false;
@@ -97,6 +110,7 @@ bool KeyPreviewFilter::eventFilter(QObject* watched, QEvent* event) {
   lastReceiver_ = watched;
   if (again) return false;
   auto* w = qobject_cast<QWidget*>(watched);
+  if (w && ke->key() == Qt::Key_Escape && !ke->isAutoRepeat() && listKeepsEscape(*w, type)) return false;
   Page* page = nullptr;
   for (QWidget* p = w; p; p = p->parentWidget()) {
     if (auto* candidate = qobject_cast<Page*>(p); candidate && candidate->KeyPreview()) {

@@ -4,6 +4,7 @@
 #include <QObject>
 
 class QKeyEvent;
+class QWidget;
 
 namespace gui {
 
@@ -37,11 +38,14 @@ class KeyPreviewFilter : public QObject {
 
  private:
   bool seenBefore(QObject* watched, const QKeyEvent* e) const;
+  // True for the press and the release of an Esc that an open list keeps.
+  bool listKeepsEscape(const QWidget& receiver, int type);
 
   const QEvent* last_ = nullptr;
   int lastType_ = 0;
   int lastKey_ = 0;
   QObject* lastReceiver_ = nullptr;
+  bool escapeOnPopup_ = false;
 };
 
 }  // namespace gui

@@ -126,7 +126,12 @@ FrmLogger::FrmLogger(QWidget* parent, const gui::FormsEnvironment& env)
     return QFileDialog::getOpenFileName(owner, QString(), dati(), QStringLiteral("View Files  (*.vfl);;Text Files  (*.txt)"));
   };
   ScegliFileSalva = [dati](QWidget* owner) {
-    return QFileDialog::getSaveFileName(owner, QString(), dati(), QStringLiteral("View Files  (*.vfl)"));
+    // The dialog adds the log's extension itself, so its question before
+    // replacing a file is asked of the file that will be written.
+    QFileDialog d(owner, QString(), dati(), QStringLiteral("View Files  (*.vfl)"));
+    d.setAcceptMode(QFileDialog::AcceptSave);
+    d.setDefaultSuffix(QStringLiteral("vfl"));
+    return d.exec() == QDialog::Accepted && !d.selectedFiles().isEmpty() ? d.selectedFiles().constFirst() : QString();
   };
   ScegliFileEsporta = [dati](QWidget* owner) {
     return QFileDialog::getSaveFileName(owner, QString(), dati(), QStringLiteral("Mod Files (*.txt)"));
@@ -552,7 +557,7 @@ void FrmLogger::CmdSaveLogOsc_Click() {
   if (ModLogger::StatoLogger != 2) return;
   const QString nome = ScegliFileSalva ? ScegliFileSalva(this) : QString();
   if (nome.isEmpty()) return;
-  const std::string percorso = nome.toStdString();
+  const std::string percorso = ModOscillo::PercorsoLogSalvato(nome.toStdString());
   mostraBarra(true);
   const bool copiato = ModOscillo::TrascriviFileLogger(ModMain::FileLoggerTemporaneo, percorso);
   mostraBarra(false);

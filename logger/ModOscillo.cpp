@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <filesystem>
 #include <limits>
 #include <optional>
 #include <string_view>
@@ -258,6 +259,11 @@ void FermaRegistrazione() {
     FileLogger.close();
   }
   FileLogger.clear();
+}
+
+std::string PercorsoLogSalvato(const std::string& scelto) {
+  if (scelto.empty() || std::filesystem::path(scelto).has_extension()) return scelto;
+  return scelto + ".vfl";
 }
 
 bool TrascriviFileLogger(const std::string& sorgente, const std::string& destinazione) {

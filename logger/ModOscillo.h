@@ -88,6 +88,11 @@ void FermaRegistrazione();
 // place of a good one. False when nothing was copied.
 bool TrascriviFileLogger(const std::string& sorgente, const std::string& destinazione);
 
+// The path a log is saved to: a name typed without an extension gets the
+// log's, so the file is found again by the open dialog's filter and its
+// snapshot is named as every log's ("walk1" is saved as "walk1.vfl").
+std::string PercorsoLogSalvato(const std::string& scelto);
+
 // ---- Decoding a saved log ----
 
 // 9 elements a sample: time, then the eight channels' raw values.

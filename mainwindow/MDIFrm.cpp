@@ -47,6 +47,8 @@ const std::vector<std::string>& ordineScarica() {
   return v;
 }
 
+const char* const kVersioneTitolo = " 5.71.04 - 03/03/2015";
+
 }  // namespace
 
 const std::vector<std::string>& MDIFrm::OrdineCreazione() {
@@ -124,7 +126,12 @@ void MDIFrm::AbilitaTimer2(bool on) {
 
 QString MDIFrm::voce(int entry) const { return gui::dictText(*dizionario_, entry); }
 
-void MDIFrm::impostaTitolo(const QString& titolo) { setWindowTitle(titolo); }
+void MDIFrm::AggiornaTitolo() {
+  QString titolo = voce(0) + QString::fromLatin1(kVersioneTitolo);
+  if (ModMain::StatoConnessione == 4) titolo += QStringLiteral(" - [") + voce(47) + QStringLiteral("] ");
+  suffissoMostrato_ = ModMain::SuffissoTitolo;
+  setWindowTitle(titolo + QString::fromStdString(suffissoMostrato_));
+}
 
 void MDIFrm::mostra(const std::string& nome, bool visibile) {
   if (PaginaMDI* f = Form(nome)) f->setVisible(visibile);
@@ -206,6 +213,13 @@ void MDIFrm::MDIForm_QueryUnload(int& Cancel, int UnloadMode) {
   if (UnloadMode == 0) {
     // The user's close becomes the quit request; Timer1 unloads from code.
     Cancel = 1;
+    // Edits that only the program holds are not dropped without a word: a
+    // page's edits not written to the ECU, the offline edits no file holds.
+    if (ModMain::RichiestaUscita != 1) {
+      for (const std::string& nome : OrdineCreazione())
+        if (PaginaMDI* f = Form(nome); f && !f->UscitaConsentita()) return;
+      if (!SostituzioneConsentita(Sostituzione::Uscita)) return;
+    }
     ModMain::RichiestaUscita = 1;
     AbilitaTimer2(false);
     return;

@@ -48,6 +48,10 @@ bool CelleRisultatoDaRiga(const std::string& riga, std::string& celle);
 // The operation codes that change the ECU's configuration (those whose
 // run marks the installer archive's record).
 bool ModificaLaConfigurazione(int32_t codice);
+// The operation codes whose edit offline is in the image and in no file:
+// those, and the adaptive page's result map and lock mask (72, 71), which
+// the page puts into the image before it asks for their writes.
+bool ModificaOffline(int32_t codice);
 
 class MDIFrm : public QMainWindow {
   Q_OBJECT
@@ -147,6 +151,15 @@ class MDIFrm : public QMainWindow {
   // The save dialog of the question about offline edits: the chosen path,
   // empty when cancelled. Tests answer it.
   std::function<QString(QWidget* owner)> ScegliFileModificheOffline;
+  // What would drop the image's offline edits that no file holds: a
+  // connection's full read, the end of the program, a whole file opened.
+  enum class Sostituzione { LetturaCompleta, Uscita, ApriFile };
+  // Offers those edits for saving first. False when the image must stay
+  // (the user chose to save and the save did not happen).
+  bool SostituzioneConsentita(Sostituzione s);
+  // The title of the link state with the name of the file the image holds
+  // (SuffissoTitolo); the offline form carries the offline mark.
+  void AggiornaTitolo();
 
   // ---- The forms ----
   // A page form by name; null for a name the window does not hold.
@@ -168,12 +181,7 @@ class MDIFrm : public QMainWindow {
 
  private:
   void azioneOffline(int32_t codice);
-  // Before a connection's full read replaces the image: offline edits that
-  // no file holds are offered for saving. False when the image must stay
-  // (the user chose to save and the save did not happen).
-  bool letturaCompletaConsentita();
   void ricostruisciDaTrama(int blocco, std::string& trama, size_t minimo, uint8_t L, uint8_t C);
-  void impostaTitolo(const QString& titolo);
   QString voce(int entry) const;
   void mostra(const std::string& nome, bool visibile);
   double larghezzaTwips() const;
@@ -200,6 +208,8 @@ class MDIFrm : public QMainWindow {
   bool caricato_ = false;
   bool scaricato_ = false;
   bool chiusuraDaCodice_ = false;
+  // The file the title names, for an open refused before it replaced the image.
+  std::string suffissoMostrato_;
 };
 
 }  // namespace mainwindow

@@ -181,15 +181,26 @@ void MDIFrm::CaricaFileConfigurazione(int32_t& CodiceOperazione, std::string& No
 namespace {
 
 const char* const kSezioneFile = "[MDIFrm_File]";
-constexpr int kDomandaModificheOffline = 2;
-constexpr int kModificheNonSalvate = 3;
 
 const char* const kTestiFileRiserva[] = {
     "",
     "The configuration file was not loaded completely: the ECU may now hold only part of it. Load the file again.",
     "The configuration holds changes made offline that are not saved in a file, and reading the ECU replaces them. "
     "Save them to a configuration file first?",
-    "The changes could not be saved, so the ECU is not read. File:"};
+    "The changes could not be saved, so the ECU is not read. File:",
+    "The configuration holds changes made offline that are not saved in a file, and they are lost when the program "
+    "closes. Save them to a configuration file first?",
+    "The changes could not be saved, so the program stays open. File:",
+    "The configuration holds changes made offline that are not saved in a file, and the file opened replaces them. "
+    "Save them to a configuration file first?",
+    "The changes could not be saved, so the file is not opened. File:"};
+
+// The question and the failed save's message of each moment that would
+// drop the offline edits.
+struct TestiSostituzione {
+  int domanda, nonSalvate;
+};
+constexpr TestiSostituzione kTestiSostituzione[] = {{2, 3}, {4, 5}, {6, 7}};
 
 // The texts of a file refused whole, after their own marker.
 const char* const kSezioneFileRifiutato = "[MDIFrm_FileRifiutato]";
@@ -235,12 +246,18 @@ std::string MDIFrm::TestoFile(int n) const {
   return testo;
 }
 
-bool MDIFrm::letturaCompletaConsentita() {
-  if (!ModMain::ModificheOfflineNonSalvate) return true;
-  // The flag stays until the full read has replaced the image: a search
-  // that ends offline again keeps the edits, and asks again next time.
-  if (msgbox::show(msgbox::Icon::Question, ModMain::TitoloProgramma, TestoFile(kDomandaModificheOffline),
-                   msgbox::Buttons::YesNo) != msgbox::Yes)
+bool MDIFrm::SostituzioneConsentita(Sostituzione s) {
+  // An edit asked offline and not served yet is in the image already (a
+  // grid's paste writes the map at once): it counts as one. A file waiting
+  // to be opened is no edit.
+  const int32_t inAttesa = ModMain::OperazioneRichiesta;
+  const bool inSospeso = ModMain::StatoConnessione == 4 && inAttesa != 18 && ModificaOffline(inAttesa);
+  if (!ModMain::ModificheOfflineNonSalvate && !inSospeso) return true;
+  const TestiSostituzione& t = kTestiSostituzione[static_cast<int>(s)];
+  // The flag stays until something has replaced the image: a search that
+  // ends offline again keeps the edits, and asks again next time.
+  if (msgbox::show(msgbox::Icon::Question, ModMain::TitoloProgramma, TestoFile(t.domanda), msgbox::Buttons::YesNo) !=
+      msgbox::Yes)
     return true;
   const QString scelto = ScegliFileModificheOffline ? ScegliFileModificheOffline(this) : QString();
   if (scelto.isEmpty()) return false;
@@ -248,7 +265,7 @@ bool MDIFrm::letturaCompletaConsentita() {
   // A name typed without an extension is still a configuration file.
   if (std::filesystem::path(percorso).extension().empty()) percorso += "." + ModMain::EstensioneFileConfigurazione;
   if (ModMain::SalvaMemoriaSuFile(percorso)) return true;
-  msgbox::show(msgbox::Icon::Critical, ModMain::TitoloProgramma, TestoFile(kModificheNonSalvate) + "\r\n" + percorso);
+  msgbox::show(msgbox::Icon::Critical, ModMain::TitoloProgramma, TestoFile(t.nonSalvate) + "\r\n" + percorso);
   return false;
 }
 

@@ -655,6 +655,8 @@ bool ModificaLaConfigurazione(int32_t codice) {
   return it != t.end() && it->second.archivia;
 }
 
+bool ModificaOffline(int32_t codice) { return ModificaLaConfigurazione(codice) || codice == 71 || codice == 72; }
+
 void MDIFrm::EseguiOperazione() {
   Esecuzione e{*this, ModMain::OperazioneRichiesta};
   try {

@@ -22,6 +22,10 @@ bool tra(int32_t id, std::initializer_list<int32_t> ids) {
 void MDIFrm::SelezioneScheda(int32_t id) {
   using namespace ModMain;
   auto f = [this](const char* nome) { return Form(nome); };
+  // While a firmware update holds the link, the firmware page stays in
+  // front whoever asks (the home button, the strips, the changeover panel):
+  // the update's outcome is shown there and nowhere else.
+  if (StatoConnessione == 6 && SchedaCorrente == 13 && id != 13) return;
   const std::string identificazione =
       ModBlck::BlocchiEcu.empty() ? std::string() : ModBlck::BlocchiEcu[0].RispostaGrezza;
 

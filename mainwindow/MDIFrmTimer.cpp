@@ -23,8 +23,6 @@ namespace {
 
 using namespace passi;
 
-const char* const kVersione = " 5.71.04 - 03/03/2015";
-
 void applicaOffline(size_t n, std::vector<ParametroScrittura>& lista, int32_t comando) {
   if (BloccoEcu* b = blocco(n)) ModBlck::ApplicaModificheOffline(*b, lista, comando);
 }
@@ -43,15 +41,15 @@ void MDIFrm::Timer1_Timer() {
   // Connect request. Its full read replaces the image, so edits made
   // offline and not saved are offered for saving first; a save that does
   // not happen keeps the program offline with them.
-  if (RichiestaConnessione == 1 && !letturaCompletaConsentita()) RichiestaConnessione = 0;
+  if (RichiestaConnessione == 1 && !SostituzioneConsentita(Sostituzione::LetturaCompleta)) RichiestaConnessione = 0;
   if (RichiestaConnessione == 1) {
     RichiestaConnessione = 0;
     // Going back online ends a replay, which runs only offline: its answers
     // would land in the image the connection reads, and the poll would
     // overwrite what it plays.
     if (PaginaMDI* replay = FinestraCaricata("FrmReplay")) replay->unloadFromCode();
-    impostaTitolo(voce(0) + QString::fromLatin1(kVersione) + QString::fromStdString(SuffissoTitolo));
     StatoConnessione = 0;
+    AggiornaTitolo();
     CercaPortaEConnetti();
     if (StatoConnessione == 2) ModificheOfflineNonSalvate = false;
     if (RichiestaOffline != 1) {
@@ -73,8 +71,7 @@ void MDIFrm::Timer1_Timer() {
     RichiestaOffline = 0;
     StatoConnessione = 4;
     if (RichiestaUscita != 1) ModPipe::InviaComando(4, std::string(1, '\x02'), ModBlck::AttesaPipeUsec);
-    impostaTitolo(voce(0) + QString::fromLatin1(kVersione) + QStringLiteral(" - [") + voce(47) +
-                  QStringLiteral("] ") + QString::fromStdString(SuffissoTitolo));
+    AggiornaTitolo();
     AzzeraDatiRealTime();
     if (PrimoAvvioOffline == 1) {
       PrimoAvvioOffline = 0;
@@ -192,20 +189,33 @@ void MDIFrm::azioneOffline(int32_t codice) {
   using namespace ModBlck;
   auto pagina = [this](const char* nome) { return Form(nome); };
 
-  // A whole file loaded is an image some file holds; every other change
-  // of the configuration is an edit that only a save keeps.
+  // A whole file loaded is an image some file holds, and it replaces the
+  // edits no file holds: they are offered for saving first, and a save
+  // that does not happen keeps the image and the title as they were.
   const bool modificheDiPrima = ModificheOfflineNonSalvate;
-  if (codice == 18 && ModGlobFunct::EsisteFile(FileConfigurazioneDaCaricare))
+  const bool fileIntero = codice == 18 && ModGlobFunct::EsisteFile(FileConfigurazioneDaCaricare);
+  if (fileIntero && !SostituzioneConsentita(Sostituzione::ApriFile)) {
+    SuffissoTitolo = suffissoMostrato_;
+    OperazioneRichiesta = 0;
+    AbilitaTastiNautici();
+    return;
+  }
+  // Every other change of the configuration is an edit that only a save keeps.
+  if (fileIntero)
     ModificheOfflineNonSalvate = false;
-  else if (ModificaLaConfigurazione(codice))
+  else if (ModificaOffline(codice))
     ModificheOfflineNonSalvate = true;
   if (codice == 18 || codice == 53) {
     std::string file = FileConfigurazioneDaCaricare;
     int32_t c = codice;
     UltimoFileRifiutato = {};
     CaricaFileConfigurazione(c, file);
-    // A file refused whole replaced nothing: the image's edits stay unsaved.
-    if (UltimoFileRifiutato.stato != StatoFileConfigurazione::Integro) ModificheOfflineNonSalvate = modificheDiPrima;
+    // A file refused whole replaced nothing: the image's edits stay unsaved
+    // and the title names what it named.
+    if (UltimoFileRifiutato.stato != StatoFileConfigurazione::Integro) {
+      ModificheOfflineNonSalvate = modificheDiPrima;
+      SuffissoTitolo = suffissoMostrato_;
+    }
     const BloccoEcu* b0 = blocco(0);
     if (PaginaMDI* p = pagina("FrmMisc")) p->VisualizzaDatiCentralina(b0 ? b0->RispostaGrezza : "", FirmwareAtteso);
     if (PaginaMDI* p = pagina("FrmRetta")) {
@@ -215,6 +225,8 @@ void MDIFrm::azioneOffline(int32_t codice) {
     }
     if (PaginaMDI* p = pagina("FRM_KVRCommutazione")) p->AggiornaSelezioni();
     if (PaginaMDI* p = pagina("FRM_KVRSensori")) p->AggiornaSelezioni();
+    // The title names the file the image now holds.
+    if (fileIntero) AggiornaTitolo();
   }
   if (codice == 38)
     if (PaginaMDI* p = pagina("FrmObd")) p->AggiornaVisualizzazione();

@@ -126,6 +126,10 @@ class PaginaMDI : public gui::Page {
   virtual void Lampeggio() {}
   virtual void GestioneRichieste() {}
 
+  // ---- The user closing the program: a page holding edits that only it
+  // keeps asks first; false keeps the program open ----
+  virtual bool UscitaConsentita() { return true; }
+
   // ---- Corner panel: shows frame n (0..4 searching, 5 offline, 6 connected) ----
   virtual void MostraFotogramma(int n) { (void)n; }
 

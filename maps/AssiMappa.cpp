@@ -103,11 +103,15 @@ void SpianaAssi(AsseTInjByte& asseTInj, AsseRpmByte& asseRpm) {
     asseTInj[2 * k + 1] = medio(asseTInj[PuntatoriTInj[k]], asseTInj[PuntatoriTInj[k + 1]]);
 }
 
+QString RigaErroreAssi(const QString& intestazione, const QString& prima, const QString& questa) {
+  return intestazione + QStringLiteral(": ") + prima + QStringLiteral("/") + questa + QStringLiteral("\r\n");
+}
+
 QString ElencoErroriAssi(const QStringList& tinj, const QStringList& rpm, const QString& intestazioneTInj,
                          const QString& intestazioneRpm, const QString& separatore) {
   QString elenco;
   auto riga = [&](const QString& intestazione, const QString& prima, const QString& questa) {
-    elenco += intestazione + QStringLiteral(": ") + prima + QStringLiteral("/") + questa + QStringLiteral("\r\n");
+    elenco += RigaErroreAssi(intestazione, prima, questa);
   };
   for (qsizetype r = 1; r < rpm.size(); ++r)
     if (NumeroCellaAsse(rpm[r], separatore) - NumeroCellaAsse(rpm[r - 1], separatore) < kPassoRpm)
@@ -131,7 +135,7 @@ int16_t TrovaValoreTNJ(int32_t valore, const std::vector<double>& voci) {
 
 std::vector<double> VociChiaveRpm() {
   std::vector<double> v;
-  for (int r = 500; r <= 7500; r += 250) v.push_back(r);
+  for (int r = 500; r <= 8000; r += 250) v.push_back(r);
   return v;
 }
 

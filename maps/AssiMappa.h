@@ -45,6 +45,10 @@ float ControllaValore(const QString& testo, int colonna);
 // Index 0 of both axes becomes 0.
 void SpianaAssi(AsseTInjByte& asseTInj, AsseRpmByte& asseRpm);
 
+// One line of the axis messages: "header: previous/this" CR LF, the two
+// neighbouring values of which the second is not far enough above the first.
+QString RigaErroreAssi(const QString& intestazione, const QString& prima, const QString& questa);
+
 // The consistency check on the grid's texts (23 injection times in ms, 24
 // rpm values): one line "header: previous/this" CR LF for each breakpoint
 // less than one step above the one before it, rpm first. Empty when sound.
@@ -57,8 +61,9 @@ QString ElencoErroriAssi(const QStringList& tinj, const QStringList& rpm, const 
 int16_t TrovaValoreRPM(int32_t valore, const std::vector<double>& voci);
 int16_t TrovaValoreTNJ(int32_t valore, const std::vector<double>& voci);
 
-// The chooser items of the key points: rpm 500..7500 by 250, injection time
-// 0.5..22.5 ms by 0.5.
+// The chooser items of the key points: rpm 500..8000 by 250 (up to the
+// highest rpm a breakpoint takes, the last point of the default axes),
+// injection time 0.5..22.5 ms by 0.5.
 std::vector<double> VociChiaveRpm();
 std::vector<double> VociChiaveTInj();
 

@@ -345,17 +345,41 @@ void FrmChangeAxis::ripristinaApertura(bool mappa) {
 void FrmChangeAxis::sceltaChiave(bool rpm, int Index) {
   if (riempimento_ || Index < 0 || Index > 11) return;
   const auto& cmb = rpm ? cmbRpm_ : cmbTinj_;
+  const auto& puntatori = rpm ? PuntatoriRpm : PuntatoriTInj;
+  const int colonna = rpm ? kColonnaRpm : kColonnaTInj;
   const size_t k = static_cast<size_t>(Index);
   const int pos = cmb[k]->ListIndex();
-  const bool accettata = pos >= 0 && (k == 0 || pos > cmb[k - 1]->ListIndex()) &&
-                         (k == 11 || pos < cmb[k + 1]->ListIndex());
-  if (!accettata) {
-    gui::MsgBox(texts().bytes(13), gui::vbOKOnly, titolo());
+  auto rifiuta = [&](const QString& riga) {
+    gui::MsgBox(riga.isEmpty() ? texts().bytes(13) : texts().bytes(13) + "\r\n\r\n" + gui::toAnsi(riga), gui::vbOKOnly,
+                titolo());
     CaricaComboAssi();
+  };
+  if (pos < 0) {
+    rifiuta(QString());
     return;
   }
-  const int riga = (rpm ? PuntatoriRpm[k] : PuntatoriTInj[k]) + 1;
-  grid_->setTextMatrix(riga, rpm ? kColonnaRpm : kColonnaTInj, testoAsseGriglia(passiDaVoceAssi(cmb[k]->ItemData(pos), rpm), rpm));
+  // The neighbouring keys are read as the grid holds them, not as their
+  // choosers show them: a key whose value no item shows (an ECU's axis may
+  // end at 8128 rpm) leaves its chooser empty, and must not bar the key
+  // beside it. Each key keeps one step per breakpoint
+  // between it and its neighbour, so the breakpoints derived between them
+  // still rise and the choice passes the check.
+  const int32_t passi = passiDaVoceAssi(cmb[k]->ItemData(pos), rpm);
+  const QString scelta = cmb[k]->List(pos);
+  const int indiceSotto = k == 0 ? 0 : puntatori[k - 1];
+  const QString sotto = grid_->TextMatrix(indiceSotto + 1, colonna);
+  if (passi - passiDaVoceAssi(NumeroCellaAsse(sotto), rpm) < puntatori[k] - indiceSotto) {
+    rifiuta(RigaErroreAssi(grid_->TextMatrix(0, colonna), sotto, scelta));
+    return;
+  }
+  if (k < 11) {
+    const QString sopra = grid_->TextMatrix(puntatori[k + 1] + 1, colonna);
+    if (passiDaVoceAssi(NumeroCellaAsse(sopra), rpm) - passi < puntatori[k + 1] - puntatori[k]) {
+      rifiuta(RigaErroreAssi(grid_->TextMatrix(0, colonna), scelta, sopra));
+      return;
+    }
+  }
+  grid_->setTextMatrix(puntatori[k] + 1, colonna, testoAsseGriglia(passi, rpm));
   AggiornaAssiDaGriglia();
   SpianaAssi();
 }

@@ -558,22 +558,11 @@ void FrmMatrix::Chk64_Click() {
 }
 
 void FrmMatrix::CmdSwictMap_Click() {
-  // Like the axis button, nothing while an operation is pending: the switch
-  // would be refused and the line computed for nothing.
-  if (ModMain::OperazioneRichiesta != 0) return;
-  if (CommutazioneRifiutataConChiave(*this)) return;
-  DatiRetta& punti = ModRetta::PuntiRetta;
-  maps::DisponiMatriceModDefault(punti);
-  ModRetta::CalcolaVettoreRetta(ModBlck::VettoreRetta, punti);
-  ModRetta::ConvertiMappaInRetta(ModBlck::AsseTInj, ModBlck::MappaIniezione, ModBlck::VettoreRetta);
-  maps::CalcolaPuntiDaTabellaCorrezioni(ModBlck::VettoreRetta, punti);
-  maps::ControllaScavalcamentoPunti(punti);
-  if (auto* m = mainwindow::MDIFrm::Istanza())
-    if (mainwindow::PaginaMDI* retta = m->Form("FrmRetta")) retta->Ridisponi_TabMod();
-  ModBlck::ByteConfigurazioneScrittura = ModBlck::ByteConfigurazione;
-  ModBlck::ByteConfigurazioneScrittura[15] |= 0x04;
-  ModBlck::ModificheBlocco15 = {ParametroScrittura{0, 73, 0}};
-  ModMain::RichiediOperazione(51, true);
+  // The question of the carburation page's own switch: the map the user
+  // has is not given up without a word.
+  const gui::TextSource& d = dictionary();
+  const int matrice = marcatoreLinguaCorrente(d, "[Frm_Matrix]");
+  PassaMappaInRetta(*this, matrice < 0 ? std::string() : d.VoceDizionario(d.IdLingua(), matrice + 14));
 }
 
 void FrmMatrix::CmdChgAxis_Click() {

@@ -11,6 +11,8 @@
 #include "gui/AnsiText.h"
 #include "gui/Page.h"
 #include "mainwindow/GlobaliFinestra.h"
+#include "mainwindow/MDIFrm.h"
+#include "maps/PuntiRetta.h"
 
 namespace maps::ModRetta {
 
@@ -157,6 +159,32 @@ bool CommutazioneRifiutataConChiave(const gui::Page& pagina) {
   if ((ModBlck::ValoreBlocco(1, 37) & 0x01) == 0) return false;
   msgbox::show(msgbox::Icon::None, ModMain::TitoloProgramma, gui::toAnsi(pagina.entry(17)));
   return true;
+}
+
+void PassaMappaInRetta(const gui::Page& pagina, const std::string& domanda) {
+  if (ModMain::OperazioneRichiesta != 0) return;
+  if (CommutazioneRifiutataConChiave(pagina)) return;
+  auto* mdi = mainwindow::MDIFrm::Istanza();
+  const std::string titolo = mdi ? gui::toAnsi(mdi->windowTitle()) : std::string();
+  if (msgbox::show(msgbox::Icon::None, titolo, domanda, msgbox::Buttons::YesNo) != msgbox::Yes) return;
+  // The line from the map: default points, the vector from the map's
+  // diagonal, the points rebuilt from it and kept in order.
+  DatiRetta& punti = ModRetta::PuntiRetta;
+  DisponiMatriceModDefault(punti);
+  ModRetta::CalcolaVettoreRetta(ModBlck::VettoreRetta, punti);
+  ModRetta::ConvertiMappaInRetta(ModBlck::AsseTInj, ModBlck::MappaIniezione, ModBlck::VettoreRetta);
+  CalcolaPuntiDaTabellaCorrezioni(ModBlck::VettoreRetta, punti);
+  ControllaScavalcamentoPunti(punti);
+  if (mdi)
+    if (mainwindow::PaginaMDI* r = mdi->Form("FrmRetta")) {
+      r->CalcolaPuntiDaTabellaCorrezioni();
+      r->Ridisponi_TabMod();
+      r->DeselezionaPuntiMod();
+    }
+  ModBlck::ByteConfigurazioneScrittura = ModBlck::ByteConfigurazione;
+  ModBlck::ByteConfigurazioneScrittura[15] |= 0x04;
+  ModBlck::ModificheBlocco15 = {ParametroScrittura{0, 73, 0}};
+  ModMain::RichiediOperazione(51, true);
 }
 
 }  // namespace maps

@@ -7,6 +7,7 @@
 // arrays they are given; they keep no state.
 #include <array>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "ecu/ModBlckProcedure.h"
@@ -78,5 +79,12 @@ int32_t RigaCorrente();
 // refused with the same box, dictionary entry 17 of the page's language.
 // True when refused.
 bool CommutazioneRifiutataConChiave(const gui::Page& pagina);
+
+// The map to line switch of both map pages (the gas map page and the
+// carburation page): nothing while an operation is pending, refused with
+// the key on, and only after a yes to `domanda`, for the map the ECU holds
+// is lost (switching back gives a map rebuilt from the line). Then the
+// line from the map's diagonal, shown on the line editor, and operation 51.
+void PassaMappaInRetta(const gui::Page& pagina, const std::string& domanda);
 
 }  // namespace maps

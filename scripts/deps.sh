@@ -10,6 +10,7 @@ packages=(
   qt6-multimedia-dev
   libgtest-dev libgmock-dev googletest
   xvfb xauth
+  qt6-translations-l10n
 )
 
 missing=()

@@ -7,6 +7,15 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
+
+# The programs are desktop windows: without a display Qt aborts them after
+# the whole install, build and simulated-ECU start. Say so before any of it.
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+  again="bash scripts/run.sh${1:+ $1}"
+  echo "scripts/run.sh: the program is a desktop program and needs a desktop session (DISPLAY and WAYLAND_DISPLAY are not set); without one, run it on a virtual display: xvfb-run -a $again" >&2
+  exit 2
+fi
+
 bash scripts/deps.sh
 KVR_TARGET=programs bash scripts/build.sh build -DKVR_SANITIZE=OFF -DKVR_FUZZ=OFF
 

@@ -451,6 +451,10 @@ void FrmMisc::adattaDidascaliePorte() {
 
 void FrmMisc::SettaPortaDiComunicazione(int32_t QualeCom) {
   if (QualeCom < 0) return;
+  // A search rebuilds its list while no port answers (a cable plugged in
+  // meanwhile) and may connect on a port found only then: the options show
+  // the list as the search left it, so the port in use is there to mark.
+  ElencaPorteDisponibili();
   CaricamentoInCorso = 1;
   for (auto* o : array<gui::OptionButton>("OptCom")) {
     bool numero = false;

@@ -61,6 +61,7 @@ class FrmMisc : public mainwindow::PaginaMDI {
   // ---- Called by the main window and the language panel ----
   void CaricaLingua() override;
   void ElencaSelezionaLingue() override;
+  // Lists the ports of the last search again, then marks QualeCom's.
   void SettaPortaDiComunicazione(int32_t QualeCom) override;
   void VisualizzaDatiCentralina(const std::string& Firmware, const std::string& FirmwareFile) override;
   void ElencaPorteDisponibili() override;

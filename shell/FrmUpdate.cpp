@@ -15,12 +15,13 @@ FrmUpdate::FrmUpdate(QWidget* parent, const gui::FormsEnvironment& env)
   QPalette pal = palette();
   pal.setColor(QPalette::Window, gui::fromBgr(gui::RGB(119, 133, 170)));
   setPalette(pal);
+  setMarker("[FrmUpdate]");
 
   gui::ControlSpec desc;
   desc.kind = gui::ControlKind::Label;
   desc.name = "Label1";
   desc.box = {0, 0, gui::kBusyIndicatorSize.Width, gui::kBusyIndicatorSize.Height};
-  desc.caption = gui::CaptionSource::fixed("UPDATE");
+  desc.caption = gui::CaptionSource::offset(1);
   desc.font = {"Comic Sans MS", 12, true};
   desc.backColor = gui::RGB(231, 245, 250);
   desc.visible = false;
@@ -40,7 +41,12 @@ FrmUpdate::FrmUpdate(QWidget* parent, const gui::FormsEnvironment& env)
 
 FrmUpdate::~FrmUpdate() { ModMain::AvviaIndicatoreOccupato = nullptr; }
 
-void FrmUpdate::AvviaTimer() { Timer1.setEnabled(true); }
+void FrmUpdate::AvviaTimer() {
+  // The indicator is in no language change's list of reloads: it takes its
+  // word in the language in force each time it starts.
+  if (!Timer1.Enabled()) CaricaLingua();
+  Timer1.setEnabled(true);
+}
 
 void FrmUpdate::Timer1_Timer() {
   show();

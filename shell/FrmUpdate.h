@@ -1,6 +1,6 @@
 #pragma once
 // The busy indicator: a strip in the middle of the main window that blinks
-// "UPDATE" while an ECU operation is pending or running, and disappears on
+// "UPDATE" (in the program's language) while an ECU operation is pending or running, and disappears on
 // the first tick at least 250 ms after the operation code went back to 0.
 #include <functional>
 

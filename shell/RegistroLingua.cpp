@@ -1,5 +1,7 @@
 #include "shell/RegistroLingua.h"
 
+#include "core/ClsLingue.h"
+#include "gui/QtTranslations.h"
 #include "mainwindow/MDIFrm.h"
 
 namespace shell {
@@ -131,9 +133,13 @@ bool RegistroLingua::eseguiPasso(const std::string& passo, mainwindow::MDIFrm* m
 
 std::vector<std::string> RegistroLingua::Esegui(const std::vector<std::string>& ordine, mainwindow::MDIFrm* mdi) {
   if (!mdi) mdi = mainwindow::MDIFrm::Istanza();
+  // Qt's own texts first, so that what the reload builds is in the new
+  // language too.
+  gui::applyQtTranslations(ModMain::Dizionario);
   std::vector<std::string> fatti;
   for (const std::string& passo : ordine)
     if (eseguiPasso(passo, mdi)) fatti.push_back(passo);
+  if (mdi) mdi->AggiornaTitolo();
   ultimi() = fatti;
   return fatti;
 }

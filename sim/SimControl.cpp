@@ -503,10 +503,14 @@ std::string SimulatedEcu::control(const std::string& line, int64_t nowUs) {
       << " faults=" << stored;
     return o.str();
   }
-  if (c == "boot" || c == "power-cycle" || c == "status") return "ERR " + c + " takes no argument";
+  if (c == "image-check" && w.size() == 1) {
+    const int n = imageDifferences();
+    return n < 0 ? std::string("ERR no expected image (set expect_image)") : "OK " + std::to_string(n) + " differences";
+  }
+  if (c == "boot" || c == "power-cycle" || c == "status" || c == "image-check") return "ERR " + c + " takes no argument";
   if (c == "help")
     return "OK key engine rpm load temp tank pressure drive get set cb map axis table dump-ram dump-flash save-state fault "
-           "ecu-fault car boot power-cycle status unplug replug quit help";
+           "ecu-fault car boot power-cycle status image-check unplug replug quit help";
   if (c == "quit" || c == "unplug" || c == "replug") return "ERR " + c + " belongs to the ecusim program, not the core";
   return "ERR unknown command " + c + " (help lists them)";
 }

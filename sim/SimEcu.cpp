@@ -756,22 +756,34 @@ void SimulatedEcu::expectImage(const std::vector<std::string>& lines) {
   expected_ = readImage(lines, at);
 }
 
+int SimulatedEcu::imageDifferences(bool report) {
+  if (expected_.empty()) return -1;
+  int differences = 0;
+  for (const auto& [addr, want] : expected_) {
+    auto it = firmware_.find(addr);
+    uint8_t got = it == firmware_.end() ? 0xFF : it->second;
+    if (got == want) continue;
+    if (++differences <= 20 && report) {
+      char buf[64];
+      std::snprintf(buf, sizeof buf, "image differs at %06X: %02X written, %02X expected", addr, got, want);
+      event(buf);
+    }
+  }
+  // Bytes written outside the image differ too: another image's data.
+  for (const auto& [addr, got] : firmware_)
+    if (got != 0xFF && !expected_.count(addr)) ++differences;
+  return differences;
+}
+
+void SimulatedEcu::setProductionSerial(long serial) {
+  image_.setRaw(image_.ram, 5, 0, serial);
+  image_.setRaw(image_.flash, 5, 0, serial);
+  image_.setRaw(seed_, 5, 0, serial);
+}
+
 void SimulatedEcu::restartAfterUpdate() {
   restartPending_ = false;
-  if (!expected_.empty()) {
-    int differences = 0;
-    for (const auto& [addr, want] : expected_) {
-      auto it = firmware_.find(addr);
-      uint8_t got = it == firmware_.end() ? 0xFF : it->second;
-      if (got == want) continue;
-      if (++differences <= 20) {
-        char buf[64];
-        std::snprintf(buf, sizeof buf, "image differs at %06X: %02X written, %02X expected", addr, got, want);
-        event(buf);
-      }
-    }
-    event("image check: " + std::to_string(differences) + " differences");
-  }
+  if (!expected_.empty()) event("image check: " + std::to_string(imageDifferences(true)) + " differences");
   std::string id;
   bool blank = true;
   for (uint32_t i = 0; i < 38; ++i) {

@@ -89,6 +89,12 @@ class SimulatedEcu {
   // The image the next update must write (expect_image); differences are
   // reported as events when the update ends.
   void expectImage(const std::vector<std::string>& lines);
+  // The differences between the flash written so far and that image (a
+  // byte no chunk wrote reads as erased, 0xFF); -1 without an image.
+  int imageDifferences(bool report = false);
+  // The serial number of the production data (5:0), in RAM and flash: the
+  // number that tells one car's ECU from another's.
+  void setProductionSerial(long serial);
 
   // Save to flash, power cycle (RAM reloaded from the flash copy).
   void saveToFlash();

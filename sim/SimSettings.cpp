@@ -60,6 +60,11 @@ bool Settings::set(const std::string& rawKey, const std::string& rawValue, std::
   }
   if (key == "flash_zones") return flashZones = v, true;
   if (key == "expect_image") return expectImage = v, true;
+  if (key == "serial") {
+    if (!parseNumber(v, n) || n < 0 || n > 65535) return bad();
+    serial = static_cast<long>(n);
+    return true;
+  }
   if (key == "restart_ms") return num(restartMs) && (restartMs >= -1 ? true : bad());
   if (key == "boot") return flag(boot);
   if (key == "line") return (v == "plain" || v == "substituted" || v == "either") ? (line = v, true) : bad();

@@ -14,6 +14,7 @@ struct Settings {
   long idAddress = 0xFFE000;
   std::string flashZones;           // "A-B,C-D" hex ranges; empty = anywhere
   std::string expectImage;
+  long serial = -1;                 // 5:0, the production serial; -1 = the seed's
   double restartMs = -1;            // silence after 0x0A; -1 = the ECU's own
   bool boot = false;
   std::string line = "plain";       // plain, substituted, either

@@ -174,6 +174,7 @@ int main(int argc, char** argv) {
     if (!readTextLines(settings.firmwareImage, img) || (settings.ident.empty() && !ecu.identityFromImage(img)))
       return std::cerr << "ecusim: no identification in " << settings.firmwareImage << "\n", 2;
   }
+  if (settings.serial >= 0) ecu.setProductionSerial(settings.serial);
   if (!settings.expectImage.empty()) {
     std::vector<std::string> img;
     if (!readTextLines(settings.expectImage, img)) return std::cerr << "ecusim: cannot read " << settings.expectImage << "\n", 2;

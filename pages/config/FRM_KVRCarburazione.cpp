@@ -342,33 +342,8 @@ void FRM_KVRCarburazione::CmdResetMap_Click() {
 }
 
 void FRM_KVRCarburazione::CmdSwitch2Retta_Click() {
-  if (ModMain::OperazioneRichiesta != 0) return;
-  if (ModBlck::ValoreBlocco(1, 37) & 0x01) {
-    gui::MsgBox(VoceByte(17), gui::vbOKOnly);
-    return;
-  }
-  auto* b = get<gui::KqButton>("CmdSwitch2Retta");
-  auto* mdi = mainwindow::MDIFrm::Istanza();
-  const std::string titolo = mdi ? gui::toAnsi(mdi->windowTitle()) : std::string();
-  if (gui::MsgBox(b ? b->Tag() : std::string(), gui::vbYesNo, titolo) != gui::vbYes) return;
-  // The line from the map: default points, the vector from the map's
-  // diagonal, the points rebuilt from it and kept in order.
-  maps::DatiRetta& punti = maps::ModRetta::PuntiRetta;
-  maps::DisponiMatriceModDefault(punti);
-  maps::ModRetta::CalcolaVettoreRetta(ModBlck::VettoreRetta, punti);
-  maps::ModRetta::ConvertiMappaInRetta(ModBlck::AsseTInj, ModBlck::MappaIniezione, ModBlck::VettoreRetta);
-  maps::CalcolaPuntiDaTabellaCorrezioni(ModBlck::VettoreRetta, punti);
-  maps::ControllaScavalcamentoPunti(punti);
-  if (auto* m = mainwindow::MDIFrm::Istanza())
-    if (mainwindow::PaginaMDI* r = m->Form("FrmRetta")) {
-      r->CalcolaPuntiDaTabellaCorrezioni();
-      r->Ridisponi_TabMod();
-      r->DeselezionaPuntiMod();
-    }
-  ModBlck::ByteConfigurazioneScrittura = ModBlck::ByteConfigurazione;
-  ModBlck::ByteConfigurazioneScrittura[15] |= 0x04;
-  ModBlck::ModificheBlocco15 = {ParametroScrittura{0, 73, 0}};
-  ModMain::RichiediOperazione(51, true);
+  const auto* b = get<gui::KqButton>("CmdSwitch2Retta");
+  maps::PassaMappaInRetta(*this, b ? b->Tag() : std::string());
 }
 
 void FRM_KVRCarburazione::CmdChgAxis_Click() {

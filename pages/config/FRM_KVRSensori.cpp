@@ -261,8 +261,8 @@ void FRM_KVRSensori::RiempiCmbSwtch(const std::vector<std::string>& righe) {
   }
   RiempiSpentoAcceso(Combo("CmbTurbo"));
   RiempiSpentoAcceso(Combo("CmbFineGas"));
-  ModMain::RiempiComboDaRecord(Combo("CmbTipoLev", 0), ModBlck::TabellaSensoriLivello);
-  ModMain::RiempiComboDaRecord(Combo("CmbTipoLev", 1), ModBlck::TabellaSensoriLivelloMkb);
+  ModMain::RiempiComboDaNomi(Combo("CmbTipoLev", 0), NomiSensoriLivello(ModBlck::TabellaSensoriLivello));
+  ModMain::RiempiComboDaNomi(Combo("CmbTipoLev", 1), NomiSensoriLivello(ModBlck::TabellaSensoriLivelloMkb));
   if (gui::ComboBox* t = Combo("CmbTipoSensTemp")) {
     t->Clear();
     for (const ModelloSensoreTemperatura& r : ModBlck::TabellaSensoriTemperatura)
@@ -272,6 +272,21 @@ void FRM_KVRSensori::RiempiCmbSwtch(const std::vector<std::string>& righe) {
     m->Clear();
     for (const VoceCombo& v : ModBlck::ElencoVociCombo) m->AddItem(gui::fromAnsi(v.Nome));
   }
+}
+
+std::vector<std::string> FRM_KVRSensori::NomiSensoriLivello(const std::vector<ModelloSensoreLivello>& tabella) const {
+  // The level sensors' names are words of the page's language: the
+  // dictionary names the product's models by id (id k at entry k + 1 after
+  // "[GasLevel]"); a model it does not name keeps the configuration INI's.
+  constexpr int32_t kModelliNominati = 4;
+  const int base = Marcatore("[GasLevel]", false);
+  std::vector<std::string> nomi;
+  nomi.reserve(tabella.size());
+  for (const ModelloSensoreLivello& r : tabella) {
+    const std::string voce = r.Id >= 0 && r.Id < kModelliNominati ? VoceByte(base + r.Id + 1) : std::string();
+    nomi.push_back(r.Nome.empty() || voce.empty() ? r.Nome : voce);
+  }
+  return nomi;
 }
 
 const std::vector<ModelloSensoreLivello>& FRM_KVRSensori::tabellaGenerazione() const {

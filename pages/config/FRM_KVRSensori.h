@@ -53,6 +53,8 @@ class FRM_KVRSensori : public PaginaConfig {
   gui::ComboBox* Combo(const std::string& nome, int indice = -1) const;
 
  private:
+  // The names the level-sensor lists show for the rows of `tabella`.
+  std::vector<std::string> NomiSensoriLivello(const std::vector<ModelloSensoreLivello>& tabella) const;
   const std::vector<ModelloSensoreLivello>& tabellaGenerazione() const;
   int rigaCorrente() const;
   void calibra(bool massimo);

@@ -35,7 +35,8 @@ LOGGER_VARS = [
 ]
 
 # Default channels 0..7: block-1 value index and Windows colour (red low byte).
-CHANNELS = [(15, 255), (7, 65280), (33, 16711680), (48, 65535), (35, 16711935), (42, 16776960), (43, 8421504),
+# Gas pressure is a light blue: pure blue does not read on the black plot.
+CHANNELS = [(15, 255), (7, 65280), (33, 16752704), (48, 65535), (35, 16711935), (42, 16776960), (43, 8421504),
             (32, 33023)]
 
 

@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QTest>
 #include <functional>
 
 #include "adaptive/FRM_KVRMap.h"
@@ -20,6 +21,7 @@
 #include "ecu/ModBlckProcedure.h"
 #include "gui/CheckBox.h"
 #include "gui/ComboBox.h"
+#include "gui/Dictionary.h"
 #include "gui/FlexGrid.h"
 #include "gui/KqButton.h"
 #include "gui/Label.h"
@@ -66,7 +68,7 @@ class MappaAdattivaEcuTest : public ::testing::Test, protected kvrtest::Controll
     ASSERT_NE(sim, nullptr);
     msgbox::setSink([this](const msgbox::Request& r) {
       scatole.push_back(r.text);
-      return r.buttons == msgbox::Buttons::YesNo ? msgbox::Yes : msgbox::defaultAnswer(r.buttons);
+      return r.buttons == msgbox::Buttons::YesNo ? rispostaSiNo : msgbox::defaultAnswer(r.buttons);
     });
     ASSERT_TRUE(comandi.connect(sim->controllo));
     // What an earlier test may have left.
@@ -159,6 +161,7 @@ class MappaAdattivaEcuTest : public ::testing::Test, protected kvrtest::Controll
 
   rig::Cartella cartella;
   std::vector<std::string> scatole;
+  msgbox::Answer rispostaSiNo = msgbox::Yes;
   std::unique_ptr<kvrtest::MDIFrmSenzaCollegamento> mdi;
   adaptive::FRM_KVRMap* p = nullptr;
 };
@@ -320,6 +323,64 @@ TEST_F(MappaAdattivaEcuTest, TheEditedMapAndTheLocksReachTheEcuAndComeBack) {
   p->GestioneMAP();
   EXPECT_EQ(p->Griglia()->TextMatrix(1, 1), "0");
   EXPECT_TRUE(scatole.empty());
+}
+
+// Edits of the result map not yet written are not dropped by closing the
+// program: it asks first, No keeps the program and the edits, which the
+// user can then write; Yes closes without writing them.
+TEST_F(MappaAdattivaEcuTest, ClosingWithUnwrittenEditsAsksFirst) {
+  const auto clic = [](QWidget* w) { QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center()); };
+  chiedi("cell TRisultExt 0=-5");
+  leggi(66);
+  p->GestioneMAP();
+  clic(tasto("cmdabilmodificazione"));
+  ASSERT_TRUE(tasto("cmdabilmodificazione")->Value());
+  gui::FlexGrid* g = p->Griglia();
+  QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->cellRect(1, 1).center());
+  clic(tasto("cmdmapup"));
+  // The step waits for no periodic read (the page's own timing).
+  ModMain::OperazioneRichiesta = 0;
+  p->GestioneMAP();
+  ASSERT_EQ(g->TextMatrix(1, 1), "-4");
+  const auto domanda = [](int lingua) {
+    const auto& d = dizionarioReale();
+    return d.VoceDizionario(lingua, gui::findMarker(d, "[FrmMapAdat]", 0) + 51);
+  };
+
+  scatole.clear();
+  rispostaSiNo = msgbox::No;
+  mdi->close();
+  ASSERT_EQ(scatole.size(), 1u);
+  EXPECT_EQ(scatole[0], domanda(0));
+  EXPECT_EQ(ModMain::RichiestaUscita, 0);
+  EXPECT_EQ(g->TextMatrix(1, 1), "-4");
+  EXPECT_TRUE(tasto("cmdabilmodificazione")->Value());
+  // Written, nothing is left to ask about.
+  clic(tasto("cmdscrivivalori"));
+  ASSERT_TRUE(servi(72));
+  EXPECT_EQ(numero("cell TRisultExt 0"), -4);
+  scatole.clear();
+  mdi->close();
+  EXPECT_TRUE(scatole.empty());
+  EXPECT_EQ(ModMain::RichiestaUscita, 1);
+  ModMain::RichiestaUscita = 0;
+
+  // Yes closes, and the ECU keeps what was last written; asked in Italian.
+  dizionarioReale().current = 1;
+  clic(tasto("cmdabilmodificazione"));
+  QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->cellRect(1, 1).center());
+  clic(tasto("cmdmapup"));
+  ModMain::OperazioneRichiesta = 0;
+  p->GestioneMAP();
+  rispostaSiNo = msgbox::Yes;
+  mdi->close();
+  ASSERT_EQ(scatole.size(), 1u);
+  EXPECT_EQ(scatole[0], domanda(1));
+  EXPECT_EQ(ModMain::RichiestaUscita, 1);
+  ModMain::RichiestaUscita = 0;
+  EXPECT_EQ(numero("cell TRisultExt 0"), -4);
+  EXPECT_EQ(domanda(0).rfind("The adaptive map holds edits", 0), 0u) << domanda(0);
+  EXPECT_EQ(domanda(1).rfind("La mappa adattativa contiene", 0), 0u) << domanda(1);
 }
 
 TEST_F(MappaAdattivaEcuTest, RefusedShortAndLostExchangesAreShownAndThePageFollowsTheEcu) {

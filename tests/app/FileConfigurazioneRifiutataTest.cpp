@@ -206,13 +206,17 @@ TEST_F(FileRifiutatoTest, OfflineACutFileLeavesTheImageAsItWas) {
   const std::vector<BloccoEcu> blocchi = ModBlck::BlocchiEcu;
   const ModBlck::MappaGas mappa = ModBlck::MappaIniezione;
   const auto cng = righe(kvrtest::CartellaStage() + "/lng/02 CNG_ZR200.xqn");
-  // Edits made offline and saved in no file stay marked as such.
+  // Edits made offline and saved in no file stay marked as such (the user
+  // chose not to save them before the file was opened).
   ModMain::ModificheOfflineNonSalvate = true;
+  static const msgbox::Answer no = msgbox::No;
+  RispondiSiNo(no);
   apri(finoA(cng, "[MAP_1]", 1));
   if (HasFatalFailure()) return;
-  ASSERT_EQ(testi().size(), 1u);
-  EXPECT_EQ(testi()[0].rfind(voce(2) + "\r\n" + voce(5), 0), 0u) << testi()[0];
-  EXPECT_NE(testi()[0].find(percorso()), std::string::npos);
+  ASSERT_EQ(testi().size(), 2u);
+  EXPECT_EQ(scatole[0].buttons, msgbox::Buttons::YesNo);
+  EXPECT_EQ(testi()[1].rfind(voce(2) + "\r\n" + voce(5), 0), 0u) << testi()[1];
+  EXPECT_NE(testi()[1].find(percorso()), std::string::npos);
   EXPECT_EQ(ModBlck::MappaIniezione, mappa);
   for (size_t i = 0; i < blocchi.size(); ++i) EXPECT_EQ(ModBlck::BlocchiEcu[i].Valori, blocchi[i].Valori) << i;
   EXPECT_TRUE(ModMain::SuffissoTitolo.empty());

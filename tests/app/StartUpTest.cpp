@@ -6,6 +6,9 @@
 #include <QDialog>
 #include <QMainWindow>
 #include <QRadioButton>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWidget>
@@ -40,6 +43,13 @@ std::vector<std::string> lines(const fs::path& p) {
   return platform::readLines(p.string()).value_or(std::vector<std::string>{});
 }
 
+// What the Yes button of a message box reads.
+std::string BottoneSi() {
+  QMessageBox scatola;
+  scatola.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+  return scatola.button(QMessageBox::Yes)->text().toStdString();
+}
+
 // Installs the product's files under root/inst (bin, lng) with a copy of
 // the test program as the bridge, and a home with a Documents folder.
 class StartUpTest : public ::testing::Test {
@@ -60,6 +70,7 @@ class StartUpTest : public ::testing::Test {
     fs::create_directories(home / "Documents");
     qputenv("HOME", QByteArray::fromStdString(home.string()));
     qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString((home / ".config").string()));
+    qputenv("XDG_DATA_HOME", QByteArray::fromStdString((home / ".local" / "share").string()));
     // The current language is stored: no list on this start.
     platform::writeLines((base / "lng" / "dqn.con").string(), {"1"});
     saved = ModMain::Finestre;
@@ -173,6 +184,8 @@ TEST_F(StartUpTest, FirstStartAsksForTheLanguageBetweenDictionaryAndBlockDefinit
   EXPECT_FALSE(definitionsLoaded);
   EXPECT_TRUE(bridgeRunning);
   EXPECT_EQ(ModMain::Dizionario.IdLingua(), 1);
+  // Qt's own buttons speak the language chosen too.
+  EXPECT_EQ(BottoneSi(), "&Sì");
 
   // The next start finds the language stored.
   ModMain::RichiestaUscita = 1;
@@ -284,8 +297,20 @@ TEST_F(StartUpTest, DataFolderAndThePreviousProductsFiles) {
   EXPECT_EQ(ModMain::CartellaDati, (base / "Data").string() + "/");
   EXPECT_TRUE(fs::is_directory(base / "Data"));
   EXPECT_FALSE(fs::exists(base / "Data" / "a.cqn"));
-  // And this PC's code is made from an empty file, nothing written.
-  EXPECT_EQ(ModArchivioDatiInstallatore::LeggiCodicePc(), "```PPPPP");
+}
+
+TEST_F(StartUpTest, WithoutADocumentsFolderThisPcsCodeFileIsInTheUsersDataFolder) {
+  fs::remove_all(home / "Documents");
+  runMain();
+  const std::string dati = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation).toStdString();
+  ASSERT_EQ(dati.rfind((home / ".local" / "share").string(), 0), 0u) << dati;
+  EXPECT_EQ(readText(fs::path(dati) / "sdk_id.ini").size(), 201u);
+  // A code of this PC, not the one of every PC without the folder.
+  EXPECT_NE(ModMain::CodicePc, "```PPPPP");
+  ASSERT_EQ(ModMain::CodicePc.size(), 8u);
+  for (int i = 0; i < 3; ++i) EXPECT_TRUE(ModMain::CodicePc[i] >= 64 && ModMain::CodicePc[i] <= 79);
+  EXPECT_EQ(ModArchivioDatiInstallatore::LeggiCodicePc(), ModMain::CodicePc);
+  EXPECT_FALSE(fs::exists(home / "Documents"));
 }
 
 TEST_F(StartUpTest, TemplatesAreListedInNameOrderWhateverTheFolderKeeps) {

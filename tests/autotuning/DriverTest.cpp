@@ -196,16 +196,36 @@ TEST_F(Driver, CancelInStep1RollsNothingBackAndStillArchives) {
   paginaARiposo();
 }
 
-TEST_F(Driver, MapReadBackFailureIsACommunicationFailureAndRollsBack) {
-  fintobridge::Bridge b;
-  taratura_test::accettaBlocco5(b);
-  motoreAlMinimo(b);
-  gAzione[5] = [&] { b.fallisciComando = 0x12, b.fallisciVolte = 1; };
-  EseguiAutoTuning();
-  EXPECT_NE(std::find(pagina.messaggi.begin(), pagina.messaggi.end(), "V12\r\n\r\nV17 < V38 >"),
-            pagina.messaggi.end());
-  EXPECT_FALSE(b.con(0x13).empty()) << "rolled back";
-  EXPECT_EQ(finestra.pagineRisultato, 0);
+// Six good steps have stored the result in the ECU: a read-back that fails
+// afterwards (refused, or the link lost while the last message waited)
+// neither reports a failed run nor puts the pre-run copies over the result,
+// now or after the reconnection.
+TEST_F(Driver, MapReadBackFailureAfterTheStoredResultRollsNothingBack) {
+  for (const bool collegamentoPerso : {false, true}) {
+    SCOPED_TRACE(collegamentoPerso ? "link lost" : "read refused");
+    fintobridge::Bridge b;
+    taratura_test::accettaBlocco5(b);
+    motoreAlMinimo(b);
+    pagina.messaggi.clear();
+    finestra.pagineRisultato = 0;
+    ModMain::RichiestaConnessione = 0;
+    size_t inizio = 0;
+    gAzione[5] = [&] {
+      inizio = b.comandi().size();
+      b.fallisciComando = 0x12, b.fallisciVolte = 1;
+      if (!collegamentoPerso) return;
+      b.fallisciVolte = -1;
+      b.fallisciModo = true;
+      ModPipe::StatoRisposta = 0;
+    };
+    EseguiAutoTuning();
+    for (const std::string& m : pagina.messaggi) EXPECT_EQ(m.find("V12"), std::string::npos) << m;
+    for (const int c : da(b, inizio)) EXPECT_EQ(c, 0x12) << "only the read-back, nothing written back";
+    EXPECT_EQ(ModMain::TaraturaInterrottaMarcatore, 0.0);
+    EXPECT_EQ(finestra.pagineRisultato, 0);
+    EXPECT_EQ(ModMain::RichiestaConnessione, collegamentoPerso ? 1 : 0);
+    EXPECT_EQ(ModMain::StatoConnessione, 2);
+  }
 }
 
 TEST_F(Driver, EarlierEditionRollsBackTheSameCopies) {

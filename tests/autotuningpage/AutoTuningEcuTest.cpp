@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCloseEvent>
+#include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
@@ -29,12 +31,17 @@
 #include "ecu/ModBlckProcedure.h"
 #include "gui/ComboBox.h"
 #include "gui/Frame.h"
+#include "gui/Keyboard.h"
 #include "gui/KqButton.h"
 #include "gui/Label.h"
 #include "integration/BridgeRig.h"
 #include "mainwindow/GlobaliCollegamento.h"
 #include "mainwindow/GlobaliFinestra.h"
 #include "platform/Pty.h"
+#include "shell/BarraPulsanti.h"
+#include "shell/FRM_KVRConnected.h"
+#include "shell/FRM_KVRMenu.h"
+#include "support/CaseNames.h"
 #include "support/ControlloEcusim.h"
 #include "support/FineBridge.h"
 #include "support/FinestraSenzaCollegamento.h"
@@ -90,9 +97,10 @@ class AutoTuningEcuTest : public ::testing::Test,
     args.insert(args.end(), extra.begin(), extra.end());
     avviaEcuEBridge(cartella, ecu, args);
     if (HasFatalFailure()) return;
-    crea = [](const mainwindow::OpzioniMDIFrm& o) -> std::unique_ptr<mainwindow::MDIFrm> {
-      return std::make_unique<kvrtest::MDIFrmSenzaCollegamento>(o);
-    };
+    if (!crea)
+      crea = [](const mainwindow::OpzioniMDIFrm& o) -> std::unique_ptr<mainwindow::MDIFrm> {
+        return std::make_unique<kvrtest::MDIFrmSenzaCollegamento>(o);
+      };
     // The program's paths on the staged tree (read only: the defaults, the
     // coefficient and MultiAir files), as the start routine sets them.
     ModMain::PreparaVarianteEPercorsi(variante, (rig::Stage() / "bin").string());
@@ -186,6 +194,8 @@ class AutoTuningEcuTest : public ::testing::Test,
     QApplication::processEvents();
     EXPECT_TRUE(Fotografa(p, copione.foto + "-" + momento + copione.lingua));
   }
+  // A click where the user presses the button.
+  static void premi(QWidget* w) { QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center()); }
   void una(const std::string& nome, const std::function<void()>& f) {
     if (fatti.insert(nome).second) f();
   }
@@ -195,7 +205,7 @@ class AutoTuningEcuTest : public ::testing::Test,
     if (copione.azione && copione.azione()) return;
     const int passo = ModTaratura::PassoCorrente;
     if (passo == 1 && p->CmbTipoInj->isEnabled() && p->CmdCalOk->isEnabled())
-      una("iniettore", [this] { p->CmdCalOk->click(); });
+      una("iniettore", [this] { premi(p->CmdCalOk); });
     if (passo == 1 && p->cmd_retta->isVisible()) {
       if (testoScelta.isEmpty()) {
         testoScelta = testo;
@@ -203,9 +213,9 @@ class AutoTuningEcuTest : public ::testing::Test,
       }
       foto("choice");
       una("tipo", [this] {
-        if (copione.tipo == 0) p->cmd_retta->click();
-        else if (copione.tipo == 1) p->cmd_mappa->click();
-        else p->cmd_Easy->click();
+        if (copione.tipo == 0) premi(p->cmd_retta);
+        else if (copione.tipo == 1) premi(p->cmd_mappa);
+        else premi(p->cmd_Easy);
       });
     }
     if (passo == 4) una("su", [this] { chiedi("rpm 2800"); });
@@ -215,6 +225,10 @@ class AutoTuningEcuTest : public ::testing::Test,
       if (++attesa5 > 10) foto("step5");
     }
     if (passo == 6) una("giu", [this] { chiedi("rpm 800"); });
+    // The idle sampling's countdown.
+    if (passo == 6 && testo.startsWith(QString::fromLatin1(ModTaratura::Finestra().Voce(19).c_str())) &&
+        testo.contains(QRegularExpression(": \\d+$")))
+      foto("step6");
     if (passo == 6 && copione.confermaFinale && p->CmdCalOk->isEnabled()) {
       const QString testo = p->LblCalMsg->Caption();
       const std::string chiave = "ok " + testo.left(20).toStdString();
@@ -222,7 +236,7 @@ class AutoTuningEcuTest : public ::testing::Test,
         if (testo.contains(QString::fromStdString(p->DidascaliaOk())) && fatti.count("ok1")) foto("final");
         fatti.insert(fatti.count("ok1") ? "ok2" : "ok1");
         fatti.insert(chiave);
-        p->CmdCalOk->click();
+        premi(p->CmdCalOk);
       }
     }
   }
@@ -242,6 +256,7 @@ class AutoTuningEcuTest : public ::testing::Test,
     int contoAllaRovescia = 0;
     for (const QString& t : testiVisti) {
       EXPECT_FALSE(t.contains("  ")) << t.toStdString();
+      EXPECT_FALSE(t.contains(QRegularExpression(":\\d+$"))) << "no blank before the seconds: " << t.toStdString();
       contoAllaRovescia += t.contains(QRegularExpression(": \\d+$"));
     }
     EXPECT_GT(contoAllaRovescia, 0) << "a countdown was shown";
@@ -339,46 +354,6 @@ TEST_F(AutoTuningEcuTest, CancelAfterStep2LeavesTheConfigurationAsItWas) {
   bool salvata = false;
   for (const auto& e : fs::directory_iterator(cartella.p / "Tune")) salvata |= e.path().filename() != "StatoTun.Txt";
   EXPECT_TRUE(salvata);
-}
-
-// Ok to store the result, then the window closed at the final message's
-// Ok (its Cancel button is off there), which cancels the run: the
-// closing writes (map area, axes, blocks 16 and 5, the configuration bytes
-// last) are all undone.
-TEST_F(AutoTuningEcuTest, CancelAtTheLastOkLeavesTheConfigurationAsItWas) {
-  chiedi("set 2:2=16");  // a final message with its own Ok
-  leggiTutto();
-  const std::string prima = statoEcu("prima.cqn");
-  const int32_t v2 = numero("get 2:2"), v6 = numero("get 2:6");
-  Copione c;
-  c.tipo = 0;
-  c.confermaFinale = false;
-  c.azione = [this] {
-    if (ModTaratura::PassoCorrente != 6 || !p->CmdCalOk->isEnabled() || fatti.count("annulla")) return false;
-    const QString testo = p->LblCalMsg->Caption();
-    if (!fatti.count("memorizza")) {
-      fatti.insert("memorizza");
-      fatti.insert("testo " + testo.toStdString());
-      p->CmdCalOk->click();
-    } else if (!fatti.count("testo " + testo.toStdString())) {
-      // Cancel is off at the last Ok; closing the window is the user's
-      // way out, and it cancels the run first.
-      fatti.insert("annulla");
-      lineaScritta = (numero("cb 15") & 0x04) != 0;
-      mdi->close();
-    }
-    return true;
-  };
-  avviaUtente(c);
-  esegui();
-  EXPECT_EQ(fatti.count("annulla"), 1u) << "the run reached its last Ok";
-  EXPECT_TRUE(lineaScritta) << "the closing writes had put the ECU in line mode";
-  EXPECT_GT(configurazione(prima).size(), 40u);
-  EXPECT_EQ(configurazione(prima).count("[flash BLK_6]"), 1u) << "the flash copy is compared too";
-  EXPECT_TRUE(QTest::qWaitFor([] { return ModMain::RichiestaUscita == 1; }, 5000)) << "then the quit";
-  EXPECT_EQ(ModMain::TaraturaInterrottaMarcatore, 0.0);
-  attendiComePrima(prima, v2, v6);
-  EXPECT_FALSE(numero("cb 15") & 0x04) << "still a map";
 }
 
 // A map result, with the page in Italian.
@@ -595,5 +570,226 @@ TEST_F(AutoTuningEcuMkbTest, EasyRunWritesTheMultiAirCompensation) {
   EXPECT_NE(numero("get 15:86"), 0) << "its speed threshold";
   EXPECT_EQ(numero("get 5:7") & 0x0F, 5);
 }
+
+}  // namespace
+
+namespace {
+
+// The main window as the user has it: every form, the live-data poll, and
+// the settings of an interrupted run written back after the reconnection.
+// Only the port search is the test's: the bridge sits on the simulated
+// ECU's port already and reaches it again once the cable is back.
+class FinestraCheInterroga : public mainwindow::MDIFrm {
+ public:
+  using mainwindow::MDIFrm::MDIFrm;
+  void CercaPortaEConnetti() override {
+    if (QTest::qWaitFor([] {
+          return ModPipe::InviaComando(3, std::string(1, '\1'), ModBlck::AttesaPipeUsec) == 0 &&
+                 ModPipe::StatoRisposta == 1;
+        }, 20000))
+      ModMain::StatoConnessione = 2;
+  }
+  void VerificaVersioneFirmware(const std::string&, const std::string&) override {}
+  void InizializzaObd() override {}
+};
+
+// Where the user is when leaving the run: the injector's Ok of step 1, the
+// sampling of step 3, the Ok that stores the result, the last Ok after the
+// result is stored ("completed and stored ... press Ok to close").
+enum class Momento { Iniettore, Campionamento, Memorizza, Memorizzato };
+// How: the corner panel's HOME, Esc on the page, the window's close box,
+// the cable pulled (then HOME at the failure's message; at the last Ok,
+// which reads nothing, that Ok).
+enum class Uscita { Home, Esc, Chiusura, CavoStaccato };
+
+struct CasoUscita {
+  Momento momento;
+  Uscita uscita;
+};
+
+std::string CaseName(const CasoUscita& c) {
+  static const char* const momenti[] = {"InjectorOk", "Sampling", "StoreOk", "StoredLastOk"};
+  static const char* const uscite[] = {"Home", "Esc", "CloseBox", "CablePulled"};
+  return std::string(momenti[static_cast<int>(c.momento)]) + "_" + uscite[static_cast<int>(c.uscita)];
+}
+void PrintTo(const CasoUscita& c, std::ostream* os) { *os << CaseName(c); }
+
+class UsciteDallaTaratura : public AutoTuningEcuTest, public ::testing::WithParamInterface<CasoUscita> {
+ protected:
+  void SetUp() override {
+    tuttoIlProgramma = true;
+    crea = [](const mainwindow::OpzioniMDIFrm& o) -> std::unique_ptr<mainwindow::MDIFrm> {
+      return std::make_unique<FinestraCheInterroga>(o);
+    };
+    avvia({});
+    if (HasFatalFailure()) return;
+    // As the program does: forms with KeyPreview see the keys first.
+    qApp->installEventFilter(&anteprima);
+    ModBlck::AttesaPipeUsec = 3000000;
+  }
+  void TearDown() override {
+    qApp->removeEventFilter(&anteprima);
+    AutoTuningEcuTest::TearDown();
+  }
+  template <class T>
+  T* form(const char* nome) const {
+    return dynamic_cast<T*>(mdi->Form(nome));
+  }
+  bool raggiunto(Momento m) const {
+    const int passo = ModTaratura::PassoCorrente;
+    const QString testo = p->LblCalMsg->Caption();
+    switch (m) {
+      case Momento::Iniettore: return passo == 1 && p->CmbTipoInj->isEnabled() && p->CmdCalOk->isEnabled();
+      case Momento::Campionamento: return passo == 3;
+      case Momento::Memorizza: return passo == 6 && p->CmdCalOk->isEnabled() && !fatti.count("ok1");
+      case Momento::Memorizzato:
+        return passo == 6 && p->CmdCalOk->isEnabled() && fatti.count("ok1") &&
+               !fatti.count("ok " + testo.left(20).toStdString());
+    }
+    return false;
+  }
+  // The failure's message, waiting for its Cancel.
+  bool messaggioDiErrore() const {
+    return p->CmdCalCancel->isEnabled() && p->LblCalMsg->Caption().contains(" < " + p->CmdCalCancel->Caption() + " >");
+  }
+  gui::KeyPreviewFilter anteprima;
+};
+
+// The run left at each of its waits by each way a user has: the run ends by
+// itself (cancelled and rolled back before the result is stored, ended as
+// its Ok after), the link state is idle again, the poll reads the live data,
+// the strips take clicks, and at the program's Exit the ECU still holds what
+// the run left: the configuration from before the run, or the stored result.
+TEST_P(UsciteDallaTaratura, EndTheRunAndGiveTheProgramBack) {
+  const CasoUscita caso = GetParam();
+  const bool memorizzato = caso.momento == Momento::Memorizzato;
+  chiedi("set 2:2=16");  // the lambda emulation on: the last message has its own Ok
+  leggiTutto();
+  const std::string prima = statoEcu("prima.cqn");
+  const int32_t v2 = numero("get 2:2"), v6 = numero("get 2:6");
+  const int cellaPrima = numero("map 0,0");
+  auto* angolo = form<shell::FRM_KVRConnected>("FRM_KVRConnected");
+  auto* menu = form<shell::FRM_KVRMenu>("FRM_KVRMenu");
+  auto* sezioni = form<shell::BarraPulsanti>("FRM_KVRMenuTop2");
+  ASSERT_TRUE(angolo && menu && sezioni);
+
+  int cellaMemorizzata = -1;
+  bool cavoStaccato = false, bloccata = false;
+  QElapsedTimer dopoUscita;
+  Copione c;
+  c.tipo = 1;
+  c.azione = [&]() -> bool {
+    if (dopoUscita.isValid()) {
+      // A run still waiting for a page nobody sees: the program is stuck.
+      // Pushed on, so that the test ends and says so.
+      if (dopoUscita.elapsed() > 40000) {
+        bloccata = true;
+        ModTaratura::AnnullaTaratura = -1;
+        ModTaratura::ConfermaTaratura = -1;
+      }
+      return true;
+    }
+    if (cavoStaccato) {
+      if (messaggioDiErrore()) {
+        premi(angolo->BUT_HOME());
+        dopoUscita.start();
+      }
+      return true;
+    }
+    if (!raggiunto(caso.momento)) return false;
+    if (memorizzato) cellaMemorizzata = numero("map 0,0");
+    switch (caso.uscita) {
+      case Uscita::Home: premi(angolo->BUT_HOME()); break;
+      case Uscita::Esc: QTest::keyClick(p, Qt::Key_Escape); break;
+      case Uscita::Chiusura: {
+        // What the window system sends when the user clicks the box.
+        QCloseEvent e;
+        QCoreApplication::sendEvent(mdi->windowHandle(), &e);
+        break;
+      }
+      case Uscita::CavoStaccato:
+        chiedi("unplug");
+        cavoStaccato = true;
+        if (!memorizzato) return true;
+        premi(p->CmdCalOk);
+        break;
+    }
+    dopoUscita.start();
+    return true;
+  };
+  avviaUtente(c);
+  esegui();
+  ASSERT_TRUE(dopoUscita.isValid()) << "the run reached the moment and was left";
+  EXPECT_FALSE(bloccata) << "the run ended by itself once the user had left it";
+  EXPECT_EQ(ModMain::StatoConnessione, 2);
+  if (memorizzato) {
+    EXPECT_NE(cellaMemorizzata, cellaPrima) << "the stored result moved the map";
+  }
+  const int cellaAttesa = memorizzato ? cellaMemorizzata : cellaPrima;
+
+  if (caso.uscita == Uscita::Chiusura) {
+    // The close goes on once the run has ended: the quit, then the unload.
+    ASSERT_TRUE(QTest::qWaitFor([] { return ModMain::RichiestaUscita == 1; }, 5000));
+    mdi->Timer1_Timer();
+    EXPECT_EQ(ModMain::StatoConnessione, 5);
+    EXPECT_EQ(numero("map 0,0"), cellaAttesa);
+    if (!memorizzato) attendiComePrima(prima, v2, v6);
+    return;
+  }
+  for (const char* striscia : {"FRM_KVRMenuTop2", "FRM_KVRMenuTopEx", "FrmCommutatore"}) {
+    const mainwindow::PaginaMDI* f = mdi->Form(striscia);
+    ASSERT_NE(f, nullptr) << striscia;
+    EXPECT_TRUE(f->isEnabled()) << striscia;
+  }
+  if (cavoStaccato) {
+    // The cable back: the next tick connects again (and writes back what
+    // an interrupted run saved).
+    EXPECT_EQ(ModMain::RichiestaConnessione, 1);
+    chiedi("replug");
+    mdi->Timer1_Timer();
+    ASSERT_EQ(ModMain::StatoConnessione, 2);
+    EXPECT_EQ(ModMain::TaraturaInterrottaMarcatore, 0.0);
+  }
+  // The poll: the live data read again on the link's next ticks.
+  EXPECT_TRUE(QTest::qWaitFor([this] {
+    ModBlck::BlocchiEcu[1].Valori[32] = -1;
+    mdi->Timer1_Timer();
+    return ModTaratura::Valore(1, 32) > 0;
+  }, 5000)) << "the live data are polled again";
+  EXPECT_EQ(numero("map 0,0"), cellaAttesa);
+  if (memorizzato) {
+    EXPECT_EQ(numero("get 5:7") & 0x0F, 5) << "still auto-tuned";
+  } else {
+    attendiComePrima(prima, v2, v6);
+  }
+
+  // The strips take the user's clicks again.
+  premi(angolo->BUT_HOME());
+  ASSERT_EQ(ModMain::SchedaCorrente, 16);
+  premi(menu->BUT_Round(1));
+  ASSERT_EQ(ModMain::SchedaCorrente, 0);
+  ASSERT_TRUE(sezioni->isVisible());
+  premi(sezioni->BUT_Menu(2));
+  EXPECT_EQ(ModMain::SchedaCorrente, 5);
+  // And the program's Exit writes nothing over what the ECU holds.
+  premi(angolo->BUT_HOME());
+  premi(menu->BUT_Round(7));
+  ASSERT_EQ(ModMain::RichiestaUscita, 1);
+  mdi->Timer1_Timer();
+  EXPECT_EQ(ModMain::StatoConnessione, 5);
+  EXPECT_EQ(numero("map 0,0"), cellaAttesa);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    PassiEUscite, UsciteDallaTaratura,
+    ::testing::Values(CasoUscita{Momento::Iniettore, Uscita::Home}, CasoUscita{Momento::Iniettore, Uscita::CavoStaccato},
+                      CasoUscita{Momento::Campionamento, Uscita::Home},
+                      CasoUscita{Momento::Campionamento, Uscita::CavoStaccato},
+                      CasoUscita{Momento::Memorizza, Uscita::Home}, CasoUscita{Momento::Memorizza, Uscita::Esc},
+                      CasoUscita{Momento::Memorizza, Uscita::CavoStaccato},
+                      CasoUscita{Momento::Memorizzato, Uscita::Home}, CasoUscita{Momento::Memorizzato, Uscita::Esc},
+                      CasoUscita{Momento::Memorizzato, Uscita::Chiusura},
+                      CasoUscita{Momento::Memorizzato, Uscita::CavoStaccato}),
+    casenames::ByCaseName());
 
 }  // namespace

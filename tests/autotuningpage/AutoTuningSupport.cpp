@@ -1,5 +1,8 @@
 #include "AutoTuningSupport.h"
 
+#include "app/RegistroModuli.h"
+#include "shell/RegistroForm.h"
+
 void RegistraPagine_autotuning(mainwindow::OpzioniMDIFrm& o);
 void RegistraPagine_maps(mainwindow::OpzioniMDIFrm& o);
 void RegistraPagine_maps_line(mainwindow::OpzioniMDIFrm& o);
@@ -20,6 +23,10 @@ void FinestraTaraturaTest::Prepara() {
   AzzeraTaratura();
   ModTaratura::ConfermaTaratura = 0;
   ModTaratura::TipoRisultatoTaratura = 255;
+  if (tuttoIlProgramma) {
+    FinestraPagine::Prepara({shell::RegistraForm, ModMain::RegistraModuliPagine});
+    return;
+  }
   FinestraPagine::Prepara({RegistraPagine_maps, RegistraPagine_maps_line, RegistraPagine_pages_config,
                            RegistraPagine_pages_changeover, RegistraPagine_autotuning});
 }

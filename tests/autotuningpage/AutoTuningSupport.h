@@ -31,6 +31,9 @@ class FinestraTaraturaTest : public kvrtest::FinestraPagine {
  public:
   void Prepara();
   void Chiudi();
+  // True: every form of the program joins the main window (the shell's
+  // corner panel, strips and home menu, and every page library).
+  bool tuttoIlProgramma = false;
 };
 
 }  // namespace autotuningtest

@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QTest>
 
 #include "CommutazioneSupport.h"
 #include "core/ModMain.h"
+#include "core/ModLingue.h"
 #include "core/ModPipe.h"
 #include "gui/CheckBox.h"
 #include "gui/KqButton.h"
@@ -18,6 +20,7 @@
 #include "pages/changeover/FrmInjSetPopUp.h"
 #include "pages/changeover/FrmSeqInj.h"
 #include "shell/FrmMisc.h"
+#include "shell/RegistroLingua.h"
 
 void RegistraPagine_diagnosis(mainwindow::OpzioniMDIFrm& o);
 void RegistraPagine_pages_config(mainwindow::OpzioniMDIFrm& o);
@@ -218,6 +221,43 @@ TEST_F(CommutazioneTest, SequencePopUpListsRulesAndRefusals) {
   ASSERT_EQ(scatole.size(), 1u);
   EXPECT_NE(scatole[0].text.find(": 0"), std::string::npos);
   EXPECT_TRUE(ModBlck::MostraSequenzaImpossibile);
+}
+
+TEST_F(CommutazioneTest, AcquisitionNoteNamesTheValuesTheAcquisitionWorksWith) {
+  // The page holds a delay of 200 ms and an overlap of 300 ms; the note says
+  // the acquisition works with 0 for both, and says it of the acquisition,
+  // not of the page's settings.
+  ImmagineBase();
+  Valore(1, 37, 1);
+  Valore(1, 32, 800);
+  Valore(3, 41, 200);
+  Valore(3, 5, 300);
+  const struct {
+    int lingua;
+    const char* titolo;
+  } casi[] = {
+      {0, "During the acquisition the ECU works with these values, whatever the changeover page holds:"},
+      {1, "Durante l'acquisizione la centralina lavora con questi valori, qualunque sia l'impostazione della "
+          "pagina Passaggio:"},
+  };
+  for (const auto& c : casi) {
+    SCOPED_TRACE(c.lingua);
+    Lingua(c.lingua);
+    shell::RegistroLingua::Esegui(shell::RegistroLingua::OrdinePannello(), mdi.get());
+    mdi->SelezioneScheda(17);
+    mdi->SelezioneScheda(15);
+    ModMain::OperazioneRichiesta = 0;
+    scatole.clear();
+    auto* s = seqInj();
+    ASSERT_NE(s, nullptr);
+    QTest::mouseClick(s->get<gui::KqButton>("CmdAcquire"), Qt::LeftButton);
+    EXPECT_EQ(ModMain::OperazioneRichiesta, 56);
+    ASSERT_EQ(scatole.size(), 1u);
+    auto* p = pagina();
+    const std::string nota = ModLingue::TestoProdotto(p->Didascalia("LBLTempoSeqInj")) + ": 0\r\n" +
+                             ModLingue::TestoProdotto(p->Didascalia("LblSwitchSovra")) + ": 0\r\n";
+    EXPECT_EQ(scatole[0].text, ModLingue::TestoProdotto(QString::fromUtf8(c.titolo)) + "\r\n\r\n" + nota);
+  }
 }
 
 TEST_F(CommutazioneTest, SwitchPanelLampsAndPresses) {

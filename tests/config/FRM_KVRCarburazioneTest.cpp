@@ -337,6 +337,30 @@ TEST_F(CarburazioneTest, TheYellowCellsAreTheCellsAnEditChanges) {
   EXPECT_EQ(passoSu(), Rettangolo(7, 6, 7, 7));
 }
 
+// The digits of the marked cells read on their yellow: a contrast of at
+// least 3 : 1 between digits and ground, as the unmarked cells have, at the
+// tests' window size and at 1920 x 1080, in both languages.
+TEST_F(CarburazioneTest, TheMarkedCellsDigitsReadOnTheirGround) {
+  for (const QSize finestra : {QSize(1200, 800), QSize(1920, 1080)}) {
+    for (int lingua : {0, 1}) {
+      SCOPED_TRACE(testing::Message() << finestra.width() << "x" << finestra.height() << " language " << lingua);
+      mdi->resize(finestra);
+      Lingua(lingua);
+      QApplication::processEvents();
+      auto centro = [this](int r, int c) { return g->cellRect(r, c).center(); };
+      kvrtest::Trascina(g->viewport(), {centro(2, 2), centro(3, 3), centro(4, 5)});
+      const QImage im = g->viewport()->grab().toImage();
+      ASSERT_EQ(kvrtest::CelleEvidenziate(*g, kvrtest::Giallo), kvrtest::Rettangolo(2, 2, 4, 5));
+      for (int r = 1; r <= 6; ++r)
+        for (int c = 1; c <= 6; ++c)
+          EXPECT_GE(kvrtest::ContrastoCella(im, g->cellRect(r, c)), 3.0) << r << "," << c;
+      if (finestra.width() == 1920) {
+        EXPECT_TRUE(Fotografa(p, lingua == 0 ? "config-carburation-marked-en" : "config-carburation-marked-it"));
+      }
+    }
+  }
+}
+
 TEST_F(CarburazioneTest, EscapeShowsTheHomeMenuAndCaptionsFollowTheLanguage) {
   EXPECT_EQ(p->get<gui::KqButton>("CmdSwitch2Retta")->Caption(), "Map to line");
   EXPECT_EQ(p->get<gui::Label>("Lblrpm")->Caption(), "rpm");

@@ -98,6 +98,38 @@ TEST_F(Image, CorruptedRecordsInvalidateTheWholeImage) {
   EXPECT_EQ(IdFirmwareDaRighe({s2(0xFFFFFE, "\x01\x02\x03")}), kIdFirmwareNonValido);
 }
 
+TEST_F(Image, TheWholeImageIsCheckedBeforeUse) {
+  const std::string id = s2(0xFFE000, kId);
+  std::string guasto = id;
+  guasto.back() = guasto.back() == '0' ? '1' : '0';
+  struct Caso {
+    std::vector<std::string> righe;
+    DifettoImmagine difetto;
+    int riga;
+  };
+  const Caso casi[] = {
+      {{"S00B00004B565251204D4B43B5", "[AdrFrmwarEcu]", "00FFE000", id, "", "S804FC0000FF"}, DifettoImmagine::Nessuno, 0},
+      {{id, "S804FC0000FF  "}, DifettoImmagine::Nessuno, 0},
+      {{id}, DifettoImmagine::FineMancante, 0},
+      {{}, DifettoImmagine::NessunRecord, 0},
+      {{"S804FC0000FF"}, DifettoImmagine::NessunRecord, 0},
+      {{id, guasto, "S804FC0000FF"}, DifettoImmagine::RecordDanneggiato, 2},
+      {{id, "S804FC0000F0"}, DifettoImmagine::RecordDanneggiato, 2},
+      {{id, s2(0xF00000, "\x11"), "S804FC0000FF"}, DifettoImmagine::FuoriZona, 2},
+      {{s2(0xFBFFFF, "\x11\x22"), "S804FC0000FF"}, DifettoImmagine::FuoriZona, 1},
+      {{"garbage", id, "S804FC0000FF"}, DifettoImmagine::NonRecord, 1},
+      {{id, "S1" + id.substr(2), "S804FC0000FF"}, DifettoImmagine::NonRecord, 2},
+      {{id, "S804FC0000FF", id}, DifettoImmagine::NonRecord, 3},
+  };
+  for (const Caso& c : casi) {
+    const ErroreImmagine e = VerificaRigheFirmware(c.righe, ZoneFlash);
+    EXPECT_EQ(e.difetto, c.difetto) << c.righe.size();
+    EXPECT_EQ(e.riga, c.riga) << c.righe.size();
+  }
+  // LF line ends read as the same lines.
+  EXPECT_EQ(RigheFirmware(id + "\n" + "S804FC0000FF\n"), (std::vector<std::string>{id, "S804FC0000FF", ""}));
+}
+
 TEST(Zones, Rules) {
   TabellaZone z{};
   int32_t dim = 0;
@@ -150,15 +182,16 @@ TEST(Loader, FilesOfTheGeneration) {
   EXPECT_EQ(LeggiIdFirmware(7), kIdFirmwareNonValido);
 
   std::ofstream(FileZoneFlashMkb, std::ios::binary) << "H00FC0000 H00FFFFFF\r\n";
-  std::ofstream(FileFirmwareMkc, std::ios::binary) << s2(0xFFE000, kId) << "\r\n";
+  std::ofstream(FileFirmwareMkc, std::ios::binary) << s2(0xFFE000, kId) << "\r\nS804FC0000FF\r\n";
   EXPECT_EQ(LeggiIdFirmware(2), kId);
   // The encoded form of the same image reads the same.
   std::ofstream(FileFirmwareMkb, std::ios::binary)
-      << ModCript::CriptaRiga(ModCript::kParolaChiave) << "\r\n" << ModCript::CriptaRiga(s2(0xFFE000, kId));
+      << ModCript::CriptaRiga(ModCript::kParolaChiave) << "\r\n" << ModCript::CriptaRiga(s2(0xFFE000, kId)) << "\r\n"
+      << ModCript::CriptaRiga("S804FC0000FF");
   EXPECT_EQ(LeggiIdFirmware(1), kId);
   // Generation 0 has its own zone file, missing here: the zones read before
   // stay, as the loader always did.
-  std::ofstream(FileFirmwareMka, std::ios::binary) << s2(0xFFE000, kId);
+  std::ofstream(FileFirmwareMka, std::ios::binary) << s2(0xFFE000, kId) << "\r\nS804FC0000FF";
   EXPECT_EQ(LeggiIdFirmware(0), kId);
 }
 

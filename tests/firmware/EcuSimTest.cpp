@@ -18,7 +18,10 @@
 #include "ecu/ModBlckProcedure.h"
 #include "firmware/FRM_KVRLoadSave.h"
 #include "firmware/FrmFirmware.h"
+#include <QClipboard>
+
 #include "gui/ComboBox.h"
+#include "gui/FlexGrid.h"
 #include "gui/KqButton.h"
 #include "gui/ListBox.h"
 #include "gui/TextBox.h"
@@ -27,21 +30,17 @@
 #include "platform/Pty.h"
 #include "platform/TextFile.h"
 #include "platform/Wait.h"
+#include "maps/FrmMatrix.h"
+#include "shell/FRM_KVRMenu.h"
 #include "shell/FrmMisc.h"
 #include "support/ControlloEcusim.h"
 #include "support/FineBridge.h"
 
+void RegistraPagine_maps(mainwindow::OpzioniMDIFrm& o);
+
 namespace {
 
 namespace fs = std::filesystem;
-
-// The older firmware the simulated ECU starts with: 05.70 of 03/03/2015,
-// the same product words as the shipped image.
-std::string identificazioneVecchia() {
-  std::string id = std::string("\x05\x70\x03\x03\x20\x15", 6) + " KVRQ QN MKC";
-  id.resize(38, ' ');
-  return ModGlobFunct::StringaInHex(id);
-}
 
 class EcuSimTest : public fwtest::PagineTest, public kvrtest::ControlloEcusim {
  protected:
@@ -51,7 +50,7 @@ class EcuSimTest : public fwtest::PagineTest, public kvrtest::ControlloEcusim {
     log = (cartella_.p / "sim.log").string();
     avviaEcuEBridge(cartella_, ecu,
                     {"--log", log, "--seed", stage + "/lng/06 LPG_ZR100-MAPPA.xqn", "--set",
-                     "ident=" + identificazioneVecchia(), "--set", "expect_image=" + stage + "/bin/KvrQuillon_MKC.frh",
+                     "ident=" + fwtest::IdentificazioneVecchia(), "--set", "expect_image=" + stage + "/bin/KvrQuillon_MKC.frh",
                      "--set", "engine=manual", "--set", "key=off"});
     if (HasFatalFailure()) return;
     FileProgrammaSulRig(cartella_.p.string());
@@ -282,6 +281,137 @@ TEST_F(EcuSimTest, OfflineEditsAreOfferedForSavingBeforeTheFullReadReplacesThem)
   EXPECT_EQ(mdi->TestoFile(2).rfind("The configuration holds changes made offline", 0), 0u);
   lingua(1);
   EXPECT_EQ(mdi->TestoFile(2).rfind("La configurazione contiene modifiche", 0), 0u);
+}
+
+// Offline, with the gas map page beside the files page: an edit pasted into
+// the map is kept from every replacement of the image (a file opened, the
+// full read, the end of the program) until the user has said what to do.
+class ModificheOfflineTest : public EcuSimTest {
+ protected:
+  void SetUp() override {
+    altrePagine = {RegistraPagine_maps};
+    EcuSimTest::SetUp();
+  }
+  static void clic(QWidget* w) { QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center()); }
+  // The settings page's offline button, as the user leaves the ECU.
+  void offline() {
+    auto* misc = dynamic_cast<shell::FrmMisc*>(mdi->Form("FrmMisc"));
+    ASSERT_NE(misc, nullptr);
+    clic(misc->get<gui::KqButton>("CmdRun"));
+    mdi->Timer1_Timer();
+    ASSERT_EQ(ModMain::StatoConnessione, 4);
+  }
+  // 201 pasted with Ctrl+V into the map cell of injection-time row 4, rpm
+  // column 6, and the write the paste asks for served unless `servita` is
+  // false.
+  void incolla(bool servita = true) {
+    auto* m = dynamic_cast<maps::FrmMatrix*>(mdi->Form("FrmMatrix"));
+    ASSERT_NE(m, nullptr);
+    mdi->SelezioneScheda(12);
+    ModMain::OperazioneRichiesta = 0;
+    gui::FlexGrid* g = m->GrdInj();
+    QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->cellRect(5, 7).center());
+    QApplication::clipboard()->setText(QStringLiteral("201"));
+    QTest::keyClick(g, Qt::Key_V, Qt::ControlModifier);
+    if (servita) mdi->Timer1_Timer();
+    ASSERT_EQ(ModBlck::MappaIniezione[4][6], 201);
+  }
+  // The open panel's list entry `nome` clicked, then Open, then the tick.
+  void apri(const char* nome) {
+    mdi->SelezioneScheda(21);
+    auto* f = file();
+    clic(f->get<gui::KqButton>("CmdApriTutto"));
+    auto* l = f->get<gui::ListBox>("LstFile");
+    const auto voci = l->findItems(QString::fromLatin1(nome), Qt::MatchExactly);
+    ASSERT_EQ(voci.size(), 1);
+    QTest::mouseClick(l->viewport(), Qt::LeftButton, {}, l->visualItemRect(voci[0]).center());
+    clic(f->get<gui::KqButton>("CmdOk"));
+    ASSERT_EQ(ModMain::OperazioneRichiesta, 18);
+    mdi->Timer1_Timer();
+  }
+};
+
+TEST_F(ModificheOfflineTest, APastedEditIsAskedForBeforeAFileTheFullReadOrTheExitReplacesIt) {
+  std::string scelto;
+  mdi->ScegliFileModificheOffline = [&scelto](QWidget*) { return QString::fromStdString(scelto); };
+  connettiStessaVersione();
+  // The vehicle's file holds 123 in the cell; the ECU then 9.
+  dato("map 4,6=123");
+  ASSERT_FALSE(dato("dump-ram " + ModMain::CartellaDati + "FIAT_PANDA__.cqn").empty());
+  dato("map 4,6=9");
+  offline();
+  if (HasFatalFailure()) return;
+  incolla();
+  if (HasFatalFailure()) return;
+  const QString titolo = mdi->windowTitle();
+
+  // A file opened: yes and the dialog cancelled keeps the paste and the title.
+  scatole.clear();
+  risposta = msgbox::Yes;
+  apri("FIAT_PANDA__.cqn");
+  if (HasFatalFailure()) return;
+  ASSERT_EQ(testi().size(), 1u);
+  EXPECT_EQ(testi()[0], mdi->TestoFile(6));
+  EXPECT_EQ(scatole[0].buttons, msgbox::Buttons::YesNo);
+  EXPECT_EQ(ModBlck::MappaIniezione[4][6], 201);
+  EXPECT_EQ(mdi->windowTitle(), titolo);
+  EXPECT_EQ(ModMain::OperazioneRichiesta, 0);
+  // No: the file replaces the paste and the title names it.
+  scatole.clear();
+  risposta = msgbox::No;
+  apri("FIAT_PANDA__.cqn");
+  if (HasFatalFailure()) return;
+  EXPECT_EQ(testi().size(), 1u);
+  EXPECT_EQ(ModBlck::MappaIniezione[4][6], 123);
+  EXPECT_TRUE(mdi->windowTitle().endsWith(QStringLiteral(" - [FIAT_PANDA__.cqn] "))) << mdi->windowTitle().toStdString();
+  // The file just opened holds the image: opening it again asks nothing.
+  scatole.clear();
+  apri("FIAT_PANDA__.cqn");
+  EXPECT_TRUE(testi().empty());
+
+  // The paste again, and the connection asked before the tick that serves
+  // the paste's write: asked; no reads the ECU's 9.
+  incolla(false);
+  if (HasFatalFailure()) return;
+  scatole.clear();
+  cercaPorta();
+  ASSERT_EQ(testi().size(), 1u);
+  EXPECT_EQ(testi()[0], mdi->TestoFile(2));
+  ASSERT_EQ(ModMain::StatoConnessione, 2);
+  EXPECT_EQ(ModBlck::MappaIniezione[4][6], 9);
+  EXPECT_EQ(dato("map 4,6"), "9");
+  ModMain::OperazioneRichiesta = 0;
+
+  // The paste offline, then HOME -> Exit: yes and cancelled stays open with
+  // it; yes and a name saves it and closes.
+  offline();
+  if (HasFatalFailure()) return;
+  incolla();
+  if (HasFatalFailure()) return;
+  auto* menu = dynamic_cast<shell::FRM_KVRMenu*>(mdi->Form("FRM_KVRMenu"));
+  ASSERT_NE(menu, nullptr);
+  mdi->SelezioneScheda(16);
+  scatole.clear();
+  risposta = msgbox::Yes;
+  scelto.clear();
+  clic(menu->BUT_Round(7));
+  ASSERT_EQ(testi().size(), 1u);
+  EXPECT_EQ(testi()[0], mdi->TestoFile(4));
+  EXPECT_EQ(ModMain::RichiestaUscita, 0);
+  scelto = percorso("uscita");
+  clic(menu->BUT_Round(7));
+  EXPECT_EQ(ModMain::RichiestaUscita, 1);
+  ModMain::RichiestaUscita = 0;
+  ModBlck::MappaIniezione[4][6] = 0;
+  std::string file = percorso("uscita.cqn");
+  int32_t codice = 18;
+  mdi->CaricaFileConfigurazione(codice, file);
+  EXPECT_EQ(ModBlck::MappaIniezione[4][6], 201);
+
+  EXPECT_EQ(mdi->TestoFile(4).rfind("The configuration holds changes made offline", 0), 0u);
+  lingua(1);
+  EXPECT_EQ(mdi->TestoFile(4).rfind("La configurazione contiene modifiche", 0), 0u);
+  EXPECT_EQ(mdi->TestoFile(6).rfind("La configurazione contiene modifiche", 0), 0u);
 }
 
 }  // namespace

@@ -37,38 +37,13 @@ struct Interruzione {
   bool uccidiBridge = false;
 };
 
-std::string identificazioneVecchiaInt() {
-  std::string id = std::string("\x05\x70\x03\x03\x20\x15", 6) + " KVRQ QN MKC";
-  id.resize(38, ' ');
-  return ModGlobFunct::StringaInHex(id);
-}
-
-class InterruzioniTest : public fwtest::PagineTest,
-                         public ::testing::WithParamInterface<Interruzione>,
-                         public kvrtest::ControlloEcusim {
+class InterruzioniTest : public fwtest::RigAggiornamento, public ::testing::WithParamInterface<Interruzione> {
  protected:
   void SetUp() override {
     fwtest::PagineTest::SetUp();
-    const std::string stage = fwtest::CartellaStage();
-    std::vector<std::string> argomenti = {"--seed", stage + "/lng/06 LPG_ZR100-MAPPA.xqn", "--set",
-                                          "ident=" + identificazioneVecchiaInt(), "--set", "engine=manual", "--set",
-                                          "key=off"};
-    if (GetParam().restartMs >= 0) {
-      argomenti.push_back("--set");
-      argomenti.push_back("restart_ms=" + std::to_string(GetParam().restartMs));
-    }
-    // Fewer resends: each cut costs the bridge's tries at the long wait.
-    avviaEcuEBridge(cartella_, ecu, argomenti, {"[NumResend]", "2"});
-    if (HasFatalFailure()) return;
-    FileProgrammaSulRig(cartella_.p.string());
-    // A shorter long wait: the rows cut the link at the slow steps too, and
-    // the simulator's --fast steps are well within it.
-    ModBlck::MolAttesaGlobale = 3;
-  }
-  void TearDown() override {
-    ModBlck::PausaProcedura = nullptr;
-    kvrtest::ChiudiBridge();
-    fwtest::PagineTest::TearDown();
+    std::vector<std::string> argomenti;
+    if (GetParam().restartMs >= 0) argomenti = {"--set", "restart_ms=" + std::to_string(GetParam().restartMs)};
+    avviaRig(argomenti);
   }
   // Ticks until the link is idle again (connected), or up to `n` ticks.
   void finoAlCollegamento(int n = 6) {
@@ -83,9 +58,6 @@ class InterruzioniTest : public fwtest::PagineTest,
     p->get<gui::KqButton>("CmdOk")->Click();
     return p->UltimoEsito();
   }
-
-  rig::Cartella cartella_;
-  rig::Ecusim ecu;
 };
 
 TEST_P(InterruzioniTest, ACutUpdateIsUpdatedAgainAndTheConfigurationComesBack) {

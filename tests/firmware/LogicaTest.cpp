@@ -1,11 +1,15 @@
 // The firmware library's rules without a window: the version comparison,
 // the flash address list and its zones, the chunk frames, the installer
-// archive (PC code, slots, block 17 both ways, the dialog's order) and the
-// configuration file names.
+// archive (PC code and the folder of its file, slots, block 17 both ways,
+// the dialog's order) and the configuration file names.
 #include <gtest/gtest.h>
 
+#include <QByteArray>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <filesystem>
+#include <utility>
+#include <vector>
 
 #include "core/ModMain.h"
 #include "ecu/ModBlck.h"
@@ -149,6 +153,58 @@ TEST(CodicePc, ThePositionsOfTheFileGiveLettersAndDigits) {
   // A short file: the blanks appended give "`" and "P".
   EXPECT_EQ(A::CodiceDaByte(""), "```PPPPP");
   EXPECT_EQ(A::CodiceDaByte(t.substr(0, 30)), "O@`PPPPP");
+}
+
+// A home of the test's own, with or without a Documents folder; the
+// caller's environment comes back at the end.
+class CasaProvvisoria {
+ public:
+  CasaProvvisoria() {
+    for (const char* v : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME"}) salvate_.emplace_back(v, qgetenv(v));
+    home = std::filesystem::path(dir_.path().toStdString()) / "home";
+    std::filesystem::create_directories(home);
+    qputenv("HOME", QByteArray::fromStdString(home.string()));
+    qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString((home / ".config").string()));
+    qputenv("XDG_DATA_HOME", QByteArray::fromStdString((home / ".local/share").string()));
+  }
+  ~CasaProvvisoria() {
+    for (const auto& [v, x] : salvate_) x.isNull() ? qunsetenv(v) : qputenv(v, x);
+  }
+  std::filesystem::path home;
+
+ private:
+  QTemporaryDir dir_;
+  std::vector<std::pair<const char*, QByteArray>> salvate_;
+};
+
+bool codiceValido(const std::string& c) {
+  if (c.size() != 8) return false;
+  for (size_t i = 0; i < 3; ++i)
+    if (c[i] < 64 || c[i] > 79) return false;
+  for (size_t i = 3; i < 8; ++i)
+    if (c[i] < '0' || c[i] > '9') return false;
+  return true;
+}
+
+TEST(CodicePc, WithoutADocumentsFolderTheFileLivesInTheUsersDataFolder) {
+  namespace fs = std::filesystem;
+  CasaProvvisoria casa;
+  const fs::path dati = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation).toStdString();
+  ASSERT_FALSE(dati.empty());
+  ASSERT_FALSE(fs::exists(dati));
+  // A code of this PC, not the one every PC without the folder would get.
+  const std::string codice = A::LeggiCodicePc();
+  EXPECT_TRUE(codiceValido(codice)) << codice;
+  EXPECT_EQ(platform::readFileBytes((dati / "sdk_id.ini").string()).value_or("").size(), 201u);
+  EXPECT_EQ(A::LeggiCodicePc(), codice);
+  EXPECT_FALSE(fs::exists(casa.home / "Documents" / "sdk_id.ini"));
+
+  // With a Documents folder the file lies there, as it always has.
+  fs::create_directory(casa.home / "Documents");
+  const std::string nelleCarte = A::LeggiCodicePc();
+  EXPECT_TRUE(codiceValido(nelleCarte)) << nelleCarte;
+  EXPECT_EQ(platform::readFileBytes((casa.home / "Documents" / "sdk_id.ini").string()).value_or("").size(), 201u);
+  EXPECT_EQ(A::LeggiCodicePc(), nelleCarte);
 }
 
 TEST_F(ArchivioTest, SlotRules) {

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <cstdlib>
 
+#include "core/ModGlobFunct.h"
 #include "core/ModLingue.h"
 #include "core/ModMain.h"
 #include "core/ModPipe.h"
@@ -15,6 +16,7 @@
 #include "platform/TextFile.h"
 #include "shell/FrmMisc.h"
 #include "shell/RegistroForm.h"
+#include "support/FineBridge.h"
 #include "support/FinestraPagine.h"
 
 void RegistraPagine_firmware(mainwindow::OpzioniMDIFrm& o);
@@ -63,7 +65,9 @@ void PagineTest::SetUp() {
   salvato = Dizionario;
   kvrtest::CaricaTestiProdotto(cartella.path().toStdString());
 
-  mdi = kvrtest::ApriFinestra({shell::RegistraForm, RegistraPagine_firmware});
+  std::vector<kvrtest::RegistraPagine> pagine = {shell::RegistraForm, RegistraPagine_firmware};
+  pagine.insert(pagine.end(), altrePagine.begin(), altrePagine.end());
+  mdi = kvrtest::ApriFinestra(pagine);
   RichiestaConnessione = 0;
 }
 
@@ -121,6 +125,29 @@ void PagineTest::fotografa(QWidget* w, const std::string& nome) {
 }  // namespace fwtest
 
 namespace fwtest {
+
+void RigAggiornamento::avviaRig(const std::vector<std::string>& altri) {
+  std::vector<std::string> argomenti = {"--seed", CartellaStage() + "/lng/06 LPG_ZR100-MAPPA.xqn", "--set",
+                                        "ident=" + IdentificazioneVecchia(), "--set", "engine=manual", "--set", "key=off"};
+  argomenti.insert(argomenti.end(), altri.begin(), altri.end());
+  avviaEcuEBridge(cartella_, ecu, argomenti, {"[NumResend]", "2"});
+  if (::testing::Test::HasFatalFailure()) return;
+  FileProgrammaSulRig(cartella_.p.string());
+  // The simulator's --fast steps are well within it.
+  ModBlck::MolAttesaGlobale = 3;
+}
+
+void RigAggiornamento::TearDown() {
+  ModBlck::PausaProcedura = nullptr;
+  kvrtest::ChiudiBridge();
+  PagineTest::TearDown();
+}
+
+std::string IdentificazioneVecchia() {
+  std::string id = std::string("\x05\x70\x03\x03\x20\x15", 6) + " KVRQ QN MKC";
+  id.resize(38, ' ');
+  return ModGlobFunct::StringaInHex(id);
+}
 
 void PreparaImmagineFlash(const std::string& fileFirmware, const std::vector<int32_t>& chunkPieni) {
   ModMain::FileFirmwareMkc = fileFirmware;

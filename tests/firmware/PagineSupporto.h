@@ -11,7 +11,9 @@
 
 #include "core/ClsLingue.h"
 #include "core/MessageBoxSink.h"
+#include "integration/BridgeRig.h"
 #include "mainwindow/MDIFrm.h"
+#include "support/ControlloEcusim.h"
 
 namespace firmware {
 class FrmFirmware;
@@ -41,6 +43,8 @@ class PagineTest : public ::testing::Test {
   // Saves the page (and the window) into <build>/screenshots.
   void fotografa(QWidget* w, const std::string& nome);
 
+  // Page libraries beyond the shell's and the firmware's, set before SetUp.
+  std::vector<void (*)(mainwindow::OpzioniMDIFrm&)> altrePagine;
   std::unique_ptr<mainwindow::MDIFrm> mdi;
   std::vector<msgbox::Request> scatole;
   // The answer of the next message boxes (default: the box's own default).
@@ -52,6 +56,24 @@ class PagineTest : public ::testing::Test {
 }  // namespace fwtest
 
 namespace fwtest {
+
+// The main window above with ecusim on a pseudo-terminal (an older
+// firmware, the LPG template as its configuration, the key off) and the real
+// bridge on it, with fewer resends and a shorter long wait: each cut of an
+// update costs the bridge's tries at that wait.
+class RigAggiornamento : public PagineTest, public kvrtest::ControlloEcusim {
+ protected:
+  // After PagineTest::SetUp; `altri`: further ecusim arguments.
+  void avviaRig(const std::vector<std::string>& altri = {});
+  void TearDown() override;
+
+  rig::Cartella cartella_;
+  rig::Ecusim ecu;
+};
+
+// The hex of the older firmware the simulated ECU starts with in the
+// end-to-end tests: 05.70 of 03/03/2015, the shipped image's product words.
+std::string IdentificazioneVecchia();
 
 // A small flash image (zone 0 from 0x10000, 1 KiB) whose chunks at the
 // given addresses hold data, the rest 0xFF, and an MKC firmware file at

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <algorithm>
 #include <QTest>
 
 #include "PagineSupporto.h"
@@ -16,6 +17,7 @@
 #include "firmware/FrmArchivioDatiInstallatore.h"
 #include "firmware/FrmFirmware.h"
 #include "firmware/ModArchivioDatiInstallatore.h"
+#include "firmware/ModFirmware.h"
 #include "gui/ComboBox.h"
 #include "gui/KqButton.h"
 #include "gui/Label.h"
@@ -62,7 +64,8 @@ TEST_F(PagineTest, FirmwarePageAdviceByVersion) {
       {idPagina(5, 0x47, 0x27, 2, 0x20, 0x15), 0,
        "\n" + voce("[Frm_Firmware]", 29) + "\n<< " + voce("[Frm_Firmware]", 30) + " >>\n" + voce("[Frm_Firmware]", 31),
        true, true},
-      {ModMain::IdentitaBoot, -1, "\n" + voce("[Frm_Firmware]", 26), true, false},
+      // A boot loader holds no configuration: only a backup of this ECU comes back.
+      {ModMain::IdentitaBoot, -1, "\n" + voce("[Frm_Firmware]", 49), true, false},
       {idPagina(5, 0x48, 0x27, 2, 0x20, 0x15), -1,
        voce("[Frm_Firmware]", 22) + "\n\n" + voce("[Frm_Firmware]", 14) + " " + voce("[Frm_Firmware]", 1), true, false},
       {F, -1, "\n" + voce("[Frm_Firmware]", 23), true, false},
@@ -80,12 +83,13 @@ TEST_F(PagineTest, FirmwarePageAdviceByVersion) {
     EXPECT_FALSE(abilitato(p, "CmdOk"));
     EXPECT_FALSE(abilitato(p, "CmdCancel"));
   }
-  // No image: "---" and no update. A newer ECU: nothing changes.
+  // No image: "---", its reason, and no update. A newer ECU: nothing changes.
   p->CaricaVersioneCentralina(F, ModMain::kIdFirmwareNonValido);
-  EXPECT_EQ(p->Messaggio(), "---");
+  const QString rifiuto = p->Messaggio();
+  EXPECT_TRUE(rifiuto.startsWith("---\n" + voce("[Frm_Firmware]", 34))) << rifiuto.toStdString();
   EXPECT_FALSE(abilitato(p, "CmdUpdate"));
   p->CaricaVersioneCentralina(idPagina(6, 0, 1, 1, 0x20, 0x10), F);
-  EXPECT_EQ(p->Messaggio(), "---");
+  EXPECT_EQ(p->Messaggio(), rifiuto);
   // Offline the strips are left alone.
   ModMain::StatoConnessione = 4;
   mdi->Form("FRM_KVRMenuTop2")->setEnabled(false);
@@ -169,6 +173,39 @@ TEST_F(UpdateTest, AFailedUpdateLeavesOnlyCancelAndCancelGivesEverythingBack) {
   EXPECT_TRUE(abilitato(firmware(), "CmdUpdate"));
   EXPECT_FALSE(abilitato(firmware(), "CmdCancel"));
   EXPECT_TRUE(mdi->Timer2Abilitato());
+}
+
+TEST_F(UpdateTest, TheBackupStaysPendingForTheEcuOnlyOnceItsFlashIsTouched) {
+  auto clic = [this](const char* n) { QTest::mouseClick(firmware()->get<gui::KqButton>(n), Qt::LeftButton); };
+  auto aggiornaCliccando = [&] {
+    clic("CmdUpdate");
+    mdi->Timer1_Timer();
+    clic("CmdOk");
+    return firmware()->UltimoEsito();
+  };
+  // Refused before the erase: the ECU keeps its configuration, and a later
+  // update must save it afresh, not bring this one back.
+  rifiuta = 0x06;
+  ASSERT_EQ(aggiornaCliccando(), firmware::Esito::ClasseA);
+  const std::string seriale = firmware::SerialeProduzione(ModBlck::BlocchiEcu[5].RispostaGrezza);
+  ASSERT_FALSE(seriale.empty());
+  EXPECT_TRUE(ModGlobFunct::EsisteFile(ModMain::FileBackupConfigurazione));
+  EXPECT_FALSE(ModGlobFunct::EsisteFile(firmware::FileInSospeso(seriale)));
+  clic("CmdCancel");
+  mdi->Timer1_Timer();
+  // The same ECU as before: the stand-in's reconnection is left out.
+  ModMain::RichiestaConnessione = 0;
+  // Cut at the erase: pending, and never saved over by the next update.
+  rifiuta = 0x07;
+  ASSERT_EQ(aggiornaCliccando(), firmware::Esito::ClasseB) << firmware()->Messaggio().toStdString();
+  const auto sospeso = platform::readFileBytes(firmware::FileInSospeso(seriale));
+  ASSERT_TRUE(sospeso);
+  bool obd = true;
+  std::string configurazione;
+  ASSERT_TRUE(firmware::LeggiInSospeso(seriale, obd, configurazione));
+  EXPECT_EQ(configurazione, platform::readFileBytes(ModMain::FileBackupConfigurazione).value_or(""));
+  EXPECT_FALSE(firmware::ScriviInSospeso(seriale, false, "other"));
+  EXPECT_EQ(platform::readFileBytes(firmware::FileInSospeso(seriale)), sospeso);
 }
 
 TEST_F(UpdateTest, NotAllowedWithTheEngineRunningSaysSoAndStaysPut) {
@@ -429,6 +466,51 @@ TEST_F(FilePaginaTest, ChecksBeforeSaving) {
   EXPECT_EQ(modello->Text(), "abcde `f");
 }
 
+// Typed as a user types: "1.4" gives a model 14 in the name, and the user
+// is told what the file is called; cylinders and id come back from the
+// name when the file is clicked in the list.
+TEST_F(FilePaginaTest, ACharacterLeftOutOfTheNameIsSaidWithTheFileName) {
+  const auto clic = [](QWidget* w) { QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center()); };
+  const auto digita = [&clic, this](const char* campo, const char* testo) {
+    QWidget* w = p->get<gui::ComboBox>(campo) ? static_cast<QWidget*>(p->get<gui::ComboBox>(campo))
+                                              : static_cast<QWidget*>(p->get<gui::TextBox>(campo));
+    clic(w);
+    QTest::keyClicks(QApplication::focusWidget(), testo);
+  };
+  const auto avviso = [] { return ModLingue::TestoProdotto(voce("[FrmSalvaAprifile]", 24)); };
+  struct Caso {
+    const char *maker, *model, *cil, *id, *file;
+    bool avvisato;
+  } casi[] = {{"Opel", "Astra", "4", "A1", "OPEL_Astra_4_A1.cqn", false},
+              {"Opel", "1.4", "4", "B-2", "OPEL_14_4_B2.cqn", true}};
+  for (const Caso& c : casi) {
+    SCOPED_TRACE(c.file);
+    scatole.clear();
+    clic(p->get<gui::KqButton>("CmdSave"));
+    digita("CmbCostruttori", c.maker);
+    digita("TxtModello", c.model);
+    digita("TxtCil", c.cil);
+    digita("TxtId", c.id);
+    clic(p->get<gui::KqButton>("CmdOk"));
+    ASSERT_TRUE(ModGlobFunct::EsisteFile(ModMain::CartellaDati + c.file));
+    const std::string detto = avviso() + "\r\n" + c.file;
+    const std::vector<std::string> t = testi();
+    EXPECT_EQ(std::count(t.begin(), t.end(), detto), c.avvisato ? 1 : 0);
+  }
+  EXPECT_EQ(avviso().rfind("A file name cannot hold", 0), 0u);
+
+  clic(p->get<gui::KqButton>("CmdApriTutto"));
+  auto* l = p->get<gui::ListBox>("LstFile");
+  const auto voci = l->findItems(QStringLiteral("OPEL_14_4_B2.cqn"), Qt::MatchExactly);
+  ASSERT_EQ(voci.size(), 1);
+  QTest::mouseClick(l->viewport(), Qt::LeftButton, {}, l->visualItemRect(voci[0]).center());
+  EXPECT_EQ(p->get<gui::TextBox>("TxtModello")->Text(), "14");
+  EXPECT_EQ(p->get<gui::TextBox>("TxtCil")->Text(), "4");
+  EXPECT_EQ(p->get<gui::TextBox>("TxtId")->Text(), "B2");
+  lingua(1);
+  EXPECT_EQ(avviso().rfind("Il nome di un file non", 0), 0u);
+}
+
 TEST_F(FilePaginaTest, ABusyEcuOrAnUnwritableFileIsSaidAndNothingLooksSaved) {
   ModMain::StatoConnessione = 2;
   ModMain::OperazioneRichiesta = 7;
@@ -498,6 +580,24 @@ TEST_F(FilePaginaTest, ListingByMakerOpenAndDelete) {
   EXPECT_FALSE(ModGlobFunct::EsisteFile(ModMain::CartellaDati + "fiat_uno__.cqn"));
   EXPECT_EQ(elenco().size(), 2);
   EXPECT_EQ(p->get<gui::ListBox>("LstFile")->ListIndex(), 0);
+}
+
+TEST_F(FilePaginaTest, TheConfigurationBesideADataLogIsNoVehiclesFile) {
+  // The logger keeps the configuration of a log "walk1.vfl" beside it.
+  for (const char* n : {"FIAT_PUNTO__.cqn", "walk1.vfl.cqn", "WALK2.VFL.CQN", "walk1.vfl"})
+    ASSERT_TRUE(platform::writeFileBytes(ModMain::CartellaDati + n, "[INFO]\r\nx\r\n"));
+  auto clic = [](QWidget* w) { QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center()); };
+  clic(p->get<gui::KqButton>("CmdApriTutto"));
+  ASSERT_EQ(p->PannelloAperto(), 2);
+  EXPECT_EQ(elenco(), QStringList{"FIAT_PUNTO__.cqn"});
+  // Typed as a maker, the log's name lists nothing.
+  QTest::keyClicks(p->get<gui::ComboBox>("CmbCostr2"), "walk");
+  ASSERT_EQ(p->get<gui::ComboBox>("CmbCostr2")->Text(), "walk");
+  EXPECT_TRUE(elenco().isEmpty());
+  // Nor in the save panel, whose list offers names to reuse.
+  clic(p->get<gui::KqButton>("CmdSave"));
+  ASSERT_EQ(p->PannelloAperto(), 1);
+  EXPECT_EQ(elenco(), QStringList{"FIAT_PUNTO__.cqn"});
 }
 
 TEST_F(FilePaginaTest, RestorePreselectsTheEcuTemplateAndQueuesIt) {

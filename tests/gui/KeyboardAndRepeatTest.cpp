@@ -5,6 +5,7 @@
 #include <QTest>
 
 #include "GuiTestSupport.h"
+#include "gui/ComboBox.h"
 #include "gui/Keyboard.h"
 #include "gui/KqButton.h"
 #include "gui/MouseArgs.h"
@@ -64,19 +65,32 @@ class PreviewPage : public Page {
   }
 };
 
+// A preview page with one control, and the application's key preview for
+// the time of the test.
+template <class Ctl>
+struct PreviewRig {
+  PreviewRig(ControlKind kind, const char* name) : page(env, kPageSize) {
+    qApp->installEventFilter(&filter);
+    page.setKeyPreview(true);
+    ControlSpec s;
+    s.kind = kind;
+    s.name = name;
+    s.box = {100, 100, 2000, 300};
+    control = page.add<Ctl>(s);
+  }
+  ~PreviewRig() { qApp->removeEventFilter(&filter); }
+  KeyPreviewFilter filter;
+  FormsEnvironment env;
+  PreviewPage page;
+  Ctl* control = nullptr;
+};
+
 }  // namespace
 
 TEST(Keyboard, APreviewFormSeesItsControlsKeysFirst) {
-  KeyPreviewFilter filter;
-  qApp->installEventFilter(&filter);
-  FormsEnvironment env;
-  PreviewPage page(env, kPageSize);
-  page.setKeyPreview(true);
-  ControlSpec s;
-  s.kind = ControlKind::TextBox;
-  s.name = "Txt";
-  s.box = {100, 100, 2000, 300};
-  auto* text = page.add<TextBox>(s);
+  PreviewRig<TextBox> rig(ControlKind::TextBox, "Txt");
+  PreviewPage& page = rig.page;
+  auto* text = rig.control;
   page.show();
   QWidget* editor = text->focusProxy();
   QTest::keyClick(editor, Qt::Key_A);
@@ -97,7 +111,32 @@ TEST(Keyboard, APreviewFormSeesItsControlsKeysFirst) {
   QApplication::sendEvent(editor, &repeatDown);
   QTest::keyEvent(QTest::Release, editor, Qt::Key_B);
   EXPECT_EQ(page.log, (std::vector<std::string>{"down 66 0", "down 66 0", "up 66 0"}));
-  qApp->removeEventFilter(&filter);
+}
+
+TEST(Keyboard, EscOnAnOpenListClosesOnlyTheList) {
+  PreviewRig<ComboBox> rig(ControlKind::ComboBox, "Cmb");
+  PreviewPage& page = rig.page;
+  auto* combo = rig.control;
+  combo->setStyle(2);
+  combo->AddItem("1");
+  combo->AddItem("2");
+  page.show();
+  page.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&page));
+  // Keys go to the windows as the keyboard's do: the press to the open
+  // list, which holds the keyboard while it is up; the release, after the
+  // list has closed on the press, to the page's window.
+  QWindow* window = page.windowHandle();
+  QTest::mouseClick(combo, Qt::LeftButton);
+  ASSERT_TRUE(combo->view()->isVisible());
+  QTest::keyPress(combo->view()->window()->windowHandle(), Qt::Key_Escape);
+  QTest::keyRelease(window, Qt::Key_Escape);
+  EXPECT_FALSE(combo->view()->isVisible());
+  EXPECT_EQ(page.log, std::vector<std::string>{});
+  // On the closed list Esc is the form's again.
+  QTest::keyPress(window, Qt::Key_Escape);
+  QTest::keyRelease(window, Qt::Key_Escape);
+  EXPECT_EQ(page.log, (std::vector<std::string>{"down 27 0", "up 27 0"}));
 }
 
 TEST(Repeat, StepsAtOnceThenOnTheTimerWithTheShiftOfThePress) {

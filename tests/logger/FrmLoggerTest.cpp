@@ -1,14 +1,22 @@
 // The logger page with the real main window, offscreen: start and stop, the
 // live sweep, save (the log a copy of Logger.tmp, the snapshot through
-// operation 8), its failures, open (offline switch, snapshot through
-// operation 18, the message without one), export, Esc, the variable choice
-// redecoding the log, the view's buttons and the cursor read-out; the
-// channel names and the OBD read-out through a live language switch.
+// operation 8, a name without extension given the log's), its failures,
+// open (offline switch, snapshot through operation 18, the message without
+// one), export, Esc, the variable choice redecoding the log, the view's
+// buttons and the cursor read-out; the channel names and the OBD read-out
+// through a live language switch.
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPointer>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <filesystem>
 
 #include "LoggerTestSupport.h"
@@ -182,6 +190,75 @@ TEST_F(FrmLoggerTest, StartStopSaveWritesTheLogAndAsksForTheSnapshot) {
     return {};
   };
   p->CmdSaveLogOsc_Click();
+}
+
+TEST_F(FrmLoggerTest, ANameTypedWithoutAnExtensionIsSavedAsALog) {
+  // Run, stop and save clicked as a user does, the name typed in the page's
+  // own save dialog or handed back by another.
+  auto clic = [](QWidget* w) { QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center()); };
+  // The file dialog keeps its history in the user's settings: here, the test's.
+  for (auto formato : {QSettings::NativeFormat, QSettings::IniFormat})
+    QSettings::setPath(formato, QSettings::UserScope, tmp.path());
+  const auto dialogoDellaPagina = p->ScegliFileSalva;
+  std::string scritto;
+  QStringList domande;
+  QPointer<QWidget> servito;
+  QTimer utente;
+  QObject::connect(&utente, &QTimer::timeout, [&] {
+    QWidget* w = QApplication::activeModalWidget();
+    if (!w || w == servito) return;
+    servito = w;
+    // Each answer is given once this pass is over: a click that opens the
+    // next question must not wait inside it.
+    if (auto* domanda = qobject_cast<QMessageBox*>(w)) {
+      domande << domanda->text();
+      QAbstractButton* si = domanda->button(QMessageBox::Yes);
+      QTimer::singleShot(0, si, [si] { QTest::mouseClick(si, Qt::LeftButton); });
+    } else if (auto* nome = w->findChild<QLineEdit*>("fileNameEdit")) {
+      QTest::keyClicks(nome, QString::fromStdString(scritto));
+      auto* pulsanti = w->findChild<QDialogButtonBox*>();
+      for (QAbstractButton* b : pulsanti ? pulsanti->buttons() : QList<QAbstractButton*>())
+        if (pulsanti->buttonRole(b) == QDialogButtonBox::AcceptRole)
+          QTimer::singleShot(0, b, [b] { QTest::mouseClick(b, Qt::LeftButton); });
+    } else if (auto* altro = qobject_cast<QDialog*>(w)) {
+      ADD_FAILURE() << "unexpected " << altro->metaObject()->className();
+      altro->reject();
+    }
+  });
+  utente.start(20);
+  struct Caso {
+    const char* scritto;
+    const char* salvato;
+    bool dialogo;
+  };
+  const Caso casi[] = {{"walk0", "walk0.vfl", true},  {"walk0", "walk0.vfl", true},  {"walk1", "walk1.vfl", false},
+                       {"walk2.vfl", "walk2.vfl", false}, {"walk3.txt", "walk3.txt", false}};
+  for (const Caso& c : casi) {
+    SCOPED_TRACE(c.scritto);
+    clic(p->get<gui::OptionButton>("OptRun", 0));
+    ASSERT_EQ(ModLogger::StatoLogger, 1);
+    for (int i = 0; i < 3; ++i) campione(1000 + i);
+    clic(p->get<gui::OptionButton>("OptRun", 1));
+    ASSERT_EQ(ModLogger::StatoLogger, 2);
+    scritto = c.scritto;
+    if (c.dialogo) p->ScegliFileSalva = dialogoDellaPagina;
+    else p->ScegliFileSalva = [this, &c](QWidget*) { return QString::fromStdString(dir(c.scritto)); };
+    clic(tasto("CmdSaveLogOsc"));
+    const std::string f = dir(c.salvato);
+    EXPECT_EQ(platform::readFileBytes(f), platform::readFileBytes(ModMain::FileLoggerTemporaneo));
+    if (std::string(c.scritto) != c.salvato) {
+      EXPECT_FALSE(fs::exists(dir(c.scritto)));
+    }
+    EXPECT_EQ(ModMain::PercorsoFileLogger, f);
+    EXPECT_EQ(ModMain::OperazioneRichiesta, 8);
+    EXPECT_EQ(ModMain::FileConfigurazioneDaSalvare, f + ".cqn");
+    EXPECT_EQ(ModLogger::StatoLogger, 0);
+    ModMain::OperazioneRichiesta = 0;
+  }
+  // The second "walk0" was asked about before the log it names was replaced.
+  ASSERT_EQ(domande.size(), 1);
+  EXPECT_TRUE(domande[0].contains("walk0.vfl")) << domande[0].toStdString();
+  EXPECT_TRUE(scatole.empty());
 }
 
 TEST_F(FrmLoggerTest, SaveOfflineWritesNoSnapshotAndARefusedOneIsTold) {

@@ -101,7 +101,11 @@ TEST_F(OfflineTest, EngineParametersEditAppliesRebuildsAndClearsLiveData) {
 // The edits a connection's full read would replace: every offline code
 // that changes the configuration marks them, a whole file loaded or a save
 // of the image holds them, reads and the save's own code leave the mark.
+// A whole file opened over marked edits offers them for saving first (the
+// user saves them here into prima.cqn).
 TEST_F(OfflineTest, ConfigurationEditsStayMarkedUntilAFileHoldsThem) {
+  const QString prima = dir.filePath("prima.cqn");
+  mdi->ScegliFileModificheOffline = [prima](QWidget*) { return prima; };
   struct Caso {
     bool prima;
     int32_t codice;
@@ -112,7 +116,7 @@ TEST_F(OfflineTest, ConfigurationEditsStayMarkedUntilAFileHoldsThem) {
   const Caso casi[] = {
       {false, 22, "", false},  {false, 7, "", true},    {true, 4, "", true},     {true, 18, "x", false},
       {false, 53, "x", true},  {true, 18, "", true},    {false, 27, "", true},   {false, 11, "", true},
-      {false, 54, "", true},   {true, 8, "", true},
+      {false, 54, "", true},   {true, 8, "", true},     {false, 72, "", true},   {false, 71, "", true},
   };
   for (const Caso& c : casi) {
     SCOPED_TRACE(c.codice);
@@ -121,6 +125,7 @@ TEST_F(OfflineTest, ConfigurationEditsStayMarkedUntilAFileHoldsThem) {
     esegui(c.codice);
     EXPECT_EQ(ModMain::ModificheOfflineNonSalvate, c.dopo);
   }
+  EXPECT_TRUE(ModGlobFunct::EsisteFile(prima.toStdString()));
   ASSERT_TRUE(ModMain::SalvaMemoriaSuFile(dir.filePath("salvato.cqn").toStdString()));
   EXPECT_FALSE(ModMain::ModificheOfflineNonSalvate);
   ModMain::ModificheOfflineNonSalvate = true;

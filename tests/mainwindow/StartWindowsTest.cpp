@@ -17,6 +17,7 @@
 #include "shell/FrmLingua.h"
 #include "shell/FrmPrima.h"
 #include "shell/FrmUpdate.h"
+#include "support/DizionarioProdotto.h"
 #include "support/TestStage.h"
 
 using namespace mwtest;
@@ -79,7 +80,13 @@ TEST_F(BusyTest, StartedAfterTheCodeClearedShowsForOneTickOnly) {
 TEST_F(BusyTest, LabelCoversTheWholeIndicatorAfterTheMainWindowPlacesIt) {
   busy->setGeometryTwips(1000, 1000, 3000, 375);
   EXPECT_EQ(busy->Label1()->box(), (gui::TwipsRect{0, 0, 3000, 375}));
+  // Its word is the dictionary's, taken when it starts.
+  QTemporaryDir dir;
+  const ClsLingue prima = ModMain::Dizionario;
+  kvrtest::CaricaDizionarioProdotto(ModMain::Dizionario, CartellaStage(), dir.path().toStdString());
+  busy->AvviaTimer();
   EXPECT_EQ(busy->Label1()->Caption(), QStringLiteral("UPDATE"));
+  ModMain::Dizionario = prima;
 }
 
 // ---- Splash ----

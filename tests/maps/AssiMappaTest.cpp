@@ -75,7 +75,7 @@ TEST(AssiControllo, ListsEveryBreakpointNotAStepAboveTheOneBefore) {
 TEST(AssiPosizione, ChooserPositionOfAnAxisValue) {
   const auto rpm = maps::VociChiaveRpm();
   const auto tinj = maps::VociChiaveTInj();
-  ASSERT_EQ(rpm.size(), 29u);
+  ASSERT_EQ(rpm.size(), 31u);
   ASSERT_EQ(tinj.size(), 45u);
   struct Caso {
     bool perRpm;
@@ -84,7 +84,8 @@ TEST(AssiPosizione, ChooserPositionOfAnAxisValue) {
   };
   const Caso casi[] = {
       {true, 62, 14},   // 3968 rpm: the item 4000 rounds to it
-      {true, 116, -1},  // 7424 rpm: 7232 is below, 7488 not more than a step above
+      {true, 116, 28},  // 7424 rpm: 7500 (7488) is not more than a step above
+      {true, 125, 30},  // 8000 rpm, the default axes' last breakpoint
       {true, 5, -1},    // below the first item
       {true, 200, -1},  // past the list
       {true, 9, 0},     // 576 rpm: the item 500 (512)

@@ -5,9 +5,11 @@
 // opened from the map page's button, and its picture in both languages.
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QDir>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <filesystem>
 #include <fstream>
@@ -198,11 +200,11 @@ TEST_F(FrmChangeAxisTest, KeyChoosersKeepTheirOrderAndDeriveTheBreakpoints) {
   EXPECT_EQ(ModBlck::AsseRpm[7], 33);
   EXPECT_EQ(g->TextMatrix(6, 1), "1600");
 
-  // Not above key 2 (1500 rpm, position 4): refused, every chooser back
-  // on the axes in force.
+  // Not above key 2 (1472 rpm; 1500 gives the same step): refused with
+  // the value in the way, every chooser back on the axes in force.
   d->CmbRPM(3)->setListIndex(4);
   ASSERT_EQ(scatole.size(), 1u);
-  EXPECT_EQ(scatole[0], "Out of order");
+  EXPECT_EQ(scatole[0], "Out of order\r\n\r\nRpm: 1472/1500\r\n");
   EXPECT_EQ(d->CmbRPM(3)->ListIndex(), 5);
   EXPECT_EQ(ModBlck::AsseRpm[6], 27);
 
@@ -214,15 +216,80 @@ TEST_F(FrmChangeAxisTest, KeyChoosersKeepTheirOrderAndDeriveTheBreakpoints) {
   EXPECT_EQ(g->TextMatrix(17, 0), "7,936");
   EXPECT_EQ(ModBlck::AsseTInj[15], 59);
   EXPECT_EQ(ModBlck::AsseTInj[17], 67);
+}
 
-  // A breakpoint no item shows (7424 rpm) leaves its chooser empty, and
-  // the chooser below it then refuses every choice.
-  ModBlck::AsseRpm[23] = 116;
+// The user picks an item of a chooser: a click opens its list, a click on
+// the item chooses it.
+void scegli(gui::ComboBox* c, const QString& voce) {
+  const int i = c->findText(voce);
+  ASSERT_GE(i, 0) << voce.toStdString();
+  QTest::mouseClick(c, Qt::LeftButton);
+  QAbstractItemView* v = c->view();
+  ASSERT_TRUE(v->isVisible());
+  const QModelIndex indice = v->model()->index(i, 0);
+  v->scrollTo(indice);
+  const QPoint punto = v->visualRect(indice).center();
+  QTest::mouseMove(v->viewport(), punto);
+  QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, punto);
+  QApplication::processEvents();
+}
+
+// On the default LPG axes (last rpm breakpoint 8000) the last two rpm keys
+// take every value between their neighbours, and a refusal names the
+// neighbour in the way, also one whose value no item shows.
+TEST_F(FrmChangeAxisTest, TheLastKeysTakeEveryValueBetweenTheirNeighbours) {
+  std::array<uint8_t, 128> vRpm{};
+  std::array<uint8_t, 180> vTInj{};
+  ASSERT_TRUE(ModMain::CaricaAssiDefault(vRpm, vTInj, kvrtest::CartellaStage() + "/lng/06 LPG_ZR100-MAPPA.xqn"));
+  ASSERT_TRUE(ModBlck::VerificaAssi(vRpm, vTInj, ModBlck::AsseRpm, ModBlck::AsseTInj, true));
+  ASSERT_EQ(ModBlck::AsseRpm[23], 125);  // 8000 rpm
+  ASSERT_EQ(ModBlck::AsseRpm[18], 85);   // key 9 at 5440 rpm
+  gui::FormsEnvironment env;
+  env.dictionary = &dizionarioAssi();
+  d = std::make_unique<maps::FrmChangeAxis>(nullptr, env);
+  g = d->MSFGAssi();
+  d->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(d.get()));
+  EXPECT_EQ(d->CmbRPM(11)->Text(), "8000");
+
+  struct Caso {
+    int chiave;
+    const char* voce;
+    int passi;
+  };
+  for (const Caso& c : {Caso{10, "6000", 94}, Caso{10, "6750", 105}, Caso{10, "7000", 109}, Caso{11, "7750", 121},
+                        Caso{11, "8000", 125}}) {
+    SCOPED_TRACE(c.voce);
+    scegli(d->CmbRPM(c.chiave), c.voce);
+    EXPECT_TRUE(scatole.empty()) << (scatole.empty() ? std::string() : scatole.back());
+    EXPECT_EQ(d->CmbRPM(c.chiave)->Text(), c.voce);
+    EXPECT_EQ(ModBlck::AsseRpm[maps::PuntatoriRpm[static_cast<size_t>(c.chiave)]], c.passi);
+  }
+  // The breakpoints between them rise: the editor applies them.
+  EXPECT_EQ(ModBlck::AsseRpm[21], 114);
+  EXPECT_EQ(ModBlck::AsseRpm[22], 119);
+
+  // Below key 9, or a last key too close above key 10 (7000) for the two
+  // breakpoints between them: refused, the message names the value.
+  scegli(d->CmbRPM(10), "5000");
+  ASSERT_EQ(scatole.size(), 1u);
+  EXPECT_EQ(scatole[0], "Out of order\r\n\r\nRpm: 5440/5000\r\n");
+  EXPECT_EQ(d->CmbRPM(10)->Text(), "7000");
+  EXPECT_EQ(ModBlck::AsseRpm[20], 109);
+  scegli(d->CmbRPM(9), "7000");
+  ASSERT_EQ(scatole.size(), 2u);
+  EXPECT_EQ(scatole[1], "Out of order\r\n\r\nRpm: 7000/6976\r\n");
+
+  // A key whose value no item shows (8128 rpm, as an ECU may hold it)
+  // leaves its chooser empty and does not bar the key below it.
+  g->setTextMatrix(24, 1, "8128");
+  ModBlck::AsseRpm[23] = 127;
   d->CaricaComboAssi();
-  EXPECT_EQ(d->CmbRPM(11)->ListIndex(), -1);
+  ASSERT_EQ(d->CmbRPM(11)->ListIndex(), -1);
   scatole.clear();
-  d->CmbRPM(10)->setListIndex(22);
-  EXPECT_EQ(scatole.size(), 1u);
+  scegli(d->CmbRPM(10), "6750");
+  EXPECT_TRUE(scatole.empty());
+  EXPECT_EQ(ModBlck::AsseRpm[20], 105);
 }
 
 TEST_F(FrmChangeAxisTest, AutoscaleAndTheCheck) {

@@ -43,7 +43,8 @@ kvrtest::TableDictionary& dizionarioMappa() {
   static kvrtest::TableDictionary d = [] {
     kvrtest::TableDictionary t;
     std::vector<std::string> en(20, "-");
-    en.insert(en.end(), {"[Frm_Matrix]", "", "", "", "", "", "Axes", "To line", "Half step", "Simplified"});
+    en.insert(en.end(), {"[Frm_Matrix]", "", "", "", "", "", "Axes", "To line", "Half step", "Simplified", "", "", "", "",
+                         "Map to line?"});
     t.languages = {en};
     return t;
   }();
@@ -367,7 +368,19 @@ TEST_F(FrmMatrixTest, MapToLineSwitchPreparesTheLineAndPostsTheWrite) {
   EXPECT_EQ(ModMain::OperazioneRichiesta, 7);  // nothing while another operation is pending
   EXPECT_EQ(ModBlck::ByteConfigurazioneScrittura[15] & 0x04, 0);
 
+  // The map is given up only on the user's word.
   ModMain::OperazioneRichiesta = 0;
+  msgbox::Answer siNo = msgbox::No;
+  RispondiSiNo(siNo);
+  const ModBlck::MappaGas mappa = ModBlck::MappaIniezione;
+  p->CmdSwictMap_Click();
+  ASSERT_EQ(testi(), std::vector<std::string>{"Map to line?"});
+  EXPECT_EQ(scatole[0].buttons, msgbox::Buttons::YesNo);
+  EXPECT_EQ(ModMain::OperazioneRichiesta, 0);
+  EXPECT_EQ(ModBlck::ByteConfigurazioneScrittura[15] & 0x04, 0);
+  EXPECT_EQ(ModBlck::MappaIniezione, mappa);
+
+  siNo = msgbox::Yes;
   p->CmdSwictMap_Click();
   EXPECT_EQ(ModMain::OperazioneRichiesta, 51);
   EXPECT_EQ(ModBlck::ByteConfigurazioneScrittura[15], 0x05);

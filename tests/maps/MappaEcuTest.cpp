@@ -57,12 +57,14 @@ class MappaEcuTest : public ::testing::Test, public kvrtest::ControlloEcusim {
   void SetUp() override {
     msgbox::setSink([this](const msgbox::Request& r) {
       scatole.push_back(r.text);
-      return msgbox::defaultAnswer(r.buttons);
+      return r.buttons == msgbox::Buttons::YesNo ? siNo : msgbox::defaultAnswer(r.buttons);
     });
     std::vector<std::string> lingua0(50, "-");
     lingua0[9] = "Entry 9";
     lingua0[17] = "Entry 17";
     lingua0[29] = "Entry 29";
+    lingua0[30] = "[Frm_Matrix]";
+    lingua0[44] = "Map to line?";
     dizionario.languages = {lingua0};
     ModBlck::CaricaDefinizioniBlocchi((rig::Stage() / "bin" / "SetObd.ini").string());
     ModBlck::DimenticaMappaConfermata();
@@ -113,7 +115,7 @@ class MappaEcuTest : public ::testing::Test, public kvrtest::ControlloEcusim {
     return h;
   }
   // The axis editor as the axis button opens it, its last rpm key moved to
-  // the chooser's last item (7500 rpm, 117 steps) or the one before it.
+  // the chooser's last item (8000 rpm, 125 steps) or the one before it.
   int nuovoAsseApplicato() {
     maps::CartellaFileDebug = cartella.p;
     gui::FormsEnvironment env;
@@ -145,6 +147,8 @@ class MappaEcuTest : public ::testing::Test, public kvrtest::ControlloEcusim {
   rig::Ecusim ecu;
   kvrtest::TableDictionary dizionario;
   std::vector<std::string> scatole;
+  // The answer to every yes-or-no box.
+  msgbox::Answer siNo = msgbox::Yes;
   std::unique_ptr<MDIFrmMappaEcu> mdi;
   maps::FrmMatrix* p = nullptr;
 };
@@ -302,6 +306,7 @@ TEST_F(MappaEcuTest, MapToLineSwitchEndsAsTheEcusLine) {
   ASSERT_EQ(std::stoi(dato("cb 15")) & 0x04, 0);
   p->CmdSwictMap_Click();
   ASSERT_EQ(ModMain::OperazioneRichiesta, 51);
+  scatole.clear();  // the question
   esegui();
   EXPECT_TRUE(scatole.empty());
   EXPECT_EQ(std::stoi(dato("cb 15")) & 0x04, 0x04);
@@ -314,7 +319,10 @@ TEST_F(MappaEcuTest, MapToLineSwitchEndsAsTheEcusLine) {
 
 // The map-to-line switch rewrites the map area the engine runs on, as the
 // line-to-map one does: with the key on it is refused with the same box.
-TEST_F(MappaEcuTest, MapToLineSwitchIsRefusedWithTheKeyOn) {
+// With the key off it asks first, as the carburation page's switch does:
+// the map the ECU holds is lost, and switching back gives a map rebuilt
+// from the line.
+TEST_F(MappaEcuTest, MapToLineSwitchIsRefusedWithTheKeyOnAndAsksWithItOff) {
   dato("key on");
   kvrtest::ControlloEcusim::leggi({1});
   ASSERT_NE(ModBlck::ValoreBlocco(1, 37) & 0x01, 0);
@@ -331,12 +339,27 @@ TEST_F(MappaEcuTest, MapToLineSwitchIsRefusedWithTheKeyOn) {
   EXPECT_EQ(dato("cb 15"), cb15);
   EXPECT_EQ(mappaEcu(), mappa);
 
-  // With the key off the same click switches.
+  // Key off: the question; a No leaves the ECU on its map, cell by cell.
   dato("key off");
   kvrtest::ControlloEcusim::leggi({1});
+  const int cella00 = cellaEcu(0, 0);
   scatole.clear();
+  siNo = msgbox::No;
   QTest::mouseClick(p->get<gui::KqButton>("CmdSwictMap"), Qt::LeftButton);
+  EXPECT_EQ(scatole, std::vector<std::string>{"Map to line?"});
+  EXPECT_EQ(ModMain::OperazioneRichiesta, 0);
+  esegui();
+  EXPECT_EQ(dato("cb 15"), cb15);
+  EXPECT_EQ(cellaEcu(0, 0), cella00);
+  EXPECT_EQ(mappaEcu(), mappa);
+
+  // A Yes switches.
+  scatole.clear();
+  siNo = msgbox::Yes;
+  QTest::mouseClick(p->get<gui::KqButton>("CmdSwictMap"), Qt::LeftButton);
+  EXPECT_EQ(scatole, std::vector<std::string>{"Map to line?"});
   EXPECT_EQ(ModMain::OperazioneRichiesta, 51);
+  scatole.clear();
   esegui();
   EXPECT_TRUE(scatole.empty());
   EXPECT_EQ(std::stoi(dato("cb 15")) & 0x04, 0x04);

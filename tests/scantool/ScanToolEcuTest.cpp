@@ -3,7 +3,8 @@
 // on reaches block 19 and its value shows; targets and priorities are
 // written; freeze frame, codes and vehicle information of a CAN and a
 // K-line car; the clear and the block-2 erase; a silent, refusing or
-// confused car, a link lost in the freeze-frame loop and a bridge killed.
+// confused car, a car answering another service, a link lost in the
+// freeze-frame loop and a bridge killed.
 // The screenshots of the scan tool are saved here.
 #include <QDir>
 #include <QTest>
@@ -327,6 +328,42 @@ TEST_F(ScanToolEcuTest, SilentRefusingAndConfusedCars) {
     EXPECT_EQ(ModPipe::BancoCorrente, 0);
     chiedi("fault clear");
   }
+}
+
+TEST_F(ScanToolEcuTest, RepliesOfAnotherServiceAreNeverShownAsData) {
+  Avvia(kCan);
+  PauseRegistrate();
+  FrmTester* t = Apri();
+  t->GestioneRichieste();
+  // The car answers every request with the next service's byte, the PID or
+  // info type echoed as asked.
+  chiedi("fault car=wrong-service");
+  const std::string inattesa = diagnosis::ModTester::TestoTester(&dizionario, 14);
+  auto clic = [&](const char* nome) {
+    gui::KqButton* b = t->Pulsante(nome);
+    QTest::mouseClick(b, Qt::LeftButton, {}, b->rect().center());
+    Servi(t);
+  };
+  // Freeze frame: only the row of the code that stored it, telling.
+  clic("CmdFreeze");
+  ASSERT_GT(rigaPid(t, 2), 0);
+  EXPECT_EQ(cella(t, rigaPid(t, 2), 2), inattesa);
+  int visibili = 0;
+  for (int r = 1; r < t->GrdPid()->Rows(); ++r) visibili += t->GrdPid()->RowHeight(r) > 0;
+  EXPECT_EQ(visibili, 1);
+  // Vehicle information: the title row tells, no item is listed.
+  clic("CmdVin");
+  EXPECT_EQ(t->GrdPid()->Rows(), 1);
+  EXPECT_EQ(cella(t, 0, 0), inattesa);
+  EXPECT_TRUE(t->isEnabled());
+  EXPECT_EQ(ModPipe::BancoCorrente, 0);
+  // The car put right, the same requests give its data again.
+  chiedi("fault clear");
+  clic("CmdVin");
+  EXPECT_GE(t->GrdPid()->Rows(), 4);
+  clic("CmdFreeze");
+  ASSERT_GT(rigaPid(t, 12), 0);
+  EXPECT_NE(cella(t, rigaPid(t, 12), 2).find("rpm"), std::string::npos);
 }
 
 TEST_F(ScanToolEcuTest, RequestsWithoutAWellFormedAnswerSayTheyFailed) {

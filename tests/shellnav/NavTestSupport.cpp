@@ -35,8 +35,9 @@ void NavTest::SetUp() {
 
 void NavTest::Crea() {
   mdi.reset();
-  mdi = std::make_unique<mwtest::MDIFrmProva>(
-      kvrtest::OpzioniPagine({tutteLeForm ? shell::RegistraForm : shell::RegistraFormNavigazione}));
+  std::vector<kvrtest::RegistraPagine> pagine{tutteLeForm ? shell::RegistraForm : shell::RegistraFormNavigazione};
+  pagine.insert(pagine.end(), altrePagine.begin(), altrePagine.end());
+  mdi = std::make_unique<mwtest::MDIFrmProva>(kvrtest::OpzioniPagine(pagine));
   kvrtest::CaricaFinestra(*mdi);
   ModMain::RichiestaConnessione = 0;
 }

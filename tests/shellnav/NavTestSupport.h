@@ -14,6 +14,7 @@
 #include "core/MessageBoxSink.h"
 #include "core/ModMain.h"
 #include "mainwindow/MainWindowTestSupport.h"
+#include "support/FinestraPagine.h"
 
 namespace shell {
 class BarraPulsanti;
@@ -35,6 +36,9 @@ class NavTest : public ::testing::Test {
   // True: every form of the shell that has joined the main window, not only
   // the navigation forms (the other pages stay stand-ins otherwise).
   bool tutteLeForm = false;
+  // The libraries whose pages join the main window beside the shell's
+  // (none unless a test names them before Crea).
+  std::vector<kvrtest::RegistraPagine> altrePagine;
 
   template <class T>
   T* form(const std::string& nome) const {

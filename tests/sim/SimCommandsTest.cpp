@@ -291,6 +291,10 @@ TEST(SimFirmware, IdentityFromAShippedImageAndTheImageCheck) {
   bench.ecu.expectImage(lines);
   long at = 0;
   auto image = sim::SimulatedEcu::readImage(lines, at);
+  // Nothing flashed yet: every byte of the image that is not erased flash
+  // is missing.
+  const auto pieni = std::count_if(image.begin(), image.end(), [](const auto& b) { return b.second != 0xFF; });
+  EXPECT_EQ(bench.ecu.control("image-check", bench.now), "OK " + std::to_string(pieni) + " differences");
   bench.ask(0x06, {}, 100);
   bench.ask(0x07, {}, 400);
   uint32_t base = image.begin()->first & ~0x7Fu, end = image.rbegin()->first;
@@ -310,6 +314,10 @@ TEST(SimFirmware, IdentityFromAShippedImageAndTheImageCheck) {
   ASSERT_FALSE(events.empty());
   EXPECT_EQ(events.back().rfind("state RUN", 0), 0u);
   EXPECT_NE(std::find(events.begin(), events.end(), "image check: 0 differences"), events.end());
+  EXPECT_EQ(bench.ecu.control("image-check", bench.now), "OK 0 differences");
+  // The serial number of the production data, kept across the update.
+  bench.ecu.setProductionSerial(4321);
+  EXPECT_EQ(bench.ecu.control("get 5:0", bench.now), "OK 4321");
 }
 
 // The product's own block-definition files: every block answers, and what

@@ -65,6 +65,24 @@ inline void Trascina(QWidget* w, const std::vector<QPoint>& punti) {
   QTest::mouseRelease(w, Qt::LeftButton, {}, punti.back());
 }
 
+// The contrast ratio between a cell's digits and their ground as painted:
+// the ground is the colour of the middle luminance of the cell's inside
+// (the digits are the lesser part), the digits the pixel farthest from it.
+inline double ContrastoCella(const QImage& im, const QRect& cella) {
+  const QRect dentro = cella.adjusted(2, 2, -3, -3).intersected(im.rect());
+  std::vector<std::pair<double, QColor>> pixel;
+  for (int y = dentro.top(); y <= dentro.bottom(); ++y)
+    for (int x = dentro.left(); x <= dentro.right(); ++x) {
+      const QColor c = im.pixelColor(x, y);
+      pixel.emplace_back(gui::relativeLuminance(c), c);
+    }
+  if (pixel.empty()) return 0;
+  std::sort(pixel.begin(), pixel.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  const auto& fondo = pixel[pixel.size() / 2];
+  const auto& cifre = fondo.first - pixel.front().first > pixel.back().first - fondo.first ? pixel.front() : pixel.back();
+  return gui::contrastRatio(fondo.second, cifre.second);
+}
+
 // Yellow in any of the shades the pages use for the marked cells.
 inline bool Giallo(const QColor& c) { return c.red() > 200 && c.green() > 180 && c.blue() < 200; }
 

@@ -1,7 +1,7 @@
 """Texts of the adaptive correction map page (FRM_KVRMap)."""
 
 TEXTS = {
-    '[FrmMapAdat]': (50, {
+    '[FrmMapAdat]': (51, {
         1: ('Adaptive correction map', 'Mappa di correzione adattativa'),
         2: ('Petrol samples', 'Campioni benzina'),
         3: ('Gas samples', 'Campioni gas'),
@@ -57,5 +57,9 @@ TEXTS = {
         49: ('Write the jump limits', 'Scrivi i limiti di salto'),
         50: ('The ECU\'s self-adaptation is running: switch it off before the map adaptation.',
              'L\'autoadattamento della centralina è attivo: spegnerlo prima dell\'adattamento della mappa.'),
+        51: ('The adaptive map holds edits not written to the ECU, and closing the program drops them. '
+             'Close the program anyway?',
+             'La mappa adattativa contiene modifiche non scritte in centralina, e la chiusura del programma le '
+             'annulla. Chiudere comunque il programma?'),
     }),
 }

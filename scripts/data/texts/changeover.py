@@ -32,8 +32,11 @@ TEXTS = {
         9: ('Anticipated sequence', 'Sequenza anticipata'),
         12: ('An injector is not set up: set up every injector first.',
              'Un iniettore non è configurato: configurare prima tutti gli iniettori.'),
-        16: ('During the acquisition the ECU ignores these settings:',
-             'Durante l\'acquisizione la centralina ignora queste impostazioni:'),
+        # The note lists each changeover setting that is not at its plain
+        # value with the plain value the acquisition works with, not the
+        # value the changeover page shows.
+        16: ('During the acquisition the ECU works with these values, whatever the changeover page holds:',
+             'Durante l\'acquisizione la centralina lavora con questi valori, qualunque sia l\'impostazione della pagina Passaggio:'),
         17: ('The ECU could not find the injection order: the sequence is left as it was.',
              'La centralina non ha trovato l\'ordine di iniezione: la sequenza resta com\'era.'),
         18: ('Two gas outputs are driven by the same petrol injector.',

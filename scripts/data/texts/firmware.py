@@ -5,7 +5,7 @@ map's fuel-choice dialog, and the button labels it reads after [FrmMisc])."""
 TEXTS = {
     # +6, +7 (no addresses, ECU build newer) and +27, +28 stay as the
     # generator has them.
-    '[Frm_Firmware]': (31, {
+    '[Frm_Firmware]': (52, {
         1: ('Update', 'Aggiorna'),
         2: ('OK', 'OK'),
         3: ('Cancel', 'Annulla'),
@@ -41,6 +41,38 @@ TEXTS = {
         30: ('Old SW', 'SW precedente'),
         31: ('or press Update: the ECU then gets the default configuration.',
              'oppure premere Aggiorna: la centralina riceverà la configurazione predefinita.'),
+        # A refused image: +34, the file's name (+52 for the built-in image),
+        # the reason (+36 to +38 end with the line number), then what the
+        # ECU holds (+45 with its version, or +46).
+        34: ('This firmware file cannot be used:', 'Questo file firmware non si può usare:'),
+        35: ('The file is missing and the program carries no image of this ECU.',
+             'Il file non c\'è e il programma non contiene un\'immagine per questa centralina.'),
+        36: ('It is not a firmware image: no S-record at line', 'Non è un\'immagine firmware: nessun record S alla riga'),
+        37: ('It is damaged: wrong length or checksum at line', 'È danneggiato: lunghezza o checksum errati alla riga'),
+        38: ('It writes outside the flash memory of this ECU at line',
+             'Scrive fuori dalla memoria flash di questa centralina alla riga'),
+        39: ('It is cut short: its end record is missing.', 'È troncato: manca il record finale.'),
+        40: ('It holds no firmware data.', 'Non contiene dati del firmware.'),
+        41: ('The flash zone file of this ECU cannot be read.', 'Il file delle zone flash di questa centralina non è leggibile.'),
+        42: ('The firmware identification cannot be read from it.', 'Non si riesce a leggere l\'identificazione del firmware.'),
+        43: ('It is the firmware of another product or ECU generation:', 'È il firmware di un altro prodotto o generazione di centralina:'),
+        44: ('this program needs', 'questo programma richiede'),
+        45: ('Nothing was sent to the ECU: it keeps its firmware', 'Non è stato inviato nulla alla centralina: mantiene il suo firmware'),
+        46: ('Nothing was sent to the ECU: it still waits for a firmware in its boot loader.',
+             'Non è stato inviato nulla alla centralina: attende ancora un firmware nel boot loader.'),
+        47: ('The configuration saved by the interrupted update was written back.',
+             'È stata riscritta la configurazione salvata dall\'aggiornamento interrotto.'),
+        48: ('No saved configuration of this ECU was found: it got the default configuration.',
+             'Nessuna configurazione salvata di questa centralina: ha ricevuto la configurazione predefinita.'),
+        # Boot loader: whether a backup of this ECU exists is known only once
+        # its production data are read, at the update.
+        49: ('The ECU waits for a firmware: press Update. A configuration that an interrupted update saved for this ECU is written back; without one the ECU gets the default configuration.',
+             'La centralina attende un firmware: premere Aggiorna. Una configurazione salvata per questa centralina da un aggiornamento interrotto viene riscritta; altrimenti la centralina riceve la configurazione predefinita.'),
+        50: ('Press Cancel; once connected, load a configuration from the configuration files page.',
+             'Premere Annulla; una volta collegati, caricare una configurazione dalla pagina dei file di configurazione.'),
+        51: ('Firmware update in progress: keep the cable connected and the ECU powered until it ends.',
+             'Aggiornamento del firmware in corso: tenere collegato il cavo e alimentata la centralina fino alla fine.'),
+        52: ('(the image built into the program)', '(l\'immagine contenuta nel programma)'),
     }),
     '[FrmDatiInst]': (11, {
         # The type column is narrow: short words.
@@ -58,7 +90,7 @@ TEXTS = {
         11: ('Erase all eight records of the installer data archive in the ECU? They cannot be recovered.',
              'Cancellare tutti gli otto record dell\'archivio dati installatore nella centralina? Non si possono recuperare.'),
     }),
-    '[FrmSalvaAprifile]': (23, {
+    '[FrmSalvaAprifile]': (24, {
         1: ('Enter the vehicle maker.', 'Inserire il costruttore del veicolo.'),
         2: ('Enter the vehicle model.', 'Inserire il modello del veicolo.'),
         3: ('The file exists. Overwrite it?', 'Il file esiste. Sovrascriverlo?'),
@@ -82,6 +114,10 @@ TEXTS = {
         22: ('The ECU is busy with another operation: nothing was saved or loaded. Try again in a moment.',
              'La centralina sta eseguendo un\'altra operazione: non è stato salvato né caricato nulla. Riprovare tra poco.'),
         23: ('The file could not be written; nothing was saved:', 'Impossibile scrivere il file; non è stato salvato nulla:'),
+        24: ('A file name cannot hold some of the characters typed (such as _ . / -): they were left out. '
+             'The file is called:',
+             'Il nome di un file non può contenere alcuni dei caratteri digitati (come _ . / -): sono stati '
+             'omessi. Il file si chiama:'),
     }),
     '[FrmMisc]': (12, {
         4: ('Save configuration', 'Salva configurazione'),

@@ -1,9 +1,10 @@
 # Texts of the main window's link: a configuration file loaded only in part
 # or refused whole, a map write cut half way,
-# offline edits offered for saving before a full read replaces them, and the
+# offline edits offered for saving before a full read, the end of the program
+# or a file opened replaces them, and the
 # restore of the settings saved before an interrupted auto-tuning.
 TEXTS = {
-    '[MDIFrm_File]': (3, {
+    '[MDIFrm_File]': (7, {
         1: ('The configuration file was not loaded completely: the ECU may now hold only part of it. '
             'Load the file again.',
             'Il file di configurazione non è stato caricato completamente: ora la centralina può contenerne '
@@ -14,6 +15,18 @@ TEXTS = {
             'la lettura della centralina le sostituisce. Salvarle prima in un file di configurazione?'),
         3: ('The changes could not be saved, so the ECU is not read. File:',
             'Non è stato possibile salvare le modifiche, quindi la centralina non viene letta. File:'),
+        4: ('The configuration holds changes made offline that are not saved in a file, and they are lost when '
+            'the program closes. Save them to a configuration file first?',
+            'La configurazione contiene modifiche fatte senza collegamento che non sono salvate in un file, e '
+            'vanno perse alla chiusura del programma. Salvarle prima in un file di configurazione?'),
+        5: ('The changes could not be saved, so the program stays open. File:',
+            'Non è stato possibile salvare le modifiche, quindi il programma resta aperto. File:'),
+        6: ('The configuration holds changes made offline that are not saved in a file, and the file opened '
+            'replaces them. Save them to a configuration file first?',
+            'La configurazione contiene modifiche fatte senza collegamento che non sono salvate in un file, e '
+            'il file aperto le sostituisce. Salvarle prima in un file di configurazione?'),
+        7: ('The changes could not be saved, so the file is not opened. File:',
+            'Non è stato possibile salvare le modifiche, quindi il file non viene aperto. File:'),
     }),
     '[MDIFrm_FileRifiutato]': (7, {
         1: ('The configuration file is damaged: one of its sections does not hold sound ECU data.',

@@ -3,6 +3,8 @@ value-entry dialog that every grid editor uses and the axis editor."""
 
 TEXTS = {
     '[Frm_Matrix]': (9, {
+        # +14, the question before the map is turned into the line, is the
+        # carburation page's (config.py): the gas map page's switch asks it too.
         6: ('Change the map axes', 'Modifica gli assi della mappa'),
         7: ('Switch the ECU to the line of ratios', 'Passa la centralina alla retta dei rapporti'),
         8: ('Step of 0.5', 'Passo di 0,5'),

@@ -1,0 +1,106 @@
+// The demo command (scripts/run.sh) on a machine with and without a display,
+// run from a copy of the script in a folder of the test's own, beside
+// stand-ins for the install, the build, the simulated ECU and the program
+// that write down that they ran.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+#include <QThread>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Leggi(const fs::path& p) {
+  std::ifstream in(p);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void Scrivi(const fs::path& p, const std::string& testo) {
+  fs::create_directories(p.parent_path());
+  std::ofstream(p) << testo;
+  fs::permissions(p, fs::perms::owner_all, fs::perm_options::add);
+}
+
+// True while the process lives (a zombie no longer runs).
+bool Vivo(long pid) {
+  const std::string stato = Leggi("/proc/" + std::to_string(pid) + "/stat");
+  if (stato.empty()) return false;
+  const size_t chiusa = stato.rfind(')');
+  return chiusa == std::string::npos || chiusa + 2 >= stato.size() || stato[chiusa + 2] != 'Z';
+}
+
+class RunScript : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(cartella_.isValid());
+    radice_ = cartella_.path().toStdString();
+    registro_ = radice_ / "ran.log";
+    const char* sorgenti = std::getenv("KVR_SOURCE_DIR");
+    ASSERT_NE(sorgenti, nullptr);
+    fs::create_directories(radice_ / "scripts");
+    fs::copy_file(fs::path(sorgenti) / "scripts/run.sh", radice_ / "scripts/run.sh");
+    const std::string log = registro_.string();
+    Scrivi(radice_ / "scripts/deps.sh", "echo deps >> '" + log + "'\n");
+    Scrivi(radice_ / "scripts/build.sh", "echo build >> '" + log + "'\n");
+    // The simulated ECU: points its link and waits to be ended.
+    Scrivi(radice_ / "build/stage/bin/ecusim",
+           "#!/bin/sh\n"
+           "while [ $# -gt 0 ]; do [ \"$1\" = --link ] && link=$2; shift; done\n"
+           "echo \"ecusim $$\" >> '" + log + "'\n"
+           "ln -sf /dev/null \"$link\"\n"
+           "trap 'exit 0' TERM\n"
+           "while :; do sleep 0.05; done\n");
+    Scrivi(radice_ / "build/stage/bin/CorvidOBD_KVR", "#!/bin/sh\necho program >> '" + log + "'\n");
+  }
+
+  // Runs the script with DISPLAY as given (empty: no display at all).
+  int Esegui(const QString& display) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove("DISPLAY");
+    env.remove("WAYLAND_DISPLAY");
+    if (!display.isEmpty()) env.insert("DISPLAY", display);
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.start("bash", {QString::fromStdString((radice_ / "scripts/run.sh").string())});
+    EXPECT_TRUE(p.waitForFinished(20000));
+    uscita_ = p.readAllStandardOutput().toStdString();
+    errori_ = p.readAllStandardError().toStdString();
+    return p.exitCode();
+  }
+
+  QTemporaryDir cartella_;
+  fs::path radice_;
+  fs::path registro_;
+  std::string uscita_;
+  std::string errori_;
+};
+
+TEST_F(RunScript, WithoutADisplayItSaysSoInOneLineAndStartsNothing) {
+  EXPECT_NE(Esegui({}), 0);
+  EXPECT_EQ(uscita_, "");
+  ASSERT_FALSE(errori_.empty());
+  EXPECT_EQ(errori_.find('\n'), errori_.size() - 1) << errori_;
+  EXPECT_NE(errori_.find("needs a desktop session"), std::string::npos) << errori_;
+  EXPECT_NE(errori_.find("xvfb-run -a bash scripts/run.sh"), std::string::npos) << errori_;
+  // Not installed, not built, no simulated ECU started (so none left over).
+  EXPECT_EQ(Leggi(registro_), "");
+
+  // With a display the same command goes on to the program and ends the
+  // simulated ECU after it.
+  EXPECT_EQ(Esegui(":99"), 0) << errori_;
+  const std::string fatto = Leggi(registro_);
+  ASSERT_EQ(fatto.rfind("deps\nbuild\necusim ", 0), 0u) << fatto;
+  EXPECT_NE(fatto.find("\nprogram\n"), std::string::npos) << fatto;
+  const long pid = std::stol(fatto.substr(fatto.find("ecusim ") + 7));
+  for (int i = 0; i < 100 && Vivo(pid); ++i) QThread::msleep(20);
+  EXPECT_FALSE(Vivo(pid));
+}
+
+}  // namespace
