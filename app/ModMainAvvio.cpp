@@ -12,6 +12,7 @@
 #include "core/ConfigIni.h"
 #include "core/FirmwareImage.h"
 #include "core/ModGlobFunct.h"
+#include "core/MessageBoxSink.h"
 #include "core/ModLingue.h"
 #include "core/ModPipe.h"
 #include "ecu/ModBlck.h"
@@ -184,7 +185,43 @@ void PreparaCartellaDati() {
   }
 }
 
+namespace {
+
+// The start-up's own texts, after their marker; in English when the
+// dictionary lacks them.
+const char* const kSezioneAvvio = "[ModMain_Avvio]";
+const char* const kTestiAvvioRiserva[] = {
+    "", "The block definitions file cannot be read: it is missing, empty or damaged. Without it the program "
+        "cannot reach the ECU, and it closes. Reinstall the program.",
+    "File:"};
+
+std::string testoAvvio(int n) {
+  const int lingua = Dizionario.IdLingua() < 0 ? 0 : Dizionario.IdLingua();
+  std::string t;
+  for (int i = 0; i <= Dizionario.UboundVoci(); ++i)
+    if (Dizionario.VoceDizionario(0, i) == kSezioneAvvio) {
+      t = Dizionario.VoceDizionario(lingua, i + n);
+      break;
+    }
+  return t.empty() ? std::string(kTestiAvvioRiserva[n]) : t;
+}
+
+}  // namespace
+
+void AvvisaDizionarioIlleggibile() {
+  msgbox::show(msgbox::Icon::Critical, TitoloProgramma,
+               "The language dictionary cannot be read: it is missing, empty or damaged. The program goes on "
+               "with the few texts it holds in English; every other text stays empty. Reinstall the program.\r\n"
+               "File: " + PercorsoDizionario());
+}
+
+void AvvisaDefinizioniIlleggibili() {
+  msgbox::show(msgbox::Icon::Critical, TitoloProgramma,
+               testoAvvio(1) + "\r\n" + testoAvvio(2) + " " + FileDefinizioniBlocchi);
+}
+
 void Main(const OpzioniAvvio& opzioni) {
+  AvvioInterrotto = false;
   // 1. Product-variant names.
   ImpostaNomiVariante(opzioni.variante);
   TitoloProgramma = TitoloVariante(opzioni.variante);
@@ -249,7 +286,12 @@ void Main(const OpzioniAvvio& opzioni) {
   Dizionario.SetPathAttualeLingua(PercorsoLinguaCorrente());
   Dizionario.LoadDizionario();
   ModLingue::CaricaFont(FileFont);
-  if (Dizionario.IdLingua() == -1 && Finestre.ScegliLingua) Finestre.ScegliLingua();
+  // A dictionary missing, empty or of other content gives no text at all:
+  // said in the program's own words, and no language list with nothing in
+  // it to choose (it could never be closed).
+  const bool dizionarioLetto = !Dizionario.VoceDizionario(0, 0).empty();
+  if (!dizionarioLetto) AvvisaDizionarioIlleggibile();
+  if (dizionarioLetto && Dizionario.IdLingua() == -1 && Finestre.ScegliLingua) Finestre.ScegliLingua();
   gui::applyQtTranslations(Dizionario);
 
   // 21. Identity of an ECU waiting in its boot loader, until the block
@@ -259,6 +301,16 @@ void Main(const OpzioniAvvio& opzioni) {
 
   // 22. Block definitions, pipe and global waits, port type, firmware lists.
   ModBlck::CaricaDefinizioniBlocchi(FileDefinizioniBlocchi);
+  // Without its blocks the program could only search for the ECU for ever:
+  // the user is told which file, and the program ends.
+  AvvioInterrotto = !ModBlck::DefinizioniUtilizzabili();
+  if (AvvioInterrotto) {
+    AvvisaDefinizioniIlleggibili();
+    if (ModPipe::BridgeAttivo()) ModPipe::InviaComando(1, {}, ModBlck::AttesaPipeUsec > 0 ? ModBlck::AttesaPipeUsec : 2000000);
+    ModPipe::TerminaBridge();
+    if (splash) splash->close();
+    return;
+  }
 
   // 23., 24. Introduction to the bridge: own name, close the port, list the
   // USB devices. Their results are not looked at.
@@ -300,6 +352,7 @@ int AvviaProgramma(int argc, char** argv, Variante variante) {
   opzioni.variante = variante;
   opzioni.cartellaProgramma = platform::executableFolder();
   Main(opzioni);
+  if (AvvioInterrotto) return 1;
   return applicazione.exec();
 }
 

@@ -52,8 +52,15 @@ struct OpzioniAvvio {
 // The title of each program (window and message boxes).
 std::string TitoloVariante(Variante variante);
 
-// Runs the start-up steps in order; returns after the main window is loaded.
+// Runs the start-up steps in order; returns after the main window is loaded,
+// or at once after the box of block definitions it cannot use (then
+// AvvioInterrotto is true, no main window is loaded and the bridge is ended).
 void Main(const OpzioniAvvio& opzioni);
+inline bool AvvioInterrotto = false;
+// The boxes of a dictionary (in fixed English) and of block definitions
+// (in the dictionary's words) that cannot be read, each naming its file.
+void AvvisaDizionarioIlleggibile();
+void AvvisaDefinizioniIlleggibili();
 
 // Ends every leftover bridge of this installation (a process whose
 // executable is this program's bridge file), each by its pid.

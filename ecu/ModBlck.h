@@ -96,6 +96,10 @@ void CaricaDefinizioniBlocchi(const std::string& percorso);
 
 // The same from lines already read (used by the simulated ECU and tests).
 void CaricaDefinizioniBlocchiDaRighe(const std::vector<std::string>& righe);
+// True when the loaded table can serve the program: the blocks 0 to 21 it
+// reaches by index, each with its own number and request, and the pipe
+// wait. False after a file missing, empty, cut short or of other content.
+bool DefinizioniUtilizzabili();
 
 // Engine-speed factor: b * 240000000 / (a * 16) when a <= 8, b <= 8, a != 0;
 // else 1.

@@ -182,6 +182,17 @@ void CaricaDefinizioniBlocchi(const std::string& percorso)
     CaricaDefinizioniBlocchiDaRighe(LeggiFileTesto(percorso));
 }
 
+bool DefinizioniUtilizzabili()
+{
+    constexpr size_t kBlocchiUsati = 22;
+    if (BlocchiEcu.size() < kBlocchiUsati || AttesaPipeUsec <= 0)
+        return false;
+    for (size_t i = 0; i < kBlocchiUsati; ++i)
+        if (BlocchiEcu[i].Id != static_cast<int32_t>(i) || ecutext::trim(BlocchiEcu[i].Richiesta).empty())
+            return false;
+    return true;
+}
+
 float CalcolaFattoreRpm(int32_t a, int32_t b)
 {
     if (a <= 8 && b <= 8 && a != 0) {

@@ -108,6 +108,15 @@ int LeggiMappa(MappaGas& mappa, Configurazione16& configurazione);
 // edit whose write failed is sent again. What the editor keeps for its undo
 // plays no part.
 bool ScriviMappa(MappaGas& mappa, Configurazione16& configurazione, bool forza);
+// What the last ScriviMappa left in the ECU when it failed: how many of the
+// pieces it was to send had been written, of how many (0 of n after a write
+// that went through or failed before its first piece). A failure with some
+// written leaves the ECU running on a map partly new.
+struct ScritturaMappaInterrotta {
+    int scritti = 0;
+    int daScrivere = 0;
+};
+inline ScritturaMappaInterrotta UltimaScritturaMappa;
 // The same; the reference copies are ignored (kept for existing callers).
 inline bool ScriviMappa(MappaGas& mappa, MappaGas& /*riferimento*/, Configurazione16& configurazione,
                         Configurazione16& /*configurazioneRiferimento*/, bool forza)
@@ -198,6 +207,22 @@ bool SalvaMemoriaSuFile(const std::string& percorso);
 // The lines the offline save writes (for the writer and the tests).
 std::vector<std::string> RigheMemoria();
 
+// What the check of a whole configuration file found before any of it is
+// used: a file this product saves, or one of the earlier edition, is whole;
+// a section whose frame is unsound is damage; a section missing, or a line
+// that ends the file half way, is a file cut short; an identification of
+// another product's firmware is another product's file.
+enum class StatoFileConfigurazione { Integro, Danneggiato, Troncato, AltroProdotto };
+struct ControlloFileConfigurazione {
+    StatoFileConfigurazione stato = StatoFileConfigurazione::Integro;
+    std::string sezione;  // the section found unsound or missing
+};
+// `righe`: the file's lines as ModBlck::LeggiFileTesto gives them.
+ControlloFileConfigurazione ControllaFileConfigurazione(const std::vector<std::string>& righe);
+// Why the last load into the ECU refused its file (Integro when the load
+// did not refuse the file itself), for the caller's message.
+inline ControlloFileConfigurazione UltimoFileRifiutato;
+
 // One request of a load, prepared before anything is sent.
 struct VoceCaricamento {
     enum class Tipo { Trama, Cancella87, Cancella86e88 } tipo = Tipo::Trama;
@@ -207,6 +232,7 @@ struct VoceCaricamento {
 struct PianoCaricamento {
     bool valido = false;
     std::string motivo;          // why a file was refused
+    ControlloFileConfigurazione controllo;  // what of the file made it refused
     std::vector<VoceCaricamento> voci;
     bool flagObd = false;        // the file's OBD flag of block 2
     bool modello = false;        // the file is a template

@@ -323,22 +323,32 @@ bool ScriviMappa(MappaGas& mappa, Configurazione16& configurazione, bool forza)
 {
     const std::string testo = MappaInTesto(mappa);
     std::string confermato = MappaInTesto(MappaConfermata);
+    UltimaScritturaMappa = {};
     ModoDiretto modo;
     if (modo.Esito() != 0)
         return false;
 
     std::array<bool, 5> inviato{};
+    auto daInviare = [&](size_t i) {
+        const auto off = static_cast<size_t>(kPezziMappa[i][0]);
+        const auto n = static_cast<size_t>(kPezziMappa[i][1]);
+        return forza || !PezzoConfermato[i] || testo.substr(off, n) != confermato.substr(off, n);
+    };
+    UltimaScritturaMappa = {};
+    for (size_t i = 0; i < kPezziMappa.size(); ++i)
+        UltimaScritturaMappa.daScrivere += daInviare(i) ? 1 : 0;
     for (size_t i = 0; i < kPezziMappa.size(); ++i) {
         const auto off = static_cast<size_t>(kPezziMappa[i][0]);
         const auto n = static_cast<size_t>(kPezziMappa[i][1]);
         const std::string dati = testo.substr(off, n);
-        if (!forza && PezzoConfermato[i] && dati == confermato.substr(off, n))
+        if (!daInviare(i))
             continue;
         inviato[i] = true;
         // From here the ECU's piece is unknown until it is read back.
         PezzoConfermato[i] = false;
         if (InviaComandoSemplice(0x13, pezzo(kPezziMappa[i][0], kPezziMappa[i][1]) + dati) != 0)
             return false;
+        ++UltimaScritturaMappa.scritti;
     }
     const bool cfgInviata = forza || !ConfigurazioneNota || configurazione != ConfigurazioneConfermata;
     if (cfgInviata) {
@@ -374,6 +384,7 @@ bool ScriviMappa(MappaGas& mappa, Configurazione16& configurazione, bool forza)
     }
     TestoInMappa(nuovo, mappa);
     configurazione = cfgNuova;
+    UltimaScritturaMappa.scritti = 0;
     // The exchange succeeded and its result stands; a failed restore has
     // raised the reconnect request.
     modo.Ripristina();

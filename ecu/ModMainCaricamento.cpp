@@ -2,6 +2,8 @@
 // and every request prepared first, so a file that is unsound anywhere is
 // refused before the first write and no malformed frame ever leaves.
 #include <algorithm>
+#include <iterator>
+#include <map>
 
 #include "core/ConfigIni.h"
 #include "core/FileCodificati.h"
@@ -101,7 +103,133 @@ bool lunghezzaBlocco(size_t indice, size_t n)
     return enc.empty() || enc.size() == n;
 }
 
+// The sections every configuration file of this product holds, the
+// earlier edition's included.
+const char* const kSezioniSempre[] = {
+    "[FW]",        "[COLL]",       "[BLK_1]",      "[BLK_2]",         "[BLK_3]",      "[BLK_5]",
+    "[BLK_6]",     "[MAP_0]",      "[MAP_1]",      "[MAP_2]",         "[MAP_3]",      "[MAP_4]",
+    "[RIT_COM]",   "[COM_GAS]",    "[COM_RID]",    "[COM_PRESS]",     "[COM_SMAG]",   "[EMULA_LAMBDA]",
+    "[TBenz]",     "[TGas]",       "[TRisult]",    "[TIsto]",         "[OBD_DATA]",   "[OBD_DATA_DAT2]",
+    "[ERROR_ECU]", "[FREEZE_FRAME]", "[VET_RPM_0]", "[VET_RPM_1]",    "[VET_TINJ_0]", "[VET_TINJ_1]",
+    "[COM_MULTIAIR]"};
+// What this edition adds to every file it saves, online or offline: all of
+// it or (a file of the earlier edition) none.
+const char* const kSezioniNuove[] = {"[BLK_DINST]", "[OBD_DATA_VAR]", "[OBD_DATA_DAT3]", "[OBD_ERR]", "[OBD_INFO_ERR]"};
+// The adaptive map's tables and lock mask, bytes without a frame: only a
+// save from the ECU writes them, all together and beside the sections above.
+struct Tabella {
+    const char* nome;
+    size_t n;
+};
+const Tabella kTabelle[] = {
+    {"[TBenzExt]", 240}, {"[TGasExt]", 240}, {"[TRisultExt]", 240}, {"[TIstoExt]", 240}, {"[BitBloccaMappa]", 30}};
+// Written by both savers, never empty.
+const char* const kSezioniPiene[] = {"[MAP_0]", "[MAP_1]", "[MAP_2]", "[MAP_3]", "[MAP_4]"};
+
+// Start byte, length byte and XOR of one answer frame.
+bool tramaIntegra(const std::string& nome, const std::string& f)
+{
+    if (f.size() < 6 || static_cast<uint8_t>(f[0]) != ModBlck::kStartRisposta ||
+        static_cast<size_t>(static_cast<uint8_t>(f[2])) + 2 != f.size())
+        return false;
+    if (ModBlck::CalcolaXor(f.substr(0, f.size() - 1)) == static_cast<uint8_t>(f.back()))
+        return true;
+    // The save from the ECU writes block 3's cylinder enables as on or off
+    // (the last always on) and leaves the ECU's XOR: that shape is its own.
+    if (nome != "[BLK_3]" || f.size() <= 27 || f[26] != 1)
+        return false;
+    for (size_t p = 19; p <= 25; ++p)
+        if (f[p] != 0 && f[p] != 1)
+            return false;
+    return true;
+}
+
+// The product words of an identification frame (" KVRQ QN" and the like),
+// between its date and its hardware generation.
+std::string paroleProdotto(const std::string& id) { return id.size() >= 19 ? id.substr(11, 8) : std::string(); }
+
 }  // namespace
+
+ControlloFileConfigurazione ControllaFileConfigurazione(const std::vector<std::string>& righe)
+{
+    using S = StatoFileConfigurazione;
+    // Each section's data line and whether it is the file's last line (a
+    // line cut there is a file cut short, elsewhere damage); the last
+    // occurrence counts, as for the loaders.
+    struct Valore {
+        std::string riga;
+        bool ultima = false;
+    };
+    std::map<std::string, Valore> sezioni;
+    // Split at every CR LF, a file that ends with its line break ends with
+    // an empty piece that is no line of its own.
+    const size_t n = !righe.empty() && righe.back().empty() ? righe.size() - 1 : righe.size();
+    for (size_t i = 0; i < n; ++i) {
+        const std::string& l = righe[i];
+        if (l.size() < 2 || l.front() != '[' || l.back() != ']')
+            continue;
+        if (i + 1 >= n)
+            return {S::Troncato, l};
+        sezioni[l] = {ecutext::trim(righe[i + 1]), i + 2 == n};
+        ++i;
+    }
+    auto presente = [&](const char* n) { return sezioni.count(n) != 0; };
+    auto guasto = [&](const std::string& n) {
+        return ControlloFileConfigurazione{sezioni[n].ultima ? S::Troncato : S::Danneggiato, n};
+    };
+    // Sections of no version this program knows are passed over.
+    auto nota = [](const std::string& n) {
+        auto uguale = [&](const char* x) { return n == x; };
+        return std::any_of(std::begin(kSezioniSempre), std::end(kSezioniSempre), uguale) ||
+               std::any_of(std::begin(kSezioniNuove), std::end(kSezioniNuove), uguale);
+    };
+    for (const auto& [nome, v] : sezioni) {
+        const auto t = std::find_if(std::begin(kTabelle), std::end(kTabelle),
+                                    [&](const Tabella& x) { return nome == x.nome; });
+        if (v.riga.empty() || (t == std::end(kTabelle) && !nota(nome)))
+            continue;
+        const std::string b = v.riga.size() % 2 == 0 ? ecutext::hexToBytes(v.riga) : std::string();
+        if (t != std::end(kTabelle) ? b.size() != t->n : !tramaIntegra(nome, b))
+            return guasto(nome);
+    }
+    for (const char* n : kSezioniSempre)
+        if (!presente(n))
+            return {S::Troncato, n};
+    const bool nuove = std::any_of(std::begin(kSezioniNuove), std::end(kSezioniNuove), presente);
+    const bool tabelle = std::any_of(std::begin(kTabelle), std::end(kTabelle), [&](const Tabella& t) { return presente(t.nome); });
+    if (nuove || tabelle)
+        for (const char* n : kSezioniNuove)
+            if (!presente(n))
+                return {S::Troncato, n};
+    if (tabelle)
+        for (const Tabella& t : kTabelle)
+            if (!presente(t.nome))
+                return {S::Troncato, t.nome};
+    for (const char* n : kSezioniPiene)
+        if (sezioni[n].riga.empty())
+            return guasto(n);
+    // A file of the sibling product holds the same sections: its firmware's
+    // identification tells it apart from the ECU's own (block 0 holds it
+    // without the answer's 5 head bytes) and from the firmware this product
+    // accepts.
+    const std::string delFile = paroleProdotto(ecutext::hexToBytes(sezioni["[FW]"].riga));
+    if (delFile.empty())
+        return {};
+    bool conosciute = false;
+    auto uguali = [&](const std::string& parole) {
+        conosciute = conosciute || !parole.empty();
+        return !parole.empty() && parole == delFile;
+    };
+    const std::string& ecu = ModBlck::BlocchiEcu.empty() ? std::string() : ModBlck::BlocchiEcu[0].RispostaGrezza;
+    if (uguali(paroleProdotto(std::string(5, '\0') + ecu)))
+        return {};
+    for (const std::string& f : ModBlck::TabellaFirmware)
+        if (uguali(paroleProdotto(f)))
+            return {};
+    if (conosciute)
+        return {S::AltroProdotto, "[FW]"};
+    return {};
+}
 
 PianoCaricamento PreparaCaricamento(const std::vector<std::string>& righe, const std::string& percorso, bool archivio)
 {
@@ -115,10 +243,19 @@ PianoCaricamento PreparaCaricamento(const std::vector<std::string>& righe, const
     auto rifiutato = [&](const std::string& m) {
         piano.valido = false;
         piano.motivo = m;
+        // Whatever else the file lacks for this ECU is damage too.
+        if (piano.controllo.stato == StatoFileConfigurazione::Integro)
+            piano.controllo = {StatoFileConfigurazione::Danneggiato, m};
         return piano;
     };
-    if (BlocchiEcu.size() < 16)
-        return rifiutato("block table too short");
+    if (BlocchiEcu.size() < 16) {
+        piano.motivo = "block table too short";
+        return piano;
+    }
+    // The whole file, before anything of it is prepared.
+    piano.controllo = ControllaFileConfigurazione(righe);
+    if (piano.controllo.stato != StatoFileConfigurazione::Integro)
+        return rifiutato("section " + piano.controllo.sezione + " is not whole");
 
     // Is the file current for this ECU?
     bool attuale = false;
@@ -404,13 +541,16 @@ bool ScriviFileSuEcu(const std::string& percorso, bool archivio)
 bool ScriviFileSuEcu(const std::string& percorso, bool archivio, bool& iniziato)
 {
     iniziato = false;
+    UltimoFileRifiutato = {};
     if (!ModGlobFunct::EsisteFile(percorso))
         return false;
     const PianoCaricamento piano = PreparaCaricamento(ModBlck::LeggiFileTesto(percorso), percorso, archivio);
     // Checked before the engine is moved off gas: a refused file changes
     // nothing at all.
-    if (!piano.valido)
+    if (!piano.valido) {
+        UltimoFileRifiutato = piano.controllo;
         return false;
+    }
     bool commutato = false;
     if (ModBlck::ValoreBlocco(2, 1) != 0) {
         if (!ModBlck::InvertiComandoCommutazione())

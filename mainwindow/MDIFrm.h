@@ -18,6 +18,10 @@
 #include "mainwindow/PaginaMDI.h"
 #include "gui/Dictionary.h"
 
+namespace ModMain {
+struct ControlloFileConfigurazione;
+}
+
 namespace mainwindow {
 
 struct OpzioniMDIFrm {
@@ -139,6 +143,11 @@ class MDIFrm : public QMainWindow {
   // the dictionary lacks the section: a failed load or the question about
   // offline edits must be said in any case.
   std::string TestoFile(int n) const;
+  // The box of a configuration file its check refused whole: the reason,
+  // that nothing was written (into the ECU when `collegato`, else into the
+  // image the pages show), the file and the section.
+  void AvvisoFileRifiutato(const ModMain::ControlloFileConfigurazione& controllo, const std::string& percorso,
+                           bool collegato) const;
   // The save dialog of the question about offline edits: the chosen path,
   // empty when cancelled. Tests answer it.
   std::function<QString(QWidget* owner)> ScegliFileModificheOffline;

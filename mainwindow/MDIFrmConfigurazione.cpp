@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <map>
 
+#include "core/FileCodificati.h"
 #include "core/MessageBoxSink.h"
 #include "core/ModGlobFunct.h"
 #include "core/ModLingue.h"
@@ -91,6 +92,14 @@ void MDIFrm::CaricaFileConfigurazione(int32_t& CodiceOperazione, std::string& No
   // An unreadable or oversized file is no configuration: the image stays.
   const auto righe = platform::readLines(NomeFile);
   if (!righe) return;
+  // The same check as a load into the ECU: a file damaged, cut short or
+  // another product's changes nothing of the image.
+  ModMain::UltimoFileRifiutato = ModMain::ControllaFileConfigurazione(ModBlck::LeggiFileTesto(NomeFile));
+  if (ModMain::UltimoFileRifiutato.stato != ModMain::StatoFileConfigurazione::Integro) {
+    ModMain::SuffissoTitolo.clear();
+    AvvisoFileRifiutato(ModMain::UltimoFileRifiutato, NomeFile, false);
+    return;
+  }
 
   std::map<std::string, std::string> valori;
   for (const auto& s : kBlocchiPrima) valori[s.chiave];
@@ -193,7 +202,40 @@ struct TestiSostituzione {
 };
 constexpr TestiSostituzione kTestiSostituzione[] = {{2, 3}, {4, 5}, {6, 7}};
 
+// The texts of a file refused whole, after their own marker.
+const char* const kSezioneFileRifiutato = "[MDIFrm_FileRifiutato]";
+constexpr int kNonCaricatoEcu = 4;
+constexpr int kNonCaricatoOffline = 5;
+constexpr int kVoceFile = 6;
+constexpr int kVoceSezione = 7;
+const char* const kTestiRifiutoRiserva[] = {
+    "",
+    "The configuration file is damaged: one of its sections does not hold sound ECU data.",
+    "The configuration file is cut short: part of the configuration is missing.",
+    "The configuration file was made for another product.",
+    "The file was not loaded and nothing was written: the ECU keeps the configuration it had.",
+    "The file was not loaded: the configuration shown has not changed.",
+    "File:",
+    "Section:"};
+
 }  // namespace
+
+void MDIFrm::AvvisoFileRifiutato(const ModMain::ControlloFileConfigurazione& controllo, const std::string& percorso,
+                                 bool collegato) const {
+  using S = ModMain::StatoFileConfigurazione;
+  const gui::TextSource& d = Dizionario();
+  const int lingua = d.IdLingua() < 0 ? 0 : d.IdLingua();
+  const int base = gui::findMarker(d, kSezioneFileRifiutato, lingua);
+  auto voce = [&](int n) {
+    std::string t = base >= 0 ? d.VoceDizionario(lingua, base + n) : std::string();
+    return t.empty() ? std::string(kTestiRifiutoRiserva[n]) : t;
+  };
+  const int motivo = controllo.stato == S::Troncato ? 2 : controllo.stato == S::AltroProdotto ? 3 : 1;
+  std::string testo = voce(motivo) + "\r\n" + voce(collegato ? kNonCaricatoEcu : kNonCaricatoOffline) + "\r\n\r\n" +
+                      voce(kVoceFile) + " " + percorso;
+  if (!controllo.sezione.empty()) testo += "\r\n" + voce(kVoceSezione) + " " + controllo.sezione;
+  msgbox::show(msgbox::Icon::Warning, ModMain::TitoloProgramma, testo);
+}
 
 std::string MDIFrm::TestoFile(int n) const {
   const gui::TextSource& d = Dizionario();

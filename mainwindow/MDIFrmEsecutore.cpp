@@ -60,6 +60,39 @@ struct Esecuzione {
 
 bool ok16(int16_t r) { return r == -1; }
 
+// The texts of a map write cut half way, after their marker; in English
+// when the dictionary lacks them.
+const char* const kSezioneMappaInterrotta = "[MDIFrm_MappaInterrotta]";
+const char* const kTestiMappaRiserva[] = {
+    "",
+    "The gas map was written only in part: the link failed after some of the changed pieces of the map had "
+    "reached the ECU. The ECU now runs on a map that is new in those pieces and as it was in the others, while "
+    "this page shows the whole edit.",
+    "Pieces of the map written into the ECU:",
+    "Write the map again once the link is back: the pieces still missing are sent then."};
+
+// A map write that failed once some of its pieces were in the ECU says so
+// and what the ECU now runs on; one that wrote none shows the usual box.
+bool controllaMappa(const Esecuzione& e, bool scritta) {
+  if (scritta) return true;
+  const ModBlck::ScritturaMappaInterrotta& u = ModBlck::UltimaScritturaMappa;
+  if (u.scritti == 0) {
+    e.scatola(29);
+    return false;
+  }
+  const gui::TextSource& d = e.f.Dizionario();
+  const int lingua = d.IdLingua() < 0 ? 0 : d.IdLingua();
+  const int base = gui::findMarker(d, kSezioneMappaInterrotta, lingua);
+  auto voce = [&](int n) {
+    std::string t = base >= 0 ? d.VoceDizionario(lingua, base + n) : std::string();
+    return t.empty() ? std::string(kTestiMappaRiserva[n]) : t;
+  };
+  msgbox::show(msgbox::Icon::Warning, ModMain::TitoloProgramma,
+               voce(1) + "\r\n" + voce(2) + " " + std::to_string(u.scritti) + " / " + std::to_string(u.daScrivere) +
+                   "\r\n" + voce(3));
+  return false;
+}
+
 void aggiornaPaginaMappa(Esecuzione& e) {
   if (e.scheda(6))
     if (PaginaMDI* p = e.pagina("FRM_KVRMap")) p->AggiornaSelezioniUnaTantum();
@@ -178,7 +211,7 @@ void riga8(Esecuzione& e) {
 // block and the configuration bytes.
 void riga11e50(Esecuzione& e) {
   const bool tutto = e.codice == 50;
-  const bool scritta = e.controlla(ModBlck::ScriviMappa(ModBlck::MappaIniezione, ByteConfigurazione, tutto));
+  const bool scritta = controllaMappa(e, ModBlck::ScriviMappa(ModBlck::MappaIniezione, ByteConfigurazione, tutto));
   aggiornaVisualizzazioneMappa(e);
   if (e.codice != 50) return;
   e.controlla(ok16(e.f.ScriviBlocco15()));
@@ -235,6 +268,9 @@ void riga17(Esecuzione& e) {
       // there only in part, and the image must show what the ECU holds.
       msgbox::show(msgbox::Icon::None, ModMain::TitoloProgramma, e.f.TestoFile(1));
       if (ModMain::RichiestaOffline == 0 && ModMain::RichiestaUscita == 0) ModMain::RichiestaConnessione = 1;
+    } else if (ModMain::UltimoFileRifiutato.stato != ModMain::StatoFileConfigurazione::Integro) {
+      // The file itself was refused before anything went out: say why.
+      e.f.AvvisoFileRifiutato(ModMain::UltimoFileRifiutato, ModMain::FileConfigurazioneDaCaricare, true);
     } else {
       e.scatola(29);
     }
@@ -316,7 +352,8 @@ void riga24e51(Esecuzione& e) {
   if (ModRetta::ScriviRettaInMatrice) ModRetta::ScriviRettaInMatrice();
   const ModBlck::MappaGas inviata = ModBlck::MappaIniezione;
   // The line's own write sends only what changed; the switch sends it all.
-  const bool scritta = e.controlla(ModBlck::ScriviMappa(ModBlck::MappaIniezione, ByteConfigurazione, e.codice == 51));
+  const bool scritta =
+      controllaMappa(e, ModBlck::ScriviMappa(ModBlck::MappaIniezione, ByteConfigurazione, e.codice == 51));
   e.controlla(ok16(e.f.ScriviBlocco15()));
   // A refused write leaves the page showing the line the ECU holds: the
   // pieces it confirmed, the line before this edit where it did not.

@@ -192,6 +192,7 @@ void MDIFrm::azioneOffline(int32_t codice) {
   // A whole file loaded is an image some file holds, and it replaces the
   // edits no file holds: they are offered for saving first, and a save
   // that does not happen keeps the image and the title as they were.
+  const bool modificheDiPrima = ModificheOfflineNonSalvate;
   const bool fileIntero = codice == 18 && ModGlobFunct::EsisteFile(FileConfigurazioneDaCaricare);
   if (fileIntero && !SostituzioneConsentita(Sostituzione::ApriFile)) {
     SuffissoTitolo = suffissoMostrato_;
@@ -207,7 +208,14 @@ void MDIFrm::azioneOffline(int32_t codice) {
   if (codice == 18 || codice == 53) {
     std::string file = FileConfigurazioneDaCaricare;
     int32_t c = codice;
+    UltimoFileRifiutato = {};
     CaricaFileConfigurazione(c, file);
+    // A file refused whole replaced nothing: the image's edits stay unsaved
+    // and the title names what it named.
+    if (UltimoFileRifiutato.stato != StatoFileConfigurazione::Integro) {
+      ModificheOfflineNonSalvate = modificheDiPrima;
+      SuffissoTitolo = suffissoMostrato_;
+    }
     const BloccoEcu* b0 = blocco(0);
     if (PaginaMDI* p = pagina("FrmMisc")) p->VisualizzaDatiCentralina(b0 ? b0->RispostaGrezza : "", FirmwareAtteso);
     if (PaginaMDI* p = pagina("FrmRetta")) {

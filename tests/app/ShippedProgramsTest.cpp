@@ -15,7 +15,9 @@
 // on that port.
 #include <gtest/gtest.h>
 #include <sys/prctl.h>
+#include <fcntl.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <QImage>
 #include <chrono>
@@ -24,6 +26,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <random>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -218,6 +221,18 @@ class ShippedPrograms : public ::testing::Test {
   }
   std::string Sim(const std::string& c) { return control.request(c, 10000); }
 
+  // Start with the program's standard error in `errors` (where its message
+  // boxes go on the offscreen platform).
+  void StartWritingErrors(platform::ChildProcess& child, const std::string& program, const fs::path& errors) {
+    const int saved = ::dup(2);
+    const int fd = ::open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    ASSERT_GE(fd, 0);
+    ::dup2(fd, 2);
+    Start(child, program);
+    ::dup2(saved, 2);
+    ::close(saved);
+    ::close(fd);
+  }
   // Starts a staged program of the private tree as the user would, with the
   // hands preloaded; the environment it sees is the user's own, and of the
   // machine's serial devices none (the test's own only, by the port table).
@@ -373,6 +388,64 @@ TEST_F(ShippedPrograms, MainProgramReconnectsAfterTheCableIsReplugged) {
   EXPECT_EQ(Read(inst.bin / "PortMap.ini"), table);
   EXPECT_EQ(Read(inst.bin / "PortCom.ini").find('1') != std::string::npos, true);
   Closes(hands, ExitOf(program), p.bridge);
+}
+
+// Damaged data files at start, on a working cable: block definitions that
+// cannot be read are named in a box and the program ends instead of
+// searching the ECU for ever; a dictionary that cannot be read is named in
+// plain English and the program goes on to the ECU.
+TEST_F(ShippedPrograms, DamagedDataFilesAtStartAreNamedAndNeverLeaveAnEndlessSearch) {
+  const Program& p = kMain[0];
+  std::ofstream(inst.root / "inst" / "lng" / p.language, std::ios::binary) << "0\r\n";
+  StartEcu(p);
+  rig::ScriviRighe(inst.bin / "PortCom.ini", {"1"});
+  std::mt19937 rnd(39);
+  std::string random;
+  for (int i = 0; i < 4096; ++i) random += static_cast<char>(rnd() & 0xFF);
+  struct Case {
+    const char* name;
+    fs::path file;
+    std::function<std::string(const std::string&)> damage;
+    bool ends;  // the program ends after its box
+    const char* says;
+  };
+  const fs::path defs = inst.bin / p.defs, dictionary = inst.root / "inst" / "lng" / "dqn.diz";
+  const Case cases[] = {
+      {"block definitions empty", defs, [](const std::string&) { return std::string(); }, true,
+       "The block definitions file cannot be read"},
+      {"block definitions cut in half", defs, [](const std::string& s) { return s.substr(0, s.size() / 2); }, true,
+       "The block definitions file cannot be read"},
+      {"block definitions random", defs, [&](const std::string&) { return random; }, true,
+       "The block definitions file cannot be read"},
+      {"dictionary empty", dictionary, [](const std::string&) { return std::string(); }, false,
+       "The language dictionary cannot be read"},
+      {"dictionary random", dictionary, [&](const std::string&) { return random; }, false,
+       "The language dictionary cannot be read"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string whole = Read(c.file);
+    { std::ofstream(c.file, std::ios::binary | std::ios::trunc) << c.damage(whole); }
+    const fs::path errors = inst.root / "errors.txt";
+    platform::ChildProcess program;
+    StartWritingErrors(program, p.name, errors);
+    if (HasFatalFailure()) return;
+    Hands h(hands.path_);
+    if (c.ends) {
+      // Its box, then the end: no window, no search, its bridge gone.
+      EXPECT_EQ(ExitOf(program)(), 1) << Read(errors);
+      EXPECT_TRUE(Eventually([&] { return !Runs(inst.bin / p.bridge); }, 20));
+    } else {
+      ASSERT_TRUE(h.Connect(60));
+      EXPECT_TRUE(Eventually([&] { return h.Shown("FRM_KVRDashBoard"); }, 120)) << h.Ask("windows");
+      Closes(h, ExitOf(program), p.bridge);
+    }
+    const std::string said = Read(errors);
+    EXPECT_NE(said.find(c.says), std::string::npos) << said;
+    EXPECT_NE(said.find("File: " + c.file.string()), std::string::npos) << said;
+    { std::ofstream(c.file, std::ios::binary | std::ios::trunc) << whole; }
+  }
+  EXPECT_EQ(Count(Read(log), "CMD_READ_FIRMWARE") > 0, true) << "the dictionary's starts reached the ECU";
 }
 
 // The launcher finds the simulated ECU of the main product, lights that

@@ -195,6 +195,33 @@ TEST_F(StartUpTest, FirstStartAsksForTheLanguageBetweenDictionaryAndBlockDefinit
   EXPECT_EQ(languageLists, 1);
 }
 
+// A first start on a dictionary that cannot be read: the box names it, and
+// no language list with nothing to choose holds the start; block
+// definitions that cannot be read end the start after their box.
+TEST_F(StartUpTest, FilesThatCannotBeReadAreNamedAndHoldNothing) {
+  fs::remove(base / "lng" / "dqn.con");
+  platform::writeFileBytes((base / "lng" / "dqn.diz").string(), "");
+  runMain();
+  EXPECT_EQ(languageLists, 0);
+  ASSERT_EQ(boxes.texts().size(), 1u);
+  EXPECT_NE(boxes.texts()[0].find("File: " + (base / "lng" / "dqn.diz").string()), std::string::npos);
+  EXPECT_NE(ModMain::FinestraPrincipaleCaricata(), nullptr);
+  EXPECT_FALSE(ModMain::AvvioInterrotto);
+  ModMain::RichiestaUscita = 1;
+  ASSERT_TRUE(platform::waitUntil([] { return ModMain::FinestraPrincipaleCaricata() == nullptr; }, 10e6));
+  ModPipe::TerminaBridge();
+  ModMain::RichiestaUscita = 0;
+
+  platform::writeFileBytes((bin / "SetObd.ini").string(), "[MSG]\r\n0\r\n");
+  runMain();
+  EXPECT_TRUE(ModMain::AvvioInterrotto);
+  EXPECT_EQ(ModMain::FinestraPrincipaleCaricata(), nullptr);
+  EXPECT_FALSE(ModPipe::BridgeAttivo());
+  ASSERT_EQ(boxes.texts().size(), 3u);
+  EXPECT_NE(boxes.texts()[2].find("File: " + (bin / "SetObd.ini").string()), std::string::npos);
+  ModMain::AvvioInterrotto = false;
+}
+
 TEST_F(StartUpTest, LanguageListEndsOnlyWithAChoice) {
   ModMain::Dizionario = ClsLingue();
   ModMain::Dizionario.SetPathDizionario((base / "lng" / "dqn.diz").string());

@@ -2,6 +2,7 @@
 // recording fake bridge, the section readers, and files of bad content.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "EcuTestUtil.h"
@@ -110,6 +111,10 @@ TEST_F(FileConfigurazione, OnlineSaveAdjustsCylindersAndWritesNothingOnFailure)
     EXPECT_EQ(f3[22], 0);
     EXPECT_EQ(f3[26], 1);
     EXPECT_EQ(b.registro.back().istruzione, 4);
+    // Its block-3 XOR is the ECU's, no longer the bytes': the file is still
+    // whole to the check of every load.
+    EXPECT_NE(ModBlck::CalcolaXor(f3.substr(0, f3.size() - 1)), static_cast<uint8_t>(f3.back()));
+    EXPECT_EQ(ModMain::ControllaFileConfigurazione(ModBlck::LeggiFileTesto(p)).stato, ModMain::StatoFileConfigurazione::Integro);
 
     // A failure half way leaves the old file as it was.
     const std::string prima = *platform::readFileBytes(p);
@@ -301,7 +306,98 @@ TEST_F(FileConfigurazione, UnsoundFilesAreRefusedBeforeAnyWrite)
     auto extra = base;
     extra.push_back("[SOMETHING_NEW]");
     extra.push_back("0102");
-    EXPECT_TRUE(ModMain::PreparaCaricamento(extra, buono, false).valido);
+    extra.push_back("");
+    EXPECT_TRUE(ModMain::PreparaCaricamento(extra, buono, false).valido) << ModMain::PreparaCaricamento(extra, buono, false).motivo;
+}
+
+// The whole file is checked before anything of it is used: every section's
+// frame, and every section a whole file of this product (or of the earlier
+// edition) holds.
+TEST_F(FileConfigurazione, TheWholeFileIsCheckedBeforeItsFirstWrite)
+{
+    using S = ModMain::StatoFileConfigurazione;
+    const std::string lpg = sorgente() + "/data/lng/06 LPG_ZR100-MAPPA.xqn";
+    const auto base = ModBlck::LeggiFileTesto(lpg);
+    // The file cut after its line `riga` and `piu` lines more (with their
+    // line breaks); a negative count cuts the line after it that many
+    // characters short, with no line break after.
+    auto finoA = [&](const std::string& riga, int piu) {
+        const auto it = std::find(base.begin(), base.end(), riga);
+        EXPECT_NE(it, base.end()) << riga;
+        std::vector<std::string> r(base.begin(), it + 1 + std::max(piu, 0));
+        r.push_back(piu < 0 ? (it + 1)->substr(0, (it + 1)->size() + static_cast<size_t>(piu)) : "");
+        return r;
+    };
+    auto senza = [&](std::initializer_list<const char*> sezioni) {
+        std::vector<std::string> r;
+        for (size_t i = 0; i < base.size(); ++i) {
+            if (std::find(sezioni.begin(), sezioni.end(), base[i]) != sezioni.end()) {
+                ++i;
+                continue;
+            }
+            r.push_back(base[i]);
+        }
+        return r;
+    };
+    auto cambia = [&](const std::string& sezione, size_t cifra) {
+        auto r = base;
+        auto it = std::find(r.begin(), r.end(), sezione) + 1;
+        (*it)[cifra] = (*it)[cifra] == '0' ? '1' : '0';
+        return r;
+    };
+    struct Caso {
+        const char* nome;
+        std::vector<std::string> righe;
+        S stato;
+        const char* sezione;
+    };
+    const Caso casi[] = {
+        {"the template", base, S::Integro, ""},
+        {"the earlier edition's file",
+         senza({"[TRisultExt]", "[TGasExt]", "[TBenzExt]", "[TIstoExt]", "[BitBloccaMappa]", "[BLK_DINST]",
+                "[OBD_DATA_DAT3]", "[OBD_DATA_VAR]", "[OBD_ERR]", "[OBD_INFO_ERR]"}),
+         S::Integro, ""},
+        {"saved offline: no adaptive tables",
+         senza({"[TRisultExt]", "[TGasExt]", "[TBenzExt]", "[TIstoExt]", "[BitBloccaMappa]"}), S::Integro, ""},
+        {"cut after [BLK_6]", finoA("[BLK_6]", 1), S::Troncato, "[MAP_0]"},
+        {"cut after [MAP_1]", finoA("[MAP_1]", 1), S::Troncato, "[MAP_2]"},
+        {"cut before [TBenz]", finoA("[EMULA_LAMBDA]", 1), S::Troncato, "[TBenz]"},
+        {"cut inside the line of [TBenz]", finoA("[TBenz]", -7), S::Troncato, "[TBenz]"},
+        {"cut after a section's name", finoA("[TGas]", 0), S::Troncato, "[TGas]"},
+        {"one adaptive table missing", senza({"[TGasExt]"}), S::Troncato, "[TGasExt]"},
+        {"one section of this edition missing", senza({"[OBD_ERR]"}), S::Troncato, "[OBD_ERR]"},
+        {"adaptive tables without this edition's sections",
+         senza({"[BLK_DINST]", "[OBD_DATA_VAR]", "[OBD_DATA_DAT3]", "[OBD_ERR]", "[OBD_INFO_ERR]"}), S::Troncato,
+         "[BLK_DINST]"},
+        {"an XOR that does not match", cambia("[COM_GAS]", 20), S::Danneggiato, "[COM_GAS]"},
+        {"a length byte that does not match", cambia("[RIT_COM]", 5), S::Danneggiato, "[RIT_COM]"},
+        {"a start byte that is no answer's", cambia("[BLK_2]", 1), S::Danneggiato, "[BLK_2]"},
+        {"the sibling product's template", ModBlck::LeggiFileTesto(sorgente() + "/data/lng/06 LPG_ZR100-MAPPA.xvx"), S::AltroProdotto,
+         "[FW]"},
+        {"empty", {}, S::Troncato, "[FW]"},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        const auto esito = ModMain::ControllaFileConfigurazione(c.righe);
+        EXPECT_EQ(esito.stato, c.stato);
+        EXPECT_EQ(esito.sezione, c.sezione);
+    }
+
+    // The load into the ECU: a refused file sends nothing, not even the
+    // changeover off gas, and says why; the next load forgets it.
+    Bridge b;
+    leggiTutto(b);
+    ModBlck::BlocchiEcu[2].Valori[1] = 3;  // on gas
+    const std::string p = percorso("cut.cqn");
+    ASSERT_TRUE(platform::writeLines(p, finoA("[MAP_1]", 1)));
+    b.registro.clear();
+    EXPECT_FALSE(ModMain::ScriviFileSuEcu(p, false));
+    EXPECT_TRUE(b.registro.empty());
+    EXPECT_EQ(ModMain::UltimoFileRifiutato.stato, S::Troncato);
+    EXPECT_EQ(ModMain::UltimoFileRifiutato.sezione, "[MAP_2]");
+    ModBlck::BlocchiEcu[2].Valori[1] = 0;
+    EXPECT_TRUE(ModMain::ScriviFileSuEcu(lpg, false));
+    EXPECT_EQ(ModMain::UltimoFileRifiutato.stato, S::Integro);
 }
 
 TEST_F(FileConfigurazione, MapPiecesKeepTheirPlace)

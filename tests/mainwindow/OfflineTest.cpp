@@ -61,6 +61,14 @@ class OfflineTest : public MainWindowTest {
     return p;
   }
   void carica(int32_t codice, std::string percorso) { mdi->CaricaFileConfigurazione(codice, percorso); }
+  // A whole file of the image as it stands (the loader refuses a file that
+  // lacks a section), with the value of `sezione` replaced when asked.
+  static V intero(const std::string& sezione = {}, const std::string& valore = {}) {
+    V r = ModMain::RigheMemoria();
+    for (size_t i = 0; i + 1 < r.size(); ++i)
+      if (!sezione.empty() && r[i] == sezione) r[i + 1] = valore;
+    return r;
+  }
   void esegui(int32_t codice) {
     ModMain::OperazioneRichiesta = codice;
     mdi->Timer1_Timer();
@@ -104,7 +112,7 @@ TEST_F(OfflineTest, ConfigurationEditsStayMarkedUntilAFileHoldsThem) {
     const char* file;  // FileConfigurazioneDaCaricare
     bool dopo;
   };
-  const std::string esiste = file({"[INFO]", "-"});
+  const std::string esiste = file(intero());
   const Caso casi[] = {
       {false, 22, "", false},  {false, 7, "", true},    {true, 4, "", true},     {true, 18, "x", false},
       {false, 53, "x", true},  {true, 18, "", true},    {false, 27, "", true},   {false, 11, "", true},
@@ -357,9 +365,8 @@ TEST_F(OfflineTest, ShortSectionsLeaveTheirTargetsUnchanged) {
 TEST_F(OfflineTest, DuplicateKeysUnknownKeysAndKeyOnLastLine) {
   const std::string primo = trama(0x0D, byte(16, 0x10));
   const std::string secondo = trama(0x0D, byte(16, 0x20));
-  BlocchiEcu[4].RispostaGrezza = "b4";
-  BlocchiEcu[5].RispostaGrezza = "b5";
-  std::vector<std::string> righe = {
+  std::vector<std::string> righe = intero();
+  righe.insert(righe.end(), {
       "[INFO]", "x",  // no key: passed over with its line
       "[NOTE]", "y",
       "[BLK_2]", primo,
@@ -368,22 +375,30 @@ TEST_F(OfflineTest, DuplicateKeysUnknownKeysAndKeyOnLastLine) {
       "[SOMETHING]", "1234",                   // unknown key
       "[BLK_2]", trama(0x0D, byte(16, 0x50)),  // replaced by the later one
       "[BLK_2]", secondo,
-      "[COLL]", "",                              // empty value
-      "[ERROR_ECU]"};                            // key on the last line
+      "[COLL]", ""});                            // empty value
+  BlocchiEcu[4].RispostaGrezza = "b4";
+  BlocchiEcu[5].RispostaGrezza = "b5";
   carica(18, file(righe));
   std::string atteso = secondo;
   EXPECT_EQ(BlocchiEcu[2].RispostaGrezza, ModGlobFunct::HexInStringa(atteso));
   EXPECT_EQ(BlocchiEcu[5].RispostaGrezza, "b5");
   EXPECT_EQ(BlocchiEcu[4].RispostaGrezza, "b4");
+  // A key on the last line: the file is cut short, and nothing of it loads.
+  righe.insert(righe.end(), {"[BLK_2]", primo, "[ERROR_ECU]"});
+  carica(18, file(righe));
+  EXPECT_EQ(BlocchiEcu[2].RispostaGrezza, ModGlobFunct::HexInStringa(atteso));
 }
 
 TEST_F(OfflineTest, OnlySecondRpmChunkLandsFromElementZero) {
+  std::string pezzo(64, '\0');
+  for (size_t i = 0; i < 64; ++i) pezzo[i] = static_cast<char>(i / 3);
+  V righe = intero("[VET_RPM_0]", "");
+  for (size_t i = 0; i + 1 < righe.size(); ++i)
+    if (righe[i] == "[VET_RPM_1]") righe[i + 1] = trama(0x4B, pezzo);
   ModBlck::VettoreRpm.fill(0);
   for (size_t i = 0; i < 128; ++i) ModBlck::VettoreRpm[i] = static_cast<uint8_t>(i / 4);
   const auto prima = ModBlck::VettoreRpm;
-  std::string pezzo(64, '\0');
-  for (size_t i = 0; i < 64; ++i) pezzo[i] = static_cast<char>(i / 3);
-  carica(18, file({"[VET_RPM_1]", trama(0x4B, pezzo)}));
+  carica(18, file(righe));
   for (size_t i = 0; i < 64; ++i) EXPECT_EQ(ModBlck::VettoreRpm[i], i / 3) << i;
   for (size_t i = 64; i < 128; ++i) EXPECT_EQ(ModBlck::VettoreRpm[i], prima[i]) << i;
 }
