@@ -39,6 +39,9 @@ struct Esecuzione {
   bool seguito = false;
   // The row wrote the follow-up code itself (23, and 56 when it succeeded).
   bool codiceScritto = false;
+  // The row refused its work before anything reached the ECU: the
+  // installer archive must not get a record of a change that never was.
+  bool nullaScritto = false;
 
   PaginaMDI* pagina(const char* nome) const { return f.Form(nome); }
   bool scheda(int32_t id) const { return ModMain::SchedaCorrente == id; }
@@ -270,6 +273,7 @@ void riga17(Esecuzione& e) {
       if (ModMain::RichiestaOffline == 0 && ModMain::RichiestaUscita == 0) ModMain::RichiestaConnessione = 1;
     } else if (ModMain::UltimoFileRifiutato.stato != ModMain::StatoFileConfigurazione::Integro) {
       // The file itself was refused before anything went out: say why.
+      e.nullaScritto = true;
       e.f.AvvisoFileRifiutato(ModMain::UltimoFileRifiutato, ModMain::FileConfigurazioneDaCaricare, true);
     } else {
       e.scatola(29);
@@ -665,8 +669,10 @@ void MDIFrm::EseguiOperazione() {
     if (it == t.end()) {
       e.scatola(29);
     } else {
+      const int16_t archivioPrima = ModMain::ModificaDaArchiviare;
       if (it->second.archivia) ModMain::ModificaDaArchiviare = -1;
       it->second.passi(e);
+      if (e.nullaScritto) ModMain::ModificaDaArchiviare = archivioPrima;
     }
   } catch (...) {
     // A procedure that breaks off must not end the run in silence: the user

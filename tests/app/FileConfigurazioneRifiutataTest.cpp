@@ -181,6 +181,8 @@ TEST_F(FileRifiutatoTest, AFileDamagedCutShortOrAnotherProductsIsRefusedWholeAnd
     EXPECT_EQ(ecuOra(), prima);
     EXPECT_EQ(ModMain::StatoConnessione, 2);
     EXPECT_EQ(ModMain::RichiestaConnessione, 0);
+    // Nothing was written: the installer archive gets no record of it.
+    EXPECT_EQ(ModMain::ModificaDaArchiviare, 0);
     EXPECT_TRUE(ModMain::SuffissoTitolo.empty());
     EXPECT_FALSE(mdi->windowTitle().contains(QStringLiteral("FIAT_PANDA")));
   }
