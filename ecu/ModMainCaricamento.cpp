@@ -183,7 +183,9 @@ ControlloFileConfigurazione ControllaFileConfigurazione(const std::vector<std::s
         return std::any_of(std::begin(kSezioniSempre), std::end(kSezioniSempre), uguale) ||
                std::any_of(std::begin(kSezioniNuove), std::end(kSezioniNuove), uguale);
     };
-    for (const auto& [nome, v] : sezioni) {
+    for (const auto& voce : sezioni) {
+        const std::string& nome = voce.first;
+        const auto& v = voce.second;
         const auto t = std::find_if(std::begin(kTabelle), std::end(kTabelle),
                                     [&](const Tabella& x) { return nome == x.nome; });
         if (v.riga.empty() || (t == std::end(kTabelle) && !nota(nome)))

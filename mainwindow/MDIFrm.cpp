@@ -175,7 +175,7 @@ void MDIFrm::MDIForm_Load() {
   // 5. Safe values for the image: block 3 values 0 and 1 are the divisors of
   // the rpm factor and value 42 of the rpm computation.
   auto& b = ModBlck::BlocchiEcu;
-  auto imposta = [&b](size_t blocco, size_t indice, int32_t valore) {
+  auto imposta = [&](size_t blocco, size_t indice, int32_t valore) {
     if (blocco < b.size() && indice < b[blocco].Valori.size()) b[blocco].Valori[indice] = valore;
   };
   imposta(3, 1, 8);

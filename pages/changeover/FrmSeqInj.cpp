@@ -43,7 +43,7 @@ FrmSeqInj::FrmSeqInj(QWidget* owner, const gui::FormsEnvironment& env)
   QPalette pal = palette();
   pal.setColor(QPalette::Window, gui::fromBgr(0xFAD5C7));
   setPalette(pal);
-  auto aggiungi = [this](gui::ControlKind tipo, const char* nome, int indice, gui::TwipsRect box, gui::FontSpec f) {
+  auto aggiungi = [](gui::ControlKind tipo, const char* nome, int indice, gui::TwipsRect box, gui::FontSpec f) {
     gui::ControlSpec d;
     d.kind = tipo;
     d.name = nome;
