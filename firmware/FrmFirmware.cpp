@@ -242,7 +242,9 @@ void FrmFirmware::CmdOk_Click() {
     case Esito::ClasseA:
       // Once the erase went out, or on a boot loader, the ECU is not as it
       // was before a working firmware: only the advice to update again holds.
-      if (d.flashToccata) messaggio(a + T(17) + a + T(18));
+      if (!d.sospesoIlleggibile.empty())
+        messaggio(a + T(53) + a + QString::fromStdString(d.sospesoIlleggibile) + a + T(54));
+      else if (d.flashToccata) messaggio(a + T(17) + a + T(18));
       else messaggio(a + T(15) + a + (d.boot ? T(18) : T(16)));
       break;
     case Esito::ClasseB: messaggio(a + T(17) + a + T(18)); break;

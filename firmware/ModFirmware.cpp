@@ -395,6 +395,15 @@ Esito EseguiAggiornamento(VistaAggiornamento& v, const OpzioniAggiornamento& opz
   bool obdSospeso = false;
   std::string sospeso;
   const bool daSospeso = ok() && LeggiInSospeso(seriale, obdSospeso, sospeso);
+  if (ok() && !daSospeso && !seriale.empty()) {
+    // A pending backup there but damaged may be the only copy of the car's
+    // configuration: neither a new backup nor the default goes over it.
+    std::error_code ec;
+    if (fs::exists(FileInSospeso(seriale), ec)) {
+      d.sospesoIlleggibile = FileInSospeso(seriale);
+      fallisce(Esito::ClasseA);
+    }
+  }
   const bool riporta = daSospeso || salvabile;
 
   // 5. The OBD flag goes off for the reflash, so the backup holds it off:
@@ -402,7 +411,7 @@ Esito EseguiAggiornamento(VistaAggiornamento& v, const OpzioniAggiornamento& opz
   bool obdSpento = false;
   bool obdAcceso = daSospeso && obdSospeso;
   bool sospesoNuovo = false;
-  if (salvabile) {
+  if (salvabile && ok()) {
     BloccoEcu* b2 = blocco(2);
     if (b2 && b2->Valori.size() > 2 && (b2->Valori[2] & 0x04) != 0) {
       if (!daSospeso) obdAcceso = true;

@@ -104,6 +104,9 @@ struct DettagliAggiornamento {
   Configurazione configurazione = Configurazione::Nessuna;
   bool flashToccata = false;  // the erase was sent: the old firmware may be gone
   bool boot = false;          // the ECU answered as its boot loader
+  // The pending backup of this ECU that could not be read: the update
+  // stopped before anything was sent, so that backup is never lost unseen.
+  std::string sospesoIlleggibile;
 };
 
 struct OpzioniAggiornamento {

@@ -172,6 +172,24 @@ TEST_F(AggiornamentoSicuroTest, AnUpdateWhoseRestoreWasCutWritesTheSameBackupBac
   EXPECT_EQ(platform::readFileBytes(ModMain::FileBackupConfigurazione), backup);
 }
 
+TEST_F(AggiornamentoSicuroTest, APendingBackupThatCannotBeReadStopsTheUpdateBeforeAnythingIsSent) {
+  // The only copy of a car's configuration may be in that file: the update
+  // neither saves a new backup over it nor writes the default, and says why.
+  dato("map 4,5=201");
+  connetti();
+  if (HasFatalFailure()) return;
+  const std::string sospeso = inSospeso(firmware::SerialeProduzione(ModBlck::BlocchiEcu[5].RispostaGrezza));
+  const std::string guasto = "\x01\x02 damaged";
+  ASSERT_TRUE(platform::writeFileBytes(sospeso, guasto));
+  EXPECT_EQ(aggiorna(), firmware::Esito::ClasseA);
+  EXPECT_EQ(firmware()->Messaggio(), "\n" + t(53) + "\n" + QString::fromStdString(sospeso) + "\n" + t(54));
+  EXPECT_TRUE(firmware()->control("CmdCancel")->Enabled());
+  EXPECT_EQ(dato("status").rfind("RUN", 0), 0u);
+  EXPECT_EQ(dato("map 4,5"), "201");
+  EXPECT_EQ(platform::readFileBytes(sospeso).value_or(""), guasto);
+  annulla();
+}
+
 TEST_F(AggiornamentoSicuroTest, WhileTheEcuIsWrittenThePageStaysAndTellsWhatTheEcuHolds) {
   // Cut at the erase and at the end of the programming: either way the ECU
   // is no longer as it was, and the page says so where the user is.

@@ -5,7 +5,7 @@ map's fuel-choice dialog, and the button labels it reads after [FrmMisc])."""
 TEXTS = {
     # +6, +7 (no addresses, ECU build newer) and +27, +28 stay as the
     # generator has them.
-    '[Frm_Firmware]': (52, {
+    '[Frm_Firmware]': (54, {
         1: ('Update', 'Aggiorna'),
         2: ('OK', 'OK'),
         3: ('Cancel', 'Annulla'),
@@ -73,6 +73,11 @@ TEXTS = {
         51: ('Firmware update in progress: keep the cable connected and the ECU powered until it ends.',
              'Aggiornamento del firmware in corso: tenere collegato il cavo e alimentata la centralina fino alla fine.'),
         52: ('(the image built into the program)', '(l\'immagine contenuta nel programma)'),
+        # A pending backup of this ECU that cannot be read: +53, the file, +54.
+        53: ('The configuration backup that an interrupted update left for this ECU cannot be read:',
+             'Il salvataggio della configurazione lasciato per questa centralina da un aggiornamento interrotto non si può leggere:'),
+        54: ('Nothing was sent to the ECU. Move that file out of the bin folder, press Cancel, then Update again.',
+             'Non è stato inviato nulla alla centralina. Spostare quel file fuori dalla cartella bin, premere Annulla e poi di nuovo Aggiorna.'),
     }),
     '[FrmDatiInst]': (11, {
         # The type column is narrow: short words.
