@@ -1137,17 +1137,19 @@ void FRM_KVRCommutazione::Form_KeyUp(int& KeyCode, int Shift) {
 void FRM_KVRCommutazione::ResizaGriglia() {
   // Two rows filling the grid, the label column a fifth of it, the eight
   // breakpoints sharing the rest; the font follows the row height.
-  // Rows measured on the grid's inner area in whole pixels: rows taller in
-  // sum than that area let the grid scroll its temperature row out of sight
-  // when the delay row becomes current.
-  const double w = grdTemp_->Width();
+  // Rows and columns measured on the grid's inner area in whole pixels:
+  // cells wider or taller in sum than that area, by a pixel of rounding,
+  // let the grid scroll its first breakpoint or its temperature row out of
+  // sight when the last breakpoint or the delay row becomes current.
   const double dpi = gui::logicalDpi(grdTemp_);
-  const double riga = gui::pixelsToTwips(std::max(1, grdTemp_->contentsRect().height() / 2), dpi);
+  const QRect interno = grdTemp_->contentsRect();
+  const double riga = gui::pixelsToTwips(std::max(1, interno.height() / 2), dpi);
   grdTemp_->setRowHeight(0, riga);
   grdTemp_->setRowHeight(1, riga);
-  const double etichetta = std::floor(w * 0.22);
-  grdTemp_->setColWidth(0, etichetta);
-  for (int c = 1; c < 9; ++c) grdTemp_->setColWidth(c, std::floor((w - etichetta - 60) / 8));
+  const int etichetta = static_cast<int>(interno.width() * 0.22);
+  const int passo = std::max(1, (interno.width() - etichetta) / 8);
+  grdTemp_->setColWidth(0, gui::pixelsToTwips(etichetta, dpi));
+  for (int c = 1; c < 9; ++c) grdTemp_->setColWidth(c, gui::pixelsToTwips(passo, dpi));
   grdTemp_->setFontSize(std::clamp(std::floor(riga / 20.0 * 0.55), 6.0, 20.0));
   grdTemp_->setTopRow(0);
   grdTemp_->setLeftCol(1);

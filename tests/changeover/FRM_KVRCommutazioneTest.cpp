@@ -555,4 +555,29 @@ TEST_F(PaginaCommutazione, DelayGridKeepsItsTemperatureRowInSightWhileStepping) 
   }
 }
 
+
+TEST_F(PaginaCommutazione, DelayGridKeepsItsFirstBreakpointInSightWhenTheLastIsClicked) {
+  // Column widths rounded to pixels one by one can add up past the grid by
+  // a pixel or two at some window widths; the grid then scrolls the first
+  // breakpoint away when the last one is clicked. Every width a user can
+  // give the window, in steps.
+  for (int larghezza = 780; larghezza <= 1920; larghezza += 29) {
+    const QSize finestra(larghezza, std::max(400, larghezza * 9 / 16));
+    SCOPED_TRACE(testing::Message() << finestra.width() << "x" << finestra.height());
+    mdi->resize(finestra);
+    QApplication::processEvents();
+    QTest::mouseClick(p->get<gui::KqButton>("CmdSwtchRitardo"), Qt::LeftButton);
+    auto* g = p->GrdTemp();
+    ASSERT_TRUE(g->isVisible());
+    const QRect ultima = g->cellRect(1, 8).intersected(g->viewport()->rect());
+    ASSERT_FALSE(ultima.isEmpty());
+    QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, ultima.center());
+    ASSERT_EQ(g->Col(), 8);
+    EXPECT_EQ(g->LeftCol(), 1);
+    EXPECT_TRUE(g->viewport()->rect().contains(g->cellRect(0, 1))) << "first breakpoint outside the grid";
+    EXPECT_TRUE(g->viewport()->rect().contains(g->cellRect(1, 8))) << "last breakpoint outside the grid";
+    QTest::mouseClick(p->get<gui::KqButton>("CMD_Close"), Qt::LeftButton);
+  }
+}
+
 }  // namespace
