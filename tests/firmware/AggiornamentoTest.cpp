@@ -232,14 +232,11 @@ TEST_F(AggiornamentoTest, EachFailureStopsWhereItShould) {
     const long fine = std::max(posizione(p, "6:0A"), 0L);
     EXPECT_EQ(posizione(p, "6:11", fine) > fine && fine > 0, c.restauro);
     // A failed production-data read leaves block 5 as it was, and the ECU
-    // keeps its OBD flag: the update stopped before the programming.
+    // keeps its OBD flag untouched: the update stopped before it wrote
+    // anything.
     if (std::string(c.nome) == "block 5 read") {
       EXPECT_EQ(ModBlck::BlocchiEcu[5].Valori, b5prima);
-      const auto scritture = bridge->con(0x10);
-      ASSERT_EQ(scritture.size(), 2u);
-      BloccoEcu b2 = ModBlck::BlocchiEcu[2];
-      ModBlck::DecodificaBlocco(fintobridge::frameRisposta(0x0D, scritture.back().payload()), b2);
-      EXPECT_EQ(b2.Valori[2], 0x05);
+      EXPECT_TRUE(bridge->con(0x10).empty());
     }
   }
 }
