@@ -48,6 +48,13 @@ class PaginaCommutazione : public CommutazioneTest {
       if (c->List(i) == testo) return i;
     return -2;
   }
+  // The window at `finestra` and the delay panel opened with its button.
+  gui::FlexGrid* apriRitardi(QSize finestra) {
+    mdi->resize(finestra);
+    QApplication::processEvents();
+    QTest::mouseClick(p->get<gui::KqButton>("CmdSwtchRitardo"), Qt::LeftButton);
+    return p->GrdTemp();
+  }
   changeover::FRM_KVRCommutazione* p = nullptr;
 };
 
@@ -532,10 +539,7 @@ TEST_F(PaginaCommutazione, DelayGridKeepsItsTemperatureRowInSightWhileStepping) 
   for (const QSize finestra : {QSize(1200, 800), QSize(823, 682), QSize(1366, 768), QSize(1600, 1000),
                                QSize(1920, 1080), QSize(1024, 700)}) {
     SCOPED_TRACE(testing::Message() << finestra.width() << "x" << finestra.height());
-    mdi->resize(finestra);
-    QApplication::processEvents();
-    QTest::mouseClick(p->get<gui::KqButton>("CmdSwtchRitardo"), Qt::LeftButton);
-    auto* g = p->GrdTemp();
+    gui::FlexGrid* g = apriRitardi(finestra);
     ASSERT_TRUE(g->isVisible());
     for (int c : {1, 5, 8}) {
       const QRect cella = g->cellRect(1, c);
@@ -564,10 +568,7 @@ TEST_F(PaginaCommutazione, DelayGridKeepsItsFirstBreakpointInSightWhenTheLastIsC
   for (int larghezza = 780; larghezza <= 1920; larghezza += 29) {
     const QSize finestra(larghezza, std::max(400, larghezza * 9 / 16));
     SCOPED_TRACE(testing::Message() << finestra.width() << "x" << finestra.height());
-    mdi->resize(finestra);
-    QApplication::processEvents();
-    QTest::mouseClick(p->get<gui::KqButton>("CmdSwtchRitardo"), Qt::LeftButton);
-    auto* g = p->GrdTemp();
+    gui::FlexGrid* g = apriRitardi(finestra);
     ASSERT_TRUE(g->isVisible());
     const QRect ultima = g->cellRect(1, 8).intersected(g->viewport()->rect());
     ASSERT_FALSE(ultima.isEmpty());
