@@ -197,12 +197,8 @@ const char* const kTestiAvvioRiserva[] = {
 
 std::string testoAvvio(int n) {
   const int lingua = Dizionario.IdLingua() < 0 ? 0 : Dizionario.IdLingua();
-  std::string t;
-  for (int i = 0; i <= Dizionario.UboundVoci(); ++i)
-    if (Dizionario.VoceDizionario(0, i) == kSezioneAvvio) {
-      t = Dizionario.VoceDizionario(lingua, i + n);
-      break;
-    }
+  // Without the marker every text after it reads empty: the English stands.
+  const std::string t = Dizionario.VoceDizionario(lingua, Dizionario.TrovaMarcatore(kSezioneAvvio) + n);
   return t.empty() ? std::string(kTestiAvvioRiserva[n]) : t;
 }
 

@@ -334,7 +334,6 @@ bool ScriviMappa(MappaGas& mappa, Configurazione16& configurazione, bool forza)
         const auto n = static_cast<size_t>(kPezziMappa[i][1]);
         return forza || !PezzoConfermato[i] || testo.substr(off, n) != confermato.substr(off, n);
     };
-    UltimaScritturaMappa = {};
     for (size_t i = 0; i < kPezziMappa.size(); ++i)
         UltimaScritturaMappa.daScrivere += daInviare(i) ? 1 : 0;
     for (size_t i = 0; i < kPezziMappa.size(); ++i) {

@@ -399,8 +399,8 @@ Esito EseguiAggiornamento(VistaAggiornamento& v, const OpzioniAggiornamento& opz
     // A pending backup there but damaged may be the only copy of the car's
     // configuration: neither a new backup nor the default goes over it.
     std::error_code ec;
-    if (fs::exists(FileInSospeso(seriale), ec)) {
-      d.sospesoIlleggibile = FileInSospeso(seriale);
+    if (const std::string file = FileInSospeso(seriale); fs::exists(file, ec)) {
+      d.sospesoIlleggibile = file;
       fallisce(Esito::ClasseA);
     }
   }
