@@ -241,6 +241,11 @@ struct PianoCaricamento {
 // against the current image; nothing is sent. Refuses (valido false) a file
 // whose sections are unsound rather than send a malformed frame.
 PianoCaricamento PreparaCaricamento(const std::vector<std::string>& righe, const std::string& percorso, bool archivio);
+// Called once a whole configuration has been written to the ECU and read
+// back as written, by whichever path wrote it, before it is reported done:
+// a backup that an interrupted update kept for this ECU is older than what
+// the ECU now holds. Installed by the firmware update.
+inline std::function<void()> ConfigurazioneVerificata;
 bool ScriviFileSuEcu(const std::string& percorso, bool archivio);
 // The same; `iniziato` tells whether a write of the file went out, so a
 // failed load may have left part of the file in the ECU.

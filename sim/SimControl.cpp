@@ -493,6 +493,12 @@ std::string SimulatedEcu::control(const std::string& line, int64_t nowUs) {
     powerCycle();
     return "OK power-cycle";
   }
+  if (c == "reset" && w.size() <= 2) {
+    double ms = 1000;
+    if (w.size() == 2 && (!num(1, ms) || ms < 0)) return "ERR reset takes the silence in ms";
+    resetFor(nowUs, ms);
+    return "OK reset";
+  }
   if (c == "status" && w.size() == 1) {
     static const char* modes[] = {"RUN", "PROG", "ERASED", "WRITING", "BOOT"};
     int stored = 0;
@@ -510,7 +516,7 @@ std::string SimulatedEcu::control(const std::string& line, int64_t nowUs) {
   if (c == "boot" || c == "power-cycle" || c == "status" || c == "image-check") return "ERR " + c + " takes no argument";
   if (c == "help")
     return "OK key engine rpm load temp tank pressure drive get set cb map axis table dump-ram dump-flash save-state fault "
-           "ecu-fault car boot power-cycle status image-check unplug replug quit help";
+           "ecu-fault car boot power-cycle reset status image-check unplug replug quit help";
   if (c == "quit" || c == "unplug" || c == "replug") return "ERR " + c + " belongs to the ecusim program, not the core";
   return "ERR unknown command " + c + " (help lists them)";
 }

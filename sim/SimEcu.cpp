@@ -823,6 +823,14 @@ void SimulatedEcu::saveToFlash() {
   event("flash saved");
 }
 
+void SimulatedEcu::resetFor(int64_t nowUs, double ms) {
+  // Nothing is answered before the end of the silence, so the RAM may be
+  // reloaded at once: no one can tell the two apart.
+  powerCycle();
+  silentUntilUs_ = std::max(silentUntilUs_, nowUs + static_cast<int64_t>(std::max(0.0, ms) * 1000));
+  event("reset, silent " + std::to_string(static_cast<long>(ms)) + " ms");
+}
+
 void SimulatedEcu::powerCycle() {
   Memory kept = image_.ram;
   image_.ram = image_.flash;

@@ -99,6 +99,9 @@ class SimulatedEcu {
   // Save to flash, power cycle (RAM reloaded from the flash copy).
   void saveToFlash();
   void powerCycle();
+  // A reset, as when the key is turned off and on: silent for `ms`, then
+  // running on the flash copy (what was written and not saved is gone).
+  void resetFor(int64_t nowUs, double ms);
 
   // Events for the log ("fault fired", "state", ...).
   std::function<void(const std::string&)> onEvent;

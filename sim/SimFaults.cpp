@@ -8,7 +8,8 @@ namespace sim {
 namespace {
 
 const char* const kAnswerSwitches[] = {"silent", "delay",  "bad-xor", "bad-echo", "start",       "status",    "truncate",
-                                       "split",  "extra-byte", "stray", "garbage", "short-table", "drop-after"};
+                                       "split",  "extra-byte", "stray", "garbage", "short-table", "drop-after",
+                                       "reset", "lost-answer"};
 
 const char* const kStateSwitches[] = {"boot",         "boot-id",         "boot-unknown",  "fw",     "features",
                                       "refuse-changeover", "injector-stuck", "seq-fail", "selftest-busy",

@@ -111,6 +111,11 @@ void LineSession::completeFrame(int64_t nowUs) {
     return;
   }
   if (firing("silent")) return;
+  // The request is lost in the reset: the ECU comes back on its flash copy.
+  if (const FaultSwitch* f = firing("reset")) {
+    ecu_.resetFor(nowUs, static_cast<double>(argNumber(*f, 1000)));
+    return;
+  }
 
   std::string answer;
   double delayMs = ecu_.settings().answerDelayMs;
@@ -121,6 +126,12 @@ void LineSession::completeFrame(int64_t nowUs) {
   } else {
     SimulatedEcu::Reply r = ecu_.execute(frame, nowUs);
     if (r.silent) return;
+    // Carried out, but the answer never reaches the line.
+    if (firing("lost-answer")) {
+      busyUntilUs_ = std::max(busyUntilUs_, nowUs + static_cast<int64_t>(r.delayMs * 1000));
+      log("EVENT ", "answer lost");
+      return;
+    }
     answer = r.frame;
     delayMs = r.delayMs;
   }

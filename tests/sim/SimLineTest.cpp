@@ -169,6 +169,34 @@ TEST(SimFaults, DroppedLinkStaysDeadUntilReplug) {
   EXPECT_EQ(bench.exchange(kIdReq), identFrame(2));
 }
 
+// A reset drops the request it meets, keeps the ECU silent for its time and
+// leaves it on its flash copy; a lost answer is carried out all the same.
+TEST(SimFaults, AResetForgetsWhatWasNotSavedAndALostAnswerWasStillCarriedOut) {
+  Bench bench;
+  auto& img = bench.ecu.image();
+  img.setValue(3, 2, 35);
+  bench.ecu.saveToFlash();
+  img.setValue(3, 2, 50);  // written, not saved
+  ASSERT_TRUE(bench.ecu.addFault("reset=800 cmd=0x13"));
+  const std::string piece = std::string("\x00\x00\x02\x01\x02", 5);
+  EXPECT_EQ(bench.exchange(request(0x13, piece), 500), "") << "the request met by the reset is lost";
+  EXPECT_EQ(bench.exchange(kIdReq, 100), "") << "still silent";
+  bench.wait(0.3);
+  EXPECT_EQ(bench.exchange(kIdReq), identFrame(2)) << "answering again after the silence";
+  EXPECT_EQ(img.value(3, 2), 35) << "RAM reloaded from the flash copy";
+  EXPECT_EQ(bench.ecu.control("map 1,0", bench.now), "OK 128") << "the write met by the reset never took";
+
+  ASSERT_TRUE(bench.ecu.addFault("lost-answer cmd=0x13"));
+  EXPECT_EQ(bench.exchange(request(0x13, piece)), "");
+  EXPECT_EQ(bench.ecu.control("map 1,0", bench.now), "OK 2") << "the write took";
+  EXPECT_EQ(bench.exchange(request(0x13, piece)), sim::answerFrame(0x13, 0)) << "once only";
+
+  EXPECT_EQ(bench.ecu.control("reset 300", bench.now), "OK reset");
+  EXPECT_EQ(bench.exchange(kIdReq, 200), "");
+  bench.wait(0.2);
+  EXPECT_EQ(bench.exchange(kIdReq), identFrame(2));
+}
+
 TEST(SimFaults, BootSwitchesAndIdentityShifts) {
   {
     Bench bench;
