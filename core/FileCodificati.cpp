@@ -1,6 +1,8 @@
 #include "core/FileCodificati.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <system_error>
 
 #include "core/MessageBoxSink.h"
 #include "core/ModGlobFunct.h"
@@ -139,6 +141,69 @@ std::vector<std::string> LeggiFileTesto(const std::string& percorso) {
   if (!bytes) return {};
   platform::pumpEvents();
   return RigheTesto(*bytes);
+}
+
+std::vector<std::string> DividiRighe(const std::string& bytes) {
+  std::vector<std::string> lines;
+  if (bytes.empty()) return lines;
+  size_t start = 0;
+  for (;;) {
+    const size_t lf = bytes.find('\n', start);
+    if (lf == std::string::npos) {
+      lines.push_back(bytes.substr(start));
+      return lines;
+    }
+    const size_t fine = lf > start && bytes[lf - 1] == '\r' ? lf - 1 : lf;
+    lines.push_back(bytes.substr(start, fine - start));
+    start = lf + 1;
+  }
+}
+
+std::vector<std::string> RigheDaByte(const std::string& bytes, bool* codificato) {
+  std::vector<std::string> lines = DividiRighe(bytes);
+  const bool enc = !lines.empty() && intestazioneValida(lines[0]);
+  if (codificato) *codificato = enc;
+  if (!enc) return lines;
+  std::vector<std::string> out;
+  out.reserve(lines.size() - 1);
+  std::string testo;
+  for (size_t k = 1; k < lines.size(); ++k) {
+    // A data line that does not decode is kept as an empty line, so the
+    // lines after it keep their places.
+    ModCript::DecriptaRiga(lines[k], testo);
+    if (testo.find('\n') == std::string::npos) {
+      out.push_back(std::move(testo));
+      continue;
+    }
+    for (std::string& r : DividiRighe(testo)) out.push_back(std::move(r));
+  }
+  return out;
+}
+
+FileTesto LeggiFileTesto(const std::string& percorso, size_t massimo) {
+  FileTesto f;
+  if (!ModGlobFunct::EsisteFile(percorso)) return f;
+  std::error_code ec;
+  const auto dimensione = std::filesystem::file_size(percorso, ec);
+  if (ec) {
+    f.esito = FileTesto::Esito::Illeggibile;
+    return f;
+  }
+  f.dimensione = dimensione;
+  if (dimensione > massimo) {
+    f.esito = FileTesto::Esito::TroppoGrande;
+    return f;
+  }
+  const auto bytes = platform::readFileBytes(percorso, massimo);
+  if (!bytes) {
+    // It may have grown past the limit since its size was taken.
+    f.esito = FileTesto::Esito::Illeggibile;
+    return f;
+  }
+  platform::pumpEvents();
+  f.esito = FileTesto::Esito::Letto;
+  f.righe = RigheDaByte(*bytes, &f.codificato);
+  return f;
 }
 
 }  // namespace ModBlck

@@ -7,6 +7,7 @@
 // separated by CR LF only (a lone CR or LF stays inside its line). The
 // programs never write the encoded form; CriptaRiga exists for tests and
 // tools that prepare such files.
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -54,5 +55,36 @@ bool ByteCodificati(const std::string& bytes);
 std::vector<std::string> DecodificaByte(const std::string& bytes);
 // Decoded when encoded, else plain.
 std::vector<std::string> RigheTesto(const std::string& bytes);
+
+// ---- Lines ended by CR LF or by LF alone ----
+// Files edited or copied on other systems lose their CR: a file whose
+// lines end in LF alone is read as its CR LF twin, plain or encoded. Both
+// the configuration files and the firmware images are read this way.
+
+// Splits at every LF; a CR just before it belongs to the line end. A final
+// line end gives a last empty line; no bytes give no line.
+std::vector<std::string> DividiRighe(const std::string& bytes);
+// The text lines of a file's bytes: decoded when the first line is the
+// marker, else the plain lines. A decoded line that holds LFs is split the
+// same way: an encoder that splits at CR LF alone keeps the lines of an LF
+// text in one encoded line.
+std::vector<std::string> RigheDaByte(const std::string& bytes, bool* codificato = nullptr);
+
+// What one read of a text file found.
+struct FileTesto {
+  enum class Esito {
+    Letto,         // righe holds the file's text lines
+    Mancante,      // no such file
+    Illeggibile,   // there, but it could not be read
+    TroppoGrande,  // larger than the caller takes: refused from its size, not read
+  };
+  Esito esito = Esito::Mancante;
+  bool codificato = false;
+  unsigned long long dimensione = 0;
+  std::vector<std::string> righe;
+};
+// Reads the file once, as RigheDaByte tells its lines. A file larger than
+// `massimo` is refused from its size alone, so no byte of it is read.
+FileTesto LeggiFileTesto(const std::string& percorso, size_t massimo);
 
 }  // namespace ModBlck

@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "core/FileCodificati.h"
 #include "ecu/ModBlck.h"
 
 namespace ModBlck {
@@ -211,14 +212,26 @@ std::vector<std::string> RigheMemoria();
 // used: a file this product saves, or one of the earlier edition, is whole;
 // a section whose frame is unsound is damage; a section missing, or a line
 // that ends the file half way, is a file cut short; an identification of
-// another product's firmware is another product's file.
-enum class StatoFileConfigurazione { Integro, Danneggiato, Troncato, AltroProdotto };
+// another product's firmware is another product's file, whole or not. A
+// file of nothing but blanks is empty; one that names no part of a
+// configuration (binary, another kind of text, far too large) is no
+// configuration file at all; one that is there but gives no bytes cannot
+// be read.
+enum class StatoFileConfigurazione { Integro, Danneggiato, Troncato, AltroProdotto, Vuoto, NonConfigurazione, Illeggibile };
 struct ControlloFileConfigurazione {
     StatoFileConfigurazione stato = StatoFileConfigurazione::Integro;
     std::string sezione;  // the section found unsound or missing
 };
-// `righe`: the file's lines as ModBlck::LeggiFileTesto gives them.
+// A whole configuration is some 8 kB, four times that encoded: a file this
+// large is something else, refused from its size without reading it.
+inline constexpr size_t kMassimoFileConfigurazione = 1u << 20;
+// The one read of a configuration file that every loader makes: plain or
+// encoded, its lines ended by CR LF or by LF alone.
+ModBlck::FileTesto LeggiFileConfigurazione(const std::string& percorso);
+// `righe`: the file's text lines as LeggiFileConfigurazione gives them.
 ControlloFileConfigurazione ControllaFileConfigurazione(const std::vector<std::string>& righe);
+// The same check of a file as it was read, its size and readability first.
+ControlloFileConfigurazione ControllaFileConfigurazione(const ModBlck::FileTesto& file);
 // Why the last load into the ECU refused its file (Integro when the load
 // did not refuse the file itself), for the caller's message.
 inline ControlloFileConfigurazione UltimoFileRifiutato;
@@ -241,6 +254,9 @@ struct PianoCaricamento {
 // against the current image; nothing is sent. Refuses (valido false) a file
 // whose sections are unsound rather than send a malformed frame.
 PianoCaricamento PreparaCaricamento(const std::vector<std::string>& righe, const std::string& percorso, bool archivio);
+// The same from the file as it was read: one not read is refused with what
+// kept it from being read.
+PianoCaricamento PreparaCaricamento(const ModBlck::FileTesto& file, const std::string& percorso, bool archivio);
 // Called once a whole configuration has been written to the ECU and read
 // back as written, by whichever path wrote it, before it is reported done:
 // a backup that an interrupted update kept for this ECU is older than what

@@ -148,11 +148,74 @@ bool tramaIntegra(const std::string& nome, const std::string& f)
 // between its date and its hardware generation.
 std::string paroleProdotto(const std::string& id) { return id.size() >= 19 ? id.substr(11, 8) : std::string(); }
 
+// A file of the sibling product holds the same sections: its firmware's
+// identification tells it apart from the ECU's own (block 0 holds it
+// without the answer's 5 head bytes) and from the firmware this product
+// accepts.
+bool dAltroProdotto(const std::string& fw)
+{
+    const std::string delFile = paroleProdotto(fw);
+    if (delFile.empty())
+        return false;
+    bool conosciute = false;
+    auto uguali = [&](const std::string& parole) {
+        conosciute = conosciute || !parole.empty();
+        return !parole.empty() && parole == delFile;
+    };
+    const std::string& ecu = ModBlck::BlocchiEcu.empty() ? std::string() : ModBlck::BlocchiEcu[0].RispostaGrezza;
+    if (uguali(paroleProdotto(std::string(5, '\0') + ecu)))
+        return false;
+    for (const std::string& f : ModBlck::TabellaFirmware)
+        if (uguali(paroleProdotto(f)))
+            return false;
+    return conosciute;
+}
+
+const Tabella* tabellaDi(const std::string& nome)
+{
+    const auto t = std::find_if(std::begin(kTabelle), std::end(kTabelle), [&](const Tabella& x) { return nome == x.nome; });
+    return t == std::end(kTabelle) ? nullptr : t;
+}
+
+// A section of some version this program knows.
+bool sezioneNota(const std::string& n)
+{
+    auto uguale = [&](const char* x) { return n == x; };
+    return std::any_of(std::begin(kSezioniSempre), std::end(kSezioniSempre), uguale) ||
+           std::any_of(std::begin(kSezioniNuove), std::end(kSezioniNuove), uguale);
+}
+
 }  // namespace
+
+ModBlck::FileTesto LeggiFileConfigurazione(const std::string& percorso)
+{
+    return ModBlck::LeggiFileTesto(percorso, kMassimoFileConfigurazione);
+}
+
+ControlloFileConfigurazione ControllaFileConfigurazione(const ModBlck::FileTesto& file)
+{
+    using E = ModBlck::FileTesto::Esito;
+    switch (file.esito) {
+    case E::Letto: return ControllaFileConfigurazione(file.righe);
+    case E::TroppoGrande: return {StatoFileConfigurazione::NonConfigurazione, {}};
+    case E::Mancante:
+    case E::Illeggibile: break;
+    }
+    return {StatoFileConfigurazione::Illeggibile, {}};
+}
 
 ControlloFileConfigurazione ControllaFileConfigurazione(const std::vector<std::string>& righe)
 {
     using S = StatoFileConfigurazione;
+    if (std::all_of(righe.begin(), righe.end(),
+                    [](const std::string& l) { return l.find_first_not_of(" \t\r") == std::string::npos; }))
+        return {S::Vuoto, {}};
+    // A configuration file names its parts: its head line, or a section
+    // this product knows. Random or NUL-filled bytes, UTF-16 text or a data
+    // log name none, and are no configuration cut short.
+    if (std::none_of(righe.begin(), righe.end(),
+                     [](const std::string& l) { return l == "[INFO]" || sezioneNota(l) || tabellaDi(l); }))
+        return {S::NonConfigurazione, {}};
     // Each section's data line and whether it is the file's last line (a
     // line cut there is a file cut short, elsewhere damage); the last
     // occurrence counts, as for the loaders.
@@ -161,37 +224,41 @@ ControlloFileConfigurazione ControllaFileConfigurazione(const std::vector<std::s
         bool ultima = false;
     };
     std::map<std::string, Valore> sezioni;
-    // Split at every CR LF, a file that ends with its line break ends with
-    // an empty piece that is no line of its own.
+    std::string senzaDati;  // a section name that ends the file
+    // Split at every line end, a file that ends with its line break ends
+    // with an empty piece that is no line of its own.
     const size_t n = !righe.empty() && righe.back().empty() ? righe.size() - 1 : righe.size();
     for (size_t i = 0; i < n; ++i) {
         const std::string& l = righe[i];
         if (l.size() < 2 || l.front() != '[' || l.back() != ']')
             continue;
-        if (i + 1 >= n)
-            return {S::Troncato, l};
+        if (i + 1 >= n) {
+            senzaDati = l;
+            break;
+        }
         sezioni[l] = {ecutext::trim(righe[i + 1]), i + 2 == n};
         ++i;
     }
+    // Another product's file is that before anything else: whole or not, it
+    // is no file for this ECU.
+    if (const auto fw = sezioni.find("[FW]"); fw != sezioni.end() && fw->second.riga.size() % 2 == 0 &&
+                                              dAltroProdotto(ecutext::hexToBytes(fw->second.riga)))
+        return {S::AltroProdotto, "[FW]"};
+    if (!senzaDati.empty())
+        return {S::Troncato, senzaDati};
     auto presente = [&](const char* n) { return sezioni.count(n) != 0; };
     auto guasto = [&](const std::string& n) {
         return ControlloFileConfigurazione{sezioni[n].ultima ? S::Troncato : S::Danneggiato, n};
     };
-    // Sections of no version this program knows are passed over.
-    auto nota = [](const std::string& n) {
-        auto uguale = [&](const char* x) { return n == x; };
-        return std::any_of(std::begin(kSezioniSempre), std::end(kSezioniSempre), uguale) ||
-               std::any_of(std::begin(kSezioniNuove), std::end(kSezioniNuove), uguale);
-    };
     for (const auto& voce : sezioni) {
         const std::string& nome = voce.first;
         const auto& v = voce.second;
-        const auto t = std::find_if(std::begin(kTabelle), std::end(kTabelle),
-                                    [&](const Tabella& x) { return nome == x.nome; });
-        if (v.riga.empty() || (t == std::end(kTabelle) && !nota(nome)))
+        const Tabella* t = tabellaDi(nome);
+        // Sections of no version this program knows are passed over.
+        if (v.riga.empty() || (!t && !sezioneNota(nome)))
             continue;
         const std::string b = v.riga.size() % 2 == 0 ? ecutext::hexToBytes(v.riga) : std::string();
-        if (t != std::end(kTabelle) ? b.size() != t->n : !tramaIntegra(nome, b))
+        if (t ? b.size() != t->n : !tramaIntegra(nome, b))
             return guasto(nome);
     }
     for (const char* n : kSezioniSempre)
@@ -210,27 +277,17 @@ ControlloFileConfigurazione ControllaFileConfigurazione(const std::vector<std::s
     for (const char* n : kSezioniPiene)
         if (sezioni[n].riga.empty())
             return guasto(n);
-    // A file of the sibling product holds the same sections: its firmware's
-    // identification tells it apart from the ECU's own (block 0 holds it
-    // without the answer's 5 head bytes) and from the firmware this product
-    // accepts.
-    const std::string delFile = paroleProdotto(ecutext::hexToBytes(sezioni["[FW]"].riga));
-    if (delFile.empty())
-        return {};
-    bool conosciute = false;
-    auto uguali = [&](const std::string& parole) {
-        conosciute = conosciute || !parole.empty();
-        return !parole.empty() && parole == delFile;
-    };
-    const std::string& ecu = ModBlck::BlocchiEcu.empty() ? std::string() : ModBlck::BlocchiEcu[0].RispostaGrezza;
-    if (uguali(paroleProdotto(std::string(5, '\0') + ecu)))
-        return {};
-    for (const std::string& f : ModBlck::TabellaFirmware)
-        if (uguali(paroleProdotto(f)))
-            return {};
-    if (conosciute)
-        return {S::AltroProdotto, "[FW]"};
     return {};
+}
+
+PianoCaricamento PreparaCaricamento(const ModBlck::FileTesto& file, const std::string& percorso, bool archivio)
+{
+    if (file.esito == ModBlck::FileTesto::Esito::Letto)
+        return PreparaCaricamento(file.righe, percorso, archivio);
+    PianoCaricamento piano;
+    piano.controllo = ControllaFileConfigurazione(file);
+    piano.motivo = "file not read";
+    return piano;
 }
 
 PianoCaricamento PreparaCaricamento(const std::vector<std::string>& righe, const std::string& percorso, bool archivio)
@@ -280,10 +337,7 @@ PianoCaricamento PreparaCaricamento(const std::vector<std::string>& righe, const
     // Conversion of a file saved by another firmware: its sections come from
     // the fuel's default file, read once.
     if (!attuale && (backup || EcuVerNewMka != 0)) {
-        const std::string percorsoDefault = FileDefaultCarburante();
-        const std::vector<std::string> def = ModGlobFunct::EsisteFile(percorsoDefault)
-                                                 ? ModBlck::LeggiFileTesto(percorsoDefault)
-                                                 : std::vector<std::string>();
+        const std::vector<std::string> def = LeggiFileConfigurazione(FileDefaultCarburante()).righe;
         BloccoEcu b15 = BlocchiEcu[15];
         ModBlck::DecodificaBlocco(f6, b15);
         int32_t d = 0;
@@ -456,11 +510,17 @@ PianoCaricamento PreparaCaricamento(const std::vector<std::string>& righe, const
         voce(k < 2 ? 0x4C : 0x4F, std::string{static_cast<char>(vOff[k]), '\0', static_cast<char>(vN[k])} + d, {17, 18});
     }
     const std::string& id = BlocchiEcu[0].RispostaGrezza;
+    std::vector<std::string> gpl;
+    bool gplLetto = false;
     auto daGpl = [&](const std::string& nome) {
         if (!file.linea(nome).empty())
             return;
+        if (!gplLetto) {
+            gpl = LeggiFileConfigurazione(FileDefaultGpl).righe;
+            gplLetto = true;
+        }
         std::string l;
-        LeggiValoreSezione(FileDefaultGpl, nome, l);
+        LeggiValoreSezione(gpl, nome, l);
         file.sostituisci(nome, ecutext::hexToBytes(ecutext::trim(l)));
     };
     if (VersioneFirmwareMinima(id, "[TESTER]")) {
@@ -544,9 +604,11 @@ bool ScriviFileSuEcu(const std::string& percorso, bool archivio, bool& iniziato)
 {
     iniziato = false;
     UltimoFileRifiutato = {};
-    if (!ModGlobFunct::EsisteFile(percorso))
+    // One read: the lines checked are the lines every request is made of.
+    const ModBlck::FileTesto file = LeggiFileConfigurazione(percorso);
+    if (file.esito == ModBlck::FileTesto::Esito::Mancante)
         return false;
-    const PianoCaricamento piano = PreparaCaricamento(ModBlck::LeggiFileTesto(percorso), percorso, archivio);
+    const PianoCaricamento piano = PreparaCaricamento(file, percorso, archivio);
     // Checked before the engine is moved off gas: a refused file changes
     // nothing at all.
     if (!piano.valido) {

@@ -13,7 +13,6 @@
 #include "ecu/ModBlckProcedure.h"
 #include "mainwindow/MDIFrm.h"
 #include "mainwindow/ModBlckImmagine.h"
-#include "platform/TextFile.h"
 
 namespace mainwindow {
 
@@ -89,12 +88,12 @@ void caricaVettore(const std::string& pezzo0, const std::string& pezzo1, std::ar
 void MDIFrm::CaricaFileConfigurazione(int32_t& CodiceOperazione, std::string& NomeFile) {
   using namespace ModBlck;
   if (!ModGlobFunct::EsisteFile(NomeFile)) return;
-  // An unreadable or oversized file is no configuration: the image stays.
-  const auto righe = platform::readLines(NomeFile);
-  if (!righe) return;
-  // The same check as a load into the ECU: a file damaged, cut short or
-  // another product's changes nothing of the image.
-  ModMain::UltimoFileRifiutato = ModMain::ControllaFileConfigurazione(ModBlck::LeggiFileTesto(NomeFile));
+  // One read, and the lines checked are the lines loaded: the same check as
+  // a load into the ECU, so a file that is not a whole configuration of
+  // this product changes nothing of the image.
+  const ModBlck::FileTesto file = ModMain::LeggiFileConfigurazione(NomeFile);
+  const std::vector<std::string>& righe = file.righe;
+  ModMain::UltimoFileRifiutato = ModMain::ControllaFileConfigurazione(file);
   if (ModMain::UltimoFileRifiutato.stato != ModMain::StatoFileConfigurazione::Integro) {
     ModMain::SuffissoTitolo.clear();
     AvvisoFileRifiutato(ModMain::UltimoFileRifiutato, NomeFile, false);
@@ -105,11 +104,11 @@ void MDIFrm::CaricaFileConfigurazione(int32_t& CodiceOperazione, std::string& No
   for (const auto& s : kBlocchiPrima) valori[s.chiave];
   for (const auto& s : kBlocchiDopo) valori[s.chiave];
   for (const char* k : kChiaviAltre) valori[k];
-  for (size_t i = 0; i < righe->size(); ++i) {
-    auto it = valori.find((*righe)[i]);
+  for (size_t i = 0; i < righe.size(); ++i) {
+    auto it = valori.find(righe[i]);
     if (it == valori.end()) continue;
     // A key on the last line has no value: it counts as missing.
-    it->second = i + 1 < righe->size() ? (*righe)[i + 1] : std::string();
+    it->second = i + 1 < righe.size() ? righe[i + 1] : std::string();
     ++i;
   }
   const int32_t codice = CodiceOperazione;
@@ -208,6 +207,9 @@ constexpr int kNonCaricatoEcu = 4;
 constexpr int kNonCaricatoOffline = 5;
 constexpr int kVoceFile = 6;
 constexpr int kVoceSezione = 7;
+constexpr int kVuoto = 8;
+constexpr int kNonConfigurazione = 9;
+constexpr int kIlleggibile = 10;
 const char* const kTestiRifiutoRiserva[] = {
     "",
     "The configuration file is damaged: one of its sections does not hold sound ECU data.",
@@ -216,13 +218,29 @@ const char* const kTestiRifiutoRiserva[] = {
     "The file was not loaded and nothing was written: the ECU keeps the configuration it had.",
     "The file was not loaded: the configuration shown has not changed.",
     "File:",
-    "Section:"};
+    "Section:",
+    "The file is empty.",
+    "The file is not a configuration file.",
+    "The file could not be read."};
+
+int testoMotivo(ModMain::StatoFileConfigurazione stato) {
+  using S = ModMain::StatoFileConfigurazione;
+  switch (stato) {
+    case S::Troncato: return 2;
+    case S::AltroProdotto: return 3;
+    case S::Vuoto: return kVuoto;
+    case S::NonConfigurazione: return kNonConfigurazione;
+    case S::Illeggibile: return kIlleggibile;
+    case S::Integro:
+    case S::Danneggiato: break;
+  }
+  return 1;
+}
 
 }  // namespace
 
 void MDIFrm::AvvisoFileRifiutato(const ModMain::ControlloFileConfigurazione& controllo, const std::string& percorso,
                                  bool collegato) const {
-  using S = ModMain::StatoFileConfigurazione;
   const gui::TextSource& d = Dizionario();
   const int lingua = d.IdLingua() < 0 ? 0 : d.IdLingua();
   const int base = gui::findMarker(d, kSezioneFileRifiutato, lingua);
@@ -230,8 +248,7 @@ void MDIFrm::AvvisoFileRifiutato(const ModMain::ControlloFileConfigurazione& con
     std::string t = base >= 0 ? d.VoceDizionario(lingua, base + n) : std::string();
     return t.empty() ? std::string(kTestiRifiutoRiserva[n]) : t;
   };
-  const int motivo = controllo.stato == S::Troncato ? 2 : controllo.stato == S::AltroProdotto ? 3 : 1;
-  std::string testo = voce(motivo) + "\r\n" + voce(collegato ? kNonCaricatoEcu : kNonCaricatoOffline) + "\r\n\r\n" +
+  std::string testo = voce(testoMotivo(controllo.stato)) + "\r\n" + voce(collegato ? kNonCaricatoEcu : kNonCaricatoOffline) + "\r\n\r\n" +
                       voce(kVoceFile) + " " + percorso;
   if (!controllo.sezione.empty()) testo += "\r\n" + voce(kVoceSezione) + " " + controllo.sezione;
   msgbox::show(msgbox::Icon::Warning, ModMain::TitoloProgramma, testo);

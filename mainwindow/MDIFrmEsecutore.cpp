@@ -449,7 +449,14 @@ void riga36(Esecuzione& e) {
 }
 
 void riga38(Esecuzione& e) {
-  e.controlla(e.f.LeggiMappeVcmRpmDafileEScarica(ModMain::FileConfigurazioneDaCaricare) == 0);
+  const bool riuscito = e.f.LeggiMappeVcmRpmDafileEScarica(ModMain::FileConfigurazioneDaCaricare) == 0;
+  if (!riuscito && ModMain::UltimoFileRifiutato.stato != ModMain::StatoFileConfigurazione::Integro) {
+    // The file was refused before anything went out: say why.
+    e.nullaScritto = true;
+    e.f.AvvisoFileRifiutato(ModMain::UltimoFileRifiutato, ModMain::FileConfigurazioneDaCaricare, true);
+  } else {
+    e.controlla(riuscito);
+  }
   selezioniObd(e);
 }
 

@@ -2,6 +2,7 @@
 // the block-5 read, the single-block reads of blocks 10, 18 and 21, and the
 // adaptive result table of a configuration file written into the ECU.
 // None shows a message: the executor turns their results into its boxes.
+#include <algorithm>
 #include <cctype>
 #include <iterator>
 
@@ -93,8 +94,23 @@ int16_t MDIFrm::LeggiOBDInfoError() {
 }
 
 int32_t MDIFrm::LeggiMappeVcmRpmDafileEScarica(const std::string& percorso) {
-  const std::vector<std::string> righe = ModBlck::LeggiFileTesto(percorso);
-  if (righe.empty()) return ModPipe::kNessunaRisposta;  // no file: nothing was written
+  ModMain::UltimoFileRifiutato = {};
+  // One read: the lines checked are the lines the table is taken from.
+  const ModBlck::FileTesto file = ModMain::LeggiFileConfigurazione(percorso);
+  if (file.esito == ModBlck::FileTesto::Esito::Mancante) return ModPipe::kNessunaRisposta;
+  const std::vector<std::string>& righe = file.righe;
+  // A configuration file (every one holds its firmware's identification)
+  // gives its table only when it is whole and this product's: a file cut
+  // short or the sibling's would put another car's corrections in this
+  // ECU. A map file of the table alone has only its line to check.
+  const bool configurazione = std::find(righe.begin(), righe.end(), "[FW]") != righe.end();
+  const ModMain::ControlloFileConfigurazione c = ModMain::ControllaFileConfigurazione(file);
+  if (c.stato != ModMain::StatoFileConfigurazione::Integro &&
+      (configurazione || file.esito != ModBlck::FileTesto::Esito::Letto ||
+       c.stato == ModMain::StatoFileConfigurazione::Vuoto)) {
+    ModMain::UltimoFileRifiutato = c;
+    return ModPipe::kNessunaRisposta;
+  }
   std::string riga;
   bool trovata = false;
   for (size_t i = 0; i < righe.size(); ++i) {

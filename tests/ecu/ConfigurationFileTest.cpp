@@ -374,7 +374,14 @@ TEST_F(FileConfigurazione, TheWholeFileIsCheckedBeforeItsFirstWrite)
         {"a start byte that is no answer's", cambia("[BLK_2]", 1), S::Danneggiato, "[BLK_2]"},
         {"the sibling product's template", ModBlck::LeggiFileTesto(sorgente() + "/data/lng/06 LPG_ZR100-MAPPA.xvx"), S::AltroProdotto,
          "[FW]"},
-        {"empty", {}, S::Troncato, "[FW]"},
+        {"cut after its head", finoA("[INFO]", 1), S::Troncato, "[FW]"},
+        {"the sibling product's template cut short",
+         [&] {
+             auto r = ModBlck::LeggiFileTesto(sorgente() + "/data/lng/06 LPG_ZR100-MAPPA.xvx");
+             r.resize(30);
+             return r;
+         }(),
+         S::AltroProdotto, "[FW]"},
     };
     for (const Caso& c : casi) {
         SCOPED_TRACE(c.nome);
@@ -398,6 +405,96 @@ TEST_F(FileConfigurazione, TheWholeFileIsCheckedBeforeItsFirstWrite)
     ModBlck::BlocchiEcu[2].Valori[1] = 0;
     EXPECT_TRUE(ModMain::ScriviFileSuEcu(lpg, false));
     EXPECT_EQ(ModMain::UltimoFileRifiutato.stato, S::Integro);
+}
+
+// A file that is no configuration to check section by section is named
+// for what it is, from one read of it.
+TEST_F(FileConfigurazione, WhatARefusedFileIsIsNamed)
+{
+    using S = ModMain::StatoFileConfigurazione;
+    const std::string lpg = sorgente() + "/data/lng/06 LPG_ZR100-MAPPA.xqn";
+    const std::string testo = *platform::readFileBytes(lpg);
+    std::string casuali;
+    for (uint32_t x = 12345; casuali.size() < 8192;) {
+        x = x * 1103515245u + 12345u;
+        casuali.push_back(static_cast<char>(x >> 16));
+    }
+    std::string utf16 = "\xFF\xFE";
+    for (char c : testo)
+        utf16 += std::string{c, '\0'};
+    std::string lf = testo;
+    for (size_t i; (i = lf.find("\r\n")) != std::string::npos;)
+        lf.erase(i, 1);
+    std::string codificato = ModCript::CriptaRiga(ModCript::kParolaChiave);
+    for (const std::string& r : ModBlck::DividiCrLf(testo))
+        codificato += "\n" + ModCript::CriptaRiga(r);
+    struct Caso {
+        const char* nome;
+        std::string bytes;
+        S stato;
+    };
+    const Caso casi[] = {
+        {"no bytes", "", S::Vuoto},
+        {"blank lines", "\r\n  \r\n\t\n", S::Vuoto},
+        {"NUL-filled", std::string(8192, '\0'), S::NonConfigurazione},
+        {"random bytes", casuali, S::NonConfigurazione},
+        {"UTF-16", utf16, S::NonConfigurazione},
+        {"a data log", "0 TimerApi_uSec 1000 Now 01/02/2024 10:00:00\r\nCMD_READ_MEM1\r\n0 T 4102032161\r\n0 R 42010C\r\n",
+         S::NonConfigurazione},
+        {"LF-ended", lf, S::Integro},
+        {"encoded with LF ends", codificato, S::Integro},
+    };
+    const std::string p = percorso("kind.cqn");
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        ASSERT_TRUE(platform::writeFileBytes(p, c.bytes));
+        const auto esito = ModMain::ControllaFileConfigurazione(ModMain::LeggiFileConfigurazione(p));
+        EXPECT_EQ(esito.stato, c.stato);
+        EXPECT_EQ(esito.sezione, "");
+    }
+    // Far larger than any configuration: refused from its size alone.
+    ASSERT_TRUE(platform::writeFileBytes(p, testo));
+    fs::resize_file(p, 300ull << 20);
+    const ModBlck::FileTesto grande = ModMain::LeggiFileConfigurazione(p);
+    EXPECT_EQ(grande.esito, ModBlck::FileTesto::Esito::TroppoGrande);
+    EXPECT_EQ(ModMain::ControllaFileConfigurazione(grande).stato, S::NonConfigurazione);
+    Bridge b;
+    leggiTutto(b);
+    EXPECT_FALSE(ModMain::ScriviFileSuEcu(p, false));
+    EXPECT_TRUE(b.registro.empty());
+    EXPECT_EQ(ModMain::UltimoFileRifiutato.stato, S::NonConfigurazione);
+}
+
+// The lines checked are the lines written: a file with LF line ends, or
+// encoded, sends the very requests its plain CR LF twin sends.
+TEST_F(FileConfigurazione, LfEndedAndEncodedTwinsWriteWhatThePlainFileWrites)
+{
+    Bridge b;
+    leggiTutto(b);
+    const std::string plain = percorso("plain.cqn");
+    ASSERT_TRUE(ModMain::SalvaEcuSuFile(plain));
+    const std::string testo = *platform::readFileBytes(plain);
+    std::string lf = testo;
+    for (size_t i; (i = lf.find("\r\n")) != std::string::npos;)
+        lf.erase(i, 1);
+    std::string codificato = ModCript::CriptaRiga(ModCript::kParolaChiave);
+    for (const std::string& r : ModBlck::DividiCrLf(testo))
+        codificato += "\r\n" + ModCript::CriptaRiga(r);
+    auto scrivi = [&](const std::string& p) {
+        b.registro.clear();
+        EXPECT_TRUE(ModMain::ScriviFileSuEcu(p, false)) << p;
+        std::vector<std::string> r;
+        for (const auto& v : b.registro)
+            r.push_back(std::to_string(v.istruzione) + ":" + ecutext::bytesToHex(v.dati));
+        return r;
+    };
+    const auto attese = scrivi(plain);
+    ASSERT_GT(attese.size(), 30u);
+    for (const auto& [nome, bytes] : {std::pair<const char*, std::string>{"lf.cqn", lf}, {"enc.cqn", codificato}}) {
+        SCOPED_TRACE(nome);
+        ASSERT_TRUE(platform::writeFileBytes(percorso(nome), bytes));
+        EXPECT_EQ(scrivi(percorso(nome)), attese);
+    }
 }
 
 TEST_F(FileConfigurazione, MapPiecesKeepTheirPlace)
