@@ -41,7 +41,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }();
     (void)pronto;
     const std::string bytes(reinterpret_cast<const char*>(data), size);
-    const auto righe = ModBlck::RigheTesto(bytes);
+    // The lines as every loader reads them, checked as every loader does.
+    const auto righe = ModBlck::RigheDaByte(bytes);
+    ModMain::ControllaFileConfigurazione(righe);
     ModMain::LeggiSezioni(righe);
     ModMain::VersioneFirmwareMinimaDaRighe(righe, std::string(6, '\x05') + " KVRQ QN", "[TESTER]");
     // As an ordinary file, a template and the backup: each takes other paths.
