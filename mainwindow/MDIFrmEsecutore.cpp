@@ -86,7 +86,7 @@ const char* const kTestiVerificaRiserva[] = {
     "The ECU seems to have restarted during the write (a reset, or the key turned off and on).",
     "The pages show what the ECU holds. Load the file again.",
     "The ECU could not be read back after the writes.",
-    "The gas map did not take in the ECU: read back after the write, these pieces of the map are not as written.",
+    "The gas map did not take in the ECU: these pieces of the map are not in the ECU as written.",
     "Pieces of the map (rpm columns):",
     "The configuration bytes written with the map did not take either.",
     "This page shows the map the ECU holds. Write the map again.",

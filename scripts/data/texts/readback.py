@@ -17,10 +17,9 @@ TEXTS = {
             'Le pagine mostrano quanto contiene la centralina. Caricare di nuovo il file.'),
         6: ('The ECU could not be read back after the writes.',
             'Non è stato possibile rileggere la centralina dopo la scrittura.'),
-        7: ('The gas map did not take in the ECU: read back after the write, these pieces of the map are not '
-            'as written.',
-            'La mappa gas non è stata recepita dalla centralina: riletti dopo la scrittura, questi pezzi della '
-            'mappa non sono come scritti.'),
+        7: ('The gas map did not take in the ECU: these pieces of the map are not in the ECU as written.',
+            'La mappa gas non è stata recepita dalla centralina: questi pezzi della mappa non sono in centralina '
+            'come scritti.'),
         8: ('Pieces of the map (rpm columns):', 'Pezzi della mappa (colonne dei giri):'),
         9: ('The configuration bytes written with the map did not take either.',
             'Anche i byte di configurazione scritti con la mappa non sono stati recepiti.'),
