@@ -168,6 +168,10 @@ TEST_F(MappaVerificataTest, AWholeMapPlusTwoCutByAPullShowsOnlyWhatTheEcuTook) {
   EXPECT_EQ(griglia(), ecuOra);
   EXPECT_EQ(ecuOra.substr(220), prima.substr(220));
   EXPECT_NE(ecuOra.substr(0, 220), prima.substr(0, 220));
+  EXPECT_TRUE(Fotografa(mdi.get(), "map-page-cut-write"));
+  Lingua(1);
+  p->CaricaLingua();
+  EXPECT_TRUE(Fotografa(mdi.get(), "map-page-cut-write-it"));
 }
 
 }  // namespace
