@@ -207,3 +207,26 @@ TEST_F(CaricamentoVerificatoTest, AFileTheEcuGivesBackAsWrittenIsSavedWhole) {
 }
 
 }  // namespace
+
+namespace {
+
+// The image edited and saved without the ECU (the offline save), opened
+// again once connected: it goes through the same read-back and is saved.
+TEST_F(CaricamentoVerificatoTest, AnImageSavedOfflineIsReadBackAndSaved) {
+  ModBlck::MappaIniezione[2][3] = 11;
+  ModBlck::ByteConfigurazione[4] = 66;
+  ASSERT_TRUE(ModMain::SalvaMemoriaSuFile(percorso()));
+  bool verificata = false;
+  ModMain::ConfigurazioneVerificata = [&verificata] { verificata = true; };
+  apri();
+  ModMain::ConfigurazioneVerificata = nullptr;
+  if (HasFatalFailure()) return;
+  EXPECT_TRUE(testi().empty()) << testi()[0];
+  EXPECT_TRUE(verificata);
+  const Sezioni ora = ram("ram.cqn");
+  EXPECT_EQ(flash("flash.cqn"), ora);
+  EXPECT_EQ(dato("map 2,3"), "11");
+  EXPECT_EQ(dato("cb 4"), "66");
+}
+
+}  // namespace
