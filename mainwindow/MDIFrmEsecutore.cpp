@@ -325,7 +325,7 @@ void riga17(Esecuzione& e) {
   } else {
     // The title names the file only once the ECU holds it.
     ModMain::SuffissoTitolo.clear();
-    if (ModMain::UltimaVerifica.eseguita) {
+    if (ModMain::UltimaVerifica.eseguita && !ModMain::UltimaVerifica.Riuscita()) {
       // Read back and not as written: nothing went to the flash, and the
       // pages must show what the ECU holds, which the full read gives.
       avvisoVerifica(e, ModMain::FileConfigurazioneDaCaricare);
