@@ -48,6 +48,51 @@ int ImpostaAttesaBridge(int64_t millisecondi);
 int64_t AttesaLungaMs();
 int64_t AttesaNormaleMs();
 
+// ---- Reading back what was written ----
+
+// What a read-back of written configuration found: what did not take, and
+// whether the ECU seemed to restart while it was written.
+struct EsitoVerifica {
+    bool eseguita = false;        // a read-back was made (or tried)
+    bool letturaFallita = false;  // the ECU did not answer all of it
+    bool riavvio = false;         // the ECU went silent mid-write and lost what came before
+    // The sections of a configuration file (in the order written) whose
+    // read-back differs from what was sent.
+    std::vector<std::string> sezioni;
+    // The map pieces (0 to 4) and the configuration bytes not confirmed.
+    std::vector<int> pezziMappa;
+    bool configurazione = false;
+    bool Riuscita() const
+    {
+        return eseguita && !letturaFallita && !riavvio && sezioni.empty() && pezziMappa.empty() && !configurazione;
+    }
+};
+
+// One write request that went out, and how long its transaction took (a
+// transaction much longer than the bridge's answer wait went unanswered at
+// first: the ECU was silent).
+struct ScritturaInviata {
+    std::string trama;
+    double durataUs = 0;
+};
+
+// The section of a configuration file a write request carries ("[BLK_2]",
+// "[MAP_3]", ...); empty for a request that writes no configuration.
+std::string SezioneDiScrittura(const std::string& trama);
+// The request that reads back what a write request wrote; empty when there
+// is none.
+std::string RichiestaDiRilettura(const std::string& trama);
+// True when the answer to that read-back holds what the write sent, apart
+// from what the ECU owns itself (live values, counters, the slots it
+// rewrites): those would differ on every ECU that runs.
+bool ScritturaPresa(const std::string& trama, const std::string& risposta);
+// Reads back every write that has a read-back, in the order sent, and
+// compares: the sections that did not take go into `esito`. Sends in the
+// bridge's present mode. True when every read-back matched.
+bool VerificaScritture(const std::vector<ScritturaInviata>& scritture, EsitoVerifica& esito);
+// The wait above which a transaction counts as having met a silent ECU.
+double SogliaSilenzioUs();
+
 // The bridge's direct mode for the life of the object: the saved mode goes
 // back at destruction (or at Ripristina) on every path.
 class ModoDiretto {
@@ -125,6 +170,10 @@ inline bool ScriviMappa(MappaGas& mappa, MappaGas& /*riferimento*/, Configurazio
     return ScriviMappa(mappa, configurazione, forza);
 }
 void DuplicaMappa(const MappaGas& sorgente, MappaGas& destinazione);
+
+// What the last ScriviMappa found when it failed: the pieces (and the
+// configuration bytes) it was to write that the ECU did not confirm.
+inline EsitoVerifica UltimaVerificaMappa;
 
 // What the ECU last confirmed of each map piece and of the configuration
 // bytes (by a read or a read-back); a piece not known is always sent.
@@ -262,6 +311,10 @@ PianoCaricamento PreparaCaricamento(const ModBlck::FileTesto& file, const std::s
 // a backup that an interrupted update kept for this ECU is older than what
 // the ECU now holds. Installed by the firmware update.
 inline std::function<void()> ConfigurazioneVerificata;
+// What the read-back of the last configuration write found (a file, the
+// update's restore): when the write failed with `eseguita`, the sections
+// that did not take and whether the ECU seemed to restart.
+inline ModBlck::EsitoVerifica UltimaVerifica;
 bool ScriviFileSuEcu(const std::string& percorso, bool archivio);
 // The same; `iniziato` tells whether a write of the file went out, so a
 // failed load may have left part of the file in the ECU.

@@ -7,6 +7,7 @@
 #include "core/ClsLingue.h"
 #include "core/MessageBoxSink.h"
 #include "core/ModLingue.h"
+#include "core/ModGlobFunct.h"
 #include "core/ModMain.h"
 #include "core/ModPipe.h"
 #include "ecu/EcuText.h"
@@ -323,71 +324,133 @@ bool ScriviMappa(MappaGas& mappa, Configurazione16& configurazione, bool forza)
 {
     const std::string testo = MappaInTesto(mappa);
     std::string confermato = MappaInTesto(MappaConfermata);
+    const std::array<bool, 5> notoPrima = PezzoConfermato;
+    const std::string confermatoPrima = confermato;
+    const bool cfgNotaPrima = ConfigurazioneNota;
+    const Configurazione16 cfgPrima = ConfigurazioneConfermata;
     UltimaScritturaMappa = {};
+    UltimaVerificaMappa = {};
     ModoDiretto modo;
     if (modo.Esito() != 0)
         return false;
 
-    std::array<bool, 5> inviato{};
-    auto daInviare = [&](size_t i) {
-        const auto off = static_cast<size_t>(kPezziMappa[i][0]);
-        const auto n = static_cast<size_t>(kPezziMappa[i][1]);
-        return forza || !PezzoConfermato[i] || testo.substr(off, n) != confermato.substr(off, n);
-    };
-    for (size_t i = 0; i < kPezziMappa.size(); ++i)
-        UltimaScritturaMappa.daScrivere += daInviare(i) ? 1 : 0;
+    auto da = [](size_t i) { return static_cast<size_t>(kPezziMappa[i][0]); };
+    auto quanti = [](size_t i) { return static_cast<size_t>(kPezziMappa[i][1]); };
+    std::array<bool, 5> daInviare{};
     for (size_t i = 0; i < kPezziMappa.size(); ++i) {
-        const auto off = static_cast<size_t>(kPezziMappa[i][0]);
-        const auto n = static_cast<size_t>(kPezziMappa[i][1]);
-        const std::string dati = testo.substr(off, n);
-        if (!daInviare(i))
+        daInviare[i] = forza || !PezzoConfermato[i] || testo.substr(da(i), quanti(i)) != confermato.substr(da(i), quanti(i));
+        UltimaScritturaMappa.daScrivere += daInviare[i] ? 1 : 0;
+    }
+    const bool cfgDaInviare = forza || !ConfigurazioneNota || configurazione != ConfigurazioneConfermata;
+
+    // The writes, each timed: one that met a silent ECU (a restart) may
+    // have lost what went before it.
+    std::array<bool, 5> preso{};
+    bool cfgPresa = false;
+    bool fallita = false;
+    size_t silenzio = kPezziMappa.size() + 1;
+    auto invia = [&](size_t passo, const std::string& trama) {
+        const double t0 = ModGlobFunct::TempoMicrosecondi();
+        const int r = InviaTramaEcu(trama);
+        if (r == 0 && ModGlobFunct::TempoMicrosecondi() - t0 > SogliaSilenzioUs() && silenzio > passo)
+            silenzio = passo;
+        return r == 0;
+    };
+    for (size_t i = 0; i < kPezziMappa.size() && !fallita; ++i) {
+        if (!daInviare[i])
             continue;
-        inviato[i] = true;
         // From here the ECU's piece is unknown until it is read back.
         PezzoConfermato[i] = false;
-        if (InviaComandoSemplice(0x13, pezzo(kPezziMappa[i][0], kPezziMappa[i][1]) + dati) != 0)
-            return false;
+        const std::string trama = ComponiPacchetto(kStartRichiesta, kIndirizzoEcu, 0x13,
+                                                   pezzo(kPezziMappa[i][0], kPezziMappa[i][1]) + testo.substr(da(i), quanti(i)));
+        if (!invia(i, trama)) {
+            fallita = true;
+            break;
+        }
+        preso[i] = true;
         ++UltimaScritturaMappa.scritti;
     }
-    const bool cfgInviata = forza || !ConfigurazioneNota || configurazione != ConfigurazioneConfermata;
-    if (cfgInviata) {
+    if (!fallita && cfgDaInviare) {
         ConfigurazioneNota = false;
-        std::string p(configurazione.begin(), configurazione.end());
-        if (InviaComandoSemplice(0x32, p) != 0)
-            return false;
+        cfgPresa = invia(kPezziMappa.size(), ComponiPacchetto(kStartRichiesta, kIndirizzoEcu, 0x32,
+                                                            std::string(configurazione.begin(), configurazione.end())));
+        fallita = !cfgPresa;
     }
 
-    std::string nuovo = testo;
-    for (size_t i = 0; i < kPezziMappa.size(); ++i) {
-        if (!inviato[i])
+    // The read-back of every piece that was to go out, also after a failed
+    // write while the ECU still answers: the map then shows what it holds.
+    std::string ecu = testo;
+    std::array<bool, 5> letto{};
+    bool risponde = !fallita || (!bridgeMuto && ModPipe::StatoRisposta == 1);
+    EsitoVerifica& v = UltimaVerificaMappa;
+    v.eseguita = true;
+    bool primaDelSilenzio = false;
+    for (size_t i = 0; i < kPezziMappa.size() && risponde; ++i) {
+        if (!daInviare[i])
             continue;
-        const auto off = static_cast<size_t>(kPezziMappa[i][0]);
-        const auto n = static_cast<size_t>(kPezziMappa[i][1]);
         std::string d;
-        if (InviaComandoSemplice(0x12, pezzo(kPezziMappa[i][0], kPezziMappa[i][1])) != 0 || !datiEsatti(n, d))
-            return false;
-        nuovo.replace(off, n, d);
-        confermato.replace(off, n, d);
+        if (InviaComandoSemplice(0x12, pezzo(kPezziMappa[i][0], kPezziMappa[i][1])) != 0 || !datiEsatti(quanti(i), d)) {
+            risponde = false;
+            break;
+        }
+        letto[i] = true;
+        ecu.replace(da(i), d.size(), d);
+        confermato.replace(da(i), d.size(), d);
         TestoInMappa(confermato, MappaConfermata);
         PezzoConfermato[i] = true;
+        if (d != testo.substr(da(i), quanti(i))) {
+            v.pezziMappa.push_back(static_cast<int>(i));
+            primaDelSilenzio = primaDelSilenzio || i < silenzio;
+        }
     }
-    Configurazione16 cfgNuova = configurazione;
-    if (cfgInviata) {
+    Configurazione16 cfgEcu = configurazione;
+    bool cfgLetta = false;
+    if (cfgDaInviare && risponde) {
         std::string d;
-        if (InviaComandoSemplice(0x31) != 0 || !datiEsatti(16, d))
-            return false;
-        for (size_t k = 0; k < 16; ++k)
-            cfgNuova[k] = static_cast<uint8_t>(d[k]);
-        ConfigurazioneConfermata = cfgNuova;
-        ConfigurazioneNota = true;
+        if (InviaComandoSemplice(0x31) != 0 || !datiEsatti(16, d)) {
+            risponde = false;
+        } else {
+            cfgLetta = true;
+            for (size_t k = 0; k < 16; ++k)
+                cfgEcu[k] = static_cast<uint8_t>(d[k]);
+            ConfigurazioneConfermata = cfgEcu;
+            ConfigurazioneNota = true;
+            v.configurazione = cfgEcu != configurazione;
+        }
     }
-    TestoInMappa(nuovo, mappa);
-    configurazione = cfgNuova;
-    UltimaScritturaMappa.scritti = 0;
-    // The exchange succeeded and its result stands; a failed restore has
-    // raised the reconnect request.
-    modo.Ripristina();
-    return true;
+    // What could not be read back did not take for sure: a piece is named
+    // unless the ECU gave it back as written.
+    for (size_t i = 0; i < kPezziMappa.size(); ++i)
+        if (daInviare[i] && !letto[i])
+            v.pezziMappa.push_back(static_cast<int>(i));
+    std::sort(v.pezziMappa.begin(), v.pezziMappa.end());
+    v.configurazione = v.configurazione || (cfgDaInviare && !cfgLetta);
+    v.letturaFallita = !risponde;
+    v.riavvio = silenzio <= kPezziMappa.size() && primaDelSilenzio;
+
+    if (!fallita && v.Riuscita()) {
+        TestoInMappa(ecu, mappa);
+        configurazione = cfgEcu;
+        UltimaScritturaMappa.scritti = 0;
+        // The exchange succeeded and its result stands; a failed restore has
+        // raised the reconnect request.
+        modo.Ripristina();
+        return true;
+    }
+    // Failed: the map shows what the ECU holds, as far as it is known: the
+    // pieces read back as read; a piece it acked as sent; the others as the
+    // ECU last confirmed them, never values it did not take.
+    for (size_t i = 0; i < kPezziMappa.size(); ++i) {
+        if (letto[i] || !daInviare[i] || preso[i])
+            continue;
+        if (notoPrima[i])
+            ecu.replace(da(i), quanti(i), confermatoPrima.substr(da(i), quanti(i)));
+    }
+    TestoInMappa(ecu, mappa);
+    if (!cfgLetta && !cfgPresa && cfgDaInviare && cfgNotaPrima)
+        cfgEcu = cfgPrima;
+    configurazione = cfgEcu;
+    return false;
 }
 
 // ---- Axes ----

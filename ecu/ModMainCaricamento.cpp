@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <iterator>
 #include <map>
+#include <vector>
 
 #include "core/ConfigIni.h"
 #include "core/FileCodificati.h"
@@ -539,6 +540,17 @@ PianoCaricamento PreparaCaricamento(const std::vector<std::string>& righe, const
 
 namespace {
 
+// One request of the load, timed: a transaction that met a silent ECU
+// tells that it may have restarted.
+int inviaTemporizzato(const std::string& trama, std::vector<ModBlck::ScritturaInviata>& inviate)
+{
+    const double t0 = ModGlobFunct::TempoMicrosecondi();
+    const int r = ModBlck::InviaTramaEcu(trama);
+    if (r == 0)
+        inviate.push_back({trama, ModGlobFunct::TempoMicrosecondi() - t0});
+    return r;
+}
+
 bool inviaPiano(const PianoCaricamento& piano, bool& iniziato)
 {
     ModBlck::ModoDiretto modo;
@@ -547,13 +559,14 @@ bool inviaPiano(const PianoCaricamento& piano, bool& iniziato)
     auto perOperazione = [](const VoceCaricamento& v) {
         return std::find(v.operazioni.begin(), v.operazioni.end(), OperazioneRichiesta) != v.operazioni.end();
     };
+    std::vector<ModBlck::ScritturaInviata> inviate;
     for (const VoceCaricamento& v : piano.voci) {
         if (!perOperazione(v))
             continue;
         int r = 0;
         iniziato = true;
         switch (v.tipo) {
-        case VoceCaricamento::Tipo::Trama: r = ModBlck::InviaTramaEcu(v.trama); break;
+        case VoceCaricamento::Tipo::Trama: r = inviaTemporizzato(v.trama, inviate); break;
         case VoceCaricamento::Tipo::Cancella87: r = ModBlck::InviaComandoEcu87(); break;
         case VoceCaricamento::Tipo::Cancella86e88:
             r = ModBlck::InviaComandoEcu86();
@@ -573,15 +586,41 @@ bool inviaPiano(const PianoCaricamento& piano, bool& iniziato)
         if (ModBlck::LeggiBloccoDaEcu(4) != 0)
             return false;
     }
+    // Only what the ECU gives back as written is saved to its flash: an ECU
+    // that restarted half way holds its old configuration in part, and a
+    // save would make that mixture its configuration for good.
+    if (!ModBlck::VerificaScritture(inviate, UltimaVerifica))
+        return false;
     if (ModBlck::ImpostaAttesaBridge(ModBlck::AttesaLungaMs()) != 0)
         return false;
+    const double t0 = ModGlobFunct::TempoMicrosecondi();
     const bool salvato = ModBlck::InviaComandoSemplice(0x15) == 0;
+    const double durata = ModGlobFunct::TempoMicrosecondi() - t0;
     // The long wait must not outlive the save, whatever became of it.
     if (ModBlck::ImpostaAttesaBridge(ModBlck::AttesaNormaleMs()) != 0 || !salvato)
         return false;
+    // A save that went unanswered at first may have met a restart, and its
+    // second try saved whatever the ECU came back with: read back again.
+    if (durata > static_cast<double>(ModBlck::AttesaLungaMs()) * 1000.0) {
+        ModBlck::EsitoVerifica dopo;
+        if (!ModBlck::VerificaScritture(inviate, dopo)) {
+            UltimaVerifica = dopo;
+            UltimaVerifica.riavvio = true;
+            return false;
+        }
+    }
     if (piano.flagObd) {
         if (ModBlck::LeggiBloccoDaEcu(2) != 0)
             return false;
+        // Block 2 as read now is also the last look at what the flash got.
+        const auto scritto = std::find_if(inviate.begin(), inviate.end(), [](const ModBlck::ScritturaInviata& s) {
+            return s.trama.size() > 3 && static_cast<uint8_t>(s.trama[3]) == 0x10;
+        });
+        if (scritto != inviate.end() && !ModBlck::ScritturaPresa(scritto->trama, BlocchiEcu[2].RispostaGrezza)) {
+            UltimaVerifica.sezioni.push_back("[BLK_2]");
+            UltimaVerifica.riavvio = true;
+            return false;
+        }
         BloccoEcu& b2 = BlocchiEcu[2];
         imposta(b2, 2, ModBlck::ValoreOZero(b2, 2) | 0x04);
         std::string enc;
@@ -604,6 +643,7 @@ bool ScriviFileSuEcu(const std::string& percorso, bool archivio, bool& iniziato)
 {
     iniziato = false;
     UltimoFileRifiutato = {};
+    UltimaVerifica = {};
     // One read: the lines checked are the lines every request is made of.
     const ModBlck::FileTesto file = LeggiFileConfigurazione(percorso);
     if (file.esito == ModBlck::FileTesto::Esito::Mancante)
@@ -627,6 +667,10 @@ bool ScriviFileSuEcu(const std::string& percorso, bool archivio, bool& iniziato)
     // left on petrol by a failed load.
     if (commutato)
         ModBlck::InvertiComandoCommutazione();
+    // A whole configuration now in the ECU as written: whatever was kept
+    // against its loss is older than it.
+    if (ok && OperazioneRichiesta == 18 && ConfigurazioneVerificata)
+        ConfigurazioneVerificata();
     return ok;
 }
 

@@ -6,6 +6,7 @@
 #include <exception>
 #include <functional>
 #include <map>
+#include <string>
 #include <vector>
 
 #include "core/ConfigIni.h"
@@ -69,31 +70,89 @@ const char* const kSezioneMappaInterrotta = "[MDIFrm_MappaInterrotta]";
 const char* const kTestiMappaRiserva[] = {
     "",
     "The gas map was written only in part: the link failed after some of the changed pieces of the map had "
-    "reached the ECU. The ECU now runs on a map that is new in those pieces and as it was in the others, while "
-    "this page shows the whole edit.",
+    "reached the ECU. The ECU now runs on a map that is new in those pieces and as it was in the others, and "
+    "this page shows it so.",
     "Pieces of the map written into the ECU:",
     "Write the map again once the link is back: the pieces still missing are sent then."};
 
-// A map write that failed once some of its pieces were in the ECU says so
-// and what the ECU now runs on; one that wrote none shows the usual box.
+// The texts of a configuration write the ECU did not give back as written.
+const char* const kSezioneVerifica = "[MDIFrm_Verifica]";
+const char* const kTestiVerificaRiserva[] = {
+    "",
+    "The configuration file did not take in the ECU: read back after the writes, the ECU does not hold what was "
+    "written. Nothing was saved in the ECU's memory: it keeps the configuration it had.",
+    "File:",
+    "Not taken:",
+    "The ECU seems to have restarted during the write (a reset, or the key turned off and on).",
+    "The pages show what the ECU holds. Load the file again.",
+    "The ECU could not be read back after the writes.",
+    "The gas map did not take in the ECU: these pieces of the map are not in the ECU as written.",
+    "Pieces of the map (rpm columns):",
+    "The configuration bytes written with the map did not take either.",
+    "This page shows the map the ECU holds. Write the map again.",
+    "The link to the ECU was lost: this page shows the map the ECU held before the write, and the map it holds "
+    "once it has been read again."};
+
+std::string testoSezione(const Esecuzione& e, const char* marcatore, const char* const* riserva, int n) {
+  const gui::TextSource& d = e.f.Dizionario();
+  const int lingua = d.IdLingua() < 0 ? 0 : d.IdLingua();
+  const int base = gui::findMarker(d, marcatore, lingua);
+  std::string t = base >= 0 ? d.VoceDizionario(lingua, base + n) : std::string();
+  return t.empty() ? std::string(riserva[n]) : t;
+}
+std::string testoVerifica(const Esecuzione& e, int n) { return testoSezione(e, kSezioneVerifica, kTestiVerificaRiserva, n); }
+
+// A piece of the map area named by the grid's rpm columns it covers.
+std::string nomePezzo(int pezzo) {
+  const auto& p = ModBlck::kPezziMappa[static_cast<size_t>(pezzo)];
+  return std::to_string(pezzo + 1) + " (" + std::to_string(p[0] / 23 + 1) + "-" + std::to_string((p[0] + p[1] - 1) / 23 + 1) +
+         ")";
+}
+
+// A map write that failed says what of it the ECU did not take: a write cut
+// once some of its pieces were in the ECU, how much of it got there; a write
+// the ECU did not give back as written, the pieces that are not.
 bool controllaMappa(const Esecuzione& e, bool scritta) {
   if (scritta) return true;
   const ModBlck::ScritturaMappaInterrotta& u = ModBlck::UltimaScritturaMappa;
-  if (u.scritti == 0) {
+  const ModBlck::EsitoVerifica& v = ModBlck::UltimaVerificaMappa;
+  if (!v.eseguita) {
     e.scatola(29);
     return false;
   }
-  const gui::TextSource& d = e.f.Dizionario();
-  const int lingua = d.IdLingua() < 0 ? 0 : d.IdLingua();
-  const int base = gui::findMarker(d, kSezioneMappaInterrotta, lingua);
-  auto voce = [&](int n) {
-    std::string t = base >= 0 ? d.VoceDizionario(lingua, base + n) : std::string();
-    return t.empty() ? std::string(kTestiMappaRiserva[n]) : t;
-  };
-  msgbox::show(msgbox::Icon::Warning, ModMain::TitoloProgramma,
-               voce(1) + "\r\n" + voce(2) + " " + std::to_string(u.scritti) + " / " + std::to_string(u.daScrivere) +
-                   "\r\n" + voce(3));
+  if (v.letturaFallita && u.scritti > 0) {
+    auto voce = [&](int n) { return testoSezione(e, kSezioneMappaInterrotta, kTestiMappaRiserva, n); };
+    msgbox::show(msgbox::Icon::Warning, ModMain::TitoloProgramma,
+                 voce(1) + "\r\n" + voce(2) + " " + std::to_string(u.scritti) + " / " + std::to_string(u.daScrivere) +
+                     "\r\n" + voce(3));
+    return false;
+  }
+  std::string pezzi;
+  for (int k : v.pezziMappa) pezzi += (pezzi.empty() ? "" : ", ") + nomePezzo(k);
+  std::string t = testoVerifica(e, 7);
+  if (!pezzi.empty()) t += "\r\n" + testoVerifica(e, 8) + " " + pezzi;
+  if (v.configurazione) t += "\r\n" + testoVerifica(e, 9);
+  if (v.riavvio) t += "\r\n" + testoVerifica(e, 4);
+  t += "\r\n" + testoVerifica(e, v.letturaFallita ? 11 : 10);
+  msgbox::show(msgbox::Icon::Warning, ModMain::TitoloProgramma, t);
   return false;
+}
+
+// A configuration file whose read-back did not match: the file, what of it
+// did not take, and that the ECU kept its configuration.
+void avvisoVerifica(const Esecuzione& e, const std::string& file) {
+  const ModBlck::EsitoVerifica& v = ModMain::UltimaVerifica;
+  std::string t = testoVerifica(e, 1);
+  if (v.riavvio) t += "\r\n" + testoVerifica(e, 4);
+  if (v.letturaFallita) t += "\r\n" + testoVerifica(e, 6);
+  t += "\r\n\r\n" + testoVerifica(e, 2) + " " + file;
+  if (!v.sezioni.empty()) {
+    std::string sezioni;
+    for (const std::string& s : v.sezioni) sezioni += (sezioni.empty() ? "" : " ") + s;
+    t += "\r\n" + testoVerifica(e, 3) + " " + sezioni;
+  }
+  t += "\r\n" + testoVerifica(e, 5);
+  msgbox::show(msgbox::Icon::Warning, ModMain::TitoloProgramma, t);
 }
 
 void aggiornaPaginaMappa(Esecuzione& e) {
@@ -266,7 +325,12 @@ void riga17(Esecuzione& e) {
   } else {
     // The title names the file only once the ECU holds it.
     ModMain::SuffissoTitolo.clear();
-    if (iniziato) {
+    if (ModMain::UltimaVerifica.eseguita && !ModMain::UltimaVerifica.Riuscita()) {
+      // Read back and not as written: nothing went to the flash, and the
+      // pages must show what the ECU holds, which the full read gives.
+      avvisoVerifica(e, ModMain::FileConfigurazioneDaCaricare);
+      if (ModMain::RichiestaOffline == 0 && ModMain::RichiestaUscita == 0) ModMain::RichiestaConnessione = 1;
+    } else if (iniziato) {
       // What went out stays in the ECU: the user must know the file is
       // there only in part, and the image must show what the ECU holds.
       msgbox::show(msgbox::Icon::None, ModMain::TitoloProgramma, e.f.TestoFile(1));

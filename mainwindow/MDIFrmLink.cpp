@@ -246,6 +246,10 @@ void decodificaPasso(MDIFrm& f, Passo& p) {
     if (PaginaMDI* m = f.Form("FrmMatrix")) m->CaricaAssiInMatrice();
     if (PaginaMDI* c = f.Form("FRM_KVRCarburazione")) c->CaricaAssiInMatrice();
   }
+  // A map write that lost the link left the grid on what the ECU last
+  // confirmed: the map just read is what it holds.
+  if (ModMain::SchedaCorrente == 12)
+    if (PaginaMDI* m = f.Form("FrmMatrix")) m->CaricaMatriceInGriglia();
 }
 
 void concludiPasso(MDIFrm& f) {

@@ -38,6 +38,7 @@ config_pages|carburation tick, recolouring every tick:|
 config_pages|carburation tick, reached area steady:|
 config_pages|carburation tick, working point held:|
 config_pages|selection repaint:|
+config_readback|configuration read-back:|
 fault_page|live poll (home page)|the reference of the next line
 fault_page|fault page|
 fault_page|block-4 reads|only a changed answer redraws

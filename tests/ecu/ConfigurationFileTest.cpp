@@ -183,13 +183,15 @@ TEST_F(FileConfigurazione, MapResetWritesOnlyMapAndVectors)
     b.registro.clear();
     ModMain::OperazioneRichiesta = 17;
     ASSERT_TRUE(ModMain::ScriviFileSuEcu(p, false));
+    // Each write read back before the save to flash.
     std::vector<int> c = b.comandi();
-    EXPECT_EQ(c, (std::vector<int>{0x13, 0x13, 0x13, 0x13, 0x13, 0x4C, 0x4C, 0x4F, 0x4F, 0x15}));
+    EXPECT_EQ(c, (std::vector<int>{0x13, 0x13, 0x13, 0x13, 0x13, 0x4C, 0x4C, 0x4F, 0x4F, 0x12, 0x12, 0x12, 0x12,
+                                   0x12, 0x4B, 0x4B, 0x4E, 0x4E, 0x15}));
 
     ModMain::OperazioneRichiesta = 53;
     b.registro.clear();
     ASSERT_TRUE(ModMain::ScriviFileSuEcu(p, false));
-    EXPECT_EQ(b.comandi(), (std::vector<int>{0x3A, 0x39, 0x3B, 0x5E, 0x77, 0x15}));
+    EXPECT_EQ(b.comandi(), (std::vector<int>{0x3A, 0x39, 0x3B, 0x5E, 0x77, 0x37, 0x36, 0x38, 0x5D, 0x76, 0x15}));
 }
 
 TEST_F(FileConfigurazione, ObdFlagIsClearedForTheSaveAndSetAfter)

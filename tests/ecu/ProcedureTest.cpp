@@ -312,15 +312,20 @@ TEST_F(Procedure, MapWriteRefusedIsSentAgainByTheNextWrite)
     rif = m;
     b.fallisciComando = 0x13;
     b.fallisciVolte = 1;
+    const uint8_t ecu = static_cast<uint8_t>(b.ecu.mappa[235]);
     EXPECT_FALSE(ModBlck::ScriviMappa(m, rif, c, crif, false));
     modoRipristinato(b, 0);
+    // The map shows what the ECU holds; the edit made again goes out.
+    EXPECT_EQ(m[5][10], ecu);
+    EXPECT_EQ(ModBlck::UltimaVerificaMappa.pezziMappa, std::vector<int>{2});
+    m[5][10] = 7;
     b.registro.clear();
     ASSERT_TRUE(ModBlck::ScriviMappa(m, rif, c, crif, false));
     ASSERT_EQ(b.con(0x13).size(), 1u);
     EXPECT_EQ(b.ecu.mappa[235], 7);
 }
 
-TEST_F(Procedure, MapWriteKeepsWhatTheEcuStoredAndNothingOnFailure)
+TEST_F(Procedure, MapWriteReadBackOtherwiseThanWrittenFailsAndKeepsWhatTheEcuHolds)
 {
     Bridge b;
     ModBlck::MappaGas m{}, rif{};
@@ -333,10 +338,15 @@ TEST_F(Procedure, MapWriteKeepsWhatTheEcuStoredAndNothingOnFailure)
             b.ecu.mappa[0] = 5, b.ecu.mappa.replace(1, 109, f.substr(8, 109));
         return static_cast<uint8_t>(f[3]) == 0x13 ? fintobridge::frameRisposta(0x13, {}) : std::string();
     };
-    ASSERT_TRUE(ModBlck::ScriviMappa(m, rif, c, crif, false));
+    // A piece read back otherwise than written did not take: the write
+    // fails, and the map holds what the ECU stored.
+    EXPECT_FALSE(ModBlck::ScriviMappa(m, rif, c, crif, false));
     EXPECT_EQ(m[0][0], 5);
+    EXPECT_EQ(ModBlck::UltimaVerificaMappa.pezziMappa, std::vector<int>{0});
+    EXPECT_FALSE(ModBlck::UltimaVerificaMappa.letturaFallita);
 
-    // A failure reading back piece 3 leaves the map as it was.
+    // A failure reading back piece 3 leaves the pieces the ECU acked as
+    // they were sent.
     b.sostituisci = nullptr;
     m[0][20] ^= 1;  // piece 3 (byte 460 is piece 4; byte 20*23 = 460)
     m[14][15] ^= 1; // byte 15*23+14 = 359: piece 3

@@ -54,6 +54,14 @@ V unisci(std::initializer_list<V> parti) {
 }
 
 const S k29 = {"Entry 29"};
+// A map write that met no ECU: every piece named, and the map shown as the
+// ECU last confirmed it (the dictionary of these tests lacks the texts).
+const S kMappaNonPresa = {
+    "The gas map did not take in the ECU: these pieces of the map are not in the ECU as written.\r\n"
+    "Pieces of the map (rpm columns): 1 (1-5), 2 (5-10), 3 (10-15), 4 (15-20), 5 (20-24)\r\n"
+    "The configuration bytes written with the map did not take either.\r\n"
+    "The link to the ECU was lost: this page shows the map the ECU held before the write, and the map it holds once "
+    "it has been read again."};
 
 std::vector<Caso> casi() {
   return {
@@ -62,7 +70,7 @@ std::vector<Caso> casi() {
       {4, {0x14, -4}, false, 0, k29, 0},
       {7, kScrivi3, true, 0, k29, 0},
       // The configuration bytes code 1 wrote and read back are known: not sent again.
-      {11, unisci({V(5, 0x13), V(5, 0x12)}), true, 0, k29, 0},
+      {11, unisci({V(5, 0x13), V(5, 0x12)}), true, 0, kMappaNonPresa, 0},
       {14, {0x3D, -6}, true, 0, k29, 0},
       {16, unisci({kScrivi3, {0x3B, -9}}), true, 0, S(2, "Entry 29"), 0},
       {20, {}, false, 1, {}, 1},

@@ -250,11 +250,11 @@ TEST_F(MappaEcuTest, AFailedAxisWriteLeavesTheEcusMapAndShowsItsAxes) {
   }
 }
 
-// A map write refused, unanswered or cut: the failure is shown, the page
-// given back, and once the link is up again the next edit elsewhere also
-// sends the piece the failure left behind. (Always: the bridge resends a
-// refused frame before it gives up.)
-TEST_F(MappaEcuTest, AFailedMapWriteIsShownAndItsPieceSentByTheNext) {
+// A map write refused, unanswered or cut: the failure names the piece, the
+// page is given back showing what the ECU holds, and once the link is up
+// again the next edit elsewhere leaves the ECU's cell as the page shows it.
+// (Always: the bridge resends a refused frame before it gives up.)
+TEST_F(MappaEcuTest, AFailedMapWriteIsShownAndThePageKeepsWhatTheEcuHolds) {
   for (const char* guasto : {"fault status=0xFE cmd=0x13 always", "fault silent cmd=0x13 always",
                              "fault drop-after=0 mode=hangup cmd=0x13"}) {
     SCOPED_TRACE(guasto);
@@ -265,9 +265,12 @@ TEST_F(MappaEcuTest, AFailedMapWriteIsShownAndItsPieceSentByTheNext) {
     seleziona(1, 1);
     if (prima == 255) p->CmdDw_Click(); else p->CmdUp_Click();
     esegui();
-    EXPECT_EQ(scatole, std::vector<std::string>{"Entry 29"});
+    ASSERT_EQ(scatole.size(), 1u);
+    EXPECT_NE(scatole[0].find("(rpm columns): 1 (1-5)\r\n"), std::string::npos) << scatole[0];
     EXPECT_EQ(ModMain::OperazioneRichiesta, 0);
     EXPECT_TRUE(p->GrdInj()->isEnabled());
+    EXPECT_EQ(p->GrdInj()->TextMatrix(1, 1).toInt(), prima);
+    EXPECT_NE(prima, nuovo);
     dato("fault clear");
     dato("replug");
     EXPECT_EQ(cellaEcu(0, 0), prima);
@@ -277,7 +280,7 @@ TEST_F(MappaEcuTest, AFailedMapWriteIsShownAndItsPieceSentByTheNext) {
     p->CmdUp_Click();
     esegui();
     EXPECT_TRUE(scatole.empty());
-    EXPECT_EQ(cellaEcu(0, 0), nuovo);
+    EXPECT_EQ(cellaEcu(0, 0), prima);
   }
 }
 

@@ -47,10 +47,10 @@ TEXTS = {
     '[MDIFrm_MappaInterrotta]': (3, {
         1: ('The gas map was written only in part: the link failed after some of the changed pieces of the map '
             'had reached the ECU. The ECU now runs on a map that is new in those pieces and as it was in the '
-            'others, while this page shows the whole edit.',
+            'others, and this page shows it so.',
             'La mappa gas è stata scritta solo in parte: il collegamento si è interrotto dopo che alcune delle '
             'parti modificate della mappa avevano raggiunto la centralina. Ora la centralina lavora con una mappa '
-            'nuova in quelle parti e com\'era nelle altre, mentre questa pagina mostra tutta la modifica.'),
+            'nuova in quelle parti e com\'era nelle altre, e questa pagina la mostra così.'),
         2: ('Pieces of the map written into the ECU:', 'Parti della mappa scritte in centralina:'),
         3: ('Write the map again once the link is back: the pieces still missing are sent then.',
             'Scrivere di nuovo la mappa quando il collegamento è tornato: le parti mancanti vengono inviate '

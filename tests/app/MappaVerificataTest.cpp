@@ -1,0 +1,177 @@
+// End to end: gas map edits on the map page of the real main window,
+// connected through the real Linkhop to the simulated ECU, whose writes do
+// not take: answers whose XOR fails (the ECU carries the write out, the
+// bridge never hears it), a cable pulled half way through a whole-map edit.
+// The message names what did not take, and the grid shows what the ECU
+// holds (read back over its control channel), never the values it did not
+// take.
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <QTest>
+#include <QTimer>
+#include <memory>
+#include <string>
+
+#include "core/ModMain.h"
+#include "ecu/EcuText.h"
+#include "ecu/GlobaliProcedure.h"
+#include "ecu/ModBlck.h"
+#include "ecu/ModBlckImmagine.h"
+#include "ecu/ModBlckProcedure.h"
+#include "gui/FlexGrid.h"
+#include "gui/KqButton.h"
+#include "gui/TextBox.h"
+#include "integration/BridgeRig.h"
+#include "maps/FrmEnterValue.h"
+#include "maps/FrmMatrix.h"
+#include "shell/RegistroForm.h"
+#include "support/ControlloEcusim.h"
+#include "support/FineBridge.h"
+#include "support/FinestraPagine.h"
+
+void RegistraPagine_maps(mainwindow::OpzioniMDIFrm& o);
+
+namespace {
+
+class MappaVerificataTest : public ::testing::Test, public kvrtest::ControlloEcusim, public kvrtest::FinestraPagine {
+ protected:
+  void SetUp() override {
+    using namespace ModMain;
+    Inizia();
+    ASSERT_TRUE(cartella().isValid());
+    kvrtest::CaricaTestiProdotto(cartella().path().toStdString());
+    kvrtest::CaricaIniProdotto();
+    const std::string stage = kvrtest::CartellaStage();
+    RichiestaConnessione = RichiestaOffline = RichiestaFirmware = RichiestaUscita = 0;
+    SchedaCorrente = 16;
+    EcuVerDatiIn = EcuVer2ndGen = -1;
+    TipoHardware = 2;
+    PrimoAvvioOffline = 0;
+    PercorsoBase = stage;
+    TitoloProgramma = "CorvidOBD KVR";
+    FileDefaultGpl = stage + "/lng/06 LPG_ZR100-MAPPA.xqn";
+    FileDefaultMetano = stage + "/lng/02 CNG_ZR200.xqn";
+    ModBlck::DimenticaMappaConfermata();
+    ModMain::UndoDisponibile = 0;
+    avviaEcuEBridge(rig_, ecu, {"--seed", FileDefaultGpl, "--set", "engine=manual", "--set", "key=off"});
+    if (HasFatalFailure()) return;
+    CartellaProgramma = rig_.p.string();
+    FilePortaCom = CartellaProgramma + "/PortCom.ini";
+    ModBlck::TipoPorta = 2;
+    StatoConnessione = 0;
+    Apri({shell::RegistraForm, RegistraPagine_maps});
+    // The firmware the ECU runs is the image the program carries: a
+    // connection stays on the page shown.
+    FileFirmwareMkc = stage + "/bin/KvrQuillon_MKC.frh";
+    FileZoneFlashMkb = stage + "/bin/Flash_MKB.ini";
+    connetti();
+    if (HasFatalFailure()) return;
+    mdi->SelezioneScheda(12);
+    p = dynamic_cast<maps::FrmMatrix*>(mdi->Form("FrmMatrix"));
+    ASSERT_NE(p, nullptr);
+    g = p->GrdInj();
+  }
+  void TearDown() override {
+    kvrtest::ChiudiBridge();
+    Chiudi();
+  }
+  void connetti() {
+    ModMain::RichiestaConnessione = 1;
+    for (int i = 0; i < 6 && (i == 0 || ModMain::StatoConnessione != 2); ++i) mdi->Timer1_Timer();
+    ASSERT_EQ(ModMain::StatoConnessione, 2);
+    ModMain::OperazioneRichiesta = 0;
+  }
+  // Cells (r1, c1) to (r2, c2) of the grid selected with the mouse.
+  void seleziona(int r1, int c1, int r2, int c2) {
+    QWidget* vp = g->viewport();
+    QTest::mouseClick(vp, Qt::LeftButton, {}, g->cellRect(r1, c1).center());
+    QTest::mouseClick(vp, Qt::LeftButton, Qt::ShiftModifier, g->cellRect(r2, c2).center());
+  }
+  // The grid's cells as the ECU's map area (column order).
+  std::string griglia() const {
+    std::string t;
+    for (int c = 1; c <= 24; ++c)
+      for (int r = 1; r <= 23; ++r) t += static_cast<char>(g->TextMatrix(r, c).toInt());
+    return t;
+  }
+  std::string mappaEcu() { return ecutext::hexToBytes(dato("table map")); }
+  std::string voce(const char* marcatore, int n) const {
+    const ClsLingue& d = ModMain::Dizionario;
+    for (int i = 0; i <= d.UboundVoci(); ++i)
+      if (d.VoceDizionario(0, i) == marcatore) return d.VoceDizionario(d.IdLingua(), i + n);
+    return {};
+  }
+  std::string verifica(int n) const { return voce("[MDIFrm_Verifica]", n); }
+
+  rig::Cartella rig_;
+  rig::Ecusim ecu;
+  maps::FrmMatrix* p = nullptr;
+  gui::FlexGrid* g = nullptr;
+};
+
+TEST_F(MappaVerificataTest, AWriteWhoseAnswersFailTheirXorNamesThePieceAndTheGridShowsWhatTheEcuHolds) {
+  const std::string prima = mappaEcu();
+  ASSERT_EQ(griglia(), prima);
+  seleziona(1, 1, 3, 3);
+  // The ECU carries every try of the piece out; the bridge gets no sound
+  // answer and gives the link up.
+  dato("fault bad-xor cmd=0x13 always");
+  auto* piu = p->get<gui::KqButton>("CmdUp");
+  QTest::mouseClick(piu, Qt::LeftButton, {}, piu->rect().center());
+  ASSERT_EQ(ModMain::OperazioneRichiesta, 11);
+  mdi->Timer1_Timer();
+
+  ASSERT_EQ(testi().size(), 1u);
+  const std::string t = testi()[0];
+  EXPECT_EQ(t, verifica(7) + "\r\n" + verifica(8) + " 1 (1-5)\r\n" + verifica(11)) << t;
+  EXPECT_EQ(verifica(7).rfind("The gas map did not take", 0), 0u);
+  // The ECU took the edit all the same: once the link is back the grid
+  // shows it, whole.
+  const std::string ecuOra = mappaEcu();
+  EXPECT_NE(ecuOra, prima);
+  EXPECT_EQ(ModMain::RichiestaConnessione, 1);
+  connetti();
+  EXPECT_EQ(ModMain::SchedaCorrente, 12);
+  EXPECT_EQ(griglia(), ecuOra);
+  EXPECT_EQ(ModBlck::MappaInTesto(ModBlck::MappaIniezione), ecuOra);
+}
+
+TEST_F(MappaVerificataTest, AWholeMapPlusTwoCutByAPullShowsOnlyWhatTheEcuTook) {
+  const std::string prima = mappaEcu();
+  seleziona(1, 1, 23, 24);
+  ASSERT_EQ(g->RowSel() - g->Row() + 1, 23);
+  ASSERT_EQ(g->ColSel() - g->Col() + 1, 24);
+  // Two pieces of the five reach the ECU, then the cable is pulled.
+  dato("fault drop-after=2 cmd=0x13 mode=silent");
+  QTimer::singleShot(50, mdi.get(), [this] {
+    auto* d = dynamic_cast<maps::FrmEnterValue*>(mdi->FinestraCaricata("FrmEnterValue"));
+    ASSERT_NE(d, nullptr);
+    QLineEdit* e = d->TxtValue()->findChild<QLineEdit*>();
+    ASSERT_NE(e, nullptr);
+    QTest::keyClick(e, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(e, "2");
+    QTest::keyClick(e, Qt::Key_Return);
+  });
+  QTest::keyClick(g, Qt::Key_Return);
+  ASSERT_EQ(ModMain::OperazioneRichiesta, 11);
+  mdi->Timer1_Timer();
+
+  ASSERT_EQ(testi().size(), 1u);
+  const std::string t = testi()[0];
+  EXPECT_NE(t.find(voce("[MDIFrm_MappaInterrotta]", 2) + " 2 / 5"), std::string::npos) << t;
+  dato("fault clear");
+  dato("replug");
+  // The grid is the ECU's map: +2 in the two pieces it took, as it was in
+  // the others.
+  const std::string ecuOra = mappaEcu();
+  EXPECT_EQ(griglia(), ecuOra);
+  EXPECT_EQ(ecuOra.substr(220), prima.substr(220));
+  EXPECT_NE(ecuOra.substr(0, 220), prima.substr(0, 220));
+  EXPECT_TRUE(Fotografa(mdi.get(), "map-page-cut-write"));
+  Lingua(1);
+  p->CaricaLingua();
+  EXPECT_TRUE(Fotografa(mdi.get(), "map-page-cut-write-it"));
+}
+
+}  // namespace
