@@ -13,6 +13,7 @@
 #include "ecu/ModBlck.h"
 #include "ecu/ModBlckImmagine.h"
 #include "ecu/ModBlckProcedure.h"
+#include "gui/FiltriFile.h"
 #include "gui/FlexGrid.h"
 #include "gui/FormTimer.h"
 #include "gui/KqButton.h"
@@ -361,8 +362,8 @@ void FrmMappetta::Timer1_Timer() {
     const auto x = obd::NumeroVoce(get<gui::KqButton>(n)->Tag());
     return x && *x == 1;
   };
-  const std::string filtro = "Map Files (*.tun;*." + ModMain::EstensioneFileConfigurazione + ")|*.tun;*." +
-                             ModMain::EstensioneFileConfigurazione;
+  const std::string filtro = ModLingue::TestoProdotto(gui::NomeTipoFile(gui::TipoFile::Mappe)) + " (*.tun *." +
+                             ModMain::EstensioneFileConfigurazione + ")|*.tun;*." + ModMain::EstensioneFileConfigurazione;
   auto scegli = [&](bool salva) {
     // The busy marker keeps other pages from queueing while the dialog shows.
     OperazioneRichiesta = 104;

@@ -247,6 +247,11 @@ std::map<std::string, std::string> LeggiSezioni(const std::vector<std::string>& 
 std::string NotaSuUnaRiga(const std::string& nota);
 
 bool SalvaEcuSuFile(const std::string& percorso);
+// Why the last SalvaEcuSuFile returned false, for the user: the ECU could
+// not be read whole (the link), or the file could not be written. Either way
+// no file was created or changed.
+enum class EsitoSalvataggioEcu { Salvato, LetturaInterrotta, FileNonScritto };
+inline EsitoSalvataggioEcu UltimoSalvataggioEcu = EsitoSalvataggioEcu::Salvato;
 // True while the image holds edits made offline that no file holds: set by
 // the main window's offline operations, cleared by a save of the image and
 // once the full read of a connection has replaced the image.

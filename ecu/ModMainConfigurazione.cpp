@@ -343,6 +343,8 @@ void bloccoDaDefault(size_t i, const std::string& sezione)
 
 bool SalvaEcuSuFile(const std::string& percorso)
 {
+    // Every early return below is a read the link did not complete.
+    UltimoSalvataggioEcu = EsitoSalvataggioEcu::LetturaInterrotta;
     ModBlck::ModoDiretto modo;
     if (modo.Esito() != 0)
         return false;
@@ -451,7 +453,9 @@ bool SalvaEcuSuFile(const std::string& percorso)
     sez("[OBD_DATA_DAT3]", hex(grezzo(19)));
     sez("[OBD_ERR]", hex(grezzo(20)));
     sez("[OBD_INFO_ERR]", hex(grezzo(21)));
-    return scrivi(percorso, r);
+    const bool scritto = scrivi(percorso, r);
+    UltimoSalvataggioEcu = scritto ? EsitoSalvataggioEcu::Salvato : EsitoSalvataggioEcu::FileNonScritto;
+    return scritto;
 }
 
 // ---- Feature check ----

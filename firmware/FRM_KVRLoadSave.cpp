@@ -2,9 +2,11 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QPainter>
 #include <QPalette>
 #include <QPixmap>
+#include <QSortFilterProxyModel>
 #include <filesystem>
 #include <tuple>
 
@@ -16,6 +18,7 @@
 #include "ecu/ModMainModelli.h"
 #include "firmware/ModFileConfigurazione.h"
 #include "gui/ComboBox.h"
+#include "gui/FiltriFile.h"
 #include "gui/Frame.h"
 #include "gui/KqButton.h"
 #include "gui/Label.h"
@@ -85,18 +88,46 @@ bool visibile(const mainwindow::PaginaMDI& p, const char* nome) {
   return c && c->Visible();
 }
 
+// The dialogs leave out the configurations the logger keeps beside its logs,
+// as the page's own list does: they are no vehicle's file.
+class SenzaIstantaneeLog : public QSortFilterProxyModel {
+ public:
+  using QSortFilterProxyModel::QSortFilterProxyModel;
+
+ protected:
+  bool filterAcceptsRow(int riga, const QModelIndex& padre) const override {
+    const auto* m = qobject_cast<const QFileSystemModel*>(sourceModel());
+    if (!m) return true;
+    const QModelIndex i = m->index(riga, 0, padre);
+    return m->isDir(i) || !IstantaneaDiLog(prodotto(m->fileName(i)), ModMain::EstensioneFileConfigurazione);
+  }
+};
+
+QString dialogoFile(QWidget* owner, bool salvaFile, const QString& filtro) {
+  QFileDialog d(owner, QString(), QString::fromStdString(ModMain::CartellaDati), filtro);
+  // The list's filter works on the program's own dialog only.
+  d.setOption(QFileDialog::DontUseNativeDialog);
+  d.setProxyModel(new SenzaIstantaneeLog(&d));
+  if (salvaFile) {
+    // The save dialog asks before replacing a file; it adds the extension
+    // to a bare name itself, so it asks of the file that will be written.
+    d.setAcceptMode(QFileDialog::AcceptSave);
+    const QString e = interfaccia(ModMain::EstensioneFileConfigurazione);
+    if (filtro.section(QStringLiteral(";;"), 0, 0).endsWith(QStringLiteral("(*.") + e + QStringLiteral(")")))
+      d.setDefaultSuffix(e);
+  } else {
+    d.setFileMode(QFileDialog::ExistingFile);
+  }
+  return d.exec() == QDialog::Accepted && !d.selectedFiles().isEmpty() ? d.selectedFiles().constFirst() : QString();
+}
+
 }  // namespace
 
 FRM_KVRLoadSave::FRM_KVRLoadSave(QWidget* parent, const gui::FormsEnvironment& env)
     : mainwindow::PaginaMDI("FRM_KVRLoadSave", gui::kPageSize, parent, env) {
   setMarker("[FrmSalvaAprifile]");
   setKeyPreview(true);
-  ScegliFile = [](QWidget* owner, bool salvaFile, const QString& filtro) {
-    const QString cartella = QString::fromStdString(ModMain::CartellaDati);
-    // The save dialogs ask before replacing a file.
-    return salvaFile ? QFileDialog::getSaveFileName(owner, QString(), cartella, filtro)
-                     : QFileDialog::getOpenFileName(owner, QString(), cartella, filtro);
-  };
+  ScegliFile = dialogoFile;
   costruisci();
   setAutoFillBackground(true);
   QPalette pal = palette();
@@ -405,10 +436,9 @@ void FRM_KVRLoadSave::ElencaFile(const QString& costruttore) {
   l->Clear();
   // The configuration saved beside a data log ("walk1.vfl.cqn") is the
   // logger's, of no vehicle: its name would pass for a maker's.
-  const QString istantaneaLog = QStringLiteral(".vfl.") + interfaccia(ModMain::EstensioneFileConfigurazione);
   for (const std::string& n :
        ElencaFileDati(ModMain::CartellaDati, prodotto(costruttore), ModMain::EstensioneFileConfigurazione))
-    if (!interfaccia(n).endsWith(istantaneaLog, Qt::CaseInsensitive)) l->AddItem(interfaccia(n));
+    if (!IstantaneaDiLog(n, ModMain::EstensioneFileConfigurazione)) l->AddItem(interfaccia(n));
 }
 
 void FRM_KVRLoadSave::filtroTasti(int& KeyAscii) {
@@ -514,14 +544,19 @@ void FRM_KVRLoadSave::CmdOk_Click() {
 
 void FRM_KVRLoadSave::CmdCerca_Click() {
   const std::string& e = ModMain::EstensioneFileConfigurazione;
-  const QString filtro = QString::fromStdString("Config Files  (*." + e + ");;All Files  (*.*)");
+  const QString filtro = gui::FiltroDialogo(
+      {{gui::TipoFile::Configurazione, QStringLiteral("*.") + interfaccia(e)}, {gui::TipoFile::Tutti, {}}},
+      &dictionary());
   if (ModMain::OperazioneRichiesta != 0 && ModMain::StatoConnessione != 4) {
     messaggio(kVoceOccupata, gui::vbExclamation);
     return;
   }
   if (ModalitaArchivio == 1) {
     ModMain::NotaConfigurazione.clear();
-    const std::string percorso = ScegliFile ? prodotto(ScegliFile(this, true, filtro)) : std::string();
+    // A name without extension is still a configuration file: the list
+    // and the dialogs find configuration files by their extension.
+    const std::string scelto = ScegliFile ? prodotto(ScegliFile(this, true, filtro)) : std::string();
+    const std::string percorso = ConEstensione(scelto, e);
     if (percorso.empty()) return;
     if (!salva(percorso, fs::path(percorso).filename().string())) return;
     MostraPannello(0);
@@ -640,7 +675,9 @@ void FRM_KVRLoadSave::CmdReset_Click() {
 }
 
 void FRM_KVRLoadSave::CmdExport_Click() {
-  const QString p = ScegliFile ? ScegliFile(this, true, QStringLiteral("Text Files  (*.txt);;All Files  (*.*)")) : QString();
+  const QString filtro =
+      gui::FiltroDialogo({{gui::TipoFile::Testo, QStringLiteral("*.txt")}, {gui::TipoFile::Tutti, {}}}, &dictionary());
+  const QString p = ScegliFile ? ScegliFile(this, true, filtro) : QString();
   if (p.isEmpty()) return;
   platform::writeLines(prodotto(p), RigheDump());
 }

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <algorithm>
+#include <filesystem>
 
 #include "core/FileCodificati.h"
 #include "core/ModGlobFunct.h"
@@ -93,6 +94,18 @@ std::vector<std::string> ElencaFileDati(const std::string& cartella, const std::
     return A != B ? A < B : a < b;
   });
   return nomi;
+}
+
+bool IstantaneaDiLog(const std::string& nome, const std::string& estensione) {
+  const std::string n = maiuscolo(nome), e = maiuscolo(".vfl." + estensione);
+  return n.size() >= e.size() && n.compare(n.size() - e.size(), e.size(), e) == 0;
+}
+
+std::string ConEstensione(const std::string& percorso, const std::string& estensione) {
+  const std::filesystem::path p(percorso);
+  if (percorso.empty() || !p.has_filename() || p.has_extension() || p.filename() == "." || p.filename() == "..")
+    return percorso;
+  return percorso + "." + estensione;
 }
 
 bool NomeNellaCartella(const std::string& nome) {

@@ -40,6 +40,14 @@ std::vector<std::string> CostruttoriDaByte(const std::string& bytes);
 std::vector<std::string> ElencaFileDati(const std::string& cartella, const std::string& prefisso,
                                         const std::string& estensione);
 
+// The configuration the logger saves beside a data log ("walk1.vfl.cqn"),
+// in any case: the log's, of no vehicle.
+bool IstantaneaDiLog(const std::string& nome, const std::string& estensione);
+
+// A path whose file name has no extension gets `estensione`; any other is
+// kept as chosen.
+std::string ConEstensione(const std::string& percorso, const std::string& estensione);
+
 // True when `nome` names a plain file right inside `cartella` (no folder
 // part, not "." or "..").
 bool NomeNellaCartella(const std::string& nome);

@@ -84,16 +84,17 @@ bool KeyPreviewFilter::seenBefore(QObject* watched, const QKeyEvent* e) const {
   return w && previous && w->isAncestorOf(previous);
 }
 
-bool KeyPreviewFilter::listKeepsEscape(const QWidget& receiver, int type) {
-  // Esc on an open drop-down list (a popup) closes the list, and only the
-  // list: the form must not take it for its own Esc, which leaves the page.
-  // Its release comes after the list has closed, to the control beneath.
+bool KeyPreviewFilter::windowKeepsEscape(const QWidget& receiver, const Page* page, int type) {
+  // Esc on a window of its own over the form (an open drop-down list, a
+  // file dialog, a message box) closes that window, and only it: the form
+  // must not take it for its own Esc, which leaves the page. Its release
+  // comes after that window has closed, to the control beneath.
   if (type == QEvent::KeyPress) {
-    escapeOnPopup_ = receiver.window()->windowType() == Qt::Popup;
-    return escapeOnPopup_;
+    escapeElsewhere_ = page && receiver.window() != page->window();
+    return escapeElsewhere_;
   }
-  const bool kept = escapeOnPopup_;
-  escapeOnPopup_ = false;
+  const bool kept = escapeElsewhere_;
+  escapeElsewhere_ = false;
   return kept;
 }
 
@@ -110,7 +111,6 @@ bool KeyPreviewFilter::eventFilter(QObject* watched, QEvent* event) {
   lastReceiver_ = watched;
   if (again) return false;
   auto* w = qobject_cast<QWidget*>(watched);
-  if (w && ke->key() == Qt::Key_Escape && !ke->isAutoRepeat() && listKeepsEscape(*w, type)) return false;
   Page* page = nullptr;
   for (QWidget* p = w; p; p = p->parentWidget()) {
     if (auto* candidate = qobject_cast<Page*>(p); candidate && candidate->KeyPreview()) {
@@ -118,6 +118,7 @@ bool KeyPreviewFilter::eventFilter(QObject* watched, QEvent* event) {
       break;
     }
   }
+  if (w && ke->key() == Qt::Key_Escape && !ke->isAutoRepeat() && windowKeepsEscape(*w, page, type)) return false;
   if (!page) return false;
   const int shift = shiftMask(ke->modifiers());
   if (type == QEvent::KeyRelease) {

@@ -8,6 +8,8 @@ class QWidget;
 
 namespace gui {
 
+class Page;
+
 enum VbKey {
   vbKeyBack = 8, vbKeyTab = 9, vbKeyReturn = 13, vbKeyShift = 16, vbKeyControl = 17, vbKeyMenu = 18,
   vbKeyEscape = 27, vbKeySpace = 32, vbKeyPageUp = 33, vbKeyPageDown = 34, vbKeyEnd = 35,
@@ -38,14 +40,16 @@ class KeyPreviewFilter : public QObject {
 
  private:
   bool seenBefore(QObject* watched, const QKeyEvent* e) const;
-  // True for the press and the release of an Esc that an open list keeps.
-  bool listKeepsEscape(const QWidget& receiver, int type);
+  // True for the press and the release of an Esc that a window over the
+  // form (an open list, a dialog) keeps: the press went to another window
+  // than the form's.
+  bool windowKeepsEscape(const QWidget& receiver, const Page* page, int type);
 
   const QEvent* last_ = nullptr;
   int lastType_ = 0;
   int lastKey_ = 0;
   QObject* lastReceiver_ = nullptr;
-  bool escapeOnPopup_ = false;
+  bool escapeElsewhere_ = false;
 };
 
 }  // namespace gui

@@ -14,6 +14,7 @@
 #include "core/ModPipe.h"
 #include "ecu/LiveData.h"
 #include "gui/AnsiText.h"
+#include "gui/FiltriFile.h"
 #include "gui/Frame.h"
 #include "gui/KqButton.h"
 #include "gui/Label.h"
@@ -123,18 +124,20 @@ FrmLogger::FrmLogger(QWidget* parent, const gui::FormsEnvironment& env)
   // The data folder as it stands when the dialog opens.
   const auto dati = [] { return QString::fromStdString(ModMain::CartellaDati); };
   ScegliFileApri = [dati](QWidget* owner) {
-    return QFileDialog::getOpenFileName(owner, QString(), dati(), QStringLiteral("View Files  (*.vfl);;Text Files  (*.txt)"));
+    return QFileDialog::getOpenFileName(
+        owner, QString(), dati(), gui::FiltroDialogo({{gui::TipoFile::Registrazione, "*.vfl"}, {gui::TipoFile::Testo, "*.txt"}}));
   };
   ScegliFileSalva = [dati](QWidget* owner) {
     // The dialog adds the log's extension itself, so its question before
     // replacing a file is asked of the file that will be written.
-    QFileDialog d(owner, QString(), dati(), QStringLiteral("View Files  (*.vfl)"));
+    QFileDialog d(owner, QString(), dati(), gui::FiltroDialogo({{gui::TipoFile::Registrazione, "*.vfl"}}));
     d.setAcceptMode(QFileDialog::AcceptSave);
     d.setDefaultSuffix(QStringLiteral("vfl"));
     return d.exec() == QDialog::Accepted && !d.selectedFiles().isEmpty() ? d.selectedFiles().constFirst() : QString();
   };
   ScegliFileEsporta = [dati](QWidget* owner) {
-    return QFileDialog::getSaveFileName(owner, QString(), dati(), QStringLiteral("Mod Files (*.txt)"));
+    return QFileDialog::getSaveFileName(owner, QString(), dati(),
+                                        gui::FiltroDialogo({{gui::TipoFile::Esportazione, "*.txt"}}));
   };
   costruisci();
 

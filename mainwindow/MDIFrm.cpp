@@ -15,6 +15,7 @@
 #include "core/ModMain.h"
 #include "core/ModPipe.h"
 #include "ecu/ModBlck.h"
+#include "gui/FiltriFile.h"
 #include "gui/Twips.h"
 #include "mainwindow/GlobaliCollegamento.h"
 
@@ -83,7 +84,8 @@ MDIFrm::MDIFrm(OpzioniMDIFrm opzioni) : opzioni_(std::move(opzioni)) {
     if (piattaforma == QLatin1String("offscreen") || piattaforma == QLatin1String("minimal")) return QString();
     const QString e = QString::fromStdString(ModMain::EstensioneFileConfigurazione);
     return QFileDialog::getSaveFileName(owner, QString(), QString::fromStdString(ModMain::CartellaDati),
-                                        QStringLiteral("Config Files  (*.") + e + QStringLiteral(");;All Files  (*.*)"));
+                                        gui::FiltroDialogo({{gui::TipoFile::Configurazione, "*." + e},
+                                                            {gui::TipoFile::Tutti, {}}}));
   };
 }
 

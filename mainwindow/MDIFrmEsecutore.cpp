@@ -4,6 +4,7 @@
 // touched refreshed, and the code cleared or replaced by its follow-up.
 #include <algorithm>
 #include <exception>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <string>
@@ -11,6 +12,7 @@
 
 #include "core/ConfigIni.h"
 #include "core/MessageBoxSink.h"
+#include "core/ModGlobFunct.h"
 #include "core/ModMain.h"
 #include "ecu/ModBlck.h"
 #include "ecu/ModBlckProcedure.h"
@@ -264,8 +266,35 @@ void riga7(Esecuzione& e) {
   aggiornaPaginaMappa(e);
 }
 
+// A save that failed says why, which file, and what the file of that name
+// now holds: a bare "failed" leaves the installer guessing whether the
+// configuration is on disk. The writer never leaves half a file, so a file
+// there is the one of before.
+void avvisoSalvataggio(const Esecuzione& e, const std::string& percorso) {
+  const gui::TextSource& d = e.f.Dizionario();
+  const int lingua = d.IdLingua() < 0 ? 0 : d.IdLingua();
+  const int base = gui::findMarker(d, "[MDIFrm_SalvataggioFile]", 0);
+  auto voce = [&](int n) { return d.VoceDizionario(lingua, base + n); };
+  const bool interrotto = ModMain::UltimoSalvataggioEcu != ModMain::EsitoSalvataggioEcu::FileNonScritto;
+  std::string causa = voce(interrotto ? 1 : 6);
+  if (causa.empty()) causa = d.VoceDizionario(lingua, 29);
+  std::string testo = causa + "\r\n\r\n" + voce(2) + " " + percorso + "\r\n" +
+                      voce(ModGlobFunct::EsisteFile(percorso) ? 3 : 4);
+  if (interrotto) testo += "\r\n" + voce(5);
+  msgbox::show(msgbox::Icon::Warning, ModMain::TitoloProgramma, testo);
+}
+
 void riga8(Esecuzione& e) {
-  e.controlla(ModMain::SalvaEcuSuFile(ModMain::FileConfigurazioneDaSalvare));
+  const std::string percorso = ModMain::FileConfigurazioneDaSalvare;
+  if (!ModMain::SalvaEcuSuFile(percorso)) {
+    avvisoSalvataggio(e, percorso);
+    // The title named the file when the save was asked for: it must not
+    // go on naming a file that was never written.
+    if (ModMain::SuffissoTitolo == " - [" + std::filesystem::path(percorso).filename().string() + "] ") {
+      ModMain::SuffissoTitolo.clear();
+      e.f.AggiornaTitolo();
+    }
+  }
   ModMain::FileConfigurazioneDaSalvare.clear();
 }
 

@@ -23,6 +23,7 @@
 #include "platform/System.h"
 #include "platform/TextFile.h"
 #include "gui/CheckBox.h"
+#include "gui/FiltriFile.h"
 #include "gui/Frame.h"
 #include "gui/Image.h"
 #include "gui/KqButton.h"
@@ -148,7 +149,8 @@ FrmMisc::FrmMisc(QWidget* parent, const gui::FormsEnvironment& env)
   ScegliFileReplay = [](QWidget* owner) {
     // The runtime's filter "View Files  (*.vfl)|*.vfl|Text Files  (*.txt)|*.txt", first one chosen.
     return QFileDialog::getOpenFileName(owner, QString(), QString::fromStdString(ModMain::CartellaDati),
-                                        QStringLiteral("View Files  (*.vfl);;Text Files  (*.txt)"));
+                                        gui::FiltroDialogo({{gui::TipoFile::Registrazione, "*.vfl"},
+                                                            {gui::TipoFile::Testo, "*.txt"}}));
   };
   costruisci();
 

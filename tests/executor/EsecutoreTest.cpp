@@ -291,7 +291,9 @@ TEST_F(EsecutoreTest, FileCodesEmptyTheirNameAfterSuccessAndFailure) {
   ModMain::FileConfigurazioneDaSalvare = "/nonexistent/dir/out.cqn";
   esegui(8);
   const S t = testi();
-  EXPECT_EQ(std::count(t.begin(), t.end(), "Entry 29"), 2);
+  // The save's own box, naming the file it did not save.
+  ASSERT_EQ(t.size(), dopoCarica.size() + 1);
+  EXPECT_NE(t.back().find("/nonexistent/dir/out.cqn"), std::string::npos) << t.back();
   EXPECT_TRUE(ModMain::FileConfigurazioneDaSalvare.empty());
 }
 
