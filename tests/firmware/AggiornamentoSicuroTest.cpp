@@ -157,13 +157,19 @@ TEST_F(AggiornamentoSicuroTest, AnUpdateWhoseRestoreWasCutWritesTheSameBackupBac
   ASSERT_TRUE(backup);
   // The new firmware runs with the configuration it came with; the user
   // goes to the firmware page and updates once more instead of loading the
-  // backup.
+  // backup. The ECU answers as its firmware, so the page asks, saying when
+  // the backup was saved; the user has it written back.
   ModMain::RichiestaConnessione = 1;
   for (int i = 0; i < 6 && (i == 0 || ModMain::StatoConnessione != 2); ++i) mdi->Timer1_Timer();
   ASSERT_EQ(ModMain::StatoConnessione, 2);
   ASSERT_NE(dato("map 4,5"), "201");
   mdi->SelezioneScheda(13);
+  scatole.clear();
+  risposta = msgbox::No;
   ASSERT_EQ(aggiorna(), firmware::Esito::Riuscito) << firmware()->Messaggio().toStdString();
+  ASSERT_EQ(testi().size(), 1u);
+  EXPECT_EQ(testi()[0].rfind(ModLingue::TestoProdotto(t(62)) + " ", 0), 0u) << testi()[0];
+  EXPECT_NE(testi()[0].find(ModLingue::TestoProdotto(t(65))), std::string::npos);
   EXPECT_EQ(firmware()->Messaggio(), "\n" + t(21) + "\n" + t(47));
   fotografa(firmware(), "firmware-restored");
   EXPECT_EQ(dato("map 4,5"), "201");
