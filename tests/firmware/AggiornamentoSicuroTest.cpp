@@ -150,9 +150,18 @@ TEST_F(AggiornamentoSicuroTest, AnUpdateWhoseRestoreWasCutWritesTheSameBackupBac
   dato("cb 3=77");
   connetti();
   if (HasFatalFailure()) return;
-  primoAggiornamentoInterrotto("drop-after=1 cmd=0x13 mode=silent");
-  if (HasFatalFailure()) return;
-  EXPECT_EQ(firmware()->UltimoEsito(), firmware::Esito::ClasseC);
+  // In Italian: the advice after the cut names the copy in the user's folder.
+  lingua(1);
+  dato("fault drop-after=1 cmd=0x13 mode=silent");
+  ASSERT_EQ(aggiorna(), firmware::Esito::ClasseC);
+  EXPECT_TRUE(firmware()->Messaggio().startsWith("\n" + t(19) + "\n" + t(20) + "\n" +
+                                                 QString::fromStdString(ModMain::CartellaDati)))
+      << firmware()->Messaggio().toStdString();
+  fotografa(firmware(), "firmware-restore-cut-it");
+  lingua(0);
+  dato("fault clear");
+  ASSERT_EQ(comandi.request("replug").rfind("OK", 0), 0u);
+  annulla();
   const auto backup = platform::readFileBytes(ModMain::FileBackupConfigurazione);
   ASSERT_TRUE(backup);
   // The new firmware runs with the configuration it came with; the user
