@@ -279,9 +279,10 @@ QString FrmFirmware::TestoEsito(const DettagliAggiornamento& d) const {
     }
     case Esito::ClasseB: return a + T(17) + a + T(18);
     case Esito::ClasseC:
-      if (d.configurazione == Configurazione::Predefinita) return a + T(19) + a + T(50);
-      return a + T(19) + a + T(20) + a +
-             percorso(d.copiaDaAprire.empty() ? ModMain::FileBackupConfigurazione : d.copiaDaAprire);
+      // The backup's copy in the user's folder, which the files page lists
+      // and opens; without one, any configuration the user has.
+      if (d.copiaDaAprire.empty()) return a + T(19) + a + T(50);
+      return a + T(19) + a + T(20) + a + percorso(d.copiaDaAprire);
   }
   return {};
 }

@@ -638,7 +638,8 @@ Esito EseguiAggiornamento(VistaAggiornamento& v, const OpzioniAggiornamento& opz
         if (scritto2 && obdAcceso && b2 && b2->Valori.size() > 2) b2->Valori[2] |= 0x04;
         if (!scritto2 || !scriviBlocco2()) fallisce(Esito::ClasseC);
       }
-      if (!caricato)
+      // Unless the file itself was refused, the user gets a copy to open.
+      if (!ok() && ModMain::UltimoFileRifiutato.stato == ModMain::StatoFileConfigurazione::Integro)
         if (const auto bytes = platform::readFileBytes(FileBackupConfigurazione)) d.copiaDaAprire = CopiaBackupNeiDati(*bytes);
       d.configurazione = daSospeso ? Configurazione::DaSospeso : Configurazione::Riportata;
     } else if (ModGlobFunct::EsisteFile(ModMain::FileDefaultGpl)) {
