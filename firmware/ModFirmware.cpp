@@ -626,11 +626,10 @@ Esito EseguiAggiornamento(VistaAggiornamento& v, const OpzioniAggiornamento& opz
       ModMain::OperazioneRichiesta = 18;
       // A backup that could not be written back is said, never hidden
       // behind a success: a copy the files page lists and opens is named.
-      const bool caricato = ModMain::ScriviFileSuEcu(FileBackupConfigurazione, true);
-      if (!caricato) fallisce(Esito::ClasseC);
+      if (!ModMain::ScriviFileSuEcu(FileBackupConfigurazione, true)) fallisce(Esito::ClasseC);
       ModBlck::Pausa(50000);
       std::string riga;
-      if (caricato && ModMain::LeggiValoreSezione(FileBackupConfigurazione, "[BLK_2]", riga) && rispostaBlocco2(riga)) {
+      if (ModMain::LeggiValoreSezione(FileBackupConfigurazione, "[BLK_2]", riga) && rispostaBlocco2(riga)) {
         BloccoEcu* b2 = blocco(2);
         if (b2 && b2->Valori.size() > 9) b2->Valori[9] |= 0x8000;
         std::string letto;
