@@ -135,16 +135,17 @@ ErroreImmagine VerificaRigheFirmware(const std::vector<std::string>& righe, cons
       ++i;  // its value line: read by the loader
       continue;
     }
-    // Only the S2 records are loaded: an image holding records of other
-    // address sizes, or anything after its end, is not the firmware the
-    // loader would build.
+    // Anything after the end record is not the firmware the loader builds.
     const char tipo = riga.size() >= 2 && riga[0] == 'S' ? riga[1] : '\0';
-    if (fine || byteIndirizzo(tipo) == 0 || tipo == '1' || tipo == '3') return difetto(DifettoImmagine::NonRecord, i);
+    if (fine || byteIndirizzo(tipo) == 0) return difetto(DifettoImmagine::NonRecord, i);
     int64_t indirizzo = 0;
     std::string contenuto;
     if (!leggiRecord(riga, indirizzo, contenuto)) return difetto(DifettoImmagine::RecordDanneggiato, i);
-    if (tipo == '2') {
-      for (size_t k = 0; k < contenuto.size(); ++k)
+    // The loader stores a data record by its first address and passes over
+    // one that starts outside the zones (it is never flashed), so only a
+    // record that starts inside and runs out of them is at fault.
+    if (tipo == '2' && IndirizzoInZona(static_cast<int32_t>(indirizzo), zone)) {
+      for (size_t k = 1; k < contenuto.size(); ++k)
         if (!IndirizzoInZona(static_cast<int32_t>(indirizzo + static_cast<int64_t>(k)), zone))
           return difetto(DifettoImmagine::FuoriZona, i);
       dati = true;
@@ -210,6 +211,7 @@ std::string LeggiIdFirmware(int32_t tipoHardware) {
   }
   ErroreImmagine& e = UltimoDifettoImmagine;
   e = {};
+  RigheImmagineFirmware.clear();
   std::vector<std::string> righe;
   const auto bytes = ModGlobFunct::EsisteFile(file) ? platform::readFileBytes(file) : std::nullopt;
   if (bytes) {
@@ -234,6 +236,7 @@ std::string LeggiIdFirmware(int32_t tipoHardware) {
     e.difetto = DifettoImmagine::IdentificazioneIllegibile;
     return kIdFirmwareNonValido;
   }
+  RigheImmagineFirmware = std::move(righe);
   return id;
 }
 

@@ -8,8 +8,9 @@
 //
 // The whole image is checked before its identification is given: every
 // line a well-formed record with a good checksum (or the identification
-// address line), every data record inside the flash zones, and the end
-// record present. An image that fails gives the identification of 36 "0"
+// address line), no data record that starts inside the flash zones and runs
+// out of them (one that starts outside is passed over, as the loader does),
+// and the end record present. An image that fails gives the identification of 36 "0"
 // and leaves the reason in UltimoDifettoImmagine, so a damaged, cut or
 // foreign file is never offered for flashing and the page can say why.
 #include <array>
@@ -42,9 +43,9 @@ enum class DifettoImmagine {
   FileMancante,              // no file and no embedded image
   NonRecord,                 // a line that is no record of an S2 image
   RecordDanneggiato,         // wrong byte count, checksum or hex digits
-  FuoriZona,                 // a data record outside the flash zones
+  FuoriZona,                 // a data record that runs out of the flash zones
   FineMancante,              // no end record: the file is cut short
-  NessunRecord,              // no data record at all (an empty file)
+  NessunRecord,              // no data record in the flash zones (an empty file)
   ZoneIllegibili,            // the zone file cannot be read
   IdentificazioneIllegibile, // nothing readable at the identification address
   AltroProdotto,             // another product's or generation's image
@@ -57,6 +58,10 @@ struct ErroreImmagine {
 };
 // The outcome of the last LeggiIdFirmware.
 inline ErroreImmagine UltimoDifettoImmagine;
+// The lines of the image the last LeggiIdFirmware accepted (none when it
+// refused one): the zones an update erases come from the very lines that
+// built the DatiFlash it writes, never from a second read of the file.
+inline std::vector<std::string> RigheImmagineFirmware;
 
 // The whole-image check over image lines, against the zones.
 ErroreImmagine VerificaRigheFirmware(const std::vector<std::string>& righe, const TabellaZone& zone);

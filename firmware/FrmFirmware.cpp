@@ -1,5 +1,6 @@
 #include "firmware/FrmFirmware.h"
 
+#include <QHideEvent>
 #include <QPalette>
 #include <QPointer>
 #include <filesystem>
@@ -7,6 +8,7 @@
 #include "core/ModLingue.h"
 #include "core/ModMain.h"
 #include "core/ModPipe.h"
+#include "ecu/ModBlck.h"
 #include "ecu/ModMainEcu.h"
 #include "gui/KqButton.h"
 #include "gui/Label.h"
@@ -169,6 +171,15 @@ QString FrmFirmware::ImmagineRifiutata(const ModMain::ErroreImmagine& e, const s
 void FrmFirmware::CaricaVersioneCentralina(const std::string& E, const std::string& F) {
   DidascaliaControllo("LblRelEcu_Val", -1, QString::fromStdString(ModMain::VersioneInTesto(E)));
   DidascaliaControllo("LblRelFle_Val", -1, QString::fromStdString(ModMain::VersioneInTesto(F)));
+  const bool boot = !ModMain::IdentitaBoot.empty() && E == ModMain::IdentitaBoot;
+  // The outcome of the update just run is not replaced by the advice the
+  // reconnection after it brings.
+  const QString esito = esitoInVista_ ? Messaggio() : QString();
+  ConsigliaVersione(E, F, boot);
+  if (esitoInVista_) messaggio(esito);
+}
+
+void FrmFirmware::ConsigliaVersione(const std::string& E, const std::string& F, bool boot) {
   const QString a = QStringLiteral("\n");
   // An image that is not whole, or not this product's and generation's, is
   // never offered, whatever its version says.
@@ -179,7 +190,6 @@ void FrmFirmware::CaricaVersioneCentralina(const std::string& E, const std::stri
     abilita("CmdCancel", false);
     return;
   }
-  const bool boot = !ModMain::IdentitaBoot.empty() && E == ModMain::IdentitaBoot;
   switch (ConfrontaVersioni(E, F, ModMain::IdentitaBoot)) {
     case Confronto::NessunaImmagine:
       messaggio(QStringLiteral("---"));
@@ -219,7 +229,10 @@ void FrmFirmware::CaricaVersioneCentralina(const std::string& E, const std::stri
   abilita("CmdCancel", false);
 }
 
-void FrmFirmware::CmdUpdate_Click() { ModMain::RichiestaFirmware = 1; }
+void FrmFirmware::CmdUpdate_Click() {
+  esitoInVista_ = false;
+  ModMain::RichiestaFirmware = 1;
+}
 
 void FrmFirmware::CmdOk_Click() {
   // Only in the update state, and never twice at once.
@@ -230,34 +243,78 @@ void FrmFirmware::CmdOk_Click() {
   messaggio(QStringLiteral("\n") + T(51));
   DettagliAggiornamento d;
   esito_ = EseguiAggiornamento(*this, o, &d);
-  const QString a = QStringLiteral("\n");
-  switch (esito_) {
-    case Esito::Riuscito:
-      messaggio(a + T(21) + (d.configurazione == Configurazione::DaSospeso     ? a + T(47)
-                             : d.configurazione == Configurazione::Predefinita ? a + T(48)
-                                                                               : QString()));
-      finestreEsterne(true, true, true);
-      ModMain::RichiestaFirmware = 2;
-      return;
-    case Esito::ClasseA:
-      // Once the erase went out, or on a boot loader, the ECU is not as it
-      // was before a working firmware: only the advice to update again holds.
-      if (!d.sospesoIlleggibile.empty())
-        messaggio(a + T(53) + a + QString::fromStdString(d.sospesoIlleggibile) + a + T(54));
-      else if (d.flashToccata) messaggio(a + T(17) + a + T(18));
-      else messaggio(a + T(15) + a + (d.boot ? T(18) : T(16)));
-      break;
-    case Esito::ClasseB: messaggio(a + T(17) + a + T(18)); break;
-    case Esito::ClasseC:
-      messaggio(a + T(19) + a + (d.configurazione == Configurazione::Predefinita ? T(50) : T(20)));
-      break;
+  messaggio(TestoEsito(d));
+  esitoInVista_ = true;
+  if (esito_ == Esito::Riuscito) {
+    finestreEsterne(true, true, true);
+    ModMain::RichiestaFirmware = 2;
+    return;
   }
   abilita("CmdCancel", true);
+}
+
+QString FrmFirmware::TestoEsito(const DettagliAggiornamento& d) const {
+  const QString a = QStringLiteral("\n");
+  auto percorso = [](const std::string& p) { return ModLingue::TestoInterfaccia(p); };
+  switch (esito_) {
+    case Esito::Riuscito:
+      return a + T(21) + (d.configurazione == Configurazione::DaSospeso     ? a + T(47)
+                          : d.configurazione == Configurazione::Predefinita ? a + T(48)
+                                                                            : QString());
+    case Esito::ClasseA: {
+      const std::string E = ModBlck::BlocchiEcu.empty() ? std::string() : ModBlck::BlocchiEcu[0].RispostaGrezza;
+      if (!d.immagine.valida()) return ImmagineRifiutata(d.immagine, ModMain::FirmwareAtteso, E);
+      if (!d.sospesoIlleggibile.empty()) return a + T(53) + a + percorso(d.sospesoIlleggibile) + a + T(54);
+      if (!d.cartellaNonScrivibile.empty()) return a + T(55) + a + percorso(d.cartellaNonScrivibile) + a + T(56);
+      if (!d.backupIllegibile.empty()) return a + T(57) + a + percorso(d.backupIllegibile) + a + T(58);
+      // Once the erase went out, or on a boot loader, the ECU is not as it
+      // was before a working firmware: only the advice to update again holds.
+      if (d.flashToccata) return a + T(17) + a + T(18);
+      if (d.boot) return a + T(15) + a + T(18);
+      // Unchanged only when read so; after the request into programming
+      // mode the ECU may wait there, with its backup kept for it.
+      if (d.ecuInvariata) return a + T(15) + a + T(16);
+      if (d.programmazione) return a + T(59) + a + T(60);
+      return a + T(15) + a + T(61);
+    }
+    case Esito::ClasseB: return a + T(17) + a + T(18);
+    case Esito::ClasseC:
+      // The backup's copy in the user's folder, which the files page lists
+      // and opens; without one, any configuration the user has.
+      if (d.copiaDaAprire.empty()) return a + T(19) + a + T(50);
+      return a + T(19) + a + T(20) + a + percorso(d.copiaDaAprire);
+  }
+  return {};
+}
+
+QString FrmFirmware::DomandaSospeso(const std::string& quando, bool senzaSeriale) const {
+  const QString a = QStringLiteral("\n");
+  return T(62) + QStringLiteral(" ") + QString::fromStdString(quando) + QStringLiteral(" ") + T(63) +
+         (senzaSeriale ? a + T(64) : QString()) + a + a;
+}
+
+bool FrmFirmware::TieniConfigurazioneEcu(const std::string& quando, bool senzaSeriale) {
+  const QString a = QStringLiteral("\n");
+  const QString t = DomandaSospeso(quando, senzaSeriale) + T(65) + a + T(66) + a + T(67) + a + a + T(68);
+  return gui::MsgBox(ModLingue::TestoProdotto(t), gui::vbYesNo + gui::vbQuestion, ModMain::TitoloProgramma) != gui::vbNo;
+}
+
+bool FrmFirmware::RiscriviSenzaSeriale(const std::string& quando) {
+  const QString a = QStringLiteral("\n");
+  const QString t = DomandaSospeso(quando, true) + T(69) + a + T(70) + a + T(71);
+  return gui::MsgBox(ModLingue::TestoProdotto(t), gui::vbYesNo + gui::vbQuestion, ModMain::TitoloProgramma) == gui::vbYes;
+}
+
+void FrmFirmware::hideEvent(QHideEvent* e) {
+  PaginaMDI::hideEvent(e);
+  // Another page chosen: the user has moved on from the outcome.
+  if (!e->spontaneous()) esitoInVista_ = false;
 }
 
 void FrmFirmware::CmdCancel_Click() {
   // Everything the update switched off comes back, the main-sections strip
   // too: the user must be able to leave the page after a failure.
+  esitoInVista_ = false;
   finestreEsterne(true, true, true);
   MostraBarra(false);
   TestoAvanzamento(0);

@@ -39,6 +39,11 @@ class FrmFirmware : public mainwindow::PaginaMDI, public VistaAggiornamento {
   bool BarraVisibile() const override;
   void Disabilita() override;
   void AvvisoNessunIndirizzo() override;
+  bool TieniConfigurazioneEcu(const std::string& quando, bool senzaSeriale) override;
+  bool RiscriviSenzaSeriale(const std::string& quando) override;
+
+ protected:
+  void hideEvent(QHideEvent* e) override;
 
  private:
   void costruisci();
@@ -48,8 +53,18 @@ class FrmFirmware : public mainwindow::PaginaMDI, public VistaAggiornamento {
   void abilita(const char* nome, bool on);
   // The strips and the changeover panel the update switches off.
   void finestreEsterne(bool strisce, bool sezioni, bool commutatore);
+  // The advice and the buttons for the ECU's firmware E against the image's F.
+  void ConsigliaVersione(const std::string& E, const std::string& F, bool boot);
+  // The outcome of an update for the message label.
+  QString TestoEsito(const DettagliAggiornamento& d) const;
+  // The question about a backup an interrupted update kept, saved at
+  // `quando`: +62, the time, +63, and +64 for a blank production record.
+  QString DomandaSospeso(const std::string& quando, bool senzaSeriale) const;
 
   Esito esito_ = Esito::Riuscito;
+  // An update's outcome stays on the page, through the reconnection that
+  // follows it, until the user moves on.
+  bool esitoInVista_ = false;
 };
 
 }  // namespace firmware

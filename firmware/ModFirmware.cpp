@@ -6,6 +6,8 @@
 #include <ctime>
 #include <filesystem>
 
+#include <sys/stat.h>
+
 #include "core/FileCodificati.h"
 #include "core/ModGlobFunct.h"
 #include "core/ModMain.h"
@@ -297,12 +299,49 @@ std::string SerialeProduzione(const std::string& r) {
   // client, line); the cylinder count and the hardware bits after them are
   // settings that change.
   if (!ModBlck::RispostaBenFormata(r) || r.size() < 5 + 12 + 1) return {};
-  return ModGlobFunct::StringaInHex(r.substr(5, 12));
+  const std::string parole = r.substr(5, 12);
+  // A record never written tells one ECU from no other.
+  if (parole == std::string(12, '\0') || parole == std::string(12, '\xFF')) return {};
+  return ModGlobFunct::StringaInHex(parole);
 }
 
 std::string FileInSospeso(const std::string& seriale) {
   const fs::path p(ModMain::FileBackupConfigurazione);
-  return (p.parent_path() / (p.stem().string() + "-" + seriale + ".pen")).string();
+  return (p.parent_path() / (p.stem().string() + "-" + (seriale.empty() ? "noserial" : seriale) + ".pen")).string();
+}
+
+void RitiraInSospeso(const std::string& seriale) {
+  const fs::path p(FileInSospeso(seriale));
+  std::error_code ec;
+  if (!fs::is_regular_file(p, ec)) return;
+  fs::path dest;
+  do dest = p.parent_path() / (p.stem().string() + "-" + dataOra() + p.extension().string());
+  while (fs::exists(dest, ec));
+  fs::rename(p, dest, ec);
+}
+
+void RitiraInSospesoEcuCollegata() {
+  const BloccoEcu* b5 = blocco(5);
+  const std::string seriale = b5 ? SerialeProduzione(b5->RispostaGrezza) : std::string();
+  if (!seriale.empty()) RitiraInSospeso(seriale);
+}
+
+void InstallaRitiroInSospeso() { ModMain::ConfigurazioneVerificata = [] { RitiraInSospesoEcuCollegata(); }; }
+
+std::string CopiaBackupNeiDati(const std::string& configurazione) {
+  if (ModMain::CartellaDati.empty() || ModMain::EstensioneFileConfigurazione.empty()) return {};
+  // Maker and model as the files page splits a name: what the file is, and
+  // when the update saved it.
+  std::string quando = dataOra().substr(0, 13);
+  quando[8] = ' ';
+  const fs::path cartella(ModMain::CartellaDati);
+  const std::string nome = "UPDATE BACKUP_" + quando + "__." + ModMain::EstensioneFileConfigurazione;
+  std::string percorso = (cartella / nome).string();
+  std::error_code ec;
+  for (int n = 2; fs::exists(percorso, ec); ++n)
+    percorso = (cartella / ("UPDATE BACKUP_" + quando + "__" + std::to_string(n) + "." +
+                            ModMain::EstensioneFileConfigurazione)).string();
+  return platform::writeFileBytes(percorso, configurazione) ? percorso : std::string();
 }
 
 namespace {
@@ -310,7 +349,6 @@ constexpr char kTestaObd[] = "[OBD]\r\n";
 }  // namespace
 
 bool LeggiInSospeso(const std::string& seriale, bool& obd, std::string& configurazione) {
-  if (seriale.empty()) return false;
   const auto bytes = platform::readFileBytes(FileInSospeso(seriale));
   const size_t testa = sizeof kTestaObd - 1;
   if (!bytes || bytes->size() < testa + 3 || bytes->compare(0, testa, kTestaObd) != 0) return false;
@@ -322,14 +360,14 @@ bool LeggiInSospeso(const std::string& seriale, bool& obd, std::string& configur
 bool ScriviInSospeso(const std::string& seriale, bool obd, const std::string& configurazione) {
   // Not even one that cannot be read is replaced.
   std::error_code ec;
-  return !seriale.empty() && !fs::exists(FileInSospeso(seriale), ec) &&
+  return !fs::exists(FileInSospeso(seriale), ec) &&
          platform::writeFileBytes(FileInSospeso(seriale), std::string(kTestaObd) + (obd ? "1" : "0") + "\r\n" + configurazione);
 }
 
 bool EraseAllFlash(VistaAggiornamento& vista, bool* inviata) {
   if (inviata) *inviata = false;
-  const ZoneDaCancellare z =
-      ZoneDegliIndirizzi(CaricaAdrFlash(FileFirmwareDelTipo(ModMain::TipoHardware)), ModMain::ZoneFlash);
+  // The zones of the image that is written, as the loader read it.
+  const ZoneDaCancellare z = ZoneDegliIndirizzi(IndirizziDaRighe(ModMain::RigheImmagineFirmware), ModMain::ZoneFlash);
   if (z.nessunIndirizzo) {
     vista.AvvisoNessunIndirizzo();
     return false;
@@ -345,11 +383,69 @@ std::string WriteMemoryToTab(int32_t indirizzo) {
   return transazione(c.trama) ? "%OK" : "%KO";
 }
 
+namespace {
+
+// After a stop, whether the ECU answers as its firmware: a boot loader (or
+// an ECU waiting in programming mode) gives its short boot identity, a cut
+// cable nothing. A link the bridge gave up on is opened again once.
+bool rispondeInRun(int32_t porta) {
+  const std::string r = richiesta(0);
+  if (r.size() < 5) return false;
+  for (int tentativo = 0; tentativo < 2; ++tentativo) {
+    const int esito = ModPipe::InviaComando(6, r, ModBlck::AttesaPipeUsec);
+    const std::string& a = ModPipe::UltimaRisposta;
+    if (esito == ModPipe::kRispostaOk && ModPipe::StatoRisposta == 1)
+      return ModBlck::RispostaBenFormata(a) && a.size() > 6 && static_cast<uint8_t>(a[3]) == static_cast<uint8_t>(r[3]) &&
+             a[4] == 0;
+    if (esito == ModPipe::kRispostaOk)
+      ModPipe::InviaComando(3, std::string(1, static_cast<char>(porta & 0xFF)), ModBlck::AttesaPipeUsec);
+  }
+  return false;
+}
+
+// Room for a backup, its pending copy and a dated copy in the folder: a
+// folder that is read-only or on a full disk refuses it.
+bool cartellaScrivibile(const fs::path& cartella) {
+  const fs::path prova = cartella / ".qn-write-check";
+  const bool ok = platform::writeFileBytes(prova.string(), std::string(64 * 1024, ' '));
+  std::error_code ec;
+  fs::remove(prova, ec);
+  return ok;
+}
+
+// The check the restore applies to the backup, on lines already read.
+bool backupIntegro(const std::vector<std::string>& righe) {
+  return ModMain::PreparaCaricamento(righe, ModMain::FileBackupConfigurazione, true).valido;
+}
+
+// When a file was last written, as the page shows it.
+std::string quandoScritto(const std::string& file) {
+  struct stat st {};
+  if (::stat(file.c_str(), &st) != 0) return {};
+  std::tm tm{};
+  localtime_r(&st.st_mtime, &tm);
+  char buf[32];
+  std::strftime(buf, sizeof buf, "%d/%m/%Y %H:%M", &tm);
+  return buf;
+}
+
+}  // namespace
+
 Esito EseguiAggiornamento(VistaAggiornamento& v, const OpzioniAggiornamento& opzioni, DettagliAggiornamento* dettagli) {
   using ModMain::FileBackupConfigurazione;
   DettagliAggiornamento nulli;
   DettagliAggiornamento& d = dettagli ? *dettagli : nulli;
   d = {};
+  // The image is read and checked once, now, and exactly that is flashed: a
+  // file replaced since the page compared it is never half used.
+  ModMain::FirmwareAtteso = ModMain::LeggiIdFirmware(ModMain::TipoHardware);
+  d.immagine = ControllaImmagine(ModMain::FirmwareAtteso, ModMain::TipoHardware);
+  if (!d.immagine.valida()) {
+    d.ecuInvariata = true;
+    v.Disabilita();
+    return Esito::ClasseA;
+  }
+
   // 1. The two-state link setting, kept for the end; an empty answer is 0.
   uint8_t linea = 0;
   if (opzioni.impostazioneLinea) {
@@ -376,6 +472,8 @@ Esito EseguiAggiornamento(VistaAggiornamento& v, const OpzioniAggiornamento& opz
     if (esito == Esito::Riuscito) esito = e;
   };
   auto ok = [&] { return esito == Esito::Riuscito; };
+  // Until something that changes the ECU goes out, a stop leaves it as it was.
+  bool scritto = false;
 
   // 4. Production data. A failed read leaves block 5 as it was: nothing
   // could be written back from it, and the update stops.
@@ -389,22 +487,36 @@ Esito EseguiAggiornamento(VistaAggiornamento& v, const OpzioniAggiornamento& opz
     fallisce(Esito::ClasseA);
   }
   // A backup an interrupted update left for this very ECU is what it must
-  // get back: what it holds now is its boot loader, a half-written flash or
-  // a configuration the restore did not finish.
+  // get back when what it holds now is its boot loader, a half-written
+  // flash or a configuration the restore did not finish; an ECU that
+  // answers as its firmware may hold later work, so its user chooses.
   const std::string seriale = SerialeProduzione(b5);
+  const std::string fileSospeso = FileInSospeso(seriale);
   bool obdSospeso = false;
   std::string sospeso;
-  const bool daSospeso = ok() && LeggiInSospeso(seriale, obdSospeso, sospeso);
-  if (ok() && !daSospeso && !seriale.empty()) {
-    // A pending backup there but damaged may be the only copy of the car's
-    // configuration: neither a new backup nor the default goes over it.
-    std::error_code ec;
-    if (const std::string file = FileInSospeso(seriale); fs::exists(file, ec)) {
-      d.sospesoIlleggibile = file;
+  bool daSospeso = false;
+  bool ritiraVecchio = false;
+  std::error_code ec;
+  if (ok() && fs::exists(fileSospeso, ec)) {
+    // One that cannot be read or is not whole may be the only copy of the
+    // car's configuration: neither a new backup nor the default goes over
+    // it, and nothing is sent.
+    if (!LeggiInSospeso(seriale, obdSospeso, sospeso) || !backupIntegro(ModBlck::RigheTesto(sospeso))) {
+      d.sospesoIlleggibile = fileSospeso;
       fallisce(Esito::ClasseA);
+    } else if (salvabile) {
+      const bool tieni = v.TieniConfigurazioneEcu(quandoScritto(fileSospeso), seriale.empty());
+      daSospeso = !tieni;
+      ritiraVecchio = tieni;
+    } else {
+      daSospeso = !seriale.empty() || v.RiscriviSenzaSeriale(quandoScritto(fileSospeso));
     }
   }
   const bool riporta = daSospeso || salvabile;
+  if (ok() && riporta && !cartellaScrivibile(fs::path(FileBackupConfigurazione).parent_path())) {
+    d.cartellaNonScrivibile = fs::path(FileBackupConfigurazione).parent_path().string();
+    fallisce(Esito::ClasseA);
+  }
 
   // 5. The OBD flag goes off for the reflash, so the backup holds it off:
   // what the vehicle had is noted here and given back at the restore.
@@ -416,24 +528,39 @@ Esito EseguiAggiornamento(VistaAggiornamento& v, const OpzioniAggiornamento& opz
     if (b2 && b2->Valori.size() > 2 && (b2->Valori[2] & 0x04) != 0) {
       if (!daSospeso) obdAcceso = true;
       b2->Valori[2] &= ~0x04;
+      scritto = true;
       if (scriviBlocco2()) obdSpento = true;
       else fallisce(Esito::ClasseA);
     }
   }
+  // What cannot be written there is said with the folder, not as an ECU
+  // that did not answer.
+  auto nonScritto = [&] {
+    if (!cartellaScrivibile(fs::path(FileBackupConfigurazione).parent_path()))
+      d.cartellaNonScrivibile = fs::path(FileBackupConfigurazione).parent_path().string();
+    fallisce(Esito::ClasseA);
+  };
   if (riporta && ok()) {
     ConservaBackup(FileBackupConfigurazione, opzioni.copieBackup);
-    if (daSospeso) {
-      // The pending backup goes into the backup file, where the restore and
-      // the page's advice expect it; it is never saved over.
-      if (!platform::writeFileBytes(FileBackupConfigurazione, sospeso)) fallisce(Esito::ClasseA);
-    } else if (!ModMain::SalvaEcuSuFile(FileBackupConfigurazione)) {
+    // The ECU's own configuration is saved first, whichever is written back.
+    if (salvabile && !ModMain::SalvaEcuSuFile(FileBackupConfigurazione)) nonScritto();
+    if (ok() && daSospeso) {
+      // The pending backup goes into the backup file, where the restore
+      // expects it; it is never saved over.
+      if (salvabile) ConservaBackup(FileBackupConfigurazione, opzioni.copieBackup);
+      if (!platform::writeFileBytes(FileBackupConfigurazione, sospeso)) nonScritto();
+    }
+    // What is written back is checked as the restore reads it, from the
+    // disk, before the ECU is asked into programming mode.
+    if (ok() && !backupIntegro(ModBlck::LeggiFileTesto(FileBackupConfigurazione))) {
+      d.backupIllegibile = FileBackupConfigurazione;
       fallisce(Esito::ClasseA);
-    } else {
+    }
+    if (ok() && !daSospeso) {
+      if (ritiraVecchio) RitiraInSospeso(seriale);
       const auto salvato = platform::readFileBytes(FileBackupConfigurazione);
       sospesoNuovo = salvato && ScriviInSospeso(seriale, obdAcceso, *salvato);
-      // Without a serial there is nothing to tie the backup to; the update
-      // goes on as before.
-      if (!sospesoNuovo && !seriale.empty()) fallisce(Esito::ClasseA);
+      if (!sospesoNuovo) nonScritto();
     }
   }
 
@@ -445,17 +572,23 @@ Esito EseguiAggiornamento(VistaAggiornamento& v, const OpzioniAggiornamento& opz
   }
   // An update that stops before the programming leaves the ECU its own
   // firmware and configuration: the OBD flag goes back as the vehicle had it.
+  bool obdRimesso = !obdSpento;
   if (!ok() && obdSpento) {
     if (BloccoEcu* b2 = blocco(2); b2 && b2->Valori.size() > 2) {
       b2->Valori[2] |= 0x04;
-      scriviBlocco2();
+      obdRimesso = scriviBlocco2();
     }
   }
-  if (ok() && !comando(0x06)) fallisce(Esito::ClasseA);
+  if (ok()) {
+    d.programmazione = scritto = true;
+    if (!comando(0x06)) fallisce(Esito::ClasseA);
+  }
   if (ok()) {
     v.TestoAvanzamento(10);
     crescita(v);
-    if (!EraseAllFlash(v, &d.flashToccata)) fallisce(Esito::ClasseB);
+    const bool cancellata = EraseAllFlash(v, &d.flashToccata);
+    if (d.flashToccata) ModMain::EcuSenzaFirmware = true;
+    if (!cancellata) fallisce(Esito::ClasseB);
   }
   if (ok() && !attesa(ModBlck::AttesaNormaleMs())) fallisce(Esito::ClasseA);
   if (ok()) {
@@ -482,6 +615,7 @@ Esito EseguiAggiornamento(VistaAggiornamento& v, const OpzioniAggiornamento& opz
   // 12.-14. Restart and restore, only after a complete programming.
   if (ok()) {
     const bool identificata = reidentifica(v, porta);
+    if (identificata) ModMain::EcuSenzaFirmware = false;
     v.MostraBarra(true);
     v.TestoAvanzamento(13);
     v.LarghezzaBarra(45);
@@ -491,7 +625,7 @@ Esito EseguiAggiornamento(VistaAggiornamento& v, const OpzioniAggiornamento& opz
     if (riporta) {
       ModMain::OperazioneRichiesta = 18;
       // A backup that could not be written back is said, never hidden
-      // behind a success: the user loads it from the files page.
+      // behind a success: a copy the files page lists and opens is named.
       if (!ModMain::ScriviFileSuEcu(FileBackupConfigurazione, true)) fallisce(Esito::ClasseC);
       ModBlck::Pausa(50000);
       std::string riga;
@@ -499,10 +633,13 @@ Esito EseguiAggiornamento(VistaAggiornamento& v, const OpzioniAggiornamento& opz
         BloccoEcu* b2 = blocco(2);
         if (b2 && b2->Valori.size() > 9) b2->Valori[9] |= 0x8000;
         std::string letto;
-        const bool scritto = scriviBlocco2() && lettura(2, letto) && rispostaBlocco2(riga);
-        if (scritto && obdAcceso && b2 && b2->Valori.size() > 2) b2->Valori[2] |= 0x04;
-        if (!scritto || !scriviBlocco2()) fallisce(Esito::ClasseC);
+        const bool scritto2 = scriviBlocco2() && lettura(2, letto) && rispostaBlocco2(riga);
+        if (scritto2 && obdAcceso && b2 && b2->Valori.size() > 2) b2->Valori[2] |= 0x04;
+        if (!scritto2 || !scriviBlocco2()) fallisce(Esito::ClasseC);
       }
+      // Unless the file itself was refused, the user gets a copy to open.
+      if (!ok() && ModMain::UltimoFileRifiutato.stato == ModMain::StatoFileConfigurazione::Integro)
+        if (const auto bytes = platform::readFileBytes(FileBackupConfigurazione)) d.copiaDaAprire = CopiaBackupNeiDati(*bytes);
       d.configurazione = daSospeso ? Configurazione::DaSospeso : Configurazione::Riportata;
     } else if (ModGlobFunct::EsisteFile(ModMain::FileDefaultGpl)) {
       ModMain::OperazioneRichiesta = 18;
@@ -511,11 +648,18 @@ Esito EseguiAggiornamento(VistaAggiornamento& v, const OpzioniAggiornamento& opz
     }
     ModMain::OperazioneRichiesta = 0;
   }
-  // The pending backup goes once it is back in the ECU, or when this update
-  // made it and stopped before the ECU's flash was touched (the ECU still
-  // holds that configuration, and later edits must not be undone by it).
-  std::error_code ec;
-  if ((riporta && ok()) || (sospesoNuovo && !d.flashToccata)) fs::remove(FileInSospeso(seriale), ec);
+  // The pending backup is retired once it is back in the ECU, or when this
+  // update made it and stopped before the ECU was asked into programming
+  // mode (the ECU still holds that configuration, and later edits must not
+  // be undone by it). From the request on, the ECU may be waiting in
+  // programming mode whatever the answer said: the backup stays.
+  if ((riporta && ok()) || (sospesoNuovo && !d.programmazione)) RitiraInSospeso(seriale);
+
+  // A stop before the erase: the ECU is said to be unchanged only when
+  // nothing that changes it went out, or when it answers as its firmware
+  // again with its OBD flag given back.
+  if (esito == Esito::ClasseA && !d.flashToccata)
+    d.ecuInvariata = !scritto || (obdRimesso && rispondeInRun(porta));
 
   // 15.
   v.MostraBarra(false);

@@ -90,6 +90,21 @@ class VistaAggiornamento {
   virtual void Disabilita() {}
   // The firmware source holds no address.
   virtual void AvvisoNessunIndirizzo() {}
+  // An ECU that answers as its firmware while an interrupted update's backup
+  // of it, saved at `quando`, is still kept: true keeps what the ECU holds
+  // now, false writes that backup back. `senzaSeriale`: the production
+  // record is blank, so the backup cannot be told to be this ECU's.
+  virtual bool TieniConfigurazioneEcu(const std::string& quando, bool senzaSeriale) {
+    (void)quando; (void)senzaSeriale;
+    return true;
+  }
+  // An ECU with a blank production record that has no configuration of its
+  // own to keep (boot loader, older firmware): whether the backup saved at
+  // `quando` is written back into it.
+  virtual bool RiscriviSenzaSeriale(const std::string& quando) {
+    (void)quando;
+    return false;
+  }
 };
 
 // What the update did with the vehicle's configuration, and whether it
@@ -104,9 +119,27 @@ struct DettagliAggiornamento {
   Configurazione configurazione = Configurazione::Nessuna;
   bool flashToccata = false;  // the erase was sent: the old firmware may be gone
   bool boot = false;          // the ECU answered as its boot loader
-  // The pending backup of this ECU that could not be read: the update
-  // stopped before anything was sent, so that backup is never lost unseen.
+  // The request into programming mode (0x06) went out: from then on the ECU
+  // may wait in programming mode whatever its answer said.
+  bool programmazione = false;
+  // After a stop before the erase: nothing that changes the ECU was sent,
+  // or the ECU was read answering as its firmware with the OBD flag given
+  // back. Only then is the ECU said to be unchanged.
+  bool ecuInvariata = false;
+  // The firmware image read when the update started, refused: nothing sent.
+  ModMain::ErroreImmagine immagine;
+  // The pending backup of this ECU that could not be read or is not whole:
+  // the update stopped before anything was sent, so that backup is never
+  // lost unseen.
   std::string sospesoIlleggibile;
+  // The backup of the ECU's configuration read back from the disk not
+  // whole: the update stopped before the programming.
+  std::string backupIllegibile;
+  // The folder where the backup could not be written (read-only, full).
+  std::string cartellaNonScrivibile;
+  // After a restore that did not go through: the backup's copy that the
+  // files page lists and opens ("" when none could be made).
+  std::string copiaDaAprire;
 };
 
 struct OpzioniAggiornamento {
@@ -127,15 +160,35 @@ bool EraseAllFlash(VistaAggiornamento& vista, bool* inviata = nullptr);
 
 // ---- Backup left by an interrupted update ----
 //
-// The backup that an update saved before the erase stays pending for that
-// ECU until an update has written it back: the next update of the same ECU
-// (told by the serial number of its production data) restores it, even when
-// the ECU then answers as its boot loader, and it is never overwritten.
+// The backup that an update saved stays pending for that ECU from the
+// request into programming mode on, until a whole configuration has been
+// written to that ECU and read back (by the update's restore or any other
+// path): the next update of the same ECU (told by the serial number of its
+// production data) restores it, even when the ECU then answers as its boot
+// loader, and it is never overwritten. A pending backup that is no longer
+// needed is retired: kept under a dated name, never deleted.
 
-// The serial number of block 5's raw answer, as hex; "" when none was read.
+// The serial number of block 5's raw answer, as hex; "" when there is none
+// to tie a backup to: nothing read, too short, or a blank record (all 0x00
+// or all 0xFF).
 std::string SerialeProduzione(const std::string& rispostaBlocco5);
-// The pending backup of an ECU: beside the backup file, "qn-<serial>.pen".
+// The pending backup of an ECU: beside the backup file, "qn-<serial>.pen";
+// the ECUs without a serial share "qn-noserial.pen".
 std::string FileInSospeso(const std::string& seriale);
+// Renames the ECU's pending backup to a dated name beside it; nothing when
+// there is none.
+void RitiraInSospeso(const std::string& seriale);
+// The connected ECU's pending backup retired, once a whole configuration has
+// been written to it and read back: what it holds is newer. An ECU without
+// a serial keeps it: the backup cannot be told to be another's.
+void RitiraInSospesoEcuCollegata();
+// Makes the configuration-write layer retire the connected ECU's pending
+// backup once a whole configuration has been written and read back.
+void InstallaRitiroInSospeso();
+// The copy of the backup put in the user's data folder after a restore that
+// did not go through, named so that the files page lists it and says what it
+// is; "" when it cannot be written.
+std::string CopiaBackupNeiDati(const std::string& configurazione);
 // The OBD flag the vehicle had and the configuration file's bytes of a
 // pending backup; false when there is none.
 bool LeggiInSospeso(const std::string& seriale, bool& obd, std::string& configurazione);

@@ -1,10 +1,12 @@
 // The firmware library's entry: the firmware page, the configuration-files
-// page and the installer archive dialog join the main window's registry, and
-// the archive procedures take the places the executor calls them through.
+// page and the installer archive dialog join the main window's registry, the
+// archive procedures take the places the executor calls them through, and a
+// configuration written and read back retires the ECU's pending backup.
 #include "firmware/FRM_KVRLoadSave.h"
 #include "firmware/FrmArchivioDatiInstallatore.h"
 #include "firmware/FrmFirmware.h"
 #include "firmware/ModArchivioDatiInstallatore.h"
+#include "firmware/ModFirmware.h"
 #include "mainwindow/MDIFrm.h"
 #include "shell/RegistroLingua.h"
 
@@ -33,4 +35,5 @@ void RegistraPagine_firmware(mainwindow::OpzioniMDIFrm& o) {
     return f;
   };
   firmware::ModArchivioDatiInstallatore::InstallaServizi();
+  firmware::InstallaRitiroInSospeso();
 }

@@ -115,10 +115,13 @@ TEST_F(Image, TheWholeImageIsCheckedBeforeUse) {
       {{"S804FC0000FF"}, DifettoImmagine::NessunRecord, 0},
       {{id, guasto, "S804FC0000FF"}, DifettoImmagine::RecordDanneggiato, 2},
       {{id, "S804FC0000F0"}, DifettoImmagine::RecordDanneggiato, 2},
-      {{id, s2(0xF00000, "\x11"), "S804FC0000FF"}, DifettoImmagine::FuoriZona, 2},
-      {{s2(0xFBFFFF, "\x11\x22"), "S804FC0000FF"}, DifettoImmagine::FuoriZona, 1},
+      // A record that starts outside the zones is passed over, as the loader
+      // does; one that starts inside and runs out of them is at fault.
+      {{id, s2(0xF00000, "\x11"), "S804FC0000FF"}, DifettoImmagine::Nessuno, 0},
+      {{s2(0xFBFFFF, "\x11\x22"), "S804FC0000FF"}, DifettoImmagine::NessunRecord, 0},
+      {{id, s2(0xFFFFFF, "\x11\x22"), "S804FC0000FF"}, DifettoImmagine::FuoriZona, 2},
       {{"garbage", id, "S804FC0000FF"}, DifettoImmagine::NonRecord, 1},
-      {{id, "S1" + id.substr(2), "S804FC0000FF"}, DifettoImmagine::NonRecord, 2},
+      {{id, "S1" + id.substr(2), "S804FC0000FF"}, DifettoImmagine::Nessuno, 0},
       {{id, "S804FC0000FF", id}, DifettoImmagine::NonRecord, 3},
   };
   for (const Caso& c : casi) {

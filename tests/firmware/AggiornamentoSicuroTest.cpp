@@ -150,20 +150,35 @@ TEST_F(AggiornamentoSicuroTest, AnUpdateWhoseRestoreWasCutWritesTheSameBackupBac
   dato("cb 3=77");
   connetti();
   if (HasFatalFailure()) return;
-  primoAggiornamentoInterrotto("drop-after=1 cmd=0x13 mode=silent");
-  if (HasFatalFailure()) return;
-  EXPECT_EQ(firmware()->UltimoEsito(), firmware::Esito::ClasseC);
+  // In Italian: the advice after the cut names the copy in the user's folder.
+  lingua(1);
+  dato("fault drop-after=1 cmd=0x13 mode=silent");
+  ASSERT_EQ(aggiorna(), firmware::Esito::ClasseC);
+  EXPECT_TRUE(firmware()->Messaggio().startsWith("\n" + t(19) + "\n" + t(20) + "\n" +
+                                                 QString::fromStdString(ModMain::CartellaDati)))
+      << firmware()->Messaggio().toStdString();
+  fotografa(firmware(), "firmware-restore-cut-it");
+  lingua(0);
+  dato("fault clear");
+  ASSERT_EQ(comandi.request("replug").rfind("OK", 0), 0u);
+  annulla();
   const auto backup = platform::readFileBytes(ModMain::FileBackupConfigurazione);
   ASSERT_TRUE(backup);
   // The new firmware runs with the configuration it came with; the user
   // goes to the firmware page and updates once more instead of loading the
-  // backup.
+  // backup. The ECU answers as its firmware, so the page asks, saying when
+  // the backup was saved; the user has it written back.
   ModMain::RichiestaConnessione = 1;
   for (int i = 0; i < 6 && (i == 0 || ModMain::StatoConnessione != 2); ++i) mdi->Timer1_Timer();
   ASSERT_EQ(ModMain::StatoConnessione, 2);
   ASSERT_NE(dato("map 4,5"), "201");
   mdi->SelezioneScheda(13);
+  scatole.clear();
+  risposta = msgbox::No;
   ASSERT_EQ(aggiorna(), firmware::Esito::Riuscito) << firmware()->Messaggio().toStdString();
+  ASSERT_EQ(testi().size(), 1u);
+  EXPECT_EQ(testi()[0].rfind(ModLingue::TestoProdotto(t(62)) + " ", 0), 0u) << testi()[0];
+  EXPECT_NE(testi()[0].find(ModLingue::TestoProdotto(t(65))), std::string::npos);
   EXPECT_EQ(firmware()->Messaggio(), "\n" + t(21) + "\n" + t(47));
   fotografa(firmware(), "firmware-restored");
   EXPECT_EQ(dato("map 4,5"), "201");

@@ -66,7 +66,8 @@ class AggiornamentoTest : public ::testing::Test {
     vista = VistaRegistrata{};
     programmazione = false;
     soloProgrammazione = true;
-    salvati = {ModMain::FileBackupConfigurazione, ModMain::FileFirmwareMkc, ModMain::FileDefaultGpl};
+    salvati = {ModMain::FileBackupConfigurazione, ModMain::FileFirmwareMkc, ModMain::FileDefaultGpl,
+               ModMain::FileZoneFlashMkb, ModMain::IndirizzoIdFirmware};
     ModMain::FileBackupConfigurazione = d.path().toStdString() + "/qn.tmp";
     ModMain::FileDefaultGpl = d.path().toStdString() + "/none.xqn";
     fwtest::PreparaImmagineFlash(d.path().toStdString() + "/fw.frh", kChunkPieni);
@@ -87,6 +88,8 @@ class AggiornamentoTest : public ::testing::Test {
     ModMain::FileBackupConfigurazione = salvati[0];
     ModMain::FileFirmwareMkc = salvati[1];
     ModMain::FileDefaultGpl = salvati[2];
+    ModMain::FileZoneFlashMkb = salvati[3];
+    ModMain::IndirizzoIdFirmware = salvati[4];
     ModMain::StatoConnessione = 0;
     ModMain::OperazioneRichiesta = 0;
   }
@@ -127,7 +130,7 @@ class AggiornamentoTest : public ::testing::Test {
   std::string linea = std::string(1, '\0');
   VistaRegistrata vista;
   QTemporaryDir d;
-  std::array<std::string, 3> salvati;
+  std::array<std::string, 5> salvati;
 };
 
 TEST_F(AggiornamentoTest, CarryOverPathInOrder) {
@@ -263,18 +266,27 @@ TEST_F(AggiornamentoTest, ReidentificationReconnectsALostLinkAndGivesUpAfter21Tr
   EXPECT_EQ(conta(std::vector<std::string>(p2.begin() + posizione(p2, "6:0A"), p2.end()), "6:21"), 21);
 }
 
-TEST_F(AggiornamentoTest, NoAddressNoEraseAndAnUnsoundBackupBlock2IsNotWritten) {
-  ASSERT_TRUE(platform::writeFileBytes(ModMain::FileFirmwareMkc, "S0030000FC\r\n"));
-  EXPECT_EQ(esegui(), Esito::ClasseB);
+TEST_F(AggiornamentoTest, AnImageWithoutAddressesIsRefusedAtOkAndAnUnsoundBackupBlock2IsNotWritten) {
+  // The image is read again when the update starts: one without a data
+  // record in the zones, or with a damaged one, sends nothing at all.
+  for (const char* immagine : {"S0030000FC\r\nS804010000FA\r\n", "S2143000000000\r\nS804010000FA\r\n"}) {
+    SCOPED_TRACE(immagine);
+    TearDown();
+    SetUp();
+    ASSERT_TRUE(platform::writeFileBytes(ModMain::FileFirmwareMkc, immagine));
+    firmware::DettagliAggiornamento d;
+    EXPECT_EQ(firmware::EseguiAggiornamento(vista, {}, &d), Esito::ClasseA);
+    EXPECT_FALSE(d.immagine.valida());
+    EXPECT_TRUE(d.ecuInvariata);
+    EXPECT_TRUE(bridge->registro.empty());
+    EXPECT_EQ(vista.disabilitata, 1);
+  }
+  // No address left to mark: the warning, and no erase.
+  ModMain::RigheImmagineFirmware = {"S0030000FC"};
+  bool inviata = true;
+  EXPECT_FALSE(firmware::EraseAllFlash(vista, &inviata));
+  EXPECT_FALSE(inviata);
   EXPECT_EQ(vista.avvisi, 1);
-  EXPECT_EQ(posizione(passi(), "6:07"), -1);
-
-  TearDown();
-  SetUp();
-  ASSERT_TRUE(platform::writeFileBytes(ModMain::FileFirmwareMkc, "S2143000000000\r\n"));
-  EXPECT_EQ(esegui(), Esito::ClasseB);
-  EXPECT_EQ(vista.avvisi, 0);
-  EXPECT_EQ(posizione(passi(), "6:07"), -1);
 
   // The backup's [BLK_2] line is spoiled between the save and the restore:
   // the file goes back without block 2's flag writes.

@@ -119,10 +119,14 @@ TEST_F(EcuSimTest, UpdateFromAnOlderFirmwareCarriesTheConfigurationAcross) {
   EXPECT_EQ(dato("cb 3"), "77");
   EXPECT_EQ(dato("get 2:2"), "5");
 
-  // The next tick leaves state 6, the one after connects again: same build now.
+  // The next tick leaves state 6, the one after connects again: same build
+  // now. The outcome stays on the page until the user moves on.
   mdi->Timer1_Timer();
   mdi->Timer1_Timer();
   EXPECT_EQ(ModMain::StatoConnessione, 2);
+  EXPECT_EQ(p->Messaggio().trimmed(), p->T(21));
+  QTest::mouseClick(mdi->Form("FRM_KVRConnected")->get<gui::KqButton>("BUT_HOME"), Qt::LeftButton);
+  ASSERT_EQ(ModMain::SchedaCorrente, 16);
   mdi->SelezioneScheda(13);
   EXPECT_EQ(p->Messaggio().trimmed(), p->T(23));
 }

@@ -2,7 +2,9 @@
 
 #include <QDir>
 #include <cstdlib>
+#include <filesystem>
 
+#include "core/FirmwareImage.h"
 #include "core/ModGlobFunct.h"
 #include "core/ModLingue.h"
 #include "core/ModMain.h"
@@ -12,6 +14,7 @@
 #include "ecu/ModMainEcu.h"
 #include "firmware/FRM_KVRLoadSave.h"
 #include "firmware/FrmFirmware.h"
+#include "firmware/ModFirmware.h"
 #include "mainwindow/GlobaliFinestra.h"
 #include "platform/TextFile.h"
 #include "shell/FrmMisc.h"
@@ -149,15 +152,35 @@ std::string IdentificazioneVecchia() {
   return ModGlobFunct::StringaInHex(id);
 }
 
+std::string RecordS2(int32_t indirizzo, const std::string& dati) {
+  std::string b;
+  b += static_cast<char>(dati.size() + 4);
+  b += static_cast<char>((indirizzo >> 16) & 0xFF);
+  b += static_cast<char>((indirizzo >> 8) & 0xFF);
+  b += static_cast<char>(indirizzo & 0xFF);
+  b += dati;
+  unsigned somma = 0;
+  for (unsigned char c : b) somma += c;
+  b += static_cast<char>(~somma & 0xFF);
+  return "S2" + ModGlobFunct::StringaInHex(b);
+}
+
 void PreparaImmagineFlash(const std::string& fileFirmware, const std::vector<int32_t>& chunkPieni) {
-  ModMain::FileFirmwareMkc = fileFirmware;
-  ASSERT_TRUE(platform::writeFileBytes(fileFirmware, "S0030000FC\r\nS2140100000000\r\nS214010380FF\r\n"));
-  ModMain::TipoHardware = 2;
-  ModMain::ZoneFlash = {};
-  ModMain::ZoneFlash[0] = {0x10000, 0x103FF};
-  ModMain::DimensioneDatiFlash = 0x3FF;
-  ModMain::DatiFlash.assign(0x400, 0xFF);
-  for (int32_t a : chunkPieni) ModMain::DatiFlash[static_cast<size_t>(a - 0x10000 + 5)] = 0x5A;
+  using namespace ModMain;
+  FileFirmwareMkc = fileFirmware;
+  FileZoneFlashMkb = std::filesystem::path(fileFirmware).replace_filename("Flash_MKB.ini").string();
+  ASSERT_TRUE(platform::writeFileBytes(FileZoneFlashMkb, "H00010000 H000103FF\r\n"));
+  // The identification this product accepts, in chunk 0; a marked byte in
+  // each other chunk.
+  std::string id = firmware::IdentificazioneAttesa(2);
+  if (id.empty()) id = std::string("\x05\x71\x03\x03\x20\x15 KVRQ QN MKC", 17);
+  id.resize(38, ' ');
+  std::string righe = "S0030000FC\r\n[AdrFrmwarEcu]\r\n00010000\r\n" + RecordS2(0x10000, id) + "\r\n";
+  for (int32_t a : chunkPieni)
+    if (a != 0x10000) righe += RecordS2(a + 5, "\x5A") + "\r\n";
+  ASSERT_TRUE(platform::writeFileBytes(fileFirmware, righe + "S804010000FA\r\n"));
+  TipoHardware = 2;
+  ASSERT_EQ(LeggiIdFirmware(2), id) << static_cast<int>(UltimoDifettoImmagine.difetto);
 }
 
 }  // namespace fwtest

@@ -75,9 +75,12 @@ class RigAggiornamento : public PagineTest, public kvrtest::ControlloEcusim {
 // end-to-end tests: 05.70 of 03/03/2015, the shipped image's product words.
 std::string IdentificazioneVecchia();
 
-// A small flash image (zone 0 from 0x10000, 1 KiB) whose chunks at the
-// given addresses hold data, the rest 0xFF, and an MKC firmware file at
-// `fileFirmware` whose two S2 addresses lie in that zone.
+// A small, whole MKC firmware file at `fileFirmware` with its zone file
+// beside it (zone 0 from 0x10000, 1 KiB), read as the update reads it: chunk
+// 0x10000 holds the identification this product accepts, the other chunks
+// at the given addresses a marked byte, the rest is 0xFF.
 void PreparaImmagineFlash(const std::string& fileFirmware, const std::vector<int32_t>& chunkPieni);
+// A well-formed S2 record.
+std::string RecordS2(int32_t indirizzo, const std::string& dati);
 
 }  // namespace fwtest

@@ -113,6 +113,8 @@ class UpdateTest : public PagineTest {
     ModMain::FileDefaultGpl = percorso("none.xqn");
     fwtest::PreparaImmagineFlash(percorso("fw.frh"), {0x10000});
     ModBlck::BlocchiEcu[0].RispostaGrezza = idPagina(5, 0x47, 0x27, 2, 0x20, 0x15);
+    // The stand-in answers the identification the connection read.
+    bridge->ecu.identificazione = ModBlck::BlocchiEcu[0].RispostaGrezza;
     ModMain::FirmwareAtteso = idPagina(5, 0x48, 3, 3, 0x20, 0x15);
     ModBlck::AttesaPipeUsec = 1000000;
     ModMain::StatoConnessione = 2;
@@ -175,7 +177,7 @@ TEST_F(UpdateTest, AFailedUpdateLeavesOnlyCancelAndCancelGivesEverythingBack) {
   EXPECT_TRUE(mdi->Timer2Abilitato());
 }
 
-TEST_F(UpdateTest, TheBackupStaysPendingForTheEcuOnlyOnceItsFlashIsTouched) {
+TEST_F(UpdateTest, TheBackupStaysPendingOnceTheRequestIntoProgrammingWentOut) {
   auto clic = [this](const char* n) { QTest::mouseClick(firmware()->get<gui::KqButton>(n), Qt::LeftButton); };
   auto aggiornaCliccando = [&] {
     clic("CmdUpdate");
@@ -183,21 +185,29 @@ TEST_F(UpdateTest, TheBackupStaysPendingForTheEcuOnlyOnceItsFlashIsTouched) {
     clic("CmdOk");
     return firmware()->UltimoEsito();
   };
-  // Refused before the erase: the ECU keeps its configuration, and a later
-  // update must save it afresh, not bring this one back.
-  rifiuta = 0x06;
+  // Stopped before the request: the ECU keeps its configuration, and a
+  // later update must save it afresh, not bring this one back.
+  rifiuta = 0x0A;
+  ModPipe::SostitutoBridge = [this, base = ModPipe::SostitutoBridge](int32_t istr, const std::string& dati) {
+    if (istr == 8 && rifiuta == 0x0A) return fintobridge::pacchetto(8, 0, bridge->modo, {});
+    return base(istr, dati);
+  };
   ASSERT_EQ(aggiornaCliccando(), firmware::Esito::ClasseA);
   const std::string seriale = firmware::SerialeProduzione(ModBlck::BlocchiEcu[5].RispostaGrezza);
   ASSERT_FALSE(seriale.empty());
   EXPECT_TRUE(ModGlobFunct::EsisteFile(ModMain::FileBackupConfigurazione));
   EXPECT_FALSE(ModGlobFunct::EsisteFile(firmware::FileInSospeso(seriale)));
+  // Retired, not deleted.
+  EXPECT_EQ(firmware::CopieBackup(firmware::FileInSospeso(seriale)).size(), 1u);
   clic("CmdCancel");
   mdi->Timer1_Timer();
-  // The same ECU as before: the stand-in's reconnection is left out.
   ModMain::RichiestaConnessione = 0;
-  // Cut at the erase: pending, and never saved over by the next update.
-  rifiuta = 0x07;
-  ASSERT_EQ(aggiornaCliccando(), firmware::Esito::ClasseB) << firmware()->Messaggio().toStdString();
+
+  // The request refused: the ECU may wait in programming mode, so the
+  // backup stays; the ECU read answering as its firmware is unchanged.
+  rifiuta = 0x06;
+  ASSERT_EQ(aggiornaCliccando(), firmware::Esito::ClasseA);
+  EXPECT_EQ(firmware()->Messaggio(), "\n" + voce("[Frm_Firmware]", 15) + "\n" + voce("[Frm_Firmware]", 16));
   const auto sospeso = platform::readFileBytes(firmware::FileInSospeso(seriale));
   ASSERT_TRUE(sospeso);
   bool obd = true;

@@ -28,8 +28,9 @@ TEXTS = {
              'Lasciare la centralina alimentata. Premere Annulla e poi di nuovo Aggiorna per riscrivere il firmware.'),
         19: ('The firmware was written, but the configuration could not be restored.',
              'Il firmware è stato scritto, ma non è stato possibile ripristinare la configurazione.'),
-        20: ('Press Cancel; once connected, open the file qn.tmp of the bin folder from the configuration files page.',
-             'Premere Annulla; una volta collegati, aprire il file qn.tmp della cartella bin dalla pagina dei file di configurazione.'),
+        # Followed by the file on a line of its own.
+        20: ('Press Cancel; once connected, open this file with Open configuration on the configuration files page:',
+             'Premere Annulla; una volta collegati, aprire questo file con Apri configurazione nella pagina dei file di configurazione:'),
         21: ('Firmware update completed.', 'Aggiornamento del firmware completato.'),
         22: ('A newer build of the ECU firmware is available.',
              'È disponibile una versione più recente del firmware della centralina.'),

@@ -1,0 +1,513 @@
+// End to end through the real main window, the real Linkhop and ecusim on a
+// pseudo-terminal, clicked as a user clicks: the backup an interrupted
+// update keeps for an ECU never undoes the work done on that ECU later, it
+// stays kept from the request into programming mode on, it is checked whole
+// (and written where it can be) before that request, a blank production
+// record never gets a backup without the user's yes, the firmware flashed is
+// the file as read when OK is pressed, and the outcome stays on the page.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QTest>
+#include <QTimer>
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <map>
+#include <sys/resource.h>
+
+#include "PagineSupporto.h"
+#include "core/FirmwareImage.h"
+#include "core/ModGlobFunct.h"
+#include "core/ModLingue.h"
+#include "core/ModMain.h"
+#include "ecu/ModBlck.h"
+#include "firmware/FRM_KVRLoadSave.h"
+#include "firmware/FrmFirmware.h"
+#include "firmware/ModFirmware.h"
+#include "gui/KqButton.h"
+#include "gui/Label.h"
+#include "gui/ListBox.h"
+#include "integration/BridgeRig.h"
+#include "platform/TextFile.h"
+#include "shell/BarraPulsanti.h"
+#include "support/ControlloEcusim.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class BackupInSospesoTest : public fwtest::RigAggiornamento {
+ protected:
+  void SetUp() override {
+    fwtest::PagineTest::SetUp();
+    stage = fwtest::CartellaStage();
+    registro = (cartella_.p / "sim.log").string();
+    avviaRig({"--log", registro, "--set", "expect_image=" + stage + "/bin/KvrQuillon_MKC.frh", "--set", "serial=1111"});
+  }
+  QString t(int n) const { return firmware()->T(n); }
+  std::string t8(int n) const { return ModLingue::TestoProdotto(t(n)); }
+  static void clic(QWidget* w) { QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center()); }
+  void clic(const char* pulsante) { clic(firmware()->get<gui::KqButton>(pulsante)); }
+  // A button of the main-sections strip (4 the files page, 5 the firmware page).
+  void sezione(int pulsante) {
+    auto* s = dynamic_cast<shell::BarraPulsanti*>(mdi->Form("FRM_KVRMenuTop2"));
+    ASSERT_NE(s, nullptr);
+    clic(s->BUT_Menu(pulsante + 1));
+  }
+  // Ticks of the main window until `fatto`, within a deadline.
+  template <class F>
+  bool finche(F fatto, int secondi = 60) {
+    const auto fine = std::chrono::steady_clock::now() + std::chrono::seconds(secondi);
+    while (!fatto()) {
+      if (std::chrono::steady_clock::now() > fine) return false;
+      mdi->Timer1_Timer();
+    }
+    return true;
+  }
+  // Connected, or in touch with a boot loader (which is not read), and on
+  // the firmware page.
+  void connetti() {
+    ModMain::RichiestaConnessione = 1;
+    mdi->Timer1_Timer();
+    auto boot = [] { return ModBlck::BlocchiEcu[0].RispostaGrezza == ModMain::IdentitaBoot; };
+    ASSERT_TRUE(finche([&] { return ModMain::StatoConnessione == 2 || boot(); }));
+    ASSERT_EQ(ModMain::SchedaCorrente, 13);
+  }
+  // Update, the tick that enters the update state, then OK.
+  firmware::Esito aggiorna() {
+    clic("CmdUpdate");
+    mdi->Timer1_Timer();
+    EXPECT_EQ(ModMain::StatoConnessione, 6);
+    clic("CmdOk");
+    return firmware()->UltimoEsito();
+  }
+  // The connection that follows an update: connected, or in touch with a
+  // boot loader.
+  void ricollega() {
+    auto boot = [] { return ModBlck::BlocchiEcu[0].RispostaGrezza == ModMain::IdentitaBoot; };
+    ASSERT_TRUE(finche([&] {
+      return ModMain::RichiestaFirmware == 0 && ModMain::RichiestaConnessione == 0 &&
+             (ModMain::StatoConnessione == 2 || (ModMain::StatoConnessione == 0 && boot()));
+    }));
+  }
+  void annullaERicollega() {
+    clic("CmdCancel");
+    ricollega();
+  }
+  void riattacca() {
+    dato("fault clear");
+    ASSERT_EQ(comandi.request("replug").rfind("OK", 0), 0u);
+  }
+  // Requests of command `c` in ecusim's request log.
+  int richieste(uint8_t c) const {
+    char frame[16];
+    std::snprintf(frame, sizeof frame, " T 410203%02X", c);
+    const std::string r = platform::readFileBytes(registro).value_or("");
+    int n = 0;
+    for (size_t p = r.find(frame); p != std::string::npos; p = r.find(frame, p + 1)) ++n;
+    return n;
+  }
+  // The ECU's whole configuration in its working memory: every section of
+  // its dump but the identification and what the ECU rewrites itself (live
+  // data, faults, the OBD link's values, the installer archive).
+  std::map<std::string, std::string> configurazione() {
+    const std::string f = (cartella_.p / "ram.txt").string();
+    dato("dump-ram " + f);
+    const auto righe = platform::readLines(f).value_or(std::vector<std::string>{});
+    static const char* const proprie[] = {"[INFO]",       "[NOTE]",         "[FW]",           "[BLK_1]",
+                                          "[ERROR_ECU]",  "[FREEZE_FRAME]", "[OBD_DATA]",     "[OBD_DATA_VAR]",
+                                          "[OBD_INFO_ERR]", "[BLK_DINST]"};
+    std::map<std::string, std::string> c;
+    for (size_t i = 0; i + 1 < righe.size(); ++i) {
+      if (righe[i].empty() || righe[i].front() != '[') continue;
+      if (std::none_of(std::begin(proprie), std::end(proprie), [&](const char* p) { return righe[i] == p; }))
+        c[righe[i]] = righe[i + 1];
+      ++i;
+    }
+    // A backup written back marks the injector sequence as not acquired
+    // (block 15, values 77 to 85, bit 0x80): the ECU acquires it again.
+    if (auto b = c.find("[BLK_6]"); b != c.end()) {
+      BloccoEcu b15 = ModBlck::BlocchiEcu[15];
+      ModBlck::DecodificaBlocco(ModBlck::RispostaDaHex(b->second), b15);
+      for (size_t v = 77; v <= 85 && v < b15.Valori.size(); ++v) b15.Valori[v] &= ~0x80;
+      std::string dati;
+      ModBlck::CodificaBlocco(dati, b15);
+      b->second = ModGlobFunct::StringaInHex(dati);
+    }
+    return c;
+  }
+  // The sections that differ between two configurations.
+  static std::vector<std::string> differenze(const std::map<std::string, std::string>& a,
+                                             const std::map<std::string, std::string>& b) {
+    std::vector<std::string> d;
+    for (const auto& [nome, riga] : a)
+      if (auto x = b.find(nome); x == b.end() || x->second != riga) d.push_back(nome);
+    for (const auto& [nome, riga] : b)
+      if (!a.count(nome)) d.push_back(nome);
+    return d;
+  }
+  // The vehicle's own settings, unlike the template ecusim starts from.
+  void veicolo() {
+    dato("map 4,5=201");
+    dato("map 6,7=202");
+    dato("cb 3=77");
+    dato("set 2:2=5");
+  }
+  std::string sospeso() const { return firmware::FileInSospeso(firmware::SerialeProduzione(ModBlck::BlocchiEcu[5].RispostaGrezza)); }
+
+  std::string stage;
+  std::string registro;
+};
+
+// ---- A pending backup never undoes later work ----
+
+TEST_F(BackupInSospesoTest, ABackupKeptForACutRestoreNeverUndoesTheWorkDoneAfterIt) {
+  veicolo();
+  connetti();
+  if (HasFatalFailure()) return;
+  const auto primo = configurazione();
+  dato("fault drop-after=1 cmd=0x13 mode=silent");
+  ASSERT_EQ(aggiorna(), firmware::Esito::ClasseC);
+  riattacca();
+  // The advice names a copy that the files page lists and opens.
+  const QString avviso = "\n" + t(19) + "\n" + t(20) + "\n";
+  const QString m = firmware()->Messaggio();
+  ASSERT_TRUE(m.startsWith(avviso)) << m.toStdString();
+  fotografa(firmware(), "firmware-restore-cut");
+  const fs::path copia = m.mid(avviso.size()).toStdString();
+  EXPECT_EQ(copia.parent_path().string() + "/", ModMain::CartellaDati);
+  ASSERT_TRUE(fs::exists(copia));
+  const std::string vecchio = platform::readFileBytes(sospeso()).value_or("");
+  ASSERT_FALSE(vecchio.empty());
+  annullaERicollega();
+  if (HasFatalFailure()) return;
+  ASSERT_FALSE(differenze(configurazione(), primo).empty());
+
+  sezione(4);
+  auto* f = file();
+  ASSERT_TRUE(f->isVisible());
+  clic(f->get<gui::KqButton>("CmdApriTutto"));
+  auto* elenco = f->get<gui::ListBox>("LstFile");
+  QListWidgetItem* voce = nullptr;
+  for (int i = 0; i < elenco->count(); ++i)
+    if (elenco->item(i)->text().toStdString() == copia.filename().string()) voce = elenco->item(i);
+  ASSERT_NE(voce, nullptr);
+  QTest::mouseClick(elenco->viewport(), Qt::LeftButton, {}, elenco->visualItemRect(voce).center());
+  clic(f->get<gui::KqButton>("CmdOk"));
+  ASSERT_EQ(ModMain::OperazioneRichiesta, 18);
+  ASSERT_TRUE(finche([] { return ModMain::OperazioneRichiesta == 0; }));
+  EXPECT_EQ(dato("map 4,5"), "201");
+  EXPECT_EQ(dato("cb 3"), "77");
+
+  // Later work on the same car, then an update with no fault: the page
+  // says when the backup was saved and asks; keeping what the ECU holds
+  // keeps the later work, and the old backup stays as a dated copy.
+  dato("map 6,7=150");
+  dato("cb 4=12");
+  const auto dopo = configurazione();
+  sezione(5);
+  scatole.clear();
+  risposta = msgbox::Yes;
+  ASSERT_EQ(aggiorna(), firmware::Esito::Riuscito) << firmware()->Messaggio().toStdString();
+  ASSERT_EQ(testi().size(), 1u);
+  EXPECT_EQ(testi()[0].rfind(t8(62) + " ", 0), 0u) << testi()[0];
+  EXPECT_NE(testi()[0].find(t8(65)), std::string::npos);
+  EXPECT_EQ(firmware()->Messaggio(), "\n" + t(21));
+  EXPECT_EQ(differenze(configurazione(), dopo), std::vector<std::string>{});
+  EXPECT_FALSE(fs::exists(sospeso()));
+  bool conservato = false;
+  for (const std::string& c : firmware::CopieBackup(sospeso())) conservato |= platform::readFileBytes(c) == vecchio;
+  EXPECT_TRUE(conservato);
+}
+
+TEST_F(BackupInSospesoTest, AWholeConfigurationWrittenAndReadBackRetiresTheConnectedEcusBackup) {
+  // The write layer's hook, as the files page's verified load calls it.
+  firmware::InstallaRitiroInSospeso();
+  ASSERT_TRUE(ModMain::ConfigurazioneVerificata);
+  connetti();
+  if (HasFatalFailure()) return;
+  const std::string mio = sospeso();
+  const std::string altro = firmware::FileInSospeso("0A0B0C0D0E0F101112131415");
+  ASSERT_TRUE(firmware::ScriviInSospeso(firmware::SerialeProduzione(ModBlck::BlocchiEcu[5].RispostaGrezza), true, "mine"));
+  ASSERT_TRUE(platform::writeFileBytes(altro, "another car's"));
+  ModMain::ConfigurazioneVerificata();
+  EXPECT_FALSE(fs::exists(mio));
+  const auto copie = firmware::CopieBackup(mio);
+  ASSERT_EQ(copie.size(), 1u);
+  EXPECT_EQ(platform::readFileBytes(copie[0]).value_or(""), "[OBD]\r\n1\r\nmine");
+  EXPECT_TRUE(fs::exists(altro));
+  // An ECU without a serial cannot be told from another: its backup stays.
+  for (int k = 0; k < 6; ++k) dato("set 5:" + std::to_string(k) + "=0");
+  leggi({5});
+  ASSERT_EQ(firmware::SerialeProduzione(ModBlck::BlocchiEcu[5].RispostaGrezza), "");
+  ASSERT_TRUE(platform::writeFileBytes(firmware::FileInSospeso(""), "blank"));
+  ModMain::ConfigurazioneVerificata();
+  EXPECT_TRUE(fs::exists(firmware::FileInSospeso("")));
+  ModMain::ConfigurazioneVerificata = nullptr;
+}
+
+// ---- The update counts as started from the request into programming ----
+
+struct Taglio {
+  const char* nome;
+  int dopoMs;  // the cable pulled this long after the lost answer; -1 at once
+};
+
+class RichiestaProgrammazioneTest : public BackupInSospesoTest, public ::testing::WithParamInterface<Taglio> {
+ protected:
+  bool staccato = false;
+};
+
+TEST_P(RichiestaProgrammazioneTest, ACutAfterTheRequestKeepsTheBackupAndNeverSaysTheEcuIsUnchanged) {
+  veicolo();
+  connetti();
+  if (HasFatalFailure()) return;
+  const auto prima = configurazione();
+  // The ECU carries the request out and its answer is lost; then the cable
+  // goes.
+  int pause = 0;
+  if (GetParam().dopoMs < 0) {
+    dato("fault lost-answer cmd=0x06");
+    dato("fault drop-after=1 cmd=0x06 mode=silent");
+  } else {
+    dato("fault lost-answer cmd=0x06 always");
+    // The request goes out right after the sixth pause of the bar's growth
+    // under "Preparing the ECU for programming...".
+    ModBlck::PausaProcedura = [&, this](double us) {
+      if (firmware()->get<gui::Label>("LblBackBar")->Caption() == t(9) && ++pause == 6)
+        QTimer::singleShot(GetParam().dopoMs, [this] { staccato = comandi.request("unplug").rfind("OK", 0) == 0; });
+      ModLingue::AttendiMicrosecondi(us);
+    };
+  }
+  // One cut in Italian: the page's texts follow the language.
+  const bool italiano = GetParam().dopoMs == 300;
+  if (italiano) lingua(1);
+  ASSERT_EQ(aggiorna(), firmware::Esito::ClasseA);
+  ModBlck::PausaProcedura = nullptr;
+  if (GetParam().dopoMs >= 0) {
+    const auto fine = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!staccato && std::chrono::steady_clock::now() < fine) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    ASSERT_TRUE(staccato);
+  }
+  EXPECT_EQ(dato("status").rfind("PROG", 0), 0u);
+  EXPECT_EQ(firmware()->Messaggio(), "\n" + t(59) + "\n" + t(60));
+  EXPECT_FALSE(firmware()->Messaggio().contains(t(16)));
+  if (GetParam().dopoMs != 2000) fotografa(firmware(), italiano ? "firmware-programming-cut-it" : "firmware-programming-cut");
+  if (italiano) lingua(0);
+  EXPECT_TRUE(fs::exists(sospeso()));
+  EXPECT_EQ(richieste(0x07), 0);
+  riattacca();
+  annullaERicollega();
+  if (HasFatalFailure()) return;
+
+  // The ECU waits in programming mode, as a boot loader; the retry writes
+  // the vehicle's backup back, not the default template.
+  ASSERT_EQ(ModBlck::BlocchiEcu[0].RispostaGrezza, ModMain::IdentitaBoot);
+  ASSERT_EQ(aggiorna(), firmware::Esito::Riuscito) << firmware()->Messaggio().toStdString();
+  EXPECT_EQ(firmware()->Messaggio(), "\n" + t(21) + "\n" + t(47));
+  EXPECT_EQ(differenze(configurazione(), prima), std::vector<std::string>{});
+  EXPECT_EQ(dato("image-check"), "0 differences");
+}
+
+INSTANTIATE_TEST_SUITE_P(Firmware, RichiestaProgrammazioneTest,
+                         ::testing::Values(Taglio{"AtOnce", -1}, Taglio{"After300ms", 300}, Taglio{"After2s", 2000}),
+                         [](const ::testing::TestParamInfo<Taglio>& i) { return std::string(i.param.nome); });
+
+// ---- The backup passes the whole-file check before the request ----
+
+TEST_F(BackupInSospesoTest, ABackupThatIsNotWholeOrCannotBeWrittenStopsBeforeTheRequestIntoProgramming) {
+  veicolo();
+  connetti();
+  if (HasFatalFailure()) return;
+  const auto prima = configurazione();
+  const std::string cartellaBin = fs::path(ModMain::FileBackupConfigurazione).parent_path().string();
+  const std::string backup = ModMain::FileBackupConfigurazione;
+  // A sound backup of this ECU, cut short: its pending file as the update
+  // writes it, with the configuration's second half gone.
+  ASSERT_TRUE(ModMain::SalvaEcuSuFile(backup));
+  const std::string intero = platform::readFileBytes(backup).value_or("");
+  ASSERT_GT(intero.size(), 1000u);
+  fs::remove(backup);
+  struct Caso {
+    const char* nome;
+    std::function<void()> prepara, ripristina;
+    std::function<QString()> messaggio;  // in the language of the run
+    bool italiano = false;
+  };
+  const std::string rotto = (cartella_.p / "a file").string();
+  const Caso casi[] = {
+      {"pending backup cut short",
+       [&] {
+         ASSERT_TRUE(platform::writeFileBytes(sospeso(), "[OBD]\r\n1\r\n" + intero.substr(0, intero.size() / 2)));
+       },
+       [&] { fs::remove(sospeso()); },
+       [&] { return "\n" + t(53) + "\n" + QString::fromStdString(sospeso()) + "\n" + t(54); }},
+      {"disk full",
+       [] {
+         std::signal(SIGXFSZ, SIG_IGN);
+         const rlimit r{4096, RLIM_INFINITY};
+         setrlimit(RLIMIT_FSIZE, &r);
+       },
+       [] {
+         const rlimit r{RLIM_INFINITY, RLIM_INFINITY};
+         setrlimit(RLIMIT_FSIZE, &r);
+       },
+       [&] { return "\n" + t(55) + "\n" + QString::fromStdString(cartellaBin) + "\n" + t(56); }},
+      {"folder that cannot be written",
+       [&] {
+         ASSERT_TRUE(platform::writeFileBytes(rotto, "x"));
+         ModMain::FileBackupConfigurazione = rotto + "/qn.tmp";
+       },
+       [&] { ModMain::FileBackupConfigurazione = backup; },
+       [&] { return "\n" + t(55) + "\n" + QString::fromStdString(rotto) + "\n" + t(56); }, true},
+  };
+  for (const Caso& c : casi) {
+    SCOPED_TRACE(c.nome);
+    c.prepara();
+    if (HasFatalFailure()) return;
+    if (c.italiano) lingua(1);
+    const firmware::Esito e = aggiorna();
+    c.ripristina();
+    EXPECT_EQ(e, firmware::Esito::ClasseA);
+    EXPECT_EQ(firmware()->Messaggio(), c.messaggio());
+    if (&c != &casi[0]) fotografa(firmware(), c.italiano ? "firmware-backup-not-written-it" : "firmware-backup-not-written");
+    if (c.italiano) lingua(0);
+    EXPECT_EQ(richieste(0x06), 0);
+    EXPECT_EQ(dato("status").rfind("RUN", 0), 0u);
+    EXPECT_EQ(differenze(configurazione(), prima), std::vector<std::string>{});
+    annullaERicollega();
+    if (HasFatalFailure()) return;
+  }
+}
+
+// ---- A blank production record ----
+
+TEST_F(BackupInSospesoTest, ABackupWithoutASerialIsWrittenBackOnlyWithTheUsersYes) {
+  // The production record never written: all 0x00.
+  for (int k = 0; k < 6; ++k) dato("set 5:" + std::to_string(k) + "=0");
+  veicolo();
+  connetti();
+  if (HasFatalFailure()) return;
+  const auto prima = configurazione();
+  dato("fault drop-after=0 cmd=0x07 mode=silent");
+  ASSERT_NE(aggiorna(), firmware::Esito::Riuscito);
+  riattacca();
+  ASSERT_TRUE(fs::exists(firmware::FileInSospeso("")));
+  annullaERicollega();
+  if (HasFatalFailure()) return;
+  ASSERT_EQ(ModBlck::BlocchiEcu[0].RispostaGrezza, ModMain::IdentitaBoot);
+
+  // A boot loader and a backup that cannot be told to be its own: asked,
+  // saying why; No gives the default and keeps the backup.
+  for (int risposto : {msgbox::No, msgbox::Yes}) {
+    SCOPED_TRACE(risposto);
+    if (risposto == msgbox::Yes) {
+      // The same ECU waiting in its boot loader again.
+      dato("boot");
+      ricollega();
+      if (HasFatalFailure()) return;
+      ASSERT_EQ(ModBlck::BlocchiEcu[0].RispostaGrezza, ModMain::IdentitaBoot);
+    }
+    scatole.clear();
+    risposta = risposto;
+    ASSERT_EQ(aggiorna(), firmware::Esito::Riuscito) << firmware()->Messaggio().toStdString();
+    ASSERT_EQ(testi().size(), 1u);
+    EXPECT_NE(testi()[0].find(t8(64)), std::string::npos) << testi()[0];
+    EXPECT_NE(testi()[0].find(t8(69)), std::string::npos) << testi()[0];
+    if (risposto == msgbox::No) {
+      EXPECT_EQ(firmware()->Messaggio(), "\n" + t(21) + "\n" + t(48));
+      EXPECT_NE(dato("map 4,5"), "201");
+      EXPECT_TRUE(fs::exists(firmware::FileInSospeso("")));
+    } else {
+      EXPECT_EQ(firmware()->Messaggio(), "\n" + t(21) + "\n" + t(47));
+      EXPECT_EQ(differenze(configurazione(), prima), std::vector<std::string>{});
+      EXPECT_FALSE(fs::exists(firmware::FileInSospeso("")));
+    }
+  }
+}
+
+// ---- The image flashed is the image checked ----
+
+TEST_F(BackupInSospesoTest, AFirmwareFileReplacedAfterThePageCheckedItIsReadAgainAtOk) {
+  const auto giusto = platform::readFileBytes(stage + "/bin/KvrQuillon_MKC.frh");
+  ASSERT_TRUE(giusto);
+  const std::vector<std::string> righe = ModBlck::RigheTesto(*giusto);
+  const std::string file = (cartella_.p / "KvrQuillon_MKC.frh").string();
+  ModMain::FileFirmwareMkc = file;
+  ASSERT_TRUE(platform::writeFileBytes(file, *giusto));
+  connetti();
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(firmware()->control("CmdUpdate")->Enabled());
+
+  // Cut short while the page waits: refused when OK is pressed, nothing sent.
+  std::string corto;
+  for (size_t i = 0; i + 3 < righe.size(); ++i) corto += righe[i] + "\r\n";
+  ASSERT_TRUE(platform::writeFileBytes(file, corto));
+  ASSERT_EQ(aggiorna(), firmware::Esito::ClasseA);
+  const QString m = firmware()->Messaggio();
+  EXPECT_TRUE(m.startsWith("---\n" + t(34) + " KvrQuillon_MKC.frh\n" + t(39))) << m.toStdString();
+  EXPECT_TRUE(m.endsWith(t(45) + " 05.70 - 03/03/2015.")) << m.toStdString();
+  EXPECT_EQ(richieste(0x06), 0);
+  EXPECT_EQ(richieste(0x07), 0);
+
+  // Replaced by another sound image, with a record outside every zone
+  // besides: the next connection offers it, and what is flashed is exactly
+  // it (the record outside is never flashed, so ecusim, which expects the
+  // shipped image, finds only the byte changed).
+  std::string altro;
+  bool cambiato = false;
+  for (const std::string& r : righe) {
+    std::string riga = r;
+    int32_t a = 0;
+    std::string dati;
+    if (!cambiato && ModMain::LeggiRecordS2(r, a, dati) && dati.size() > 4 && a != 0xFFE000 &&
+        ModMain::IndirizzoInZona(a, ModMain::ZoneFlash)) {
+      dati[2] = static_cast<char>(~dati[2]);
+      riga = fwtest::RecordS2(a, dati);
+      cambiato = true;
+    }
+    if (r.rfind("S8", 0) == 0 || r.rfind("S9", 0) == 0) altro += fwtest::RecordS2(0x000100, "\x11\x22") + "\r\n";
+    altro += riga + "\r\n";
+  }
+  ASSERT_TRUE(cambiato);
+  ASSERT_TRUE(platform::writeFileBytes(file, altro));
+  annullaERicollega();
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(firmware()->control("CmdUpdate")->Enabled()) << firmware()->Messaggio().toStdString();
+  ASSERT_EQ(aggiorna(), firmware::Esito::Riuscito) << firmware()->Messaggio().toStdString();
+  EXPECT_EQ(dato("image-check"), "1 differences");
+}
+
+// ---- The outcome stays on the page ----
+
+TEST_F(BackupInSospesoTest, TheRecoverysOutcomeStaysOnThePageUntilTheUserMovesOn) {
+  veicolo();
+  connetti();
+  if (HasFatalFailure()) return;
+  dato("fault drop-after=0 cmd=0x07 mode=silent");
+  ASSERT_NE(aggiorna(), firmware::Esito::Riuscito);
+  // The flash was touched and no firmware answered since.
+  EXPECT_TRUE(ModMain::EcuSenzaFirmware);
+  riattacca();
+  annullaERicollega();
+  if (HasFatalFailure()) return;
+  ASSERT_EQ(aggiorna(), firmware::Esito::Riuscito) << firmware()->Messaggio().toStdString();
+  EXPECT_FALSE(ModMain::EcuSenzaFirmware);
+  const QString esito = "\n" + t(21) + "\n" + t(47);
+  EXPECT_EQ(firmware()->Messaggio(), esito);
+  // The reconnection the success asks for shows the page again.
+  ricollega();
+  if (HasFatalFailure()) return;
+  EXPECT_EQ(ModMain::StatoConnessione, 2);
+  EXPECT_EQ(ModMain::SchedaCorrente, 13);
+  EXPECT_EQ(firmware()->Messaggio(), esito);
+  fotografa(firmware(), "firmware-recovered");
+  // Home, then the firmware page again: the advice for what the ECU runs.
+  clic(mdi->Form("FRM_KVRConnected")->get<gui::KqButton>("BUT_HOME"));
+  ASSERT_EQ(ModMain::SchedaCorrente, 16);
+  mdi->SelezioneScheda(13);
+  EXPECT_EQ(firmware()->Messaggio(), "\n" + t(23));
+}
+
+}  // namespace
