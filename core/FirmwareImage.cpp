@@ -158,13 +158,11 @@ ErroreImmagine VerificaRigheFirmware(const std::vector<std::string>& righe, cons
 }
 
 std::vector<std::string> RigheFirmware(const std::string& bytes) {
-  std::vector<std::string> righe;
-  for (const std::string& r : ModBlck::RigheTesto(bytes)) {
-    size_t inizio = 0;
-    for (size_t a; (a = r.find('\n', inizio)) != std::string::npos; inizio = a + 1)
-      righe.push_back(senzaBlankFinali(r.substr(inizio, a - inizio)));
-    righe.push_back(r.substr(inizio));
-  }
+  // Split as the configuration files are (CR LF or LF alone, plain or
+  // encoded), so a file copied through another system reads the same in
+  // both; an S-record may trail blanks that are no part of it.
+  std::vector<std::string> righe = ModBlck::RigheDaByte(bytes);
+  for (std::string& r : righe) r = senzaBlankFinali(r);
   return righe;
 }
 

@@ -278,13 +278,35 @@ QString FrmFirmware::TestoEsito(const DettagliAggiornamento& d) const {
       return a + T(15) + a + T(61);
     }
     case Esito::ClasseB: return a + T(17) + a + T(18);
-    case Esito::ClasseC:
+    case Esito::ClasseC: {
       // The backup's copy in the user's folder, which the files page lists
       // and opens; without one, any configuration the user has.
-      if (d.copiaDaAprire.empty()) return a + T(19) + a + T(50);
-      return a + T(19) + a + T(20) + a + percorso(d.copiaDaAprire);
+      const QString presa = NonRecepito(ModMain::UltimaVerifica);
+      if (d.copiaDaAprire.empty()) return a + T(19) + presa + a + T(50);
+      return a + T(19) + presa + a + T(20) + a + percorso(d.copiaDaAprire);
+    }
   }
   return {};
+}
+
+QString FrmFirmware::NonRecepito(const ModBlck::EsitoVerifica& v) const {
+  // The configuration's read-back after the writes: what of the vehicle's
+  // configuration the ECU does not hold, in the words of the files page.
+  if (!v.eseguita || v.Riuscita()) return {};
+  const gui::TextSource& d = dictionary();
+  const int lingua = d.IdLingua() < 0 ? 0 : d.IdLingua();
+  const int base = gui::findMarker(d, "[MDIFrm_Verifica]", lingua);
+  auto voce = [&](int n) { return gui::dictText(d, lingua, base + n); };
+  const QString a = QStringLiteral("\n");
+  QString t;
+  if (v.riavvio) t += a + voce(4);
+  if (v.letturaFallita) t += a + voce(6);
+  if (!v.sezioni.empty()) {
+    QString sezioni;
+    for (const std::string& s : v.sezioni) sezioni += (sezioni.isEmpty() ? QString() : QStringLiteral(" ")) + QString::fromStdString(s);
+    t += a + voce(3) + QStringLiteral(" ") + sezioni;
+  }
+  return t;
 }
 
 QString FrmFirmware::DomandaSospeso(const std::string& quando, bool senzaSeriale) const {

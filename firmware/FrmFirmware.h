@@ -6,6 +6,7 @@
 // starts the previous version.
 #include <string>
 
+#include "ecu/ModBlckProcedure.h"
 #include "firmware/ModFirmware.h"
 #include "mainwindow/PaginaMDI.h"
 
@@ -59,6 +60,9 @@ class FrmFirmware : public mainwindow::PaginaMDI, public VistaAggiornamento {
   QString TestoEsito(const DettagliAggiornamento& d) const;
   // The question about a backup an interrupted update kept, saved at
   // `quando`: +62, the time, +63, and +64 for a blank production record.
+  // What the read-back of the vehicle's configuration found missing, one
+  // line each; empty when the read-back found it whole or was not made.
+  QString NonRecepito(const ModBlck::EsitoVerifica& v) const;
   QString DomandaSospeso(const std::string& quando, bool senzaSeriale) const;
 
   Esito esito_ = Esito::Riuscito;

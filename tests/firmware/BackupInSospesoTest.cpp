@@ -199,13 +199,38 @@ TEST_F(BackupInSospesoTest, ABackupKeptForACutRestoreNeverUndoesTheWorkDoneAfter
   ASSERT_TRUE(finche([] { return ModMain::OperazioneRichiesta == 0; }));
   EXPECT_EQ(dato("map 4,5"), "201");
   EXPECT_EQ(dato("cb 3"), "77");
+  // The copy is now in the ECU, written and read back whole: the pending
+  // backup is older than what the ECU holds, and is kept only as a dated copy.
+  EXPECT_FALSE(fs::exists(sospeso()));
+  auto conservato = [&] {
+    bool c = false;
+    for (const std::string& k : firmware::CopieBackup(sospeso())) c |= platform::readFileBytes(k) == vecchio;
+    return c;
+  };
+  EXPECT_TRUE(conservato());
 
-  // Later work on the same car, then an update with no fault: the page
-  // says when the backup was saved and asks; keeping what the ECU holds
-  // keeps the later work, and the old backup stays as a dated copy.
+  // Later work on the same car, then an update with no fault: nothing old
+  // is written back over it, and nothing is asked.
   dato("map 6,7=150");
   dato("cb 4=12");
   const auto dopo = configurazione();
+  sezione(5);
+  scatole.clear();
+  ASSERT_EQ(aggiorna(), firmware::Esito::Riuscito) << firmware()->Messaggio().toStdString();
+  EXPECT_EQ(testi(), std::vector<std::string>{});
+  EXPECT_EQ(firmware()->Messaggio(), "\n" + t(21));
+  EXPECT_EQ(differenze(configurazione(), dopo), std::vector<std::string>{});
+  ricollega();
+  if (HasFatalFailure()) return;
+
+  // A backup still pending when the user changed the car by hand (no whole
+  // configuration written since): the page says when it was saved and asks;
+  // keeping what the ECU holds keeps the later work, and the old backup
+  // stays as a dated copy.
+  ASSERT_TRUE(platform::writeFileBytes(sospeso(), vecchio));
+  dato("map 6,7=160");
+  dato("cb 4=13");
+  const auto ancora = configurazione();
   sezione(5);
   scatole.clear();
   risposta = msgbox::Yes;
@@ -214,11 +239,9 @@ TEST_F(BackupInSospesoTest, ABackupKeptForACutRestoreNeverUndoesTheWorkDoneAfter
   EXPECT_EQ(testi()[0].rfind(t8(62) + " ", 0), 0u) << testi()[0];
   EXPECT_NE(testi()[0].find(t8(65)), std::string::npos);
   EXPECT_EQ(firmware()->Messaggio(), "\n" + t(21));
-  EXPECT_EQ(differenze(configurazione(), dopo), std::vector<std::string>{});
+  EXPECT_EQ(differenze(configurazione(), ancora), std::vector<std::string>{});
   EXPECT_FALSE(fs::exists(sospeso()));
-  bool conservato = false;
-  for (const std::string& c : firmware::CopieBackup(sospeso())) conservato |= platform::readFileBytes(c) == vecchio;
-  EXPECT_TRUE(conservato);
+  EXPECT_TRUE(conservato());
 }
 
 TEST_F(BackupInSospesoTest, AWholeConfigurationWrittenAndReadBackRetiresTheConnectedEcusBackup) {

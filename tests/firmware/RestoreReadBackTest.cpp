@@ -60,7 +60,11 @@ TEST_F(RestoreReadBackTest, AResetDuringTheRestoreKeepsTheBackupPendingAndSavesN
 
   EXPECT_EQ(esito, firmware::Esito::ClasseC);
   EXPECT_NE(firmware()->Messaggio(), "\n" + t(21) + "\n" + t(47));
-  EXPECT_EQ(firmware()->Messaggio(), "\n" + t(19) + "\n" + t(20));
+  // The page names what of the vehicle's configuration did not take.
+  const QString m = firmware()->Messaggio();
+  EXPECT_TRUE(m.startsWith("\n" + t(19) + "\n")) << m.toStdString();
+  EXPECT_NE(m.indexOf(QString::fromStdString(ModMain::UltimaVerifica.sezioni.front())), -1) << m.toStdString();
+  EXPECT_NE(m.indexOf("\n" + t(20) + "\n"), -1) << m.toStdString();
   EXPECT_FALSE(verificata);
   EXPECT_TRUE(ModMain::UltimaVerifica.riavvio);
   EXPECT_FALSE(ModMain::UltimaVerifica.sezioni.empty());

@@ -33,7 +33,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Taglio {
+struct TaglioSalvataggio {
   const char* nome;
   // The fault that cuts the link during the save's reads.
   const char* guasto;
@@ -54,7 +54,7 @@ std::string testoSalvataggio(const char* marcatore, int n) {
 
 class SalvataggioInterrottoTest : public fwtest::PagineTest,
                                   public kvrtest::ControlloEcusim,
-                                  public ::testing::WithParamInterface<Taglio> {
+                                  public ::testing::WithParamInterface<TaglioSalvataggio> {
  protected:
   void SetUp() override {
     fwtest::PagineTest::SetUp();
@@ -134,7 +134,7 @@ class SalvataggioInterrottoTest : public fwtest::PagineTest,
 };
 
 TEST_P(SalvataggioInterrottoTest, TheUserIsToldTheFileWasNotSavedAndTheOldFileStays) {
-  const Taglio& t = GetParam();
+  const TaglioSalvataggio& t = GetParam();
   lingua(t.lingua);
   const std::string salvato = ModMain::CartellaDati + "FIAT_Panda__.cqn";
   const std::string vecchio = "[INFO]\r\nan earlier save\r\n[NOTE]\r\nkept\r\n";
@@ -227,9 +227,9 @@ TEST_F(SalvataggioNonScrittoTest, AFileThatCannotBeWrittenIsSaidAsSuch) {
 
 INSTANTIATE_TEST_SUITE_P(
     Firmware, SalvataggioInterrottoTest,
-    ::testing::Values(Taglio{"MapReadsOverAnOldFile", "drop-after=2 cmd=0x12 mode=silent", true, 0, "files-save-cut"},
-                      Taglio{"AxisReadsNoFileBefore", "drop-after=1 cmd=0x4E mode=hangup", false, 1,
+    ::testing::Values(TaglioSalvataggio{"MapReadsOverAnOldFile", "drop-after=2 cmd=0x12 mode=silent", true, 0, "files-save-cut"},
+                      TaglioSalvataggio{"AxisReadsNoFileBefore", "drop-after=1 cmd=0x4E mode=hangup", false, 1,
                              "files-save-cut-it"}),
-    [](const ::testing::TestParamInfo<Taglio>& i) { return std::string(i.param.nome); });
+    [](const ::testing::TestParamInfo<TaglioSalvataggio>& i) { return std::string(i.param.nome); });
 
 }  // namespace
