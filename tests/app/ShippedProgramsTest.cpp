@@ -477,7 +477,10 @@ TEST_F(ShippedPrograms, DamagedDataFilesAtStartAreNamedAndNeverLeaveAnEndlessSea
   EXPECT_EQ(Count(Read(log), "CMD_READ_FIRMWARE") > 0, true) << "the dictionary's starts reached the ECU";
 }
 
-bool Focused(Hands& h, const std::string& widget) { return h.Ask("state " + widget).find(" focus=1 ") != std::string::npos; }
+// Whether the cursor stands in the widget (its window's focus, active or not).
+bool Focused(Hands& h, const std::string& widget) {
+  return h.Ask("state " + widget).find(" focus=1 ") != std::string::npos;
+}
 
 // The sections of a configuration file by name (the last of each), each
 // with its line.
@@ -505,7 +508,7 @@ TEST_F(ShippedPrograms, TheEarlierEditionsSavedFileOpensInTheMainProgram) {
       if (e.path().extension() == ".cqn") found.push_back(e.path());
     return found;
   };
-  // Whatever the two pages show of the files.
+  // The files page, from the home menu, in either program.
   auto openFilesPage = [](Hands& h) {
     ASSERT_EQ(h.Ask("click FRM_KVRMenu/BUT_Round(5)"), "");
     ASSERT_TRUE(Eventually([&] { return h.Shown("FRM_KVRLoadSave"); }, 20)) << h.Ask("shown AreaPagine");
@@ -531,8 +534,8 @@ TEST_F(ShippedPrograms, TheEarlierEditionsSavedFileOpensInTheMainProgram) {
   openFilesPage(hands);
   if (HasFatalFailure()) return;
   ASSERT_EQ(hands.Ask("click FRM_KVRLoadSave/CmdSave"), "");
-  // The page is ready once the cursor stands in the maker's field (the
-  // fields are emptied before, the poll may run meanwhile).
+  // The page is ready once the cursor stands in the maker's field: it
+  // empties the fields before, and the link's poll may run in between.
   ASSERT_TRUE(Eventually([&] { return Focused(hands, "FRM_KVRLoadSave/CmbCostruttori"); }, 20))
       << hands.Ask("state FRM_KVRLoadSave/CmbCostruttori");
   for (const auto& [field, text] : {std::pair{"CmbCostruttori", "OLDCAR"}, std::pair{"TxtModello", "MKA"}}) {
@@ -546,10 +549,8 @@ TEST_F(ShippedPrograms, TheEarlierEditionsSavedFileOpensInTheMainProgram) {
   const fs::path saved = savedFiles()[0];
   // An answer from the program's own thread: the save has returned.
   ASSERT_NE(hands.Ask("pid"), "ERR no answer");
-  const std::string windows = hands.Ask("windows");
-  EXPECT_EQ(windows.rfind("MDIFrm|", 0), 0u) << windows;
-  EXPECT_EQ(windows.find(';'), std::string::npos) << "a message box: " << windows;
   Closes(hands, ExitOf(program), earlier.bridge);
+  EXPECT_TRUE(Boxes(Read(errors)).empty()) << Read(errors);
 
   const std::vector<std::string> lines = ModBlck::LeggiFileTesto(saved.string());
   const ModMain::ControlloFileConfigurazione check = ModMain::ControllaFileConfigurazione(lines);
@@ -592,7 +593,7 @@ TEST_F(ShippedPrograms, TheEarlierEditionsSavedFileOpensInTheMainProgram) {
   Hands opens(hands.path_);
   platform::ChildProcess opener;
   std::ofstream(inst.root / "inst" / "lng" / main.language, std::ios::binary) << "0\r\n";
-  Start(opener, main.name);
+  StartWritingErrors(opener, main.name, errors);
   if (HasFatalFailure()) return;
   ASSERT_TRUE(opens.Connect(60));
   ASSERT_TRUE(Eventually([&] { return opens.Shown("FRM_KVRDashBoard"); }, 120)) << opens.Ask("windows");
@@ -606,6 +607,7 @@ TEST_F(ShippedPrograms, TheEarlierEditionsSavedFileOpensInTheMainProgram) {
   std::string differs;
   EXPECT_TRUE(Eventually([&] { return (differs = ecuHolds()).empty(); }, 90)) << differs;
   Closes(opens, ExitOf(opener), main.bridge);
+  EXPECT_TRUE(Boxes(Read(errors)).empty()) << Read(errors);
 }
 
 // The launcher finds the simulated ECU of the main product, lights that
