@@ -66,9 +66,13 @@ std::vector<int64_t> bridgeDiQuestaInstallazione() {
 
 bool TestNTSistema() { return ModGlobFunct::TestNT(InfoSistema); }
 
+// Whether the configuration INI was read whole: false when it could not be
+// read or held nothing, or when its type lists met a line they lack.
+bool configurazioneIntegra = true;
+
 // Steps 12 to 14: configuration INI, version thresholds, coefficient files.
 void CaricaConfigurazione() {
-  LeggiFileConfig(FileConfigurazioneIni, RigheConfigSc);
+  configurazioneIntegra = LeggiFileConfig(FileConfigurazioneIni, RigheConfigSc) && !RigheConfigSc.empty();
   ImpostaVersioniEDefault(RigheConfigSc);
   CaricaCoefficienti(CartellaLingue(), TabellaCoefficienti);
 }
@@ -77,9 +81,16 @@ void CaricaConfigurazione() {
 void CaricaIdFirmware() { FirmwareAtteso = LeggiIdFirmware(TipoHardware); }
 
 // Steps 25 and 26: type lists, tolerances and default files; smoothing
-// constants.
+// constants. The type lists report each line they miss in a box naming the
+// reader: a file cut short would show a row of them, none saying which
+// file. They are gathered into the one box that does.
 void CaricaListeConfigurazione() {
-  ModBlck::LeggiTipo_Inj_SensLevel_Lambda(RigheConfigSc);
+  {
+    msgbox::Gathered righeMancanti;
+    ModBlck::LeggiTipo_Inj_SensLevel_Lambda(RigheConfigSc);
+    if (!righeMancanti.boxes().empty()) configurazioneIntegra = false;
+  }
+  if (!configurazioneIntegra) AvvisaConfigurazioneIlleggibile();
   LeggiCostantiK(RigheConfigSc);
 }
 
@@ -191,9 +202,13 @@ namespace {
 // dictionary lacks them.
 const char* const kSezioneAvvio = "[ModMain_Avvio]";
 const char* const kTestiAvvioRiserva[] = {
-    "", "The block definitions file cannot be read: it is missing, empty or damaged. Without it the program "
-        "cannot reach the ECU, and it closes. Reinstall the program.",
-    "File:"};
+    "",
+    "The block definitions file cannot be read: it is missing, empty or damaged. Without it the program "
+    "cannot reach the ECU, and it closes. Reinstall the program.",
+    "File:",
+    "The configuration file cannot be read whole: it is missing, cut short or damaged. The program goes on, "
+    "but some lists of injectors, sensors and settings may be missing or incomplete. Reinstall the program.",
+    "Folder:"};
 
 std::string testoAvvio(int n) {
   const int lingua = Dizionario.IdLingua() < 0 ? 0 : Dizionario.IdLingua();
@@ -202,18 +217,38 @@ std::string testoAvvio(int n) {
   return t.empty() ? std::string(kTestiAvvioRiserva[n]) : t;
 }
 
+// The two lines that tell the user where to look: the file's name, then
+// its folder.
+std::string righeFile(const std::string& percorso, const std::string& file, const std::string& cartella) {
+  const fs::path p(percorso);
+  return "\r\n" + file + " " + p.filename().string() + "\r\n" + cartella + " " + p.parent_path().string();
+}
+
+// The markers the pages search in the current language: standing elsewhere
+// in another language, or missing, they give that page empty or shifted
+// texts. The last of them closes the dictionary, so a cut file lacks it.
+const std::vector<std::string> kMarcatoriInOgniLingua = {
+    "[Frm_Param]", "[Frm_Matrix]", "[Frm_Retta]",  "[Start_KVR_FRM_MTOP]", "[Frm_SelAlim]",
+    "[ABOUT]",     "[Frm_Wizard]", "[FrmTestOBD]", "[ERROR_ECU_max_255]", "[END_ERROR_ECU]"};
+
 }  // namespace
 
 void AvvisaDizionarioIlleggibile() {
+  // The dictionary is what is damaged: its own words cannot be trusted.
   msgbox::show(msgbox::Icon::Critical, TitoloProgramma,
-               "The language dictionary cannot be read: it is missing, empty or damaged. The program goes on "
-               "with the few texts it holds in English; every other text stays empty. Reinstall the program.\r\n"
-               "File: " + PercorsoDizionario());
+               "The language dictionary cannot be read whole: it is missing, empty, cut short or damaged. The "
+               "program goes on, but every text it lacks stays empty. Reinstall the program." +
+                   righeFile(PercorsoDizionario(), "File:", "Folder:"));
 }
 
 void AvvisaDefinizioniIlleggibili() {
   msgbox::show(msgbox::Icon::Critical, TitoloProgramma,
-               testoAvvio(1) + "\r\n" + testoAvvio(2) + " " + FileDefinizioniBlocchi);
+               testoAvvio(1) + righeFile(FileDefinizioniBlocchi, testoAvvio(2), testoAvvio(4)));
+}
+
+void AvvisaConfigurazioneIlleggibile() {
+  msgbox::show(msgbox::Icon::Critical, TitoloProgramma,
+               testoAvvio(3) + righeFile(FileConfigurazioneIni, testoAvvio(2), testoAvvio(4)));
 }
 
 void Main(const OpzioniAvvio& opzioni) {
@@ -282,11 +317,11 @@ void Main(const OpzioniAvvio& opzioni) {
   Dizionario.SetPathAttualeLingua(PercorsoLinguaCorrente());
   Dizionario.LoadDizionario();
   ModLingue::CaricaFont(FileFont);
-  // A dictionary missing, empty or of other content gives no text at all:
-  // said in the program's own words, and no language list with nothing in
-  // it to choose (it could never be closed).
+  // A dictionary missing, empty or of other content gives no text at all,
+  // one cut short none after the cut: said in the program's own words. No
+  // language list with nothing in it to choose (it could never be closed).
   const bool dizionarioLetto = !Dizionario.VoceDizionario(0, 0).empty();
-  if (!dizionarioLetto) AvvisaDizionarioIlleggibile();
+  if (!Dizionario.Integro(kMarcatoriInOgniLingua)) AvvisaDizionarioIlleggibile();
   if (dizionarioLetto && Dizionario.IdLingua() == -1 && Finestre.ScegliLingua) Finestre.ScegliLingua();
   gui::applyQtTranslations(Dizionario);
 

@@ -57,10 +57,12 @@ std::string TitoloVariante(Variante variante);
 // AvvioInterrotto is true, no main window is loaded and the bridge is ended).
 void Main(const OpzioniAvvio& opzioni);
 inline bool AvvioInterrotto = false;
-// The boxes of a dictionary (in fixed English) and of block definitions
-// (in the dictionary's words) that cannot be read, each naming its file.
+// The boxes of a dictionary (in fixed English), of block definitions and of
+// a configuration INI (in the dictionary's words) that cannot be read whole,
+// each naming its file and folder.
 void AvvisaDizionarioIlleggibile();
 void AvvisaDefinizioniIlleggibili();
+void AvvisaConfigurazioneIlleggibile();
 
 // Ends every leftover bridge of this installation (a process whose
 // executable is this program's bridge file), each by its pid.

@@ -213,3 +213,19 @@ int32_t ClsLingue::TrovaMarcatore(const std::string& marcatore, int32_t idLng) c
   }
   return last + 1;
 }
+
+bool ClsLingue::Integro(const std::vector<std::string>& marcatori) const {
+  if (ultimaLingua_ < 0 || VoceDizionario(0, 0).empty()) return false;
+  const int32_t ultima = UboundVoci();
+  for (int32_t k = 1; k <= ultimaLingua_; ++k) {
+    if (UboundVociLingua(k) != ultima) return false;
+  }
+  for (const std::string& m : marcatori) {
+    const int32_t i = TrovaMarcatore(m);
+    if (i > ultima) return false;
+    for (int32_t k = 1; k <= ultimaLingua_; ++k) {
+      if (VoceDizionario(k, i) != m) return false;
+    }
+  }
+  return true;
+}

@@ -77,6 +77,13 @@ class ClsLingue {
   // it is "".
   int32_t TrovaMarcatore(const std::string& marcatore, int32_t idLng = 0) const;
   const std::vector<TipoLingua>& Lingue() const { return lingue_; }
+  // True when the dictionary holds what the pages rely on: a title, as
+  // many entries in every language as in language 0 (they share its
+  // numbering), and each of `marcatori` in language 0 and at the same index
+  // in every other language (pages that search them in the current
+  // language would find them elsewhere or not at all). A file cut anywhere
+  // loses the markers of its last section.
+  bool Integro(const std::vector<std::string>& marcatori) const;
 
  private:
   bool linguaValida(int32_t idLng) const { return idLng >= 0 && idLng <= ultimaLingua_ && idLng < static_cast<int32_t>(lingue_.size()); }

@@ -67,11 +67,12 @@ bool finisceConCoe(const std::string& nome) {
 
 }  // namespace
 
-void LeggiFileConfig(const std::string& percorso, std::vector<std::string>& righe) {
-  if (!ModGlobFunct::EsisteFile(percorso)) return;
+bool LeggiFileConfig(const std::string& percorso, std::vector<std::string>& righe) {
+  if (!ModGlobFunct::EsisteFile(percorso)) return false;
   const auto bytes = platform::readFileBytes(percorso);
-  if (!bytes) return;
+  if (!bytes) return false;
   righe = ModBlck::RigheTesto(*bytes);
+  return true;
 }
 
 bool ValoreChiave(const std::vector<std::string>& righe, const std::string& chiave, std::string& valore) {

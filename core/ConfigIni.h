@@ -48,8 +48,8 @@ struct Coefficienti {
 inline std::vector<Coefficienti> TabellaCoefficienti(1);
 
 // The file's lines (decoded when it is in the encoded form) when it can be
-// read; the list is left as it was otherwise.
-void LeggiFileConfig(const std::string& percorso, std::vector<std::string>& righe);
+// read; the list is left as it was otherwise, and the answer is false.
+bool LeggiFileConfig(const std::string& percorso, std::vector<std::string>& righe);
 
 // The value line of the last occurrence of the key; false when the key is
 // absent or stands on the last line.

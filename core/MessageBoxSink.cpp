@@ -104,4 +104,13 @@ Answer show(Icon icon, const std::string& title, const std::string& text, Button
   return show(Request{icon, title, text, buttons});
 }
 
+Gathered::Gathered() : before_(currentSink()) {
+  currentSink() = [this](const Request& r) {
+    boxes_.push_back(r);
+    return defaultAnswer(r.buttons);
+  };
+}
+
+Gathered::~Gathered() { currentSink() = std::move(before_); }
+
 }  // namespace msgbox

@@ -7,6 +7,7 @@
 // own sink to capture the boxes and choose the answers.
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace msgbox {
 
@@ -41,5 +42,22 @@ Answer defaultAnswer(Buttons buttons);
 
 // The default sink itself (for sinks that only add to it).
 Answer defaultSink(const Request& request);
+
+// While it lives, the boxes shown are kept here instead of shown, each
+// answered as nobody-answers would; then the sink before it is back. For a
+// reader that reports every bad line of a file in a box of its own, where
+// the user is better told once what is wrong with the file.
+class Gathered {
+ public:
+  Gathered();
+  ~Gathered();
+  Gathered(const Gathered&) = delete;
+  Gathered& operator=(const Gathered&) = delete;
+  const std::vector<Request>& boxes() const { return boxes_; }
+
+ private:
+  Sink before_;
+  std::vector<Request> boxes_;
+};
 
 }  // namespace msgbox

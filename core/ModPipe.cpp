@@ -111,7 +111,11 @@ void AvviaBridgeDa(const std::string& programma, const std::vector<std::string>&
   // The bridge runs in the program's current folder, as it always did; it
   // finds its own files beside its executable.
   if (!figlio->start(programma, argomenti)) {
-    messaggio("Error 005 - Can't create process", msgbox::Icon::None);
+    // Which program could not be started, and where it was looked for.
+    const size_t barra = programma.find_last_of('/');
+    const std::string nome = barra == std::string::npos ? programma : programma.substr(barra + 1);
+    const std::string cartella = barra == std::string::npos ? std::string() : programma.substr(0, barra);
+    messaggio("Error 005 - Can't create process\r\nFile: " + nome + "\r\nFolder: " + cartella, msgbox::Icon::None);
     return;
   }
   bridge = std::move(figlio);

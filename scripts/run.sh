@@ -9,10 +9,12 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
 
 # The programs are desktop windows: without a display Qt aborts them after
-# the whole install, build and simulated-ECU start. Say so before any of it.
+# the whole build and simulated-ECU start. Say so before any of it, once
+# what the advice needs is there: a fresh machine has no xvfb-run yet.
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+  bash scripts/deps.sh
   again="bash scripts/run.sh${1:+ $1}"
-  echo "scripts/run.sh: the program is a desktop program and needs a desktop session (DISPLAY and WAYLAND_DISPLAY are not set); without one, run it on a virtual display: xvfb-run -a $again" >&2
+  echo "scripts/run.sh: the program is a desktop program and needs a desktop session (DISPLAY and WAYLAND_DISPLAY are not set); what it needs is installed now: run it on a virtual display with xvfb-run -a $again (README.md, \"The first start\", tells how to see it there)" >&2
   exit 2
 fi
 

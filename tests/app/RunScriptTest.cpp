@@ -47,7 +47,15 @@ class RunScript : public ::testing::Test {
     fs::create_directories(radice_ / "scripts");
     fs::copy_file(fs::path(sorgenti) / "scripts/run.sh", radice_ / "scripts/run.sh");
     const std::string log = registro_.string();
-    Scrivi(radice_ / "scripts/deps.sh", "echo deps >> '" + log + "'\n");
+    // The install brings xvfb-run, as the packages do on a fresh machine:
+    // a stand-in that runs its command on display :99.
+    strumenti_ = radice_ / "usr-bin";
+    Scrivi(radice_ / "scripts/deps.sh",
+           "echo deps >> '" + log + "'\n"
+           "mkdir -p '" + strumenti_.string() + "'\n"
+           "printf '#!/bin/sh\\nwhile [ \"${1#-}\" != \"$1\" ]; do shift; done\\n"
+           "export DISPLAY=:99\\nexec \"$@\"\\n' > '" + (strumenti_ / "xvfb-run").string() + "'\n"
+           "chmod +x '" + (strumenti_ / "xvfb-run").string() + "'\n");
     Scrivi(radice_ / "scripts/build.sh", "echo build >> '" + log + "'\n");
     // The simulated ECU: points its link and waits to be ended.
     Scrivi(radice_ / "build/stage/bin/ecusim",
@@ -60,15 +68,19 @@ class RunScript : public ::testing::Test {
     Scrivi(radice_ / "build/stage/bin/CorvidOBD_KVR", "#!/bin/sh\necho program >> '" + log + "'\n");
   }
 
-  // Runs the script with DISPLAY as given (empty: no display at all).
-  int Esegui(const QString& display) {
+  // Runs the script with DISPLAY as given (empty: no display at all), or
+  // the command line `riga` from the repository's folder, as a user types it.
+  int Esegui(const QString& display, const std::string& riga = {}) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove("DISPLAY");
     env.remove("WAYLAND_DISPLAY");
     if (!display.isEmpty()) env.insert("DISPLAY", display);
+    env.insert("PATH", QString::fromStdString(strumenti_.string()) + ":" + env.value("PATH"));
     QProcess p;
     p.setProcessEnvironment(env);
-    p.start("bash", {QString::fromStdString((radice_ / "scripts/run.sh").string())});
+    p.setWorkingDirectory(QString::fromStdString(radice_.string()));
+    if (riga.empty()) p.start("bash", {QString::fromStdString((radice_ / "scripts/run.sh").string())});
+    else p.start("bash", {"-c", QString::fromStdString(riga)});
     EXPECT_TRUE(p.waitForFinished(20000));
     uscita_ = p.readAllStandardOutput().toStdString();
     errori_ = p.readAllStandardError().toStdString();
@@ -77,24 +89,31 @@ class RunScript : public ::testing::Test {
 
   QTemporaryDir cartella_;
   fs::path radice_;
+  fs::path strumenti_;
   fs::path registro_;
   std::string uscita_;
   std::string errori_;
 };
 
-TEST_F(RunScript, WithoutADisplayItSaysSoInOneLineAndStartsNothing) {
+// On a fresh machine without a display: what the program needs is
+// installed first, the virtual display's runner among it, then one line
+// says how to run it there, and that line, typed as it stands, works.
+TEST_F(RunScript, WithoutADisplayItInstallsThenNamesTheCommandThatWorks) {
   EXPECT_NE(Esegui({}), 0);
-  EXPECT_EQ(uscita_, "");
   ASSERT_FALSE(errori_.empty());
   EXPECT_EQ(errori_.find('\n'), errori_.size() - 1) << errori_;
   EXPECT_NE(errori_.find("needs a desktop session"), std::string::npos) << errori_;
-  EXPECT_NE(errori_.find("xvfb-run -a bash scripts/run.sh"), std::string::npos) << errori_;
-  // Not installed, not built, no simulated ECU started (so none left over).
-  EXPECT_EQ(Leggi(registro_), "");
+  // Installed, but not built, and no simulated ECU started (so none left over).
+  EXPECT_EQ(Leggi(registro_), "deps\n");
+  const size_t comando = errori_.find("xvfb-run -a bash scripts/run.sh");
+  ASSERT_NE(comando, std::string::npos) << errori_;
+  const std::string consiglio = errori_.substr(comando, errori_.find(" (", comando) - comando);
+  EXPECT_EQ(consiglio, "xvfb-run -a bash scripts/run.sh");
 
-  // With a display the same command goes on to the program and ends the
-  // simulated ECU after it.
-  EXPECT_EQ(Esegui(":99"), 0) << errori_;
+  // The advice typed as it stands goes on to the program on the virtual
+  // display, and ends the simulated ECU after it.
+  fs::remove(registro_);
+  EXPECT_EQ(Esegui({}, consiglio), 0) << errori_;
   const std::string fatto = Leggi(registro_);
   ASSERT_EQ(fatto.rfind("deps\nbuild\necusim ", 0), 0u) << fatto;
   EXPECT_NE(fatto.find("\nprogram\n"), std::string::npos) << fatto;

@@ -25,7 +25,6 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <memory>
 #include <random>
 #include <sstream>
 #include <string>
@@ -33,6 +32,8 @@
 #include <utility>
 #include <vector>
 
+#include "core/FileCodificati.h"
+#include "ecu/ModBlckProcedure.h"
 #include "integration/BridgeRig.h"
 #include "platform/Process.h"
 #include "platform/Pty.h"
@@ -103,6 +104,8 @@ class Installation {
       if (access(e.path().c_str(), X_OK) != 0 || ec) fs::copy_file(e.path(), bin / n);
     }
     fs::copy(Stage() / "lng", root / "inst" / "lng", fs::copy_options::recursive);
+    // The makers' list lives there; without the folder the files page lists no file.
+    fs::copy(Stage() / "Data", root / "inst" / "Data", fs::copy_options::recursive);
     fs::create_directories(root / "home" / "Documents");
   }
   ~Installation() {
@@ -360,23 +363,22 @@ TEST_F(ShippedPrograms, MainProgramReconnectsAfterTheCableIsReplugged) {
   const size_t before = Count(Read(log), "CMD_READ_FIRMWARE");
 
   const fs::path first = fs::read_symlink(sim.pty);
+  // The cable must come back under another number, as it may on a real
+  // machine. A terminal's number stays taken while anything holds it open,
+  // even after its master has gone: the test holds the lost one itself, so
+  // the number is not free again whatever else the machine opens or closes
+  // meanwhile. It never reads or writes there.
+  struct Held {
+    int fd;
+    ~Held() {
+      if (fd >= 0) ::close(fd);
+    }
+  } held{::open(first.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC)};
+  ASSERT_GE(held.fd, 0) << first;
   ASSERT_EQ(Sim("unplug").rfind("OK", 0), 0u);
   EXPECT_FALSE(fs::exists(sim.pty));
   EXPECT_TRUE(Eventually([&] { return hands.Shown("FRM_KVRPortSearch"); }, 30)) << "the loss went unseen";
-  // The number it had is taken meanwhile, as another terminal opened on
-  // the machine would take it: the cable comes back under another. (The
-  // kernel gives the lowest free number, so terminals are opened and kept
-  // until that one comes, once the bridge has let go of it.)
   ASSERT_TRUE(Eventually([&] { return !Holds(first); }, 30)) << "the bridge kept the lost terminal open";
-  std::vector<std::unique_ptr<platform::PseudoTerminal>> others;
-  ASSERT_TRUE(Eventually(
-      [&] {
-        auto t = std::make_unique<platform::PseudoTerminal>();
-        if (!t->open()) return false;
-        others.push_back(std::move(t));
-        return others.back()->slavePath() == first.string();
-      },
-      10));
   ASSERT_EQ(Sim("replug").rfind("OK", 0), 0u);
   ASSERT_TRUE(fs::exists(sim.pty));
   EXPECT_NE(fs::read_symlink(sim.pty), first);
@@ -390,10 +392,27 @@ TEST_F(ShippedPrograms, MainProgramReconnectsAfterTheCableIsReplugged) {
   Closes(hands, ExitOf(program), p.bridge);
 }
 
-// Damaged data files at start, on a working cable: block definitions that
-// cannot be read are named in a box and the program ends instead of
-// searching the ECU for ever; a dictionary that cannot be read is named in
-// plain English and the program goes on to the ECU.
+// The boxes a program wrote to its standard error (one line each, with its
+// icon's word in brackets; a box's further lines follow it).
+std::vector<std::string> Boxes(const std::string& said) {
+  std::vector<std::string> boxes;
+  std::istringstream in(said);
+  for (std::string l; std::getline(in, l);) {
+    bool starts = false;
+    for (const char* icon : {"[message] ", "[information] ", "[warning] ", "[critical] ", "[question] "})
+      starts = starts || l.rfind(icon, 0) == 0;
+    if (starts) boxes.push_back(l);
+    else if (!boxes.empty() && !l.empty() && (l.rfind("File:", 0) == 0 || l.rfind("Folder:", 0) == 0))
+      boxes.back() += "\n" + l;
+  }
+  return boxes;
+}
+
+// Damaged data files at start, on a working cable, each in one box that
+// says in the user's words which file in which folder: block definitions
+// that cannot be read end the program instead of a search of the ECU for
+// ever; a dictionary or configuration file that cannot be read whole leaves
+// the program going on to the ECU.
 TEST_F(ShippedPrograms, DamagedDataFilesAtStartAreNamedAndNeverLeaveAnEndlessSearch) {
   const Program& p = kMain[0];
   std::ofstream(inst.root / "inst" / "lng" / p.language, std::ios::binary) << "0\r\n";
@@ -409,7 +428,9 @@ TEST_F(ShippedPrograms, DamagedDataFilesAtStartAreNamedAndNeverLeaveAnEndlessSea
     bool ends;  // the program ends after its box
     const char* says;
   };
-  const fs::path defs = inst.bin / p.defs, dictionary = inst.root / "inst" / "lng" / "dqn.diz";
+  const fs::path defs = inst.bin / p.defs, dictionary = inst.root / "inst" / "lng" / "dqn.diz",
+                 config = inst.root / "inst" / "lng" / "ConfigScObd.ini";
+  const auto quarter = [](const std::string& s) { return s.substr(0, s.size() / 4); };
   const Case cases[] = {
       {"block definitions empty", defs, [](const std::string&) { return std::string(); }, true,
        "The block definitions file cannot be read"},
@@ -421,6 +442,8 @@ TEST_F(ShippedPrograms, DamagedDataFilesAtStartAreNamedAndNeverLeaveAnEndlessSea
        "The language dictionary cannot be read"},
       {"dictionary random", dictionary, [&](const std::string&) { return random; }, false,
        "The language dictionary cannot be read"},
+      {"dictionary cut at a quarter", dictionary, quarter, false, "The language dictionary cannot be read whole"},
+      {"configuration cut at a quarter", config, quarter, false, "The configuration file cannot be read whole"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -441,11 +464,150 @@ TEST_F(ShippedPrograms, DamagedDataFilesAtStartAreNamedAndNeverLeaveAnEndlessSea
       Closes(h, ExitOf(program), p.bridge);
     }
     const std::string said = Read(errors);
-    EXPECT_NE(said.find(c.says), std::string::npos) << said;
-    EXPECT_NE(said.find("File: " + c.file.string()), std::string::npos) << said;
+    const std::vector<std::string> boxes = Boxes(said);
+    ASSERT_EQ(boxes.size(), 1u) << said;
+    EXPECT_NE(boxes[0].find(c.says), std::string::npos) << said;
+    EXPECT_NE(boxes[0].find("\nFile: " + c.file.filename().string() + "\r\nFolder: " + c.file.parent_path().string()),
+              std::string::npos)
+        << said;
+    for (const char* internal : {"LeggiTipo", "_Err", "Subscript", "mismatch"})
+      EXPECT_EQ(boxes[0].find(internal), std::string::npos) << said;
     { std::ofstream(c.file, std::ios::binary | std::ios::trunc) << whole; }
   }
   EXPECT_EQ(Count(Read(log), "CMD_READ_FIRMWARE") > 0, true) << "the dictionary's starts reached the ECU";
+}
+
+// Whether the cursor stands in the widget (its window's focus, active or not).
+bool Focused(Hands& h, const std::string& widget) {
+  return h.Ask("state " + widget).find(" focus=1 ") != std::string::npos;
+}
+
+// The sections of a configuration file by name (the last of each), each
+// with its line.
+std::map<std::string, std::string> Sections(const fs::path& file) {
+  std::map<std::string, std::string> out;
+  const std::vector<std::string> lines = ModBlck::LeggiFileTesto(file.string());
+  for (size_t i = 2; i + 1 < lines.size(); ++i)
+    if (lines[i].size() > 2 && lines[i].front() == '[' && lines[i].back() == ']') out[lines[i]] = lines[i + 1];
+  return out;
+}
+
+// The earlier edition's configuration file as the earlier edition saves it:
+// the staged KVRMKA, on its ECU, saves through its files page as a user
+// does. The main program's check takes that file as whole, and the main
+// program, opening it through its own files page on another car's ECU,
+// gives that ECU what the file holds.
+TEST_F(ShippedPrograms, TheEarlierEditionsSavedFileOpensInTheMainProgram) {
+  const Program& earlier = kMain[2];
+  const Program& main = kMain[0];
+  const fs::path data = inst.root / "home" / "Documents" / "KVR_Data";
+  auto savedFiles = [&] {
+    std::vector<fs::path> found;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(data, ec))
+      if (e.path().extension() == ".cqn") found.push_back(e.path());
+    return found;
+  };
+  // The files page, from the home menu, in either program.
+  auto openFilesPage = [](Hands& h) {
+    ASSERT_EQ(h.Ask("click FRM_KVRMenu/BUT_Round(5)"), "");
+    ASSERT_TRUE(Eventually([&] { return h.Shown("FRM_KVRLoadSave"); }, 20)) << h.Ask("shown AreaPagine");
+  };
+
+  platform::ChildProcess program;
+  const fs::path errors = inst.root / "errors.txt";
+  std::ofstream(inst.root / "inst" / "lng" / earlier.language, std::ios::binary) << "0\r\n";
+  StartEcu(earlier);
+  rig::ScriviRighe(inst.bin / "PortCom.ini", {"1"});
+  StartWritingErrors(program, earlier.name, errors);
+  // Values of its own, so that no other car's file could pass for it: in
+  // the map, the changeover delays, the compensations, the lambda
+  // emulation, the OBD adaptation, the adaptive map and its locked cells.
+  std::string adaptive;
+  for (int i = 0; i < 240; ++i) adaptive += "0123456789ABCDEF"[i % 16], adaptive += "37"[i % 2];
+  std::vector<std::string> own = {"set 6:1=3500", "set 7:1=4",  "set 8:1=-3", "set 11:1=1234", "set 13:1=-7",
+                                  "set 14:0=7",   "lock 5 on", "lock 77 on", "table TRisultExt=" + adaptive};
+  for (int c = 0; c < 24; c += 5) own.push_back("map 7," + std::to_string(c) + "=" + std::to_string(150 + c));
+  for (const std::string& c : own) ASSERT_EQ(Sim(c).rfind("OK", 0), 0u) << c;
+  SeesTheEcu(hands, earlier);
+  if (HasFatalFailure()) return;
+  openFilesPage(hands);
+  if (HasFatalFailure()) return;
+  ASSERT_EQ(hands.Ask("click FRM_KVRLoadSave/CmdSave"), "");
+  // The page is ready once the cursor stands in the maker's field: it
+  // empties the fields before, and the link's poll may run in between.
+  ASSERT_TRUE(Eventually([&] { return Focused(hands, "FRM_KVRLoadSave/CmbCostruttori"); }, 20))
+      << hands.Ask("state FRM_KVRLoadSave/CmbCostruttori");
+  for (const auto& [field, text] : {std::pair{"CmbCostruttori", "OLDCAR"}, std::pair{"TxtModello", "MKA"}}) {
+    const std::string widget = std::string("FRM_KVRLoadSave/") + field;
+    ASSERT_EQ(hands.Ask("type " + widget + " " + text), "");
+    ASSERT_TRUE(Eventually([&] { return hands.Text(widget) == text; }, 10))
+        << hands.Ask("state " + widget);
+  }
+  ASSERT_EQ(hands.Ask("click FRM_KVRLoadSave/CmdOk"), "");
+  ASSERT_TRUE(Eventually([&] { return savedFiles().size() == 1; }, 60)) << hands.Ask("windows") << Read(errors);
+  const fs::path saved = savedFiles()[0];
+  // An answer from the program's own thread: the save has returned.
+  ASSERT_NE(hands.Ask("pid"), "ERR no answer");
+  Closes(hands, ExitOf(program), earlier.bridge);
+  EXPECT_TRUE(Boxes(Read(errors)).empty()) << Read(errors);
+
+  const std::vector<std::string> lines = ModBlck::LeggiFileTesto(saved.string());
+  const ModMain::ControlloFileConfigurazione check = ModMain::ControllaFileConfigurazione(lines);
+  EXPECT_EQ(check.stato, ModMain::StatoFileConfigurazione::Integro) << check.sezione;
+  const auto file = Sections(saved);
+
+  // Another car: the CNG template, on a cable of its own.
+  rig::Ecusim other;
+  platform::LineSocketClient otherControl;
+  const std::string otherSock = (inst.root / "other.sock").string();
+  ASSERT_TRUE(other.avvia({"--defs", (inst.bin / main.defs).string(), "--seed",
+                           (inst.root / "inst" / "lng" / "02 CNG_ZR200.xqn").string(), "--control", otherSock,
+                           "--log", log.string() + ".other", "--set", "seed_random=1"}));
+  ASSERT_TRUE(otherControl.connect(otherSock));
+  rig::ScriviRighe(inst.bin / "PortMap.ini", {"[COM1]", other.pty});
+  const fs::path dump = inst.root / "other.cqn";
+  auto ecuHolds = [&] {
+    if (otherControl.request("dump-ram " + dump.string(), 10000).rfind("OK", 0) != 0) return std::string("no dump");
+    const auto ecu = Sections(dump);
+    std::string differs;
+    // Everything an open gives the ECU from a file of this ECU's firmware
+    // (the adaptive map's petrol samples are cleared instead, the MultiAir
+    // line goes only to a firmware that has it).
+    for (const char* name :
+         {"[BLK_2]", "[BLK_3]", "[BLK_5]", "[BLK_6]", "[MAP_0]", "[MAP_1]", "[MAP_2]", "[MAP_3]", "[MAP_4]",
+          "[RIT_COM]", "[COM_GAS]", "[COM_RID]", "[COM_PRESS]", "[COM_SMAG]", "[EMULA_LAMBDA]", "[OBD_DATA]",
+          "[OBD_DATA_DAT2]", "[VET_RPM_0]", "[VET_RPM_1]", "[VET_TINJ_0]", "[VET_TINJ_1]", "[TRisultExt]",
+          "[BitBloccaMappa]", "[OBD_DATA_DAT3]", "[OBD_ERR]"}) {
+      const auto f = file.find(name), e = ecu.find(name);
+      if (f == file.end() || e == ecu.end() || f->second != e->second) differs += std::string(" ") + name;
+    }
+    return differs;
+  };
+  const std::string before = ecuHolds();
+  for (const char* differs : {" [BLK_3]", " [BLK_6]", " [MAP_0]", " [MAP_4]", " [RIT_COM]", " [COM_GAS]", " [COM_RID]",
+                              " [COM_PRESS]", " [COM_SMAG]", " [EMULA_LAMBDA]", " [OBD_DATA_DAT2]", " [TRisultExt]",
+                              " [BitBloccaMappa]"})
+    ASSERT_NE(before.find(differs), std::string::npos) << "the other car's ECU held" << differs << " already";
+
+  Hands opens(hands.path_);
+  platform::ChildProcess opener;
+  std::ofstream(inst.root / "inst" / "lng" / main.language, std::ios::binary) << "0\r\n";
+  StartWritingErrors(opener, main.name, errors);
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(opens.Connect(60));
+  ASSERT_TRUE(Eventually([&] { return opens.Shown("FRM_KVRDashBoard"); }, 120)) << opens.Ask("windows");
+  openFilesPage(opens);
+  if (HasFatalFailure()) return;
+  ASSERT_EQ(opens.Ask("click FRM_KVRLoadSave/CmdApriTutto"), "");
+  ASSERT_TRUE(Eventually([&] { return Focused(opens, "FRM_KVRLoadSave/LstFile"); }, 20))
+      << opens.Ask("state FRM_KVRLoadSave/LstFile");
+  ASSERT_EQ(opens.Ask("item FRM_KVRLoadSave/LstFile " + saved.filename().string()), "");
+  ASSERT_EQ(opens.Ask("click FRM_KVRLoadSave/CmdOk"), "");
+  std::string differs;
+  EXPECT_TRUE(Eventually([&] { return (differs = ecuHolds()).empty(); }, 90)) << differs;
+  Closes(opens, ExitOf(opener), main.bridge);
+  EXPECT_TRUE(Boxes(Read(errors)).empty()) << Read(errors);
 }
 
 // The launcher finds the simulated ECU of the main product, lights that

@@ -204,7 +204,7 @@ TEST_F(StartUpTest, FilesThatCannotBeReadAreNamedAndHoldNothing) {
   runMain();
   EXPECT_EQ(languageLists, 0);
   ASSERT_EQ(boxes.texts().size(), 1u);
-  EXPECT_NE(boxes.texts()[0].find("File: " + (base / "lng" / "dqn.diz").string()), std::string::npos);
+  EXPECT_NE(boxes.texts()[0].find("\r\nFile: dqn.diz\r\nFolder: " + (base / "lng").string()), std::string::npos);
   EXPECT_NE(ModMain::FinestraPrincipaleCaricata(), nullptr);
   EXPECT_FALSE(ModMain::AvvioInterrotto);
   ModMain::RichiestaUscita = 1;
@@ -218,8 +218,59 @@ TEST_F(StartUpTest, FilesThatCannotBeReadAreNamedAndHoldNothing) {
   EXPECT_EQ(ModMain::FinestraPrincipaleCaricata(), nullptr);
   EXPECT_FALSE(ModPipe::BridgeAttivo());
   ASSERT_EQ(boxes.texts().size(), 3u);
-  EXPECT_NE(boxes.texts()[2].find("File: " + (bin / "SetObd.ini").string()), std::string::npos);
+  EXPECT_NE(boxes.texts()[2].find("\r\nFile: SetObd.ini\r\nFolder: " + bin.string()), std::string::npos);
   ModMain::AvvioInterrotto = false;
+}
+
+// A file cut short that still reads in part: one box, in the user's words
+// (the dictionary's own box in fixed English), naming the file and its
+// folder, and the start goes on to the main window.
+TEST_F(StartUpTest, FilesCutShortAreNamedInOneBoxAndTheStartGoesOn) {
+  const fs::path lng = base / "lng";
+  const std::string config = readText(lng / "ConfigScObd.ini"), dictionary = readText(lng / "dqn.diz");
+  struct Case {
+    const char* name;
+    const char* language;
+    fs::path file;
+    std::string bytes;  // empty: the file removed
+    std::vector<std::string> says;
+  };
+  const std::string configFolder = "\r\nFolder: " + lng.string();
+  const Case cases[] = {
+      {"configuration cut at a quarter", "0", lng / "ConfigScObd.ini", config.substr(0, config.size() / 4),
+       {"The configuration file cannot be read whole", "\r\nFile: ConfigScObd.ini" + configFolder}},
+      {"configuration cut at a quarter, in Italian", "1", lng / "ConfigScObd.ini", config.substr(0, config.size() / 4),
+       {"Il file di configurazione non pu",
+        "\r\nFile: ConfigScObd.ini\r\nCartella: " + lng.string()}},
+      {"configuration missing", "0", lng / "ConfigScObd.ini", "",
+       {"The configuration file cannot be read whole", "\r\nFile: ConfigScObd.ini" + configFolder}},
+      {"dictionary cut at a quarter, in Italian", "1", lng / "dqn.diz", dictionary.substr(0, dictionary.size() / 4),
+       {"The language dictionary cannot be read whole", "\r\nFile: dqn.diz" + configFolder}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string whole = readText(c.file);
+    if (c.bytes.empty()) fs::remove(c.file);
+    else platform::writeFileBytes(c.file.string(), c.bytes);
+    platform::writeLines((lng / "dqn.con").string(), {c.language});
+    boxes.clear();
+    runMain();
+    ASSERT_EQ(boxes.texts().size(), 1u) << boxes.joined();
+    for (const std::string& s : c.says) EXPECT_NE(boxes.texts()[0].find(s), std::string::npos) << boxes.texts()[0];
+    for (const char* internal : {"LeggiTipo", "_Err", "Subscript", "mismatch"})
+      EXPECT_EQ(boxes.texts()[0].find(internal), std::string::npos) << boxes.texts()[0];
+    EXPECT_NE(ModMain::FinestraPrincipaleCaricata(), nullptr);
+    EXPECT_FALSE(ModMain::AvvioInterrotto);
+    ModMain::RichiestaUscita = 1;
+    ASSERT_TRUE(platform::waitUntil([] { return ModMain::FinestraPrincipaleCaricata() == nullptr; }, 10e6));
+    ModPipe::TerminaBridge();
+    ModMain::RichiestaUscita = 0;
+    platform::writeFileBytes(c.file.string(), whole);
+  }
+  // Whole again: no box.
+  boxes.clear();
+  runMain();
+  EXPECT_TRUE(boxes.texts().empty()) << boxes.joined();
 }
 
 TEST_F(StartUpTest, LanguageListEndsOnlyWithAChoice) {
@@ -266,7 +317,7 @@ TEST_F(StartUpTest, LeftoverBridgesOfThisInstallationAreEndedOthersLeftAlone) {
 TEST_F(StartUpTest, MissingBridgeIsReportedAndTheStartGoesOn) {
   fs::remove(bin / "LinkhopQ");
   runMain();
-  EXPECT_TRUE(boxes.shown("Error 005 - Can't create process"));
+  EXPECT_TRUE(boxes.shown("Error 005 - Can't create process\r\nFile: LinkhopQ\r\nFolder: " + bin.string()));
   // Every request of the introduction ends with the time-out, which asks to
   // go offline and quit; the main window is loaded all the same.
   EXPECT_TRUE(boxes.shown("Error 007 - Time Out"));

@@ -37,6 +37,12 @@ std::vector<std::string> CapturedBoxes::texts() const {
   return t;
 }
 
+std::string CapturedBoxes::joined() const {
+  std::string all;
+  for (const auto& b : boxes_) all += b.text + "\n";
+  return all;
+}
+
 bool CapturedBoxes::shown(const std::string& text) const {
   return std::any_of(boxes_.begin(), boxes_.end(), [&](const msgbox::Request& r) { return r.text == text; });
 }

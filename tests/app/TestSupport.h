@@ -22,6 +22,9 @@ class CapturedBoxes {
   const std::vector<msgbox::Request>& boxes() const { return boxes_; }
   std::vector<std::string> texts() const;
   bool shown(const std::string& text) const;
+  // Every text, one box a line, for a failure's message.
+  std::string joined() const;
+  void clear() { boxes_.clear(); }
 
  private:
   std::vector<msgbox::Request> boxes_;

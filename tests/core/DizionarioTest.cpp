@@ -189,6 +189,58 @@ TEST_F(DictFiles, MissingDictionary) {
   EXPECT_EQ(read(con), "-1\r\n");
 }
 
+// The shipped dictionary, whole and damaged as a file on a disk may be: the
+// check must tell every damage, a cut at a line's end included, where the
+// file still reads as a shorter dictionary.
+TEST_F(DictFiles, WholeOnlyWithEveryLanguageAndMarkerInPlace) {
+  const char* env = std::getenv("KVR_SOURCE_DIR");
+  const std::string src = env ? env : fs::path(__FILE__).parent_path().parent_path().parent_path().string();
+  const std::string whole = read(src + "/data/lng/dqn.diz");
+  const size_t italiano = whole.find("###\r\n#Italiano");
+  ASSERT_NE(italiano, std::string::npos);
+  // The file up to the line end before `at`.
+  auto atLineEnd = [&](size_t at) { return whole.substr(0, whole.rfind("\r\n", at) + 2); };
+  const std::vector<std::string> markers = {"[Frm_Wizard]", "[ERROR_ECU_max_255]", "[END_ERROR_ECU]"};
+  // The same number of entries in both languages, those of the second
+  // shifted: two lines become one, and a line more at its end.
+  std::string shifted = whole;
+  shifted.erase(shifted.find("\r\n", italiano + 400), 2);
+  shifted += "again\r\n";
+  // The same number of entries, the wizard's marker one place on.
+  std::string moved = whole;
+  moved.replace(moved.find("[Frm_Wizard]", italiano), 12, "X\r\n[Frm_Wizard]");
+  const size_t closing = moved.rfind("[END_ERROR_ECU]");
+  const size_t before = moved.rfind("\r\n", closing - 3) + 2;
+  moved.erase(before, closing - before);
+  struct Case {
+    const char* name;
+    std::string bytes;
+    bool whole;
+  };
+  const Case cases[] = {
+      {"shipped", whole, true},
+      {"no line end after its last line", whole.substr(0, whole.size() - 2), true},
+      {"cut at a quarter, inside the first language", whole.substr(0, whole.size() / 4), false},
+      {"cut at a line end inside the first language", atLineEnd(italiano / 2), false},
+      {"the first language alone, whole", whole.substr(0, italiano), true},
+      {"cut at a line end inside the second language", atLineEnd(italiano + (whole.size() - italiano) / 2), false},
+      {"its last marker cut", whole.substr(0, whole.size() - 6), false},
+      {"the second language shifted by a line", shifted, false},
+      {"a marker one place on in the second language", moved, false},
+      {"empty", "", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ClsLingue d;
+    d.CaricaDaByte(c.bytes);
+    EXPECT_EQ(d.Integro(markers), c.whole);
+  }
+  // A one-language dictionary of the markers asked for is whole.
+  ClsLingue one;
+  one.CaricaDaByte("###\r\n#English&1&EN\r\nTitle\r\n[Frm_Wizard]\r\n[ERROR_ECU_max_255]\r\n[END_ERROR_ECU]\r\n");
+  EXPECT_TRUE(one.Integro(markers));
+  EXPECT_FALSE(one.Integro({"[ABOUT]"}));
+}
 TEST_F(DictFiles, EditingMembersAndSave) {
   write(diz, kTwoLanguages);
   ClsLingue d = load();

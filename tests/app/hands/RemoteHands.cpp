@@ -5,8 +5,12 @@
 //   pid                      OK <pid>
 //   windows                  OK the visible top-level windows, "name|title" joined by ";"
 //   shown PARENT             OK the visible children of the widget PARENT, by name, joined by ";"
-//   state WIDGET             OK visible=0|1 enabled=0|1 bold=0|1 text=<its text>
+//   state WIDGET             OK visible=0|1 enabled=0|1 bold=0|1 focus=0|1 text=<its text>
+//                            (focus: its window's focus is on it or inside it, active or not)
 //   click WIDGET             OK, then a left click at the widget's middle
+//   type WIDGET TEXT         OK, then a click at the widget's middle and TEXT typed, key by key,
+//                            where the click put the focus
+//   item WIDGET TEXT         OK, then a left click at the middle of the list's item showing TEXT
 //   close WIDGET             OK, then its window is closed as by its close box
 //   shot WIDGET FILE         OK once the widget's picture is saved as FILE (PNG)
 // WIDGET is an object name, "PARENT/NAME" for a child of the widget named
@@ -26,6 +30,7 @@
 #include <unistd.h>
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QLabel>
@@ -87,7 +92,10 @@ QString textOf(const QWidget* w) {
   if (auto* l = qobject_cast<const QLabel*>(w)) return l->text();
   if (auto* b = qobject_cast<const QAbstractButton*>(w)) return b->text();
   if (auto* e = qobject_cast<const QLineEdit*>(w)) return e->text();
-  return w->isWindow() ? w->windowTitle() : QString();
+  if (w->isWindow()) return w->windowTitle();
+  // A text box of the forms is a frame around its edit field.
+  if (auto* e = w->findChild<QLineEdit*>(QString(), Qt::FindDirectChildrenOnly)) return e->text();
+  return QString();
 }
 
 QString answer(const QString& line) {
@@ -100,7 +108,8 @@ QString answer(const QString& line) {
       if (top->isVisible()) names << top->objectName() + '|' + top->windowTitle();
     return QStringLiteral("OK ") + names.join(';');
   }
-  const QString target = verb == QLatin1String("shot") ? rest.section(' ', 0, 0) : rest;
+  const bool twoParts = verb == QLatin1String("shot") || verb == QLatin1String("type") || verb == QLatin1String("item");
+  const QString target = twoParts ? rest.section(' ', 0, 0) : rest;
   QWidget* w = find(target);
   if (!w) return QStringLiteral("ERR no widget ") + target;
   if (verb == QLatin1String("shown")) {
@@ -110,10 +119,12 @@ QString answer(const QString& line) {
     return QStringLiteral("OK ") + names.join(';');
   }
   if (verb == QLatin1String("state")) {
-    return QStringLiteral("OK visible=%1 enabled=%2 bold=%3 text=%4")
+    const QWidget* focus = w->window()->focusWidget();
+    return QStringLiteral("OK visible=%1 enabled=%2 bold=%3 focus=%4 text=%5")
         .arg(int(shown(w)))
         .arg(int(w->isEnabled()))
         .arg(int(w->font().bold()))
+        .arg(int(focus && (focus == w || w->isAncestorOf(focus))))
         .arg(textOf(w));
   }
   if (verb == QLatin1String("click")) {
@@ -122,6 +133,43 @@ QString answer(const QString& line) {
     QPointer<QWidget> p(w);
     QTimer::singleShot(0, [p] {
       if (p) QTest::mouseClick(p.data(), Qt::LeftButton, {}, p->rect().center());
+    });
+    return QStringLiteral("OK");
+  }
+  if (verb == QLatin1String("type")) {
+    if (!shown(w)) return QStringLiteral("ERR not shown ") + target;
+    if (!w->isEnabled()) return QStringLiteral("ERR not enabled ") + target;
+    QPointer<QWidget> p(w);
+    const QString text = rest.section(' ', 1);
+    QTimer::singleShot(0, [p, text] {
+      if (!p) return;
+      // The click lands on what lies at that spot, the edit field of a
+      // text box's frame say, as a user's would.
+      const QPoint middle = p->rect().center();
+      QWidget* at = p->childAt(middle);
+      if (at) QTest::mouseClick(at, Qt::LeftButton, {}, at->mapFrom(p.data(), middle));
+      else QTest::mouseClick(p.data(), Qt::LeftButton, {}, middle);
+      // Where the click put the focus; a window that is not the active one
+      // (offscreen) keeps no focus widget, and the keys go where it would be.
+      QWidget* focus = QApplication::focusWidget();
+      if (!focus || (focus != p.data() && !p->isAncestorOf(focus))) focus = at ? at : p.data();
+      QTest::keyClicks(focus, text);
+    });
+    return QStringLiteral("OK");
+  }
+  if (verb == QLatin1String("item")) {
+    auto* list = qobject_cast<QAbstractItemView*>(w);
+    if (!list || !shown(w)) return QStringLiteral("ERR no list shown ") + target;
+    const QString text = rest.section(' ', 1);
+    const QModelIndexList found =
+        list->model()->match(list->model()->index(0, 0), Qt::DisplayRole, text, 1, Qt::MatchExactly);
+    if (found.isEmpty()) return QStringLiteral("ERR no item ") + text;
+    list->scrollTo(found.first());
+    QPointer<QAbstractItemView> p(list);
+    const QPersistentModelIndex index(found.first());
+    QTimer::singleShot(0, [p, index] {
+      if (p && index.isValid())
+        QTest::mouseClick(p->viewport(), Qt::LeftButton, {}, p->visualRect(index).center());
     });
     return QStringLiteral("OK");
   }
