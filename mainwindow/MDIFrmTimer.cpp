@@ -55,10 +55,19 @@ void MDIFrm::Timer1_Timer() {
     // would land in the image the connection reads, and the poll would
     // overwrite what it plays.
     if (PaginaMDI* replay = FinestraCaricata("FrmReplay")) replay->unloadFromCode();
+    const bool daOffline = StatoConnessione == 4;
     StatoConnessione = 0;
     AggiornaTitolo();
     CercaPortaEConnetti();
-    if (StatoConnessione == 2) ModificheOfflineNonSalvate = false;
+    if (StatoConnessione == 2) {
+      ModificheOfflineNonSalvate = false;
+      // The full read replaced the file opened or saved offline with the
+      // ECU's own values: the title names no file any more.
+      if (daOffline && !SuffissoTitolo.empty()) {
+        SuffissoTitolo.clear();
+        AggiornaTitolo();
+      }
+    }
     if (RichiestaOffline != 1) {
       const BloccoEcu* b0 = blocco(0);
       VerificaVersioneFirmware(FirmwareAtteso, b0 ? b0->RispostaGrezza : std::string());
