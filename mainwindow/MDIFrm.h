@@ -145,7 +145,8 @@ class MDIFrm : public QMainWindow {
   // Where the last of these writes stopped: before anything was sent (the
   // ECU did not answer, or the list names a value the block lacks), at the
   // write (the ECU did not take it), at the read-back (sent, not
-  // confirmed), at the mode given back to the bridge (written and read back).
+  // confirmed), at the mode given back to the bridge (written and read
+  // back); Nessuno after a good write and after a read on its own.
   enum class PassoFallito { Nessuno, PrimaDellInvio, Scrittura, Rilettura, Ripristino };
   PassoFallito UltimaScritturaFallita() const { return passoFallito_; }
   // The in-memory image on the visible page's lists and fields: after a

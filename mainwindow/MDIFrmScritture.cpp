@@ -67,7 +67,8 @@ std::string richiesta(const BloccoEcu& b) { return ecutext::hexToBytes(ecutext::
 int16_t scriviBlocco(size_t n, std::vector<ParametroScrittura>& lista, int32_t comando, bool soloLettura,
                      MDIFrm::PassoFallito& passo) {
   using P = MDIFrm::PassoFallito;
-  passo = P::PrimaDellInvio;
+  // A read on its own changes nothing: its failure has no step to tell.
+  passo = soloLettura ? P::Nessuno : P::PrimaDellInvio;
   if (n >= ModBlck::BlocchiEcu.size()) return 0;
   const int32_t salvato = ModPipe::BancoCorrente;
   ModBlck::ModoDiretto modo;
@@ -94,7 +95,7 @@ int16_t scriviBlocco(size_t n, std::vector<ParametroScrittura>& lista, int32_t c
     passo = P::Rilettura;
   }
   if (ModBlck::LeggiBloccoDaEcu(n) != 0) return fallita();
-  passo = P::Ripristino;
+  if (!soloLettura) passo = P::Ripristino;
   if (!ripristinaModo(modo, salvato)) return 0;
   passo = P::Nessuno;
   togliScritti(lista, scritti);

@@ -39,9 +39,11 @@
 #include "shell/FRM_KVRMenu.h"
 #include "shell/FRM_KVRMenuTop2.h"
 #include "shell/RegistroForm.h"
+#include "shell/RegistroLingua.h"
 #include "support/ControlloEcusim.h"
 #include "support/FineBridge.h"
 #include "support/FinestraPagine.h"
+#include "support/TestStage.h"
 
 void RegistraPagine_firmware(mainwindow::OpzioniMDIFrm& o);
 void RegistraPagine_pages_changeover(mainwindow::OpzioniMDIFrm& o);
@@ -135,7 +137,7 @@ class UsciteAggiornamentoTest : public ::testing::Test, public kvrtest::Controll
   }
   std::string domandaSenzaFirmware() const {
     const int base = gui::findMarker(mdi->Dizionario(), "[MDIFrm_SenzaFirmware]", 0);
-    return ModMain::Dizionario.VoceDizionario(0, base + 1);
+    return ModMain::Dizionario.VoceDizionario(ModMain::Dizionario.IdLingua(), base + 1);
   }
 
   // Connected to the older firmware: the program goes to the firmware page
@@ -262,8 +264,13 @@ TEST_F(UsciteBuildPrecedenteTest, AnUpdateInProgressKeepsItsPageAgainstEveryWayO
 // The bridge dies half way through the flash: the link's time-out asks to
 // go offline and to close, and neither happens while the update holds the
 // link. Cancel lets go; the close the time-out asked for then asks the user
-// first, the ECU having been left without firmware.
-TEST_F(UsciteAggiornamentoTest, ALostBridgeLeavesTheOutcomeOnThePageUntilTheUserMovesOn) {
+// first, the ECU having been left without firmware. In either language,
+// with a picture of the page as the user then sees it.
+class UsciteInLinguaTest : public UsciteAggiornamentoTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(UsciteInLinguaTest, ALostBridgeLeavesTheOutcomeOnThePageUntilTheUserMovesOn) {
+  ModMain::Dizionario.SetIdLingua(static_cast<int16_t>(GetParam()));
+  shell::RegistroLingua::Esegui(shell::RegistroLingua::OrdineImpostazioni(), mdi.get());
   finoAllAggiornamento();
   if (HasFatalFailure()) return;
   // Two bar growths of six pauses each come before the chunks.
@@ -282,6 +289,7 @@ TEST_F(UsciteAggiornamentoTest, ALostBridgeLeavesTheOutcomeOnThePageUntilTheUser
   for (int i = 0; i < 3; ++i) mdi->Timer1_Timer();
   ancoraSullAggiornamento(esito);
   EXPECT_FALSE(chiesto(domandaSenzaFirmware()));
+  EXPECT_TRUE(kvrtest::Fotografa(mdi.get(), GetParam() == 0 ? "firmware-bridge-lost-en" : "firmware-bridge-lost-it"));
 
   QTest::mouseClick(pulsante("CmdCancel"), Qt::LeftButton);
   siNo = msgbox::Yes;
@@ -324,5 +332,8 @@ TEST_F(UsciteAggiornamentoTest, ExitWithTheEcuLeftWithoutFirmwareAsksFirst) {
             1);
   EXPECT_TRUE(mdi->Scaricato());
 }
+
+INSTANTIATE_TEST_SUITE_P(Lingue, UsciteInLinguaTest, ::testing::Values(0, 1),
+                         [](const ::testing::TestParamInfo<int>& i) { return i.param == 0 ? "English" : "Italian"; });
 
 }  // namespace
