@@ -13,6 +13,7 @@
 #include "core/ModGlobFunct.h"
 #include "core/ModLingue.h"
 #include "core/ModMain.h"
+#include "core/MessageBoxSink.h"
 #include "core/ModPipe.h"
 #include "ecu/ModBlck.h"
 #include "gui/FiltriFile.h"
@@ -49,6 +50,11 @@ const std::vector<std::string>& ordineScarica() {
 }
 
 const char* const kVersioneTitolo = " 5.71.04 - 03/03/2015";
+
+// The question before the program ends with the ECU left without firmware.
+const char* const kSezioneSenzaFirmware = "[MDIFrm_SenzaFirmware]";
+constexpr int kSenzaFirmware = 1;
+constexpr int kDomandaUscita = 2;
 
 }  // namespace
 
@@ -135,6 +141,23 @@ void MDIFrm::AggiornaTitolo() {
   setWindowTitle(titolo + QString::fromStdString(suffissoMostrato_));
 }
 
+bool MDIFrm::ViaConsentita(ViaUscita via, int32_t pagina) {
+  using namespace ModMain;
+  if (StatoConnessione == 6 && !aggiornamentoConcluso_) return via == ViaUscita::Pagina && pagina == 13;
+  if (via != ViaUscita::Uscita || !EcuSenzaFirmware || uscitaConfermata_) return true;
+  // The ECU runs no program now: a user who ends the program must know the
+  // car is left so, and may stay to update again.
+  const gui::TextSource& d = *dizionario_;
+  const int lingua = d.IdLingua() < 0 ? 0 : d.IdLingua();
+  const int base = gui::findMarker(d, kSezioneSenzaFirmware, lingua);
+  const std::string testo =
+      d.VoceDizionario(lingua, base + kSenzaFirmware) + "\r\n\r\n" + d.VoceDizionario(lingua, base + kDomandaUscita);
+  if (msgbox::show(msgbox::Icon::Warning, TitoloProgramma, testo, msgbox::Buttons::YesNo) != msgbox::Yes)
+    return false;
+  uscitaConfermata_ = true;
+  return true;
+}
+
 void MDIFrm::mostra(const std::string& nome, bool visibile) {
   if (PaginaMDI* f = Form(nome)) f->setVisible(visibile);
 }
@@ -207,8 +230,8 @@ void MDIFrm::MDIForm_Load() {
 }
 
 void MDIFrm::MDIForm_QueryUnload(int& Cancel, int UnloadMode) {
-  // Never during a firmware update, whoever asks.
-  if (ModMain::StatoConnessione == 6) {
+  // Never during a firmware update, whoever asks, and without a word.
+  if (ModMain::StatoConnessione == 6 && !aggiornamentoConcluso_) {
     Cancel = 1;
     return;
   }
@@ -216,14 +239,20 @@ void MDIFrm::MDIForm_QueryUnload(int& Cancel, int UnloadMode) {
     // The user's close becomes the quit request; Timer1 unloads from code.
     Cancel = 1;
     // Edits that only the program holds are not dropped without a word: a
-    // page's edits not written to the ECU, the offline edits no file holds.
+    // page's edits not written to the ECU, the offline edits no file holds;
+    // nor is an ECU left without firmware.
     if (ModMain::RichiestaUscita != 1) {
       for (const std::string& nome : OrdineCreazione())
         if (PaginaMDI* f = Form(nome); f && !f->UscitaConsentita()) return;
       if (!SostituzioneConsentita(Sostituzione::Uscita)) return;
     }
+    if (!ViaConsentita(ViaUscita::Uscita)) return;
     ModMain::RichiestaUscita = 1;
     AbilitaTimer2(false);
+    return;
+  }
+  if (!ViaConsentita(ViaUscita::Uscita)) {
+    Cancel = 1;
     return;
   }
   AbilitaTimer1(false);

@@ -79,6 +79,20 @@ class MDIFrm : public QMainWindow {
   void ScaricaDaCodice();
   bool Scaricato() const { return scaricato_; }
 
+  // ---- Leaving a firmware update ----
+  // The ways off the firmware page and the update's link state: a page
+  // switch, a request to the link or the ECU (the flags the link's tick
+  // serves, those a lost bridge raises, an operation a panel queues), the
+  // end of the program.
+  enum class ViaUscita { Pagina, Richiesta, Uscita };
+  // The one check every way off a firmware update goes through. While an
+  // update holds the link (state 6) nothing leaves the firmware page or the
+  // state until the update lets go (its success or the user's Cancel), so
+  // its outcome stays on the page; a switch to the firmware page itself
+  // (`pagina` 13) is no way off. With the ECU left without firmware the end
+  // of the program asks the user first; a confirmed end is not asked again.
+  bool ViaConsentita(ViaUscita via, int32_t pagina = -1);
+
   // ---- Page switching ----
   void SelezioneScheda(int32_t id);
   // The map page of the current mode: 2 line, 19 small map, 12 full map.
@@ -128,6 +142,17 @@ class MDIFrm : public QMainWindow {
   // SoloLettura -1: only reads block 19 back.
   int16_t ScriviBlocco19(int16_t SoloLettura);
   int16_t ScriviBlocco20();
+  // Where the last of these writes stopped: before anything was sent (the
+  // ECU did not answer, or the list names a value the block lacks), at the
+  // write (the ECU did not take it), at the read-back (sent, not
+  // confirmed), at the mode given back to the bridge (written and read
+  // back); Nessuno after a good write and after a read on its own.
+  enum class PassoFallito { Nessuno, PrimaDellInvio, Scrittura, Rilettura, Ripristino };
+  PassoFallito UltimaScritturaFallita() const { return passoFallito_; }
+  // The in-memory image on the visible page's lists and fields: after a
+  // write that did not take, and after a full read, a page must not go on
+  // showing values the ECU does not hold.
+  void MostraImmagineSullaPagina();
   // Single-purpose procedures (MDIFrmProcedure.cpp).
   int16_t SalvaInFlashELeggiBlocco5(const std::string& trama);
   int32_t LeggiBlocco10();
@@ -208,6 +233,15 @@ class MDIFrm : public QMainWindow {
   bool caricato_ = false;
   bool scaricato_ = false;
   bool chiusuraDaCodice_ = false;
+  PassoFallito passoFallito_ = PassoFallito::Nessuno;
+  // The update has let go of the link (its success or the user's Cancel):
+  // state 6 lasts until the next tick's connection, which may now leave it.
+  bool aggiornamentoConcluso_ = false;
+  // The user agreed to end the program with the ECU left without firmware.
+  bool uscitaConfermata_ = false;
+  // A display tick saw the quit request and stopped for good; a quit the
+  // user then declined must start it again.
+  bool timer2Fermato_ = false;
   // The file the title names, for an open refused before it replaced the image.
   std::string suffissoMostrato_;
 };

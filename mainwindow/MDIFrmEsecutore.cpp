@@ -50,19 +50,53 @@ struct Esecuzione {
   bool scheda(int32_t id) const { return ModMain::SchedaCorrente == id; }
 
   // A failure box: dictionary entry `voce`, OK only, no icon; the title is
-  // the program's own or, with titoloVoce0, dictionary entry 0.
-  void scatola(int voce, bool titoloVoce0 = false) const {
+  // the program's own or, with titoloVoce0, dictionary entry 0; `perche`
+  // on the lines below.
+  void scatola(int voce, bool titoloVoce0 = false, const std::string& perche = {}) const {
     const gui::TextSource& d = f.Dizionario();
     const int lingua = d.IdLingua() < 0 ? 0 : d.IdLingua();
     const std::string titolo = titoloVoce0 ? d.VoceDizionario(lingua, 0) : ModMain::TitoloProgramma;
-    msgbox::show(msgbox::Icon::None, titolo, d.VoceDizionario(lingua, voce));
+    std::string testo = d.VoceDizionario(lingua, voce);
+    if (!perche.empty()) testo += "\r\n" + perche;
+    msgbox::show(msgbox::Icon::None, titolo, testo);
   }
   // [29] and its siblings: the box when the step failed; the row goes on.
   bool controlla(bool riuscito, int voce = 29, bool titoloVoce0 = false) const {
     if (!riuscito) scatola(voce, titoloVoce0);
     return riuscito;
   }
+  // The same for a pending-edit block write: the page shows what the image
+  // holds, which is what the ECU answered last, before the box says that
+  // the change did not take and at which step.
+  bool scrittura(int16_t esito, int voce = 29, bool titoloVoce0 = false) const;
 };
+
+// The texts of a pending-edit write that failed, after their marker, by
+// the step it stopped at.
+const char* const kSezioneScritturaFallita = "[MDIFrm_ScritturaFallita]";
+
+std::string testoScritturaFallita(const MDIFrm& f) {
+  using P = MDIFrm::PassoFallito;
+  int n = 0;
+  switch (f.UltimaScritturaFallita()) {
+    case P::PrimaDellInvio: n = 1; break;
+    case P::Scrittura: n = 2; break;
+    case P::Rilettura: n = 3; break;
+    case P::Ripristino: n = 4; break;
+    case P::Nessuno: return {};
+  }
+  const gui::TextSource& d = f.Dizionario();
+  const int lingua = d.IdLingua() < 0 ? 0 : d.IdLingua();
+  const int base = gui::findMarker(d, kSezioneScritturaFallita, lingua);
+  return d.VoceDizionario(lingua, base + n);
+}
+
+bool Esecuzione::scrittura(int16_t esito, int voce, bool titoloVoce0) const {
+  if (esito == -1) return true;
+  f.MostraImmagineSullaPagina();
+  scatola(voce, titoloVoce0, testoScritturaFallita(f));
+  return false;
+}
 
 bool ok16(int16_t r) { return r == -1; }
 
@@ -246,10 +280,10 @@ void rigaTester(Esecuzione& e, const std::function<void(PaginaMDI*)>& passo) {
 // ---- The rows ----
 
 void riga1(Esecuzione& e) {
-  e.controlla(ok16(e.f.ScriviBlocco2()));
+  e.scrittura(e.f.ScriviBlocco2());
   e.controlla(scriviConfigurazione());
-  e.controlla(ok16(e.f.ScriviBlocco14()));
-  e.controlla(ok16(e.f.ScriviBlocco3()));
+  e.scrittura(e.f.ScriviBlocco14());
+  e.scrittura(e.f.ScriviBlocco3());
   aggiornaObdCompleto(e);
   aggiornaPaginaMappa(e);
 }
@@ -262,7 +296,7 @@ void riga4(Esecuzione& e) {
 }
 
 void riga7(Esecuzione& e) {
-  e.controlla(ok16(e.f.ScriviBlocco3()));
+  e.scrittura(e.f.ScriviBlocco3());
   aggiornaPaginaMappa(e);
 }
 
@@ -341,7 +375,7 @@ void riga15(Esecuzione& e) {
 }
 
 void riga16(Esecuzione& e) {
-  e.controlla(ok16(e.f.ScriviBlocco3()));
+  e.scrittura(e.f.ScriviBlocco3());
   ModMain::PreparaScritturaBlocco9(ModBlck::ValoreBlocco(3, 2) + 1);
   ModBlck::TabellaCompensazioneScelta = 3;
   e.controlla(ModBlck::ScriviBlocchiCompensazione());
@@ -387,7 +421,7 @@ void riga20(Esecuzione& e) {
 // A write that fails is never left to look done: the rows whose write had
 // no box of its own show the generic one.
 void riga21(Esecuzione& e) {
-  e.controlla(ok16(e.f.ScriviBlocco12()));
+  e.scrittura(e.f.ScriviBlocco12());
   selezioniObd(e);
 }
 
@@ -486,13 +520,13 @@ void riga24e51(Esecuzione& e) {
 
 void riga25(Esecuzione& e) {
   const bool scritti = ok16(e.f.ScriviBlocco2()) && ok16(e.f.ScriviBlocco3()) && ok16(e.f.ScriviBlocco15());
-  e.controlla(scritti);
+  e.scrittura(scritti ? -1 : 0);
   if (e.scheda(17)) selezioni(e, "FRM_KVRCommutazione");
   aggiornaR(e);
 }
 
 void riga27(Esecuzione& e) {
-  e.controlla(ok16(e.f.ScriviBlocco2()));
+  e.scrittura(e.f.ScriviBlocco2());
   aggiornaR(e);
 }
 
@@ -531,9 +565,9 @@ void riga32(Esecuzione& e) {
 void riga33(Esecuzione& e) { e.controlla(leggiCampioni()); }
 
 void riga36(Esecuzione& e) {
-  e.controlla(ok16(e.f.ScriviBlocco3()));
+  e.scrittura(e.f.ScriviBlocco3());
   e.controlla(riscriviConfigurazione());
-  e.controlla(ok16(e.f.ScriviBlocco2()));
+  e.scrittura(e.f.ScriviBlocco2());
   if (e.scheda(7))
     if (PaginaMDI* p = e.pagina("FrmObd")) {
       p->AggiornaSelezioniObd();
@@ -566,14 +600,14 @@ void riga40(Esecuzione& e) {
 }
 
 void riga41(Esecuzione& e) {
-  e.controlla(ok16(e.f.ScriviBlocco3()));
+  e.scrittura(e.f.ScriviBlocco3());
   e.controlla(ModEmula::AggiornaEmulazioneLambda());
   // Without its lambda emulation the ECU must not keep emulating.
   if ((ModBlck::ValoreBlocco(2, 2) & 0x10) != 0 && ModBlck::ValoreBlocco(3, 38) == 0) {
     auto& lista = ModBlck::ModificheBlocco2;
     if (lista.size() == 1 && lista[0].Indice < 0) lista.clear();
     lista.push_back({0, 2, 0x10});
-    e.controlla(ok16(e.f.ScriviBlocco2()));
+    e.scrittura(e.f.ScriviBlocco2());
   }
   selezioni(e, "FRM_KVRLambda");
 }
@@ -594,7 +628,7 @@ void riga48(Esecuzione& e) {
 void riga49e86(Esecuzione& e) {
   // The ECU takes block 14 reliably only at the second write, which decides.
   e.f.ScriviBlocco14();
-  const bool scritto = e.controlla(ok16(e.f.ScriviBlocco14()));
+  const bool scritto = e.scrittura(e.f.ScriviBlocco14());
   if (e.codice == 86 && scritto) e.seguito = true;
   selezioniObd(e);
   if (PaginaMDI* p = e.pagina("FrmObd")) p->Form_Resize();
@@ -602,7 +636,7 @@ void riga49e86(Esecuzione& e) {
 }
 
 void riga54(Esecuzione& e) {
-  e.controlla(ok16(e.f.ScriviBlocco15()));
+  e.scrittura(e.f.ScriviBlocco15());
   switch (ModMain::SchedaCorrente) {
     case 20: selezioni(e, "FRM_KVRGestione"); break;
     case 17: selezioni(e, "FRM_KVRCommutazione"); break;
@@ -630,8 +664,8 @@ void riga56(Esecuzione& e) {
 // Stops at the first failed write, as 25 does: block 15 never takes a model
 // or a mode whose block-3 half failed.
 void riga57(Esecuzione& e) {
-  if (e.controlla(ok16(e.f.ScriviBlocco3()), 9))
-    e.controlla(ok16(e.f.ScriviBlocco15()), 9);
+  if (e.scrittura(e.f.ScriviBlocco3(), 9))
+    e.scrittura(e.f.ScriviBlocco15(), 9);
   else
     ModBlck::ModificheBlocco15 = ModBlck::ListaVuota();
   if (e.scheda(17)) selezioni(e, "FRM_KVRCommutazione");
@@ -669,9 +703,9 @@ void riga72(Esecuzione& e) { e.controlla(ModBlck::LeggiScriviTabella67(ModBlck::
 void riga73(Esecuzione& e) { e.controlla(ModBlck::LeggiScriviTabella67(ModBlck::TabellaTRisultExt, true, true) == 0); }
 void riga74(Esecuzione& e) { e.controlla(ModBlck::LeggiScriviTabella65(ModBlck::TabellaTBenzExt, true, false) == 0); }
 
-void riga87(Esecuzione& e) { e.controlla(ok16(e.f.ScriviBlocco19(0)), 29, true); }
+void riga87(Esecuzione& e) { e.scrittura(e.f.ScriviBlocco19(0), 29, true); }
 void riga88(Esecuzione& e) { e.controlla(ok16(e.f.LeggiBlocco18()), 29, true); }
-void riga89(Esecuzione& e) { e.controlla(ok16(e.f.ScriviBlocco19(-1)), 29, true); }
+void riga89(Esecuzione& e) { e.scrittura(e.f.ScriviBlocco19(-1), 29, true); }
 
 void riga90(Esecuzione& e) {
   rigaTester(e, [](PaginaMDI* t) {
@@ -704,13 +738,13 @@ void riga93(Esecuzione& e) {
 void riga96(Esecuzione& e) { e.controlla(ModBlck::InviaComandoEcu1D() == 0); }
 
 void riga99(Esecuzione& e) {
-  e.controlla(ok16(e.f.ScriviBlocco20()), 41, true);
+  e.scrittura(e.f.ScriviBlocco20(), 41, true);
   elencoErroriObd(e);
 }
 
 void riga102(Esecuzione& e) {
-  e.controlla(ok16(e.f.ScriviBlocco12()));
-  e.controlla(ok16(e.f.ScriviBlocco20()), 41, true);
+  e.scrittura(e.f.ScriviBlocco12());
+  e.scrittura(e.f.ScriviBlocco20(), 41, true);
   elencoErroriObd(e);
 }
 
@@ -752,6 +786,51 @@ const std::map<int32_t, Riga>& tabella() {
 }
 
 }  // namespace
+
+void MDIFrm::MostraImmagineSullaPagina() {
+  auto selezioni = [this](const char* nome) {
+    if (PaginaMDI* p = Form(nome)) p->AggiornaSelezioni();
+  };
+  switch (ModMain::SchedaCorrente) {
+    case 3:
+      if (PaginaMDI* p = Form("FrmInjSetPopUp")) p->AggiornaSelezioni(true);
+      selezioni("FRM_KVRCommutazione");
+      break;
+    case 17: selezioni("FRM_KVRCommutazione"); break;
+    case 18:
+      if (PaginaMDI* p = Form("FRM_KVRSensori")) {
+        p->CaricaSoglieLivello();
+        p->AggiornaSelezioni();
+      }
+      break;
+    case 15:
+      selezioni("FRM_KVRGestione");
+      if (PaginaMDI* p = Form("FrmSeqInj")) p->AggiornaSelezioni(true);
+      break;
+    case 20: selezioni("FRM_KVRGestione"); break;
+    case 14: selezioni("FRM_KVRLambda"); break;
+    case 7:
+      if (PaginaMDI* p = Form("FrmObd")) p->AggiornaSelezioniObd();
+      break;
+    case 6:
+      if (PaginaMDI* p = Form("FRM_KVRMap")) p->AggiornaSelezioniUnaTantum();
+      break;
+    case 10:
+      if (PaginaMDI* p = Form("FrmMisc")) {
+        const std::string id = ModBlck::BlocchiEcu.empty() ? std::string() : ModBlck::BlocchiEcu[0].RispostaGrezza;
+        p->VisualizzaDatiCentralina(id, ModMain::FirmwareAtteso);
+      }
+      break;
+    case 11:
+      if (PaginaMDI* p = Form("FrmError")) {
+        p->AggiornaAbilitazioni();
+        p->AggiornaVisualizzazioni(true);
+      }
+      break;
+    default:
+      break;
+  }
+}
 
 bool ModificaLaConfigurazione(int32_t codice) {
   const auto& t = tabella();

@@ -428,7 +428,11 @@ void fineRicerca(MDIFrm& f) {
     case 13: viaStriscia("FRM_KVRMenuTop2", 6, 13); break;
     case 19: case 12: case 2: viaStriscia("FRM_KVRMenuTopEx", 2, MDIFrm::PaginaMappaDelModo()); break;
     case 17: viaStriscia("FRM_KVRMenuTopEx", 0, 17); break;
-    default: break;
+    default:
+      // The other pages show what the full read brought, not what they
+      // showed before (an edit the ECU did not take, a file opened offline).
+      if (ModMain::StatoConnessione == 2) f.MostraImmagineSullaPagina();
+      break;
   }
   f.AbilitaDisabilitaForm(-1);
 }

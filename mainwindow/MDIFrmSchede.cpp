@@ -25,7 +25,7 @@ void MDIFrm::SelezioneScheda(int32_t id) {
   // While a firmware update holds the link, the firmware page stays in
   // front whoever asks (the home button, the strips, the changeover panel):
   // the update's outcome is shown there and nowhere else.
-  if (StatoConnessione == 6 && SchedaCorrente == 13 && id != 13) return;
+  if (!ViaConsentita(ViaUscita::Pagina, id)) return;
   const std::string identificazione =
       ModBlck::BlocchiEcu.empty() ? std::string() : ModBlck::BlocchiEcu[0].RispostaGrezza;
 

@@ -62,8 +62,13 @@ void togliScritti(std::vector<ParametroScrittura>& lista, const std::vector<Para
 
 std::string richiesta(const BloccoEcu& b) { return ecutext::hexToBytes(ecutext::trim(b.Richiesta)); }
 
-// The common steps of the family. -1 on success, 0 on any failure.
-int16_t scriviBlocco(size_t n, std::vector<ParametroScrittura>& lista, int32_t comando, bool soloLettura) {
+// The common steps of the family. -1 on success, 0 on any failure, with
+// `passo` the step it stopped at: the box about it says what the ECU holds.
+int16_t scriviBlocco(size_t n, std::vector<ParametroScrittura>& lista, int32_t comando, bool soloLettura,
+                     MDIFrm::PassoFallito& passo) {
+  using P = MDIFrm::PassoFallito;
+  // A read on its own changes nothing: its failure has no step to tell.
+  passo = soloLettura ? P::Nessuno : P::PrimaDellInvio;
   if (n >= ModBlck::BlocchiEcu.size()) return 0;
   const int32_t salvato = ModPipe::BancoCorrente;
   ModBlck::ModoDiretto modo;
@@ -85,20 +90,24 @@ int16_t scriviBlocco(size_t n, std::vector<ParametroScrittura>& lista, int32_t c
     if (!applicaLista(copia, scritti)) return fallita();
     ModBlck::CodificaBlocco(dati, copia);
     const std::string trama = ModBlck::ComponiPacchetto(ModBlck::kStartRichiesta, ModBlck::kIndirizzoEcu, comando, dati);
+    passo = P::Scrittura;
     if (ModBlck::InviaTramaEcu(trama) != 0) return fallita();
+    passo = P::Rilettura;
   }
   if (ModBlck::LeggiBloccoDaEcu(n) != 0) return fallita();
+  if (!soloLettura) passo = P::Ripristino;
   if (!ripristinaModo(modo, salvato)) return 0;
+  passo = P::Nessuno;
   togliScritti(lista, scritti);
   return -1;
 }
 
 }  // namespace
 
-int16_t MDIFrm::ScriviBlocco2() { return scriviBlocco(2, ModBlck::ModificheBlocco2, 0x10, false); }
+int16_t MDIFrm::ScriviBlocco2() { return scriviBlocco(2, ModBlck::ModificheBlocco2, 0x10, false, passoFallito_); }
 
 int16_t MDIFrm::ScriviBlocco3() {
-  const int16_t esito = scriviBlocco(3, ModBlck::ModificheBlocco3, 0x11, false);
+  const int16_t esito = scriviBlocco(3, ModBlck::ModificheBlocco3, 0x11, false, passoFallito_);
   // The sensors page set the scale at once on a turbo choice; written or
   // refused, it follows the turbo bit the image holds now.
   ModMain::ScalaPressioneMappa = (ModBlck::ValoreBlocco(3, 33) & 0x40) ? 128 : 64;
@@ -123,15 +132,15 @@ int16_t MDIFrm::ScriviBlocco3() {
   return -1;
 }
 
-int16_t MDIFrm::ScriviBlocco12() { return scriviBlocco(12, ModBlck::ModificheBlocco12, 0x45, false); }
-int16_t MDIFrm::ScriviBlocco14() { return scriviBlocco(14, ModBlck::ModificheBlocco14, 0x63, false); }
-int16_t MDIFrm::ScriviBlocco15() { return scriviBlocco(15, ModBlck::ModificheBlocco15, 0x6F, false); }
-int16_t MDIFrm::ScriviBlocco17() { return scriviBlocco(17, ModBlck::ModificheBlocco17, 0x52, false); }
+int16_t MDIFrm::ScriviBlocco12() { return scriviBlocco(12, ModBlck::ModificheBlocco12, 0x45, false, passoFallito_); }
+int16_t MDIFrm::ScriviBlocco14() { return scriviBlocco(14, ModBlck::ModificheBlocco14, 0x63, false, passoFallito_); }
+int16_t MDIFrm::ScriviBlocco15() { return scriviBlocco(15, ModBlck::ModificheBlocco15, 0x6F, false, passoFallito_); }
+int16_t MDIFrm::ScriviBlocco17() { return scriviBlocco(17, ModBlck::ModificheBlocco17, 0x52, false, passoFallito_); }
 
 int16_t MDIFrm::ScriviBlocco19(int16_t SoloLettura) {
-  return scriviBlocco(19, ModBlck::ModificheBlocco19, 0x93, SoloLettura == -1);
+  return scriviBlocco(19, ModBlck::ModificheBlocco19, 0x93, SoloLettura == -1, passoFallito_);
 }
 
-int16_t MDIFrm::ScriviBlocco20() { return scriviBlocco(20, ModBlck::ModificheBlocco20, 0x9C, false); }
+int16_t MDIFrm::ScriviBlocco20() { return scriviBlocco(20, ModBlck::ModificheBlocco20, 0x9C, false, passoFallito_); }
 
 }  // namespace mainwindow

@@ -38,20 +38,36 @@ void MDIFrm::Timer1_Timer() {
   if (!guardia.entered()) return;
   using namespace ModMain;
 
+  // Every request is a way off a firmware update: while the update holds
+  // the link the requests wait, so its outcome stays on the page.
+  auto servita = [this](uint8_t richiesta) {
+    return richiesta == 1 && ViaConsentita(ViaUscita::Richiesta);
+  };
+
   // Connect request. Its full read replaces the image, so edits made
   // offline and not saved are offered for saving first; a save that does
   // not happen keeps the program offline with them.
-  if (RichiestaConnessione == 1 && !SostituzioneConsentita(Sostituzione::LetturaCompleta)) RichiestaConnessione = 0;
-  if (RichiestaConnessione == 1) {
+  if (servita(RichiestaConnessione) && !SostituzioneConsentita(Sostituzione::LetturaCompleta)) RichiestaConnessione = 0;
+  if (servita(RichiestaConnessione)) {
     RichiestaConnessione = 0;
+    aggiornamentoConcluso_ = false;
     // Going back online ends a replay, which runs only offline: its answers
     // would land in the image the connection reads, and the poll would
     // overwrite what it plays.
     if (PaginaMDI* replay = FinestraCaricata("FrmReplay")) replay->unloadFromCode();
+    const bool daOffline = StatoConnessione == 4;
     StatoConnessione = 0;
     AggiornaTitolo();
     CercaPortaEConnetti();
-    if (StatoConnessione == 2) ModificheOfflineNonSalvate = false;
+    if (StatoConnessione == 2) {
+      ModificheOfflineNonSalvate = false;
+      // The full read replaced the file opened or saved offline with the
+      // ECU's own values: the title names no file any more.
+      if (daOffline && !SuffissoTitolo.empty()) {
+        SuffissoTitolo.clear();
+        AggiornaTitolo();
+      }
+    }
     if (RichiestaOffline != 1) {
       const BloccoEcu* b0 = blocco(0);
       VerificaVersioneFirmware(FirmwareAtteso, b0 ? b0->RispostaGrezza : std::string());
@@ -67,7 +83,7 @@ void MDIFrm::Timer1_Timer() {
   }
 
   // Offline request.
-  if (RichiestaOffline == 1) {
+  if (servita(RichiestaOffline)) {
     RichiestaOffline = 0;
     StatoConnessione = 4;
     if (RichiestaUscita != 1) ModPipe::InviaComando(4, std::string(1, '\x02'), ModBlck::AttesaPipeUsec);
@@ -88,7 +104,7 @@ void MDIFrm::Timer1_Timer() {
   }
 
   // Auto-tuning request, never while a display tick is suspended in a wait.
-  if (Timer2InCorso == 0 && RichiestaAutoTuning == 1) {
+  if (Timer2InCorso == 0 && servita(RichiestaAutoTuning)) {
     RichiestaAutoTuning = 0;
     StatoConnessione = 7;
   }
@@ -104,6 +120,8 @@ void MDIFrm::Timer1_Timer() {
     const bool condizioni = VerificaCondizioniAggiornamento();
     if (boot || condizioni) {
       StatoConnessione = 6;
+      aggiornamentoConcluso_ = false;
+      uscitaConfermata_ = false;
       if (PaginaMDI* f = Form("FrmFirmware")) {
         f->AbilitaControllo("CmdOldSW", -1, false);
         f->AbilitaControllo("CmdCancel", -1, true);
@@ -118,6 +136,8 @@ void MDIFrm::Timer1_Timer() {
     }
   } else if (RichiestaFirmware == 2) {
     RichiestaFirmware = 0;
+    // The update lets go: the connection it asks for may leave state 6.
+    aggiornamentoConcluso_ = true;
     RichiestaConnessione = 1;
     if (PaginaMDI* f = Form("FrmFirmware")) {
       f->AbilitaControllo("CmdCancel", -1, false);
@@ -129,10 +149,20 @@ void MDIFrm::Timer1_Timer() {
 
   // Quit request: the window unloads from code, but never in the middle of
   // a firmware update (a failing flash write raises the request too); it
-  // stays pending and is served once the update has ended.
-  if (RichiestaUscita == 1 && StatoConnessione != 6) {
-    StatoConnessione = 5;
-    ScaricaDaCodice();
+  // stays pending and is served once the update has ended. With the ECU
+  // left without firmware the user is asked, and may stay.
+  if (RichiestaUscita == 1) {
+    if (ViaConsentita(ViaUscita::Uscita)) {
+      StatoConnessione = 5;
+      ScaricaDaCodice();
+    } else if (StatoConnessione != 6 || aggiornamentoConcluso_) {
+      RichiestaUscita = 0;
+      AvviaVersionePrecedente = 0;
+      if (timer2Fermato_) {
+        timer2Fermato_ = false;
+        Timer2InCorso = 0;
+      }
+    }
   }
 
   switch (StatoConnessione) {
@@ -383,6 +413,7 @@ void MDIFrm::Timer2_Timer() {
   QCoreApplication::processEvents();
   if (RichiestaUscita == 1) {
     guardia.keep();
+    timer2Fermato_ = true;
     return;
   }
   AggiornaIconaConnessione();

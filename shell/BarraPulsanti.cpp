@@ -71,7 +71,15 @@ gui::KqButton* BarraPulsanti::aggiungiPulsante(int index, const Pulsante& p) {
   auto* b = add<gui::KqButton>(d);
   b->setCaption(QString::fromLatin1(p.didascalia));
   b->setButtonMode(gui::KqButton::Latching);
-  connect(b, &gui::KqButton::Click, this, [this, index] { BUT_Menu_Click(index); });
+  connect(b, &gui::KqButton::Click, this, [this, index, b] {
+    // The button latched itself on the click; a page the main window keeps
+    // leaves it as it was.
+    if (!ClicConsentito(index)) {
+      b->setValue(!b->Value());
+      return;
+    }
+    BUT_Menu_Click(index);
+  });
   return b;
 }
 
@@ -106,6 +114,11 @@ void BarraPulsanti::latch(int Index, bool soloSeDiverso) {
 }
 
 mainwindow::MDIFrm* BarraPulsanti::Finestra() { return mainwindow::MDIFrm::Istanza(); }
+
+bool BarraPulsanti::ClicConsentito(int Index) const {
+  mainwindow::MDIFrm* m = Finestra();
+  return !m || m->ViaConsentita(mainwindow::MDIFrm::ViaUscita::Pagina, PaginaDelClic(Index));
+}
 
 void BarraPulsanti::Seleziona(int32_t id) {
   if (mainwindow::MDIFrm* m = Finestra()) m->SelezioneScheda(id);

@@ -58,6 +58,11 @@ class BarraPulsanti : public mainwindow::PaginaMDI {
   void latch(int Index, bool soloSeDiverso);
   // The main window's page switch; nothing before the main window exists.
   static void Seleziona(int32_t id);
+  // The page button Index selects (-1 for none).
+  virtual int32_t PaginaDelClic(int Index) const = 0;
+  // False when the main window keeps its page (a firmware update holds it):
+  // the strip's latches must then stay as they were.
+  bool ClicConsentito(int Index) const;
   static mainwindow::MDIFrm* Finestra();
 
   // Esc (27) goes back to the home page on the strips that have it.

@@ -48,7 +48,10 @@ int32_t FRM_KVRMenuTop::SchedaCondivisa(int32_t pagina) {
   }
 }
 
+int32_t FRM_KVRMenuTop::PaginaDelClic(int Index) const { return SchedaCondivisa(PaginaDelPulsante(Index)); }
+
 void FRM_KVRMenuTop::BUT_Menu_Click(int Index) {
+  if (!ClicConsentito(Index)) return;
   latch(Index, true);
   const int32_t scheda = SchedaCondivisa(PaginaDelPulsante(Index));
   if (scheda >= 0) Seleziona(scheda);

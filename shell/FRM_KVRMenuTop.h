@@ -16,6 +16,7 @@ class FRM_KVRMenuTop : public BarraPulsanti {
   explicit FRM_KVRMenuTop(QWidget* parent = nullptr, const gui::FormsEnvironment& env = {});
 
   void BUT_Menu_Click(int Index) override;
+  int32_t PaginaDelClic(int Index) const override;
   // Finds "[Start_KVR_FRM_MTOP]"; the earlier edition keeps its own fonts.
   void CaricaLingua() override;
   int PosLingua() const override { return PosLingua_; }

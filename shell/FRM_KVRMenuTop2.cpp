@@ -29,7 +29,10 @@ int32_t FRM_KVRMenuTop2::PaginaDelPulsante(int Index) {
   return Index >= 0 && Index < 8 ? pagine[Index] : -1;
 }
 
+int32_t FRM_KVRMenuTop2::PaginaDelClic(int Index) const { return PaginaDelPulsante(Index); }
+
 void FRM_KVRMenuTop2::BUT_Menu_Click(int Index) {
+  if (!ClicConsentito(Index)) return;
   latch(Index, false);
   if (Index < 0 || Index > 7) return;
   if (Index == 0) {

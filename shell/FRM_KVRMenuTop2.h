@@ -13,6 +13,7 @@ class FRM_KVRMenuTop2 : public BarraPulsanti {
   explicit FRM_KVRMenuTop2(QWidget* parent = nullptr, const gui::FormsEnvironment& env = {});
 
   void BUT_Menu_Click(int Index) override;
+  int32_t PaginaDelClic(int Index) const override;
 
   // The page of button Index (-1 outside 0 to 7); button 0 leads into the
   // parameter strip's first page.

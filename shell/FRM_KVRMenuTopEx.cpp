@@ -41,7 +41,10 @@ int32_t FRM_KVRMenuTopEx::PaginaDelPulsante(int Index) {
   }
 }
 
+int32_t FRM_KVRMenuTopEx::PaginaDelClic(int Index) const { return PaginaDelPulsante(Index); }
+
 void FRM_KVRMenuTopEx::BUT_Menu_Click(int Index) {
+  if (!ClicConsentito(Index)) return;
   latch(Index, true);
   const int32_t pagina = PaginaDelPulsante(Index);
   if (pagina >= 0) Seleziona(pagina);

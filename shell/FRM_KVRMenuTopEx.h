@@ -15,6 +15,7 @@ class FRM_KVRMenuTopEx : public BarraPulsanti {
   explicit FRM_KVRMenuTopEx(QWidget* parent = nullptr, const gui::FormsEnvironment& env = {});
 
   void BUT_Menu_Click(int Index) override;
+  int32_t PaginaDelClic(int Index) const override;
   // Finds the strip's section and applies the interface font.
   void CaricaLingua() override;
   // Makes buttons 5 and 7 visible.

@@ -141,6 +141,9 @@ void FrmCommutatore::VisualizzaStatoCommutatore() {
 
 void FrmCommutatore::ImgLogoS_MouseDown(int Shift) {
   if (ModMain::OperazioneRichiesta != 0) return;
+  // During a firmware update the switch asks the ECU nothing: the request
+  // would wait and change the fuel once the update let go.
+  if (auto* m = mainwindow::MDIFrm::Istanza(); m && !m->ViaConsentita(mainwindow::MDIFrm::ViaUscita::Richiesta)) return;
   if (Shift & 1) {
     ModBlck::ModificheBlocco15 = {ParametroScrittura{16, 5, 16}};
     ModMain::RichiediOperazione(54, true);

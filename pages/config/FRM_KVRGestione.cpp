@@ -158,7 +158,9 @@ FRM_KVRGestione::FRM_KVRGestione(QWidget* parent, const gui::FormsEnvironment& e
   etichetta("lblTempoInjBen", -1, 4440, 4995, 2535);
   etichetta("lblValoreContr", -1, 4440, 5535, 2535);
   lista("cmbValoreContr", -1, 7080, 5520, 1455, true);
-  etichetta("LblTempoMortoBenz", -1, 8640, 4995, 3015);
+  // Out to the band's border: the Italian caption nearly fills the design
+  // width, and a font rounded up by the resize would wrap its "(ms)".
+  etichetta("LblTempoMortoBenz", -1, 8580, 4995, 3195);
   lista("CmbTempoMortoBenz", -1, 9960, 5520, 1455, true);
 
   // The status lamps.

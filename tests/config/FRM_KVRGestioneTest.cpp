@@ -5,7 +5,11 @@
 // and the captions in both languages.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QFontDatabase>
+
 #include "ConfigPagineSupport.h"
+#include "core/ModLingue.h"
 #include "core/ModMain.h"
 #include "ecu/ModBlck.h"
 #include "gui/ComboBox.h"
@@ -13,6 +17,7 @@
 #include "gui/Label.h"
 #include "gui/Shape.h"
 #include "pages/config/FRM_KVRGestione.h"
+#include "support/TestiTagliati.h"
 
 namespace {
 
@@ -178,6 +183,32 @@ TEST_F(GestioneTest, LampsAdvancedFrameAndLanguage) {
   EXPECT_EQ(p->get<gui::Label>("FrmAltiRPM")->Caption(), "Strategia ad alti giri");
   EXPECT_EQ(p->Combo("CmbMonoFuel")->List(0), "Disattivo");
   EXPECT_EQ(p->get<gui::Label>("LblStatoAnticipoVal")->Caption(), "trovata (in fase)");
+}
+
+}  // namespace
+
+namespace {
+
+// The page laid out as the program lays it out on a screen of 1152 x 864:
+// first at the size of its design, then in the maximised window. Every
+// caption fits its place in both languages, the petrol dead time's "(ms)"
+// included, which the font rounded up at that width wrapped onto a second
+// line cut in half.
+TEST_F(GestioneTest, EveryCaptionFitsAt1152x864InEitherLanguage) {
+  // The interface font the program takes when no font was chosen.
+  const std::string font = ModLingue::NomeFont;
+  ModLingue::NomeFont = QFontDatabase::systemFont(QFontDatabase::GeneralFont).family().toStdString();
+  for (int lingua : {1, 0}) {
+    SCOPED_TRACE(lingua);
+    Lingua(lingua);
+    for (QSize misura : {QSize((12000 + 345) / 15, (7005 + 3225) / 15), QSize(1152, 864)}) {
+      mdi->resize(misura);
+      mdi->SelezioneScheda(20);
+      QApplication::processEvents();
+    }
+    for (const auto& t : kvrtest::TestiTagliati(*p)) ADD_FAILURE() << t.descrizione;
+  }
+  ModLingue::NomeFont = font;
 }
 
 }  // namespace

@@ -176,7 +176,9 @@ TEST_F(LambdaTest, HeldPlusStepsTheCellsAndEndsInOneWrite) {
   EXPECT_EQ(g->TextMatrix(0, 0), "1,01");
   EXPECT_EQ(g->TextMatrix(0, 1), "1,01");
   EXPECT_EQ(g->TextMatrix(1, 0), "1");
-  QTest::qWait(200);
+  // Held until the repeat has stepped once more, however late its timer
+  // comes on a busy machine.
+  ASSERT_TRUE(QTest::qWaitFor([g] { return g->TextMatrix(0, 0) != "1,01"; }, 10000));
   p->Griglia_KeyUp(g, 107);
   EXPECT_FALSE(p->RipetizioneAttiva());
   EXPECT_EQ(ModMain::OperazioneRichiesta, 40);

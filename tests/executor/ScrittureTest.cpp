@@ -63,9 +63,11 @@ TEST_F(EsecutoreTest, AnIndexPastTheBlockWritesNothingAndKeepsTheList) {
 }
 
 // The bridge gave up on the ECU (link status 0) at each exchange in turn:
-// the write fails, the list stays, the mode comes back, and the image never
-// shows the edit the ECU did not confirm.
+// the write fails at that step, the list stays, the mode comes back, and
+// the image never shows the edit the ECU did not confirm.
 TEST_F(EsecutoreTest, ALinkStatusOtherThanOneIsAFailedWriteAtEveryStep) {
+  using P = mainwindow::MDIFrm::PassoFallito;
+  const P attesi[3] = {P::PrimaDellInvio, P::Scrittura, P::Rilettura};
   for (int passo = 0; passo < 3; ++passo) {
     SCOPED_TRACE("failing exchange " + std::to_string(passo));
     bridge.reset();  // one stand-in at a time: each unplugs the seam when it goes
@@ -75,6 +77,7 @@ TEST_F(EsecutoreTest, ALinkStatusOtherThanOneIsAFailedWriteAtEveryStep) {
     ModBlck::ModificheBlocco2 = {{77, 3, 0}};
     bridge->fallisciAlla = passo;
     EXPECT_EQ(mdi->ScriviBlocco2(), 0);
+    EXPECT_EQ(mdi->UltimaScritturaFallita(), attesi[passo]);
     EXPECT_EQ(ModBlck::ModificheBlocco2.size(), 1u);
     EXPECT_EQ(ModBlck::ModificheBlocco2[0].Valore, 77);
     EXPECT_NE(ModBlck::BlocchiEcu[2].Valori[3], 77);

@@ -220,14 +220,16 @@ TEST_F(ConnectionTest, StopDuringTheSearchGoesOffline) {
 TEST_F(ConnectionTest, KilledBridgeEndsInOfflineModeAndClosesWithoutHanging) {
   Avvia();
   ASSERT_TRUE(Tick());
-  // The bridge dies (not ended by the program): the link's time-out.
+  // The bridge dies (not ended by the program): the link's time-out, at the
+  // first exchange that finds it gone (the system may take a moment to say so).
   ::kill(static_cast<pid_t>(ModPipe::PidBridge()), SIGKILL);
-  Tick();
-  EXPECT_EQ(ModMain::RichiestaOffline, 1);
-  Tick();
+  ASSERT_TRUE(TickFinche([] { return ModMain::RichiestaOffline == 1 || ModMain::RichiestaUscita == 1; }));
   EXPECT_TRUE(Mostrato("Error 007 - Time Out"));
   EXPECT_EQ(ModMain::RichiestaUscita, 1);
+  // The next tick goes offline and closes the program.
+  Tick();
   EXPECT_TRUE(mdi->Scaricato());
+  EXPECT_EQ(ModMain::StatoConnessione, 5);
 }
 
 }  // namespace

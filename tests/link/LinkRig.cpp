@@ -11,6 +11,7 @@
 #include "ecu/ModBlckTipi.h"
 #include "mainwindow/GlobaliCollegamento.h"
 #include "mainwindow/GlobaliFinestra.h"
+#include "platform/Clock.h"
 #include "platform/TextFile.h"
 #include "platform/Wait.h"
 
@@ -159,6 +160,15 @@ bool LinkTest::Tick() {
   if (HasFatalFailure() || !mdi) return false;
   mdi->Timer1_Timer();
   return ModMain::StatoConnessione == 2;
+}
+
+bool LinkTest::TickFinche(const std::function<bool()>& fatto, double secondi) {
+  const double fine = platform::monotonicMicros() + secondi * 1e6;
+  while (!fatto()) {
+    if (HasFatalFailure() || !mdi || mdi->Scaricato() || platform::monotonicMicros() > fine) return fatto();
+    mdi->Timer1_Timer();
+  }
+  return true;
 }
 
 bool LinkTest::Mostrato(const std::string& testo) const {

@@ -67,6 +67,11 @@ class LinkTest : public ::testing::Test {
   std::function<void(mainwindow::OpzioniMDIFrm&)> registra;
   // One link tick; true when the ECU is then connected and idle.
   bool Tick();
+  // Link ticks, as the timer gives them, until `fatto` holds or the window
+  // has unloaded, within `secondi` of wall time: what a tick sees of a
+  // process that died or an ECU that stopped depends on when the system
+  // tells it, not on a count of ticks. True when `fatto` held.
+  bool TickFinche(const std::function<bool()>& fatto, double secondi = 60);
   bool Mostrato(const std::string& testo) const;
 
   QTemporaryDir tmp;

@@ -126,11 +126,16 @@ TEST_F(MainWindowTest, EveryCloseIsRefusedDuringFirmwareUpdate) {
   }
   mdi->ScaricaDaCodice();
   EXPECT_FALSE(mdi->Scaricato());
-  // A bridge time-out during the update still ends the program: offline,
-  // then the quit request moves the link to 5 before the unload.
+  // A bridge time-out during the update waits for the update to let go,
+  // so its outcome stays on the page: then the quit request moves the link
+  // to 5 before the unload.
   ModMain::RichiestaOffline = 1;
   ModMain::RichiestaUscita = 1;
   ModMain::RichiestaConnessione = 0;
+  mdi->Timer1_Timer();
+  EXPECT_EQ(StatoConnessione, 6);
+  EXPECT_FALSE(mdi->Scaricato());
+  ModMain::RichiestaFirmware = 2;
   mdi->Timer1_Timer();
   EXPECT_EQ(StatoConnessione, 5);
   EXPECT_TRUE(mdi->Scaricato());

@@ -1,0 +1,227 @@
+// A page's edit that does not reach the ECU, end to end: the real main
+// window with its own connection, the real strips and sensors page, the
+// real Linkhop and the simulated ECU. The user picks another pressure
+// sensor in the list; the ECU refuses the write, or the cable is pulled
+// before it. Either way the box says the change did not take and why, the
+// list shows what the ECU holds, right away and after the connection that
+// follows, and the ECU's configuration is as it was.
+#include <gtest/gtest.h>
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/ClsLingue.h"
+#include "core/FirmwareImage.h"
+#include "core/MessageBoxSink.h"
+#include "core/ModGlobFunct.h"
+#include "core/ModMain.h"
+#include "ecu/GlobaliProcedure.h"
+#include "ecu/ModBlck.h"
+#include "ecu/ModBlckTipi.h"
+#include "gui/ComboBox.h"
+#include "gui/KqButton.h"
+#include "integration/BridgeRig.h"
+#include "mainwindow/GlobaliFinestra.h"
+#include "mainwindow/MDIFrm.h"
+#include "pages/config/FRM_KVRSensori.h"
+#include "platform/TextFile.h"
+#include "shell/BarraPulsanti.h"
+#include "shell/FRM_KVRMenu.h"
+#include "shell/RegistroForm.h"
+#include "support/ControlloEcusim.h"
+#include "support/FineBridge.h"
+#include "support/FinestraPagine.h"
+
+void RegistraPagine_pages_config(mainwindow::OpzioniMDIFrm& o);
+
+namespace {
+
+class ScritturaNonRiuscitaTest : public ::testing::Test, public kvrtest::ControlloEcusim {
+ protected:
+  void SetUp() override {
+    using namespace ModMain;
+    ASSERT_TRUE(cartella.isValid());
+    msgbox::setSink([this](const msgbox::Request& r) {
+      scatole.push_back(r);
+      return msgbox::defaultAnswer(r.buttons);
+    });
+    StatoConnessione = 0;
+    RichiestaConnessione = RichiestaOffline = RichiestaFirmware = RichiestaUscita = 0;
+    OperazioneRichiesta = 0;
+    SchedaCorrente = 16;
+    PrimoAvvioOffline = 0;
+    TipoHardware = 2;
+    salvato = Dizionario;
+    kvrtest::CaricaTestiProdotto(cartella.path().toStdString());
+    kvrtest::CaricaIniProdotto();
+    for (BloccoEcu& b : ModBlck::BlocchiEcu) b.RispostaGrezza.clear();
+    const std::string stage = kvrtest::CartellaStage();
+    CartellaProgramma = rigCartella.p.string();
+    FilePortaCom = CartellaProgramma + "/PortCom.ini";
+    // The images of every generation, which the identification may pick.
+    FileFirmwareMka = stage + "/bin/KvrQuillon_Mka.frh";
+    FileFirmwareMkb = stage + "/bin/KvrQuillon_Mkb.frh";
+    FileFirmwareMkc = stage + "/bin/KvrQuillon_MKC.frh";
+    FileZoneFlash = stage + "/bin/Flash.ini";
+    FileZoneFlashMkb = stage + "/bin/Flash_MKB.ini";
+    FileDefaultGpl = stage + "/lng/06 LPG_ZR100-MAPPA.xqn";
+    ModBlck::TipoPorta = 2;
+    // The firmware the program carries: nothing sends the user elsewhere.
+    avviaEcuEBridge(rigCartella, ecu,
+                    {"--seed", FileDefaultGpl, "--set", "ident=" + ModGlobFunct::StringaInHex(LeggiIdFirmware(2))},
+                    {"[NumResend]", "2"});
+    if (HasFatalFailure()) return;
+    StatoConnessione = 0;
+    mdi = kvrtest::ApriFinestra({shell::RegistraForm, RegistraPagine_pages_config});
+    RichiestaConnessione = 1;
+    mdi->Timer1_Timer();
+    ASSERT_EQ(StatoConnessione, 2);
+    ASSERT_EQ(SchedaCorrente, 16);
+    scatole.clear();
+  }
+  void TearDown() override {
+    mdi.reset();
+    kvrtest::ChiudiBridge();
+    ModMain::Dizionario = salvato;
+    msgbox::setSink({});
+    ModMain::OperazioneRichiesta = 0;
+    ModMain::StatoConnessione = 0;
+    ModMain::RichiestaConnessione = ModMain::RichiestaOffline = ModMain::RichiestaUscita = 0;
+  }
+
+  // The sensors page as the user reaches it: Parametri on the home page,
+  // then the sensors button of the parameter strip.
+  config::FRM_KVRSensori* sensori() {
+    auto* menu = dynamic_cast<shell::FRM_KVRMenu*>(mdi->Form("FRM_KVRMenu"));
+    QTest::mouseClick(menu->BUT_Round(0), Qt::LeftButton);
+    auto* strip = dynamic_cast<shell::BarraPulsanti*>(mdi->Form("FRM_KVRMenuTopEx"));
+    QTest::mouseClick(strip->BUT_Menu(1), Qt::LeftButton);
+    EXPECT_EQ(ModMain::SchedaCorrente, 18);
+    return dynamic_cast<config::FRM_KVRSensori*>(mdi->Form("FRM_KVRSensori"));
+  }
+  // A click opens the list, a click on the item chooses it.
+  static void scegli(gui::ComboBox* c, const QString& voce) {
+    const int i = c->findText(voce);
+    ASSERT_GE(i, 0) << voce.toStdString();
+    QTest::mouseClick(c, Qt::LeftButton);
+    QAbstractItemView* v = c->view();
+    ASSERT_TRUE(v->isVisible());
+    const QModelIndex indice = v->model()->index(i, 0);
+    v->scrollTo(indice);
+    const QPoint punto = v->visualRect(indice).center();
+    QTest::mouseMove(v->viewport(), punto);
+    QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, punto);
+    QApplication::processEvents();
+  }
+  // The ECU's configuration blocks as a dump of its memory holds them.
+  std::vector<std::string> configurazioneEcu(const std::string& nome) {
+    const std::string file = cartella.path().toStdString() + "/" + nome;
+    chiedi("dump-ram " + file);
+    const auto righe = platform::readLines(file);
+    std::vector<std::string> v;
+    if (!righe) return v;
+    for (size_t i = 0; i + 1 < righe->size(); ++i)
+      for (const char* s : {"[BLK_2]", "[BLK_3]", "[BLK_5]", "[BLK_6]", "[MAP_0]"})
+        if ((*righe)[i] == s) v.push_back((*righe)[i] + (*righe)[i + 1]);
+    return v;
+  }
+  std::string testo(int n) const {
+    const gui::TextSource& d = mdi->Dizionario();
+    return d.VoceDizionario(0, gui::findMarker(d, "[MDIFrm_ScritturaFallita]", 0) + n);
+  }
+  // The list shows the sensor the ECU holds.
+  void mostraIlSensoreDellEcu(gui::ComboBox* c) {
+    const int32_t ecu = numero("get 3:47");
+    const int i = c->ListIndex();
+    ASSERT_GE(i, 0);
+    ASSERT_LT(static_cast<size_t>(i), ModBlck::ElencoVociCombo.size());
+    EXPECT_EQ(ModBlck::ElencoVociCombo[static_cast<size_t>(i)].Valore, ecu) << c->currentText().toStdString();
+  }
+
+  QTemporaryDir cartella;
+  rig::Cartella rigCartella;
+  rig::Ecusim ecu;
+  ClsLingue salvato;
+  std::unique_ptr<mainwindow::MDIFrm> mdi;
+  std::vector<msgbox::Request> scatole;
+};
+
+TEST_F(ScritturaNonRiuscitaTest, ARefusedChoiceIsToldWithItsCauseAndTheListShowsWhatTheEcuHolds) {
+  config::FRM_KVRSensori* s = sensori();
+  ASSERT_NE(s, nullptr);
+  gui::ComboBox* c = s->Combo("CmbTipoSensMap");
+  ASSERT_EQ(c->currentText().toStdString(), "4 bar");
+  const auto prima = configurazioneEcu("prima.cqn");
+  ASSERT_FALSE(prima.empty());
+
+  dato("fault status=0xFE cmd=0x11 always");
+  scegli(c, "6 bar");
+  ASSERT_EQ(ModMain::OperazioneRichiesta, 7);
+  mdi->Timer1_Timer();
+  ASSERT_EQ(scatole.size(), 1u);
+  EXPECT_EQ(scatole[0].text, ModMain::Dizionario.VoceDizionario(0, 29) + "\r\n" + testo(2));
+  EXPECT_EQ(c->currentText().toStdString(), "4 bar");
+  mostraIlSensoreDellEcu(c);
+
+  // The refusal took the link down: the next tick connects again and reads
+  // the ECU whole; the list still shows what the ECU holds.
+  ASSERT_EQ(ModMain::RichiestaConnessione, 1);
+  mdi->Timer1_Timer();
+  ASSERT_EQ(ModMain::StatoConnessione, 2);
+  EXPECT_EQ(ModMain::SchedaCorrente, 18);
+  mostraIlSensoreDellEcu(c);
+  EXPECT_EQ(configurazioneEcu("dopo.cqn"), prima);
+}
+
+TEST_F(ScritturaNonRiuscitaTest, AChoiceCutByAPulledCableIsToldAndTheListFollowsTheEcuWhenItIsBack) {
+  config::FRM_KVRSensori* s = sensori();
+  ASSERT_NE(s, nullptr);
+  gui::ComboBox* c = s->Combo("CmbTipoSensMap");
+  const auto prima = configurazioneEcu("prima.cqn");
+
+  scegli(c, "10 bar");
+  ASSERT_EQ(ModMain::OperazioneRichiesta, 7);
+  dato("unplug");
+  mdi->Timer1_Timer();
+  ASSERT_EQ(scatole.size(), 1u);
+  EXPECT_EQ(scatole[0].text, ModMain::Dizionario.VoceDizionario(0, 29) + "\r\n" + testo(1));
+  EXPECT_EQ(c->currentText().toStdString(), "4 bar");
+
+  dato("replug");
+  ASSERT_EQ(ModMain::RichiestaConnessione, 1);
+  mdi->Timer1_Timer();
+  ASSERT_EQ(ModMain::StatoConnessione, 2);
+  mostraIlSensoreDellEcu(c);
+  EXPECT_EQ(configurazioneEcu("dopo.cqn"), prima);
+}
+
+// The ECU takes the write but its answer never comes: the box cannot say
+// the change took, the list shows the value read before it, and once the
+// connection has read the ECU again it shows what the ECU holds, which is
+// the user's choice after all.
+TEST_F(ScritturaNonRiuscitaTest, AWriteWhoseAnswerIsLostShowsTheEcusValueAfterTheNextFullRead) {
+  config::FRM_KVRSensori* s = sensori();
+  ASSERT_NE(s, nullptr);
+  gui::ComboBox* c = s->Combo("CmbTipoSensMap");
+
+  dato("fault lost-answer cmd=0x11 always");
+  scegli(c, "6 bar");
+  mdi->Timer1_Timer();
+  ASSERT_EQ(scatole.size(), 1u);
+  EXPECT_EQ(scatole[0].text, ModMain::Dizionario.VoceDizionario(0, 29) + "\r\n" + testo(2));
+  EXPECT_EQ(c->currentText().toStdString(), "4 bar");
+  dato("fault clear");
+  ASSERT_EQ(ModMain::RichiestaConnessione, 1);
+  mdi->Timer1_Timer();
+  ASSERT_EQ(ModMain::StatoConnessione, 2);
+  EXPECT_EQ(numero("get 3:47"), 1);
+  EXPECT_EQ(c->currentText().toStdString(), "6 bar");
+  mostraIlSensoreDellEcu(c);
+}
+
+}  // namespace
