@@ -484,6 +484,18 @@ TEST_F(ScanToolEcuTest, AFailedRequestSaysSoInsideTheWindow) {
                        {"fault car=wrong-service", "fault clear", 14},
                        {"car protocol 7", "car protocol 6", 12},
                        {"fault silent cmd=0x0B always", "fault clear", 0}};
+  // The progress box as it shows while a request is out.
+  bool inCorso = false;
+  ModBlck::PausaProcedura = [&](double us) {
+    pause.push_back(us);
+    if (inCorso || !t || t->TxtMsg(0)->isHidden()) return;
+    inCorso = true;
+    Fotografa(t, "scan-reading.png");
+  };
+  apriIn(0);
+  QTest::mouseClick(t->Pulsante("CmdFreeze"), Qt::LeftButton, {}, t->Pulsante("CmdFreeze")->rect().center());
+  Servi(t);
+  EXPECT_TRUE(inCorso);
   for (const Caso& c : casi) {
     chiedi(c.guasto);
     for (int lingua : {0, 1}) {
