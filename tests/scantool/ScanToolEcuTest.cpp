@@ -423,7 +423,8 @@ TEST_F(ScanToolEcuTest, RequestsWithoutAWellFormedAnswerSayTheyFailed) {
 
 // Where a request's outcome is read: the row of the code that stored the
 // freeze frame, the first row of a code list, the title row of the vehicle
-// information; -1, -1 when the grid shows none of them.
+// information (which lists nothing after a failed first request); -1, -1
+// when the grid shows none of them.
 std::pair<int, int> CellaEsito(FrmTester* t, const std::string& pulsante) {
   gui::FlexGrid* g = t->GrdPid();
   if (pulsante == "CmdVin") return {0, 0};
@@ -455,8 +456,9 @@ std::string LetturaEsito(FrmTester* t, const std::string& pulsante, const std::s
 
 // A request the car or the gas ECU leaves without an answer, or answers
 // with another service, says so in the row the user reads, inside the
-// window, in either language: the freeze frame, the stored codes and the
-// vehicle information alike, on the buttons as the user clicks them.
+// window, in either language: the freeze frame, the stored and pending
+// codes and the vehicle information alike, on the buttons as the user
+// clicks them.
 TEST_F(ScanToolEcuTest, AFailedRequestSaysSoInsideTheWindow) {
   Avvia(kCan);
   PauseRegistrate();
@@ -500,7 +502,7 @@ TEST_F(ScanToolEcuTest, AFailedRequestSaysSoInsideTheWindow) {
     chiedi(c.guasto);
     for (int lingua : {0, 1}) {
       apriIn(lingua);
-      for (const char* pulsante : {"CmdVin", "CmdError", "CmdFreeze"}) {
+      for (const char* pulsante : {"CmdVin", "CmdError", "CmdHide", "CmdFreeze"}) {
         SCOPED_TRACE(std::string(c.guasto) + ", " + pulsante + (lingua ? ", Italian" : ", English"));
         gui::KqButton* b = t->Pulsante(pulsante);
         QTest::mouseClick(b, Qt::LeftButton, {}, b->rect().center());
