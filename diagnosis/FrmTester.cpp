@@ -3,6 +3,7 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPlainTextEdit>
 #include <QResizeEvent>
 #include <QTimer>
 #include <algorithm>
@@ -189,6 +190,12 @@ FrmTester::FrmTester(QWidget* owner, const gui::FormsEnvironment& env)
   }
   txtMsg0_->setAlignment(2);
   txtMsg0_->setMultiLine(true);
+  // A progress message, not an editor: no frame, and a scroll bar only if
+  // the text ever outgrew the box.
+  if (auto* editor = txtMsg0_->findChild<QPlainTextEdit*>()) {
+    editor->setFrameShape(QFrame::NoFrame);
+    editor->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  }
   txtTarget_ = casella("TxtTarget", -1, {360, 5280, 3795, 285}, 0x00C0FFC0, gui::kNoColor, {"MS Sans Serif", 8.25, false});
   txtPrio_ = casella("TxtPrio", -1, {360, 5640, 3795, 285}, 0x00C0FFFF, gui::kNoColor, {"MS Sans Serif", 8.25, false});
   txtTarget_->setText(QStringLiteral("0"));

@@ -1,10 +1,15 @@
 #include "diagnosis/ModTesterGriglie.h"
 
+#include <QScrollBar>
+#include <QStyle>
+#include <algorithm>
+
 #include "core/ModGlobFunct.h"
 #include "diagnosis/ModTesterSelezione.h"
 #include "gui/AnsiText.h"
 #include "gui/FlexGrid.h"
 #include "gui/Rounding.h"
+#include "gui/Twips.h"
 
 namespace diagnosis::ModTester {
 
@@ -29,12 +34,14 @@ void compila(gui::FlexGrid& g, const std::vector<DefinizionePid>& tabella, const
   g.Clear();
   g.setRedraw(false);
   g.setCols(4);
-  // The values view gives its value column room for the longest status
-  // texts ("Open loop, driving conditions"), taken from the names.
-  const int larghezza2 = v == Vista::Selezione ? 100 : v == Vista::Valori ? 340 : 300;
-  const int larghezza1 = v == Vista::Selezione ? 750 : v == Vista::Valori ? 520 : 600;
+  // The values and results views give their value column room for the
+  // longest status texts ("Open loop, driving conditions") and for the
+  // outcome of a request that failed, taken from the names.
+  const int larghezza2 = v == Vista::Selezione ? 100 : v == Vista::Valori ? 340 : 400;
+  const int larghezza1 = v == Vista::Selezione ? 750 : v == Vista::Valori ? 520 : 500;
   const int fattori[4] = {100, larghezza1, larghezza2, 0};
-  for (int c = 0; c < 4; ++c) g.setColWidth(c, gui::roundHalfEven(g.Width() * fattori[c] / 1000.0));
+  const double utile = LarghezzaColonne(g);
+  for (int c = 0; c < 4; ++c) g.setColWidth(c, gui::roundHalfEven(utile * fattori[c] / 1000.0));
   g.setRows(1);
   g.setTextMatrix(0, 0, gui::fromAnsi(t.Pid));
   g.setTextMatrix(0, 1, gui::fromAnsi(t.Nome));
@@ -101,6 +108,13 @@ void CompilaGrigliaValori(gui::FlexGrid& g, const std::vector<DefinizionePid>& t
 void CompilaGrigliaRisultati(gui::FlexGrid& g, const std::vector<DefinizionePid>& tabella,
                              const IntestazioneGriglia& t) {
   compila(g, tabella, t, nullptr, Vista::Risultati);
+}
+
+double LarghezzaColonne(const gui::FlexGrid& g) {
+  const double dpi = gui::logicalDpi(&g);
+  // Each column is drawn in whole pixels: one pixel a column is kept spare.
+  const int riservati = 2 * g.frameWidth() + g.style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, &g) + 4;
+  return std::max(0.0, g.Width() - gui::pixelsToTwips(riservati, dpi));
 }
 
 int32_t IndiceRiga(const gui::FlexGrid& g, int riga, size_t dimensioneTabella) {

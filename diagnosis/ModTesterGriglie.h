@@ -34,6 +34,11 @@ void CompilaGrigliaValori(gui::FlexGrid& g, const std::vector<DefinizionePid>& t
 void CompilaGrigliaRisultati(gui::FlexGrid& g, const std::vector<DefinizionePid>& tabella,
                              const IntestazioneGriglia& t);
 
+// The width the grid's columns share, in twips: inside its frame and less
+// the room of a vertical scroll bar, which a long list brings, so that no
+// column runs past the window's edge.
+double LarghezzaColonne(const gui::FlexGrid& g);
+
 // The definition index a row holds in column 3; -1 when it holds none that
 // lies in the table.
 int32_t IndiceRiga(const gui::FlexGrid& g, int riga, size_t dimensioneTabella);

@@ -6,6 +6,7 @@
 #include "core/ModPipe.h"
 #include "diagnosis/ModTester.h"
 #include "diagnosis/ModTesterDtc.h"
+#include "diagnosis/ModTesterGriglie.h"
 #include "diagnosis/ModTesterRisposte.h"
 #include "diagnosis/ModTesterValori.h"
 #include "ecu/ModBlck.h"
@@ -228,7 +229,7 @@ void LeggiDtc(const SuperficieTester& s, int32_t codice) {
     g->Clear();
     g->setCols(1);
     g->setRows(2);
-    g->setColWidth(0, g->Width());
+    g->setColWidth(0, LarghezzaColonne(*g));
     g->setLeftCol(0);
     cella(g, 0, 0, testo(s, 10));
     cella(g, 1, 0, " ");
@@ -291,8 +292,9 @@ void LeggiInfoVeicolo(const SuperficieTester& s) {
     g->Clear();
     g->setCols(2);
     g->setRows(1);
-    g->setColWidth(0, gui::roundHalfEven(g->Width() / 1000.0 * 600));
-    g->setColWidth(1, gui::roundHalfEven(g->Width() / 1000.0 * 400));
+    const double larghezza = LarghezzaColonne(*g);
+    g->setColWidth(0, gui::roundHalfEven(larghezza / 1000.0 * 600));
+    g->setColWidth(1, gui::roundHalfEven(larghezza / 1000.0 * 400));
     // Counts and identities read alike from the left, next to their names.
     g->setColAlignment(1, gui::flexAlignLeftCenter);
     g->setLeftCol(0);

@@ -366,16 +366,32 @@ void FrmChangeAxis::sceltaChiave(bool rpm, int Index) {
   // still rise and the choice passes the check.
   const int32_t passi = passiDaVoceAssi(cmb[k]->ItemData(pos), rpm);
   const QString scelta = cmb[k]->List(pos);
+  // The refusal names the item picked and the point in its way as the user
+  // sees them, the neighbour by its own list's item (the grid's value only
+  // for the first breakpoint and a key no item shows): the grid's exact
+  // value beside the item ("7000/6976") reads as two values nobody picked.
+  auto vicino = [&](int chiave, int riga) {
+    if (chiave >= 0 && chiave < 12 && cmb[static_cast<size_t>(chiave)]->ListIndex() >= 0)
+      return cmb[static_cast<size_t>(chiave)]->List(cmb[static_cast<size_t>(chiave)]->ListIndex());
+    return grid_->TextMatrix(riga, colonna);
+  };
+  auto motivo = [&](int testo, const QString& punto) {
+    return texts()
+        .text(testo)
+        .replace(QStringLiteral("{0}"), grid_->TextMatrix(0, colonna))
+        .replace(QStringLiteral("{1}"), scelta)
+        .replace(QStringLiteral("{2}"), punto);
+  };
   const int indiceSotto = k == 0 ? 0 : puntatori[k - 1];
   const QString sotto = grid_->TextMatrix(indiceSotto + 1, colonna);
   if (passi - passiDaVoceAssi(NumeroCellaAsse(sotto), rpm) < puntatori[k] - indiceSotto) {
-    rifiuta(RigaErroreAssi(grid_->TextMatrix(0, colonna), sotto, scelta));
+    rifiuta(motivo(17, vicino(Index - 1, indiceSotto + 1)));
     return;
   }
   if (k < 11) {
     const QString sopra = grid_->TextMatrix(puntatori[k + 1] + 1, colonna);
     if (passiDaVoceAssi(NumeroCellaAsse(sopra), rpm) - passi < puntatori[k + 1] - puntatori[k]) {
-      rifiuta(RigaErroreAssi(grid_->TextMatrix(0, colonna), scelta, sopra));
+      rifiuta(motivo(18, vicino(Index + 1, puntatori[k + 1] + 1)));
       return;
     }
   }

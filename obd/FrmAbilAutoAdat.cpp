@@ -1,5 +1,8 @@
 #include "obd/FrmAbilAutoAdat.h"
 
+#include <QPlainTextEdit>
+#include <QShowEvent>
+
 #include "core/ModLingue.h"
 #include "core/ModMain.h"
 #include "ecu/GlobaliProcedure.h"
@@ -39,6 +42,12 @@ FrmAbilAutoAdat::FrmAbilAutoAdat(QWidget* owner, const gui::FormsEnvironment& en
   msg_->setLocked(true);
   msg_->setAlignment(2);
   msg_->setFocusSink(true);
+  // A question, not an editor: no frame, and a scroll bar only if the text
+  // ever outgrew the box.
+  if (auto* editor = msg_->findChild<QPlainTextEdit*>()) {
+    editor->setFrameShape(QFrame::NoFrame);
+    editor->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  }
   si_ = add<gui::KqButton>(descrivi(gui::ControlKind::KqButton, "CmdSi", 225, 1620, 2355, 555));
   no_ = add<gui::KqButton>(descrivi(gui::ControlKind::KqButton, "CmdNo", 3300, 1620, 2355, 555));
   gui::ControlSpec r = descrivi(gui::ControlKind::KqButton, "CmdReplace", 225, 90, 2355, 555);
@@ -58,13 +67,42 @@ FrmAbilAutoAdat::FrmAbilAutoAdat(QWidget* owner, const gui::FormsEnvironment& en
   ModMain::RispostaAbilAutoAdat = 0;
   if (auto* mdi = mainwindow::MDIFrm::Istanza()) {
     setWindowIcon(mdi->windowIcon());
-    setWindowTitle(mdi->windowTitle());
+    // The main window's caption changes with the language and the link.
+    connect(mdi, &QWidget::windowTitleChanged, this, [this] { aggiornaTitolo(); });
   }
+  aggiornaTitolo();
 }
 
 FrmAbilAutoAdat::~FrmAbilAutoAdat() {
   // The unload answers "closed"; the guard waiting for an answer goes on.
   ModMain::RispostaAbilAutoAdat = 1;
+}
+
+void FrmAbilAutoAdat::aggiornaTitolo() {
+  auto* mdi = mainwindow::MDIFrm::Istanza();
+  if (!mdi) return;
+  // The program's name as the main window shows it, without the link state
+  // (" - [OFFLINE] "): the dialog may stay open across a connection.
+  QString t = mdi->windowTitle();
+  const qsizetype inizio = t.indexOf(QStringLiteral(" - ["));
+  if (inizio >= 0) {
+    const qsizetype fine = t.indexOf(QStringLiteral("] "), inizio);
+    t.remove(inizio, fine < 0 ? t.size() - inizio : fine + 2 - inizio);
+  }
+  setWindowTitle(t.trimmed());
+}
+
+void FrmAbilAutoAdat::showEvent(QShowEvent* event) {
+  mainwindow::PaginaMDI::showEvent(event);
+  if (posizionato_ || event->spontaneous()) return;
+  posizionato_ = true;
+  // Centred on its owner: a window without a place of its own would open at
+  // the screen's corner, away from the page that asked.
+  QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr;
+  if (!owner) return;
+  QRect f = frameGeometry();
+  f.moveCenter(owner->frameGeometry().center());
+  move(f.topLeft());
 }
 
 void FrmAbilAutoAdat::CaricaLingua() {
@@ -75,6 +113,7 @@ void FrmAbilAutoAdat::CaricaLingua() {
   no_->setCaption(x(4));
   replace_->setCaption(x(5));
   ApplicaFont(ModLingue::CharsetFont, ModLingue::NomeFont);
+  aggiornaTitolo();
 }
 
 void FrmAbilAutoAdat::Lampeggio() {
@@ -91,17 +130,23 @@ void FrmAbilAutoAdat::CmdSi_Click() {
 }
 
 void FrmAbilAutoAdat::mostraSostituisci() {
-  const double w = 2 * replace_->Left() + replace_->Width() + 90;
-  const double h = 2 * replace_->Top() + replace_->Height() + 375;
+  // The button with its margin on every side; the window's frame and
+  // caption come around it.
+  const double dpi = gui::logicalDpi(this);
+  const int w = gui::twipsToPixels(2 * replace_->Left() + replace_->Width(), dpi);
+  const int h = gui::twipsToPixels(2 * replace_->Top() + replace_->Height(), dpi);
+  const int cornice = frameGeometry().height() - geometry().height();
   msg_->setVisible(false);
   si_->setVisible(false);
   no_->setVisible(false);
   replace_->setVisible(true);
-  resize(gui::twipsToPixels(w, gui::logicalDpi(this)), gui::twipsToPixels(h, gui::logicalDpi(this)));
+  resize(w, h);
+  // Over the page just above the strip's left end: the strip's values, the
+  // state first, stay in sight while the adaptation is off.
   if (auto* mdi = mainwindow::MDIFrm::Istanza())
     if (mainwindow::PaginaMDI* d = mdi->Form("FRM_KVRDashBoard")) {
       const QPoint p = d->mapToGlobal(QPoint(0, 0));
-      move(p.x() + gui::twipsToPixels(225, gui::logicalDpi(this)), p.y() + gui::twipsToPixels(225, gui::logicalDpi(this)));
+      move(p.x() + gui::twipsToPixels(225, dpi), p.y() - h - cornice - 2);
     }
 }
 

@@ -1,9 +1,10 @@
 #pragma once
 // The question the map-edit guard asks while the ECU adapts by itself:
-// switch the adaptation off for the moment? Yes shrinks the dialog to one
-// blinking Replace button beside the dashboard strip; Replace, or its close
-// box, switches the saved adaptation bit back on. A switch-off or restore
-// waits here until the operation slot takes it: none is ever dropped.
+// switch the adaptation off for the moment? It opens over the main window.
+// Yes shrinks the dialog to one blinking Replace button just above the
+// dashboard strip, whose values stay in sight; Replace, or its close box,
+// switches the saved adaptation bit back on. A switch-off or restore waits
+// here until the operation slot takes it: none is ever dropped.
 #include "mainwindow/PaginaMDI.h"
 
 namespace gui {
@@ -34,8 +35,13 @@ class FrmAbilAutoAdat : public mainwindow::PaginaMDI {
   void ServiAttesa();
   uint32_t Colore() const { return colore_; }
 
+ protected:
+  void showEvent(QShowEvent* event) override;
+
  private:
   void mostraSostituisci();
+  void aggiornaTitolo();
+  bool posizionato_ = false;
   int attesa_ = 0;
   uint32_t colore_ = 0xFAD5C7;
   bool chiudiDopo_ = false;

@@ -37,9 +37,12 @@ void Registra(mainwindow::OpzioniMDIFrm& o) {
       p->AzzeraRiferimenti();
     });
     // Only an open floating window reloads; a language change opens none.
+    // The switch-off dialog's blinking Replace button may stay open for a
+    // long edit: it follows the language too.
     shell::RegistroLingua::Registra("Frm_OBD_Mobile.CaricaLingua", p, [] {
       if (auto* m = mainwindow::MDIFrm::Istanza())
-        if (mainwindow::PaginaMDI* f = m->FinestraCaricata("Frm_OBD_Mobile")) f->CaricaLingua();
+        for (const char* nome : {"Frm_OBD_Mobile", "FrmAbilAutoAdat"})
+          if (mainwindow::PaginaMDI* f = m->FinestraCaricata(nome)) f->CaricaLingua();
     });
     return p;
   };

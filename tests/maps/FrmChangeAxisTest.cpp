@@ -21,6 +21,7 @@
 #include "ecu/ModBlck.h"
 #include "ecu/ModBlckImmagine.h"
 #include "ecu/ModMainModelli.h"
+#include "gui/AnsiText.h"
 #include "gui/ComboBox.h"
 #include "gui/Dictionary.h"
 #include "gui/FlexGrid.h"
@@ -43,7 +44,8 @@ kvrtest::TableDictionary& dizionarioAssi() {
     kvrtest::TableDictionary t;
     std::vector<std::string> en(10, "-");
     en.insert(en.end(), {"[Frm_Assi]", "TInj", "Rpm", "Axes", "OK", "Default", "Cancel", "", "AutoY", "AutoX",
-                         "Spread ", "?", "Defaults?", "Out of order", "Predefined?", "Extended", "Reduced"});
+                         "Spread ", "?", "Defaults?", "Out of order", "Predefined?", "Extended", "Reduced",
+                         "{0}: {1} picked, {2} below", "{0}: {1} picked, {2} above"});
     t.languages = {en};
     return t;
   }();
@@ -200,11 +202,12 @@ TEST_F(FrmChangeAxisTest, KeyChoosersKeepTheirOrderAndDeriveTheBreakpoints) {
   EXPECT_EQ(ModBlck::AsseRpm[7], 33);
   EXPECT_EQ(g->TextMatrix(6, 1), "1600");
 
-  // Not above key 2 (1472 rpm; 1500 gives the same step): refused with
-  // the value in the way, every chooser back on the axes in force.
+  // Not above key 2 (1472 rpm, which its list shows as 1500; 1500 gives
+  // the same step): refused, naming both as the lists show them, every
+  // chooser back on the axes in force.
   d->CmbRPM(3)->setListIndex(4);
   ASSERT_EQ(scatole.size(), 1u);
-  EXPECT_EQ(scatole[0], "Out of order\r\n\r\nRpm: 1472/1500\r\n");
+  EXPECT_EQ(scatole[0], "Out of order\r\n\r\nRpm: 1500 picked, 1500 below");
   EXPECT_EQ(d->CmbRPM(3)->ListIndex(), 5);
   EXPECT_EQ(ModBlck::AsseRpm[6], 27);
 
@@ -223,7 +226,10 @@ TEST_F(FrmChangeAxisTest, KeyChoosersKeepTheirOrderAndDeriveTheBreakpoints) {
 void scegli(gui::ComboBox* c, const QString& voce) {
   const int i = c->findText(voce);
   ASSERT_GE(i, 0) << voce.toStdString();
-  QTest::mouseClick(c, Qt::LeftButton);
+  // The pointer comes to the chooser first: a list that opens under a
+  // pointer that never moves takes no click.
+  QTest::mouseMove(c, c->rect().center());
+  QTest::mouseClick(c, Qt::LeftButton, {}, c->rect().center());
   QAbstractItemView* v = c->view();
   ASSERT_TRUE(v->isVisible());
   const QModelIndex indice = v->model()->index(i, 0);
@@ -269,16 +275,19 @@ TEST_F(FrmChangeAxisTest, TheLastKeysTakeEveryValueBetweenTheirNeighbours) {
   EXPECT_EQ(ModBlck::AsseRpm[21], 114);
   EXPECT_EQ(ModBlck::AsseRpm[22], 119);
 
-  // Below key 9, or a last key too close above key 10 (7000) for the two
-  // breakpoints between them: refused, the message names the value.
+  // Below key 9, or key 9 too close below key 10 for the breakpoint
+  // between them: refused, the message names the item picked and the key in
+  // the way as its list shows it (key 9 at 5440 rpm as 5500, key 10 at 6976
+  // as 7000), never the grid's value beside the item.
   scegli(d->CmbRPM(10), "5000");
   ASSERT_EQ(scatole.size(), 1u);
-  EXPECT_EQ(scatole[0], "Out of order\r\n\r\nRpm: 5440/5000\r\n");
+  EXPECT_EQ(scatole[0], "Out of order\r\n\r\nRpm: 5000 picked, 5500 below");
   EXPECT_EQ(d->CmbRPM(10)->Text(), "7000");
   EXPECT_EQ(ModBlck::AsseRpm[20], 109);
   scegli(d->CmbRPM(9), "7000");
   ASSERT_EQ(scatole.size(), 2u);
-  EXPECT_EQ(scatole[1], "Out of order\r\n\r\nRpm: 7000/6976\r\n");
+  EXPECT_EQ(scatole[1], "Out of order\r\n\r\nRpm: 7000 picked, 7000 above");
+  EXPECT_EQ(ModBlck::AsseRpm[18], 85);
 
   // A key whose value no item shows (8128 rpm, as an ECU may hold it)
   // leaves its chooser empty and does not bar the key below it.
@@ -287,9 +296,23 @@ TEST_F(FrmChangeAxisTest, TheLastKeysTakeEveryValueBetweenTheirNeighbours) {
   d->CaricaComboAssi();
   ASSERT_EQ(d->CmbRPM(11)->ListIndex(), -1);
   scatole.clear();
+  // Such a key in the way is named as the grid shows it.
+  scegli(d->CmbRPM(10), "8000");
+  ASSERT_EQ(scatole.size(), 1u);
+  EXPECT_EQ(scatole[0], "Out of order\r\n\r\nRpm: 8000 picked, 8128 above");
+  scatole.clear();
   scegli(d->CmbRPM(10), "6750");
   EXPECT_TRUE(scatole.empty());
   EXPECT_EQ(ModBlck::AsseRpm[20], 105);
+
+  // OK, clicked: the axes in force go to the ECU, none of the refused picks.
+  gui::KqButton* ok = d->get<gui::KqButton>("CmdOk");
+  QTest::mouseClick(ok, Qt::LeftButton, {}, ok->rect().center());
+  EXPECT_TRUE(scatole.empty()) << scatole.front();
+  EXPECT_EQ(ModMain::OperazioneRichiesta, 23);
+  EXPECT_EQ(ModBlck::AsseRpm[18], 85);
+  EXPECT_EQ(ModBlck::AsseRpm[20], 105);
+  EXPECT_EQ(ModBlck::AsseRpm[23], 127);
 }
 
 TEST_F(FrmChangeAxisTest, AutoscaleAndTheCheck) {
@@ -485,6 +508,21 @@ TEST(FrmChangeAxisSchermata, BothLanguages) {
     }
     EXPECT_FALSE(d.windowTitle().isEmpty());
     EXPECT_TRUE(d.grab().toImage().save(dove + (lingua == 0 ? "/axis-editor.png" : "/axis-editor-it.png")));
+    // A pick below the key before it (at 2,048 ms, shown as 2): the
+    // refusal names both as the lists show them, in the language chosen.
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+    std::vector<QString> scatole;
+    msgbox::setSink([&](const msgbox::Request& r) {
+      scatole.push_back(gui::fromAnsi(r.text));
+      return msgbox::Ok;
+    });
+    scegli(d.CmbTINJ(3), lingua == 1 ? "0,5" : "0.5");
+    msgbox::setSink({});
+    ASSERT_EQ(scatole.size(), 1u);
+    EXPECT_TRUE(scatole[0].endsWith(lingua == 1
+                                        ? QString::fromUtf8("TInj (ms): scelto 0,5, ma il punto dell'asse precedente è a 2.")
+                                        : QString("TInj (ms): 0.5 chosen, but the axis point before it stands at 2.")))
+        << scatole[0].toStdString();
     d.CmdAnnulla_Click();
   }
   ModMain::SeparatoreDecimale = separatore;

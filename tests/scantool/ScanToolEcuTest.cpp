@@ -3,7 +3,8 @@
 // on reaches block 19 and its value shows; targets and priorities are
 // written; freeze frame, codes and vehicle information of a CAN and a
 // K-line car; the clear and the block-2 erase; a silent, refusing or
-// confused car, a car answering another service, a link lost in the
+// confused car, a car answering another service, a car gone to another
+// protocol, each outcome readable inside the window; a link lost in the
 // freeze-frame loop and a bridge killed.
 // The screenshots of the scan tool are saved here.
 #include <QDir>
@@ -418,6 +419,105 @@ TEST_F(ScanToolEcuTest, RequestsWithoutAWellFormedAnswerSayTheyFailed) {
   Servi(t);
   EXPECT_EQ(cella(t, 1, 0), "Errore di comunicazione con la centralina.");
   Fotografa(t, "scan-failed-it.png");
+}
+
+// Where a request's outcome is read: the row of the code that stored the
+// freeze frame, the first row of a code list, the title row of the vehicle
+// information (which lists nothing after a failed first request); -1, -1
+// when the grid shows none of them.
+std::pair<int, int> CellaEsito(FrmTester* t, const std::string& pulsante) {
+  gui::FlexGrid* g = t->GrdPid();
+  if (pulsante == "CmdVin") return {0, 0};
+  if (pulsante != "CmdFreeze") return {g->Rows() > 1 ? 1 : -1, 0};
+  for (int r = 1; r < g->Rows(); ++r)
+    if (gui::toAnsi(g->TextMatrix(r, 0)) == "2 " && g->RowHeight(r) > 0) return {r, 2};
+  return {-1, -1};
+}
+
+// What keeps an outcome from being read: a text other than the one
+// expected, a cell out of the grid's view (partly or wholly past the
+// window's edge) or too narrow for its text, a column the user would have
+// to scroll to.
+std::string LetturaEsito(FrmTester* t, const std::string& pulsante, const std::string& atteso) {
+  gui::FlexGrid* g = t->GrdPid();
+  const auto [r, c] = CellaEsito(t, pulsante);
+  if (r < 0) return "no row tells";
+  const QString testo = g->TextMatrix(r, c);
+  if (gui::toAnsi(testo) != atteso) return "\"" + gui::toAnsi(testo) + "\" in place of \"" + atteso + "\"";
+  const QRect vista = g->viewport()->rect();
+  const QRect dove = g->cellRect(r, c);
+  if (!vista.contains(dove)) return "its cell lies out of the view";
+  if (g->fontMetrics().horizontalAdvance(testo.trimmed()) > dove.width() - 4) return "its cell is too narrow";
+  for (int k = 0; k < g->Cols(); ++k)
+    if (g->ColWidth(k) > 0 && !vista.contains(g->cellRect(0, k)))
+      return "column " + std::to_string(k) + " runs past the edge";
+  return "";
+}
+
+// A request the car or the gas ECU leaves without an answer, or answers
+// with another service, says so in the row the user reads, inside the
+// window, in either language: the freeze frame, the stored and pending
+// codes and the vehicle information alike, on the buttons as the user
+// clicks them.
+TEST_F(ScanToolEcuTest, AFailedRequestSaysSoInsideTheWindow) {
+  Avvia(kCan);
+  PauseRegistrate();
+  // The window opened in the language of the pass, as after a language
+  // change: its names and captions are loaded with it.
+  FrmTester* t = nullptr;
+  auto apriIn = [&](int lingua) {
+    if (t) {
+      t->close();
+      QApplication::processEvents();
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    dizionario.lingua = lingua;
+    t = Apri();
+    t->GestioneRichieste();
+  };
+  const std::string errore[] = {"ECU communication error.", "Errore di comunicazione con la centralina."};
+  struct Caso {
+    const char* guasto;   // control-channel command
+    const char* rimedio;  // the command that puts it right
+    int testo;            // the window's text; 0: the ECU communication error
+  };
+  // The gas ECU's silence comes last: its bridge gives the port up.
+  const Caso casi[] = {{"fault car=silent", "fault clear", 12},
+                       {"fault car=wrong-service", "fault clear", 14},
+                       {"car protocol 7", "car protocol 6", 12},
+                       {"fault silent cmd=0x0B always", "fault clear", 0}};
+  // The progress box as it shows while a request is out.
+  bool inCorso = false;
+  ModBlck::PausaProcedura = [&](double us) {
+    pause.push_back(us);
+    if (inCorso || !t || t->TxtMsg(0)->isHidden()) return;
+    inCorso = true;
+    Fotografa(t, "scan-reading.png");
+  };
+  apriIn(0);
+  QTest::mouseClick(t->Pulsante("CmdFreeze"), Qt::LeftButton, {}, t->Pulsante("CmdFreeze")->rect().center());
+  Servi(t);
+  EXPECT_TRUE(inCorso);
+  for (const Caso& c : casi) {
+    chiedi(c.guasto);
+    for (int lingua : {0, 1}) {
+      apriIn(lingua);
+      for (const char* pulsante : {"CmdVin", "CmdError", "CmdHide", "CmdFreeze"}) {
+        SCOPED_TRACE(std::string(c.guasto) + ", " + pulsante + (lingua ? ", Italian" : ", English"));
+        gui::KqButton* b = t->Pulsante(pulsante);
+        QTest::mouseClick(b, Qt::LeftButton, {}, b->rect().center());
+        Servi(t);
+        QApplication::processEvents();
+        const std::string atteso =
+            c.testo ? diagnosis::ModTester::TestoTester(&dizionario, c.testo) : errore[lingua];
+        EXPECT_EQ(LetturaEsito(t, pulsante, atteso), "");
+        EXPECT_TRUE(t->TxtMsg(0)->isHidden());
+        EXPECT_TRUE(t->isEnabled());
+      }
+      if (c.testo == 12 && lingua == 1) Fotografa(t, "scan-failed-freeze-it.png");
+    }
+    chiedi(c.rimedio);
+  }
 }
 
 TEST_F(ScanToolEcuTest, LinkLostInTheFreezeFrameLoop) {

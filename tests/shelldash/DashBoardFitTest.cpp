@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QImage>
 #include <QRegularExpression>
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <utility>
@@ -84,6 +85,43 @@ void CorrezioniIstantanee() {
   Imposta(1, 32, 900);
   ModBlck::MappaIniezione[0][0] = 255;
   ModMappette::LeggiCorrezioneCorrente = [] { return -128; };
+}
+
+// The value labels of the strip, each with the caption it stands beside.
+struct Valore {
+  const gui::Label* etichetta;
+  const gui::Label* didascalia;
+};
+std::vector<Valore> ValoriStriscia(const FRM_KVRDashBoard& s) {
+  return {{s.LABDXL(4), s.LABSXL(4)}, {s.LABDXH(0), s.LABSXH(0)}, {s.LABDXL(0), s.LABSXL(0)},
+          {s.LABDXH(1), s.LABSXH(1)}, {s.LABDXL(1), s.LABSXL(1)}, {s.LABDXH(2), s.LABSXH(2)},
+          {s.LABDXL(2), s.LABSXL(2)}, {s.LABDXH(3), s.LABSXH(3)}, {s.LABDXL(3), s.LABSXL(3)},
+          {s.LABDXH(5), s.LABSXH(5)}, {s.LABDXH(6), s.LABSXH(5)}, {s.LABDXL(5), s.LABSXL(5)},
+          {s.LABDXL(6), s.LABSXL(5)}, {s.LABDXH(7), s.LABSXH(6)}, {s.LABDXL(7), s.LABSXL(6)}};
+}
+
+bool MostraCifre(const gui::Label* l) { return l->text().contains(QRegularExpression("\\d")); }
+
+// The values a look with the key on sets and the strip shows without
+// digits (dashes, an empty label): a strip that lost its values would
+// otherwise pass every measure. `trattini`: those the look leaves not
+// available (the gas pressure while the key bit 0x02 is clear, the
+// lambdas with no reading).
+std::vector<std::string> ValoriMancanti(const FRM_KVRDashBoard& s, const std::vector<const gui::Label*>& trattini) {
+  std::vector<std::string> m;
+  for (const Valore& v : ValoriStriscia(s)) {
+    if (!v.etichetta->isVisibleTo(&s) || MostraCifre(v.etichetta)) continue;
+    if (std::find(trattini.begin(), trattini.end(), v.etichetta) != trattini.end()) continue;
+    m.push_back(v.etichetta->Name() + "(" + std::to_string(v.etichetta->Index()) + ") \"" +
+                v.etichetta->text().toStdString() + "\"");
+  }
+  return m;
+}
+
+// The labels each look leaves not available.
+std::vector<const gui::Label*> TrattiniDi(const FRM_KVRDashBoard& s, void (*prepara)()) {
+  if (prepara == CorrezioniIstantanee) return {s.LABDXH(2), s.LABDXH(3), s.LABDXL(3)};
+  return {};
 }
 
 // The rectangle the label's text takes on the strip.
@@ -191,6 +229,10 @@ TEST_P(DashBoardFitTest, EveryTextFitsAtEveryWindowSize) {
       SCOPED_TRACE(testing::Message() << m.w << "x" << m.h << " " << look.nome);
       look.prepara();
       s->VisulizzaBarraVariabili();
+      // With the key on, every value the look sets is there to be fitted.
+      if (look.prepara != ChiaveOff) {
+        EXPECT_EQ(ValoriMancanti(*s, TrattiniDi(*s, look.prepara)), std::vector<std::string>{});
+      }
       const std::vector<std::string> g = guasti(*s);
       std::string elenco;
       for (const std::string& x : g) elenco += "\n  " + x;
@@ -207,10 +249,6 @@ TEST_P(DashBoardFitTest, EveryTextFitsAtEveryWindowSize) {
 TEST_P(DashBoardFitTest, ValuesGrowWithTheWindowAndStayAboveTheCaptions) {
   FRM_KVRDashBoard* s = apriStriscia();
   ASSERT_NE(s, nullptr);
-  struct Valore {
-    const gui::Label* etichetta;
-    const gui::Label* didascalia;
-  };
   // Ink height at 1280 x 800 of each label and the text it shows there.
   std::map<std::pair<const gui::Label*, QString>, int> prima;
   for (const Misura m : {Misura{1280, 800}, Misura{1600, 1000}, Misura{1920, 1080}}) {
@@ -219,16 +257,12 @@ TEST_P(DashBoardFitTest, ValuesGrowWithTheWindowAndStayAboveTheCaptions) {
     for (void (*prepara)() : {TrimObd, CorrezioniIstantanee}) {
       prepara();
       s->VisulizzaBarraVariabili();
+      // Every value the look sets is there to be measured.
+      EXPECT_EQ(ValoriMancanti(*s, TrattiniDi(*s, prepara)), std::vector<std::string>{}) << m.w << "x" << m.h;
       const QImage foto = s->grab().toImage();
-      const std::vector<Valore> valori = {
-          {s->LABDXL(4), s->LABSXL(4)}, {s->LABDXH(0), s->LABSXH(0)}, {s->LABDXL(0), s->LABSXL(0)},
-          {s->LABDXH(1), s->LABSXH(1)}, {s->LABDXL(1), s->LABSXL(1)}, {s->LABDXH(2), s->LABSXH(2)},
-          {s->LABDXL(2), s->LABSXL(2)}, {s->LABDXH(3), s->LABSXH(3)}, {s->LABDXL(3), s->LABSXL(3)},
-          {s->LABDXH(5), s->LABSXH(5)}, {s->LABDXH(6), s->LABSXH(5)}, {s->LABDXL(5), s->LABSXL(5)},
-          {s->LABDXL(6), s->LABSXL(5)}, {s->LABDXH(7), s->LABSXH(6)}, {s->LABDXL(7), s->LABSXL(6)}};
-      for (const Valore& v : valori) {
+      for (const Valore& v : ValoriStriscia(*s)) {
         // The dashes of a value not available are no digits to read.
-        if (!v.etichetta->isVisibleTo(s) || !v.etichetta->text().contains(QRegularExpression("\\d"))) continue;
+        if (!v.etichetta->isVisibleTo(s) || !MostraCifre(v.etichetta)) continue;
         SCOPED_TRACE(testing::Message() << m.w << "x" << m.h << " " << v.etichetta->Name() << "("
                                         << v.etichetta->Index() << ") \"" << v.etichetta->text().toStdString()
                                         << "\"");

@@ -1,12 +1,14 @@
 // One language at a time: after a click on a flag of the language panel,
 // Qt's own texts (the standard buttons of the message boxes, the file
 // dialogs), the busy indicator's word, the level sensors' names and the
-// title's link state are all in the language chosen.
+// title's link state are all in the language chosen, and the other
+// language's are gone: no list holds both languages' names.
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
+#include <map>
 
 #include "NavTestSupport.h"
 #include "core/ModMain.h"
@@ -74,10 +76,16 @@ TEST_F(OneLanguage, AFlagClickPutsEveryTextInTheLanguageChosen) {
       {1, "[NON COLLEGATO]", "Sì", "Salva", "AGGIORNAMENTO", "Resistivo 0-90 Ohm", "Visualizza offset"},
       {0, "[OFFLINE]", "Yes", "Save", "UPDATE", "Resistive 0-90 Ohm", "Offset display"},
   };
+  // Each list's length in the first language: a list refilled without
+  // being cleared would hold both languages' names.
+  std::map<std::string, int> voci;
   for (const auto& c : casi) {
     SCOPED_TRACE(c.lingua);
+    // The other language's texts, which must be gone.
+    const auto& altra = casi[&c == &casi[0] ? 1 : 0];
     Scegli(c.lingua);
     EXPECT_TRUE(mdi->windowTitle().contains(QString::fromUtf8(c.stato))) << mdi->windowTitle().toStdString();
+    EXPECT_FALSE(mdi->windowTitle().contains(QString::fromUtf8(altra.stato))) << mdi->windowTitle().toStdString();
     EXPECT_EQ(mdi->windowTitle().count('['), 1);
 
     QMessageBox scatola;
@@ -91,11 +99,23 @@ TEST_F(OneLanguage, AFlagClickPutsEveryTextInTheLanguageChosen) {
     mdi->SelezioneScheda(18);
     auto* sensori = form<config::FRM_KVRSensori>("FRM_KVRSensori");
     ASSERT_NE(sensori, nullptr);
-    for (int generazione : {0, 1})
-      EXPECT_GE(sensori->Combo("CmbTipoLev", generazione)->findText(QString::fromUtf8(c.sensore)), 0) << generazione;
     auto* lambda = form<config::FRM_KVRLambda>("FRM_KVRLambda");
     ASSERT_NE(lambda, nullptr);
-    EXPECT_GE(lambda->Combo("CmbSondaSel")->findText(QString::fromUtf8(c.sonda)), 0);
+    const struct {
+      gui::ComboBox* elenco;
+      const char* nome;
+      const char* questa;  // one of its names in the language chosen
+      const char* quella;  // the same name in the other language
+    } elenchi[] = {{sensori->Combo("CmbTipoLev", 0), "level sensors 0", c.sensore, altra.sensore},
+                   {sensori->Combo("CmbTipoLev", 1), "level sensors 1", c.sensore, altra.sensore},
+                   {lambda->Combo("CmbSondaSel"), "lambda display", c.sonda, altra.sonda}};
+    for (const auto& e : elenchi) {
+      SCOPED_TRACE(e.nome);
+      EXPECT_GE(e.elenco->findText(QString::fromUtf8(e.questa)), 0);
+      EXPECT_LT(e.elenco->findText(QString::fromUtf8(e.quella)), 0);
+      EXPECT_GT(e.elenco->count(), 1);
+      EXPECT_EQ(e.elenco->count(), voci.emplace(e.nome, e.elenco->count()).first->second);
+    }
 
     // An operation on its way: the busy indicator blinks over the page.
     auto* indicatore = dynamic_cast<shell::FrmUpdate*>(mdi->Form("FrmUpdate"));
