@@ -163,6 +163,11 @@ int ScriviPipe(int32_t Istruzione, uint8_t b3, uint8_t b4, uint8_t b5, uint8_t b
   // One that died unseen fails the write, and is asked about then.
   if (bridgeFinito()) return kRispostaOk;
   if (!bridge->write(pacchetto)) {
+    // The pipe's reader is gone: the bridge is ending, though the system may
+    // not have told so yet. Give it that moment, so the request ends as for
+    // a dead bridge (offline, then quit) and not with a send error that
+    // leaves the program waiting on a bridge that will never answer.
+    for (int i = 0; i < 100 && bridgeVivo(); ++i) platform::waitMicros(10000);
     if (!bridgeVivo()) return kRispostaOk;
     return kNessunaRisposta;
   }

@@ -121,6 +121,13 @@ void pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms));
       send(answer(instruction, 0, 0, payload));
     } else if (mode == "silent") {
       // Reads everything and never answers.
+    } else if (mode == "close-then-die") {
+      // Its input closed before it ends, as a killed process's pipes are
+      // closed before its parent hears of its end.
+      send(good);
+      std::fclose(stdin);
+      pause(400);
+      std::_Exit(3);
     } else if (mode == "die") {
       std::_Exit(3);
     } else if (mode == "die-midway") {

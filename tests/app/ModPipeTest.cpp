@@ -227,6 +227,18 @@ TEST_F(ModPipeTest, DeadBridgeEndsWithTheTimeOutAndNoHang) {
   }
 }
 
+TEST_F(ModPipeTest, ABridgeWhoseInputClosedBeforeItsEndWasToldEndsOffline) {
+  startFake("close-then-die");
+  EXPECT_EQ(ModPipe::InviaComando(6, "abc", kLong), 0);
+  platform::waitMicros(100000);  // its input is closed by now, the process not yet ended
+  testsupport::CapturedBoxes local;
+  EXPECT_EQ(ModPipe::InviaComando(6, "abc", kLong), 4);
+  EXPECT_FALSE(local.shown("Error 008 - Pipe send error ")) << "a send error raises nothing";
+  EXPECT_TRUE(local.shown("Error 007 - Time Out"));
+  EXPECT_EQ(ModMain::RichiestaOffline, 1);
+  EXPECT_EQ(ModMain::RichiestaUscita, 1);
+}
+
 TEST_F(ModPipeTest, NoBridgeStartedGivesTheSendError) {
   ModPipe::TerminaBridge();
   EXPECT_EQ(ModPipe::InviaComando(0, "x", kWindow), 4);
