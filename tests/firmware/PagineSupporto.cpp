@@ -116,6 +116,11 @@ void PagineTest::lingua(int id) {
   ModMain::Dizionario.SetIdLingua(static_cast<int16_t>(id));
   for (const char* n : {"FrmFirmware", "FRM_KVRLoadSave", "FrmMisc", "FRM_KVRMenuTop2"})
     if (auto* p = mdi->Form(n)) p->CaricaLingua();
+  // The ECU's information is composed in the language of its time, as the
+  // page switch composes it on the way to the page.
+  if (auto* p = mdi->Form("FrmMisc"))
+    p->VisualizzaDatiCentralina(ModBlck::BlocchiEcu.empty() ? std::string() : ModBlck::BlocchiEcu[0].RispostaGrezza,
+                                ModMain::FirmwareAtteso);
 }
 
 void PagineTest::fotografa(QWidget* w, const std::string& nome) {
