@@ -216,6 +216,17 @@ class AutoTuningEcuTest : public ::testing::Test,
     utente.stop();
   }
   std::string log() { return LeggiFile(ModMain::FileStatoTuning[0]); }
+  // The idle calibration's wait before a cycle long enough for the user
+  // script to see its text, whatever the machine's load (the fast file's
+  // 50 ms may fall between two of its turns).
+  void attesaMinimoVisibile() {
+    std::string t = LeggiFile(ModMain::FileParametriTaratura);
+    const std::string da = "Attesa corr minimo ms=50=50", a = "Attesa corr minimo ms=500=500";
+    const size_t i = t.find(da);
+    ASSERT_NE(i, std::string::npos);
+    t.replace(i, da.size(), a);
+    std::ofstream(ModMain::FileParametriTaratura, std::ios::binary) << t;
+  }
   // Entry n after the page's marker, in the language shown.
   QString voce(int n) const {
     const gui::TextSource& d = mdi->Dizionario();
@@ -286,6 +297,7 @@ TEST_F(AutoTuningEcuTest, FullLineRunClosesTheGasErrorAndStoresALine) {
   Copione c;
   c.tipo = 0;
   c.foto = "autotuning";
+  attesaMinimoVisibile();
   avviaUtente(c);
   esegui();
   EXPECT_EQ(ModMain::StatoConnessione, 2);
@@ -351,6 +363,7 @@ TEST_F(AutoTuningEcuTest, FullMapRunInItalianWritesTheMap) {
   c.tipo = 1;
   c.foto = "autotuning";
   c.lingua = "-it";
+  attesaMinimoVisibile();
   avviaUtente(c);
   esegui();
   // Read in the language shown.

@@ -218,7 +218,7 @@ class UsciteTaratura : public ::testing::TestWithParam<CasoUscita>,
       // A failure's message is acknowledged with its Cancel; a result the
       // run still offers to store after the engine stalled or the key went
       // off is not stored.
-      if (caso.uscita != Uscita::Cavo && p->CmdCalCancel->isEnabled() && (chiedeAnnulla() || p->CmdCalOk->isEnabled()))
+      if (p->CmdCalCancel->isEnabled() && (chiedeAnnulla() || p->CmdCalOk->isEnabled()))
         una("conferma", [this, caso] {
           if (caso.momento == Momento::CampioniGiri && caso.uscita == Uscita::Chiave) foto("autotuning-rolled-back");
           premi(p->CmdCalCancel);
@@ -282,7 +282,8 @@ class UsciteTaratura : public ::testing::TestWithParam<CasoUscita>,
   // The poll of the main window's own timer: a value the ECU answers now
   // reaches the image without the test reading anything.
   bool interroga() {
-    const int v = 1000 + static_cast<int>(QTime::currentTime().msecsSinceStartOfDay() % 30000);
+    int v = 1000 + static_cast<int>(QTime::currentTime().msecsSinceStartOfDay() % 30000);
+    if (ModTaratura::Valore(1, 40) == v) ++v;
     chiedi("set 1:40=" + std::to_string(v) + " hold");
     return QTest::qWaitFor([v] { return ModTaratura::Valore(1, 40) == v; }, 10000);
   }
