@@ -5,6 +5,7 @@
 #include "autotuning/ModTaratura.h"
 #include "gui/AnsiText.h"
 #include "gui/Dictionary.h"
+#include "mainwindow/GlobaliFinestra.h"
 #include "mainwindow/MDIFrm.h"
 #include "mainwindow/PaginaMDI.h"
 #include "mainwindow/ProcedureTaratura.h"
@@ -49,6 +50,27 @@ private:
   mainwindow::MDIFrm& f_;
 };
 
+// The end of the restore a lost link left to the reconnection: the page
+// said that the ECU waits for it, and now says what the ECU holds.
+void RinvioConcluso(mainwindow::MDIFrm& finestra, bool rimesso) {
+  if (!ModTaratura::RipristinoInAttesa) return;
+  ModTaratura::RipristinoInAttesa = false;
+  FinestraMDI f(finestra);
+  ModTaratura::ImpostaFinestra(&f);
+  ModTaratura::ImpostaPagina(dynamic_cast<ModTaratura::PaginaTaratura*>(finestra.Form("FrmAutoTuning")));
+  const bool verificato = rimesso && ModTaratura::RipristinoVerificato();
+  if (rimesso && !verificato) {
+    // Every write answered, yet the ECU reads back otherwise: left to the
+    // next connection, as a refused write is.
+    ModMain::TaraturaInterrottaMarcatore = -1.0;
+    ModTaratura::AvvisaRipristinoNonRiuscito();
+  }
+  ModTaratura::Pagina().ImpostaMessaggio(ModTaratura::TestoRipristino(verificato) + "\r\n\r\n" +
+                                         ModTaratura::InvitoAvvio());
+  ModTaratura::ImpostaPagina(nullptr);
+  ModTaratura::ImpostaFinestra(nullptr);
+}
+
 }  // namespace
 
 void EseguiTaraturaDaFinestra(mainwindow::MDIFrm& finestra) {
@@ -60,6 +82,9 @@ void EseguiTaraturaDaFinestra(mainwindow::MDIFrm& finestra) {
   ModTaratura::ImpostaFinestra(nullptr);
 }
 
-void InstallaDriverTaratura() { mainwindow::EseguiTaratura = EseguiTaraturaDaFinestra; }
+void InstallaDriverTaratura() {
+  mainwindow::EseguiTaratura = EseguiTaraturaDaFinestra;
+  mainwindow::RinvioTaraturaConcluso = RinvioConcluso;
+}
 
 }  // namespace autotuning

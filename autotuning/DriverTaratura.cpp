@@ -85,25 +85,41 @@ std::string conFile(const std::string& testo) {
   return testo + "\r\n\r\n" + Avviso(1) + "\r\n" + file;
 }
 
-// The roll-back of a failed run. Pending (the marker raised) when the link
-// is lost or an exchange fails; one message says so and names the file
-// that holds the ECU's configuration from before the run.
-void ripristina() {
-  if (!ModMain::CopieTaraturaPresenti()) return;
+// How the roll-back of a run ended.
+enum class Ripristino {
+  Nessuno,   // nothing to put back: the run ended well or changed nothing
+  Rimesso,   // written, read back and found as before the run
+  InAttesa,  // the link is lost: the next connection puts it back
+  Fallito,   // the link is up but the ECU is not as before: left pending
+};
+
+// The roll-back of a failed run. A lost link leaves it to the next
+// connection; an exchange that fails, or an ECU that reads back otherwise,
+// leaves it pending with one message naming the file that holds the ECU's
+// configuration from before the run.
+Ripristino ripristina() {
+  if (!ModMain::CopieTaraturaPresenti()) return Ripristino::Nessuno;
   ModMain::TaraturaDaArchiviare = 0;
   if (!collegamentoUtile()) {
     ModMain::TaraturaInterrottaMarcatore = -1.0;
-    // After a time-out the offline request tells the user, naming the file.
-    if (ModMain::RichiestaOffline != 1) MostraAvviso(conFile(Avviso(5)));
-    return;
+    return Ripristino::InAttesa;
   }
   AttendiMs(750);
-  if (ModMain::RipristinaTaratura() == ModMain::EsitoRipristino::Fatto) return;
+  if (ModMain::RipristinaTaratura() == ModMain::EsitoRipristino::Fatto && RipristinoVerificato())
+    return Ripristino::Rimesso;
   ModMain::TaraturaInterrottaMarcatore = -1.0;
   // The link may be up while the ECU refused a write: reconnecting is what
   // retries the roll-back.
   ModMain::RichiestaConnessione = 1;
-  MostraAvviso(conFile(Avviso(6)));
+  AvvisaRipristinoNonRiuscito();
+  return Ripristino::Fallito;
+}
+
+std::string testoRipristino(Ripristino r) {
+  if (r == Ripristino::Rimesso) return TestoRipristino(true);
+  if (r == Ripristino::Fallito) return TestoRipristino(false);
+  if (r == Ripristino::InAttesa) return Finestra().Voce(60);
+  return {};
 }
 
 int32_t voceMessaggio(int32_t esito) {
@@ -125,6 +141,13 @@ void attendiAnnulla() {
   Pagina().LampeggioInTaratura(true);
 }
 
+// `a`, then `b` after a blank line; either may be empty.
+std::string seguito(const std::string& a, const std::string& b) {
+  if (a.empty()) return b;
+  if (b.empty()) return a;
+  return a + "\r\n\r\n" + b;
+}
+
 void fineCorsa(int32_t esito) {
   PaginaTaratura& p = Pagina();
   FinestraTaratura& f = Finestra();
@@ -135,26 +158,41 @@ void fineCorsa(int32_t esito) {
   p.ImpostaAvanzamento(0);
   p.LampeggioInTaratura(true);
   if (AnnullaTaratura == -1) p.ImpostaMessaggio(f.Voce(7));
-  if (esito != kPassoFatto) ripristina();
+  const Ripristino ripristino = esito != kPassoFatto ? ripristina() : Ripristino::Nessuno;
+  const std::string statoEcu = testoRipristino(ripristino);
 
   std::string messaggio;
   if (esito == kEsitoPasso5)
     messaggio = f.Voce(7) + "\r\n\r\n" + f.Voce(13);
   else if (const int32_t v = voceMessaggio(esito); v >= 0)
     messaggio = f.Voce(v);
-  if (!messaggio.empty()) {
-    p.ImpostaMessaggio(messaggio + "\r\n\r\n" + f.Voce(17) + " < " + f.Voce(38) + " >");
+  // With the link lost no button of the page can help: the run ends at once
+  // and the main window searches the port again, puts the ECU back and polls
+  // it, without waiting for a click.
+  const bool perso = !collegamentoUtile();
+  if (!messaggio.empty() && !perso) {
+    p.ImpostaMessaggio(seguito(messaggio + (statoEcu.empty() ? "" : " " + statoEcu),
+                               f.Voce(17) + " < " + f.Voce(38) + " >"));
     attendiAnnulla();
   }
   if (AnnullaTaratura == -1) {
-    p.ImpostaMessaggio(f.Voce(7));
+    p.ImpostaMessaggio(seguito(f.Voce(7), perso ? "" : statoEcu));
     for (int i = 0; i < 10; ++i) {
       AttendiMs(250);
       p.MostraMessaggio(!p.MessaggioVisibile());
     }
   }
   if (collegamentoUtile()) ImpostaModoBridge(0);
-  p.ImpostaMessaggio(f.Voce(4) + " <" + p.DidascaliaStart() + ">");
+  if (perso && ripristino == Ripristino::InAttesa) {
+    // Until the connection has put the ECU back, the page says that it waits
+    // for it; the restore's own end says how it went.
+    RipristinoInAttesa = true;
+    p.ImpostaMessaggio(seguito(messaggio, statoEcu));
+  } else if (perso) {
+    p.ImpostaMessaggio(seguito(seguito(messaggio, statoEcu), InvitoAvvio()));
+  } else {
+    p.ImpostaMessaggio(seguito(statoEcu, InvitoAvvio()));
+  }
   p.AbilitaStart(true);
   p.AbilitaAnnulla(false);
   p.AbilitaOk(false);
@@ -183,7 +221,34 @@ void ScriviLog(const std::string& riga) {
 
 bool LogAperto() { return gLog != nullptr; }
 
+bool RipristinoVerificato() {
+  const auto& r = ModMain::RisultatiTaratura;
+  const auto& blocchi = ModBlck::BlocchiEcu;
+  auto uguale = [&blocchi](const BloccoEcu& copia, size_t n, std::initializer_list<size_t> valori) {
+    if (copia.Richiesta.empty()) return true;
+    const std::vector<int32_t>& letti = blocchi[n].Valori;
+    if (valori.size() == 0) return letti == copia.Valori;
+    for (size_t i : valori)
+      if (i >= letti.size() || i >= copia.Valori.size() || letti[i] != copia.Valori[i]) return false;
+    return true;
+  };
+  // Block 2 also holds the fuel state and the counters the ECU keeps moving:
+  // the run changes only its command, its flags and the offset. Of block 5
+  // it changes the auto-tuned mark.
+  if (!uguale(r.Blocco2, 2, {0, 2, 6}) || !uguale(r.Blocco3, 3, {}) || !uguale(r.Blocco9, 9, {}) ||
+      !uguale(r.Blocco15, 15, {}) || !uguale(r.Blocco16, 16, {}) || !uguale(r.Blocco5, 5, {7}))
+    return false;
+  return r.ByteConfigurazione == std::string(ModBlck::ByteConfigurazione.begin(), ModBlck::ByteConfigurazione.end());
+}
+
+std::string TestoRipristino(bool rimesso) { return Finestra().Voce(rimesso ? 14 : 61); }
+
+void AvvisaRipristinoNonRiuscito() { MostraAvviso(conFile(Avviso(6))); }
+
+std::string InvitoAvvio() { return Finestra().Voce(4) + " <" + Pagina().DidascaliaStart() + ">"; }
+
 void EseguiAutoTuning() {
+  RipristinoInAttesa = false;
   apriLog();
   if (!EdizionePrecedente()) ModMain::TaraturaDaArchiviare = -1;
   const int32_t esito = eseguiPassi();

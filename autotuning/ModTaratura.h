@@ -45,6 +45,9 @@ inline bool RisultatoConfermato = false;
 // True once the user has left the run another way than its buttons (the
 // page left, the window closed): nobody is there to press its Ok.
 inline bool TaraturaLasciata = false;
+// True from a run that ended with the link lost, its roll-back left to the
+// next connection, until that roll-back has ended: the page then says how.
+inline bool RipristinoInAttesa = false;
 
 // ---- Step results ----
 
@@ -258,5 +261,18 @@ inline PassoTaratura PassiCorsa[6] = {TuningPreparazione,    TuningImpostaParame
 
 // The run driver (the main window calls it in link state 7).
 void EseguiAutoTuning();
+
+// True when the image, as the roll-back read it back, holds the copies from
+// before the run in every value the run changes: only then is the ECU said
+// to be put back.
+bool RipristinoVerificato();
+// What the page says of a roll-back: put back, or not put back and left to
+// the next connection.
+std::string TestoRipristino(bool rimesso);
+// The page's idle prompt ("... press <Start>").
+std::string InvitoAvvio();
+// The box of a roll-back left pending with the ECU not as before the run,
+// naming the file that holds its configuration from before.
+void AvvisaRipristinoNonRiuscito();
 
 }  // namespace ModTaratura

@@ -12,6 +12,12 @@ namespace ModTaratura {
 
 namespace {
 
+// The texts of the wait before a cycle's samples (entries after the page's
+// marker): the first cycle, after a correction, after a cycle in tolerance.
+constexpr int32_t kAttesaPrimoCiclo = 55;
+constexpr int32_t kAttesaDopoCorrezione = 56;
+constexpr int32_t kAttesaConferma = 57;
+
 // With every cylinder calibrated at once the step switches the fuel itself:
 // from `da` to `a` when the parameter asks for petrol while the engine
 // returns to idle. False on a failed exchange.
@@ -66,8 +72,10 @@ int32_t TuningTaraAlMinimo() {
       scadenza = Seam().Adesso();
       break;
     }
-    pagina.ImpostaMessaggio(finestra.Voce(28) + kAcapo + std::to_string(Giri()) + " < " +
-                            std::to_string(RpmRitornoMinimo));
+    // Each number with what it is: the speed now and the idle it waits for.
+    pagina.ImpostaMessaggio(finestra.Voce(28) + kAcapo + finestra.Voce(58) + " " + std::to_string(Giri()) + " " +
+                            finestra.Voce(51) + kAcapo + finestra.Voce(59) + " " +
+                            std::to_string(RpmRitornoMinimo) + " " + finestra.Voce(51));
   }
   // Settling.
   for (;;) {
@@ -102,6 +110,13 @@ int32_t TuningTaraAlMinimo() {
   int32_t ultimaMedia = 0, ultimaPressione = 0;
   scadenza = Seam().Adesso() + AttesaCorrMinimoMs * 1000.0;
   if (!CambiaCarburante(0, 3)) return kErroreComunicazione;
+  // Every cycle begins with a wait for the engine; the page says which
+  // (the first one on gas, after a correction, or to confirm a cycle in
+  // tolerance) and counts the cycles, so a calibration that takes many of
+  // them is seen to move on.
+  int32_t ciclo = 1;
+  int32_t attesaCiclo = kAttesaPrimoCiclo;
+  auto intestazione = [&] { return finestra.Voce(29) + " - " + finestra.Voce(54) + " " + std::to_string(ciclo); };
 
   for (;;) {
     if (const int32_t e = SondaggioMinimo()) return e;
@@ -116,11 +131,11 @@ int32_t TuningTaraAlMinimo() {
       PressioneMinimo += Valore(1, 33);
       ++ContaPressioneMinimo;
       pagina.VisualizzaTempiCampionamentoGas(s, true);
-      pagina.ImpostaMessaggio(finestra.Voce(19) + kAcapo + kAcapo + finestra.Voce(20));
+      pagina.ImpostaMessaggio(intestazione() + kAcapo + kAcapo + finestra.Voce(20));
       ScriviRigaCampione(k, s);
       attesa = FreqCampioniCorrMinimoMs * 1000.0;
     } else {
-      pagina.ImpostaMessaggio(finestra.Voce(19) + kAcapo + kAcapo + finestra.Voce(8) + " " +
+      pagina.ImpostaMessaggio(intestazione() + kAcapo + kAcapo + finestra.Voce(attesaCiclo) + " " +
                               std::to_string(SecondiMancanti(scadenza, Seam().Adesso())));
     }
     Seam().Attendi(attesa);
@@ -135,6 +150,8 @@ int32_t TuningTaraAlMinimo() {
     const EsitoCiclo esito = ValutaCicloMinimo(stato, parametri, TGasCil, TBenzMin);
     if (esito == EsitoCiclo::Fallito) return kEsitoPasso5;
     if (esito == EsitoCiclo::FinePassata) break;
+    ++ciclo;
+    attesaCiclo = esito == EsitoCiclo::Correggi ? kAttesaDopoCorrezione : kAttesaConferma;
     if (esito == EsitoCiclo::Correggi) {
       int32_t d = Correzione(StepCorrezioneMinimoPerc, TGasCil, TBenzMin, MassimaCorrezioneMinimoUs,
                              ModoRetta(), Valore(2, 6));

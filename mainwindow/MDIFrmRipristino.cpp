@@ -9,6 +9,7 @@
 #include "mainwindow/Collegamento.h"
 #include "mainwindow/GlobaliCollegamento.h"
 #include "mainwindow/MDIFrm.h"
+#include "mainwindow/ProcedureTaratura.h"
 #include "mainwindow/RipristinoTaratura.h"
 
 namespace mainwindow {
@@ -63,12 +64,14 @@ void MDIFrm::RinviaRisultatiTuning() {
   }
   if (esito == ModMain::EsitoRipristino::Fatto) {
     ModMain::TaraturaInterrottaMarcatore = 0.0;
+    if (RinvioTaraturaConcluso) RinvioTaraturaConcluso(*this, true);
     return;
   }
   // Stopped part-way: the copies and the marker stay, so the next
   // connection writes them again.
   ModMain::TaraturaInterrottaMarcatore = -1.0;
   avvisa(*this, kRipristinoInterrotto);
+  if (RinvioTaraturaConcluso) RinvioTaraturaConcluso(*this, false);
 }
 
 void AvvisoRipristinoNonEseguito(const MDIFrm& finestra) { avvisa(finestra, kRipristinoOffline); }

@@ -8,4 +8,7 @@
 namespace mainwindow {
 class MDIFrm;
 inline std::function<void(MDIFrm& finestra)> EseguiTaratura;
+// Told how the restore after a reconnection ended (true: every copy written
+// and read back), so that the auto-tuning page says what the ECU holds.
+inline std::function<void(MDIFrm& finestra, bool rimesso)> RinvioTaraturaConcluso;
 }  // namespace mainwindow

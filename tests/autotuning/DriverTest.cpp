@@ -99,12 +99,13 @@ protected:
     const V c = b.comandi();
     return inizio <= c.size() ? V(c.begin() + static_cast<long>(inizio), c.end()) : V{};
   }
-  // The idle page every run ends on.
-  void paginaARiposo() {
+  // The idle page every run ends on, its prompt after what the run left in
+  // the ECU when it says so.
+  void paginaARiposo(const std::string& primaDellInvito = {}) {
     EXPECT_EQ(ModMain::StatoConnessione, 2);
     EXPECT_EQ(pagina.passo, "A44");
     EXPECT_EQ(pagina.avanzamento, 0);
-    EXPECT_EQ(pagina.messaggio, "V4 <Start>");
+    EXPECT_EQ(pagina.messaggio, (primaDellInvito.empty() ? "" : primaDellInvito + "\r\n\r\n") + "V4 <Start>");
     EXPECT_TRUE(pagina.start);
     EXPECT_FALSE(pagina.annulla);
     EXPECT_FALSE(pagina.ok);
@@ -162,13 +163,19 @@ TEST_P(DriverEsiti, FailedStepRollsBackAndShowsItsMessage) {
   EXPECT_EQ(ModMain::TaraturaDaArchiviare, 0);
   EXPECT_EQ(ModMain::OperazioneRichiesta, 0) << "no archive record of a run rolled back";
   EXPECT_EQ(ModMain::TaraturaInterrottaMarcatore, 0.0);
+  // "Put back" (V14) once the ECU read back as before: with the failure's
+  // message while it waits for the Cancel, with the cancel's blinking text,
+  // and above the idle prompt.
   if (!c.messaggio.empty()) {
-    const std::string atteso = c.messaggio + "\r\n\r\nV17 < V38 >";
+    const std::string atteso = c.messaggio + " V14\r\n\r\nV17 < V38 >";
     EXPECT_NE(std::find(pagina.messaggi.begin(), pagina.messaggi.end(), atteso), pagina.messaggi.end());
+  }
+  if (c.esito == kPassoAnnullato) {
+    EXPECT_NE(std::find(pagina.messaggi.begin(), pagina.messaggi.end(), "V7\r\n\r\nV14"), pagina.messaggi.end());
   }
   EXPECT_EQ(pagina.inversioni, AnnullaTaratura == -1 ? 10 : 0);
   EXPECT_TRUE(orologio.scatole.empty());
-  paginaARiposo();
+  paginaARiposo("V14");
 }
 
 INSTANTIATE_TEST_SUITE_P(Codes, DriverEsiti,
@@ -261,7 +268,10 @@ TEST_F(Driver, FirmwareWithoutTheMultiAirTableRollsBackWithoutIt) {
   EXPECT_EQ(ModMain::TaraturaInterrottaMarcatore, 0.0);
 }
 
-TEST_F(Driver, LinkLostLeavesTheRollBackPendingWithOneMessage) {
+// The link lost in a step: nothing the page offers can help, so the run
+// ends at once, without waiting for a Cancel, with the roll-back left to the
+// reconnection; the page says so and never that the ECU is put back.
+TEST_F(Driver, LinkLostEndsTheRunAtOnceWithTheRollBackLeftToTheReconnection) {
   fintobridge::Bridge b;
   taratura_test::accettaBlocco5(b);
   motoreAlMinimo(b);
@@ -272,14 +282,52 @@ TEST_F(Driver, LinkLostLeavesTheRollBackPendingWithOneMessage) {
     b.fallisciComando = 0x0C;
     ModPipe::StatoRisposta = 0;
   };
+  // A user who never presses anything.
+  orologio.utente = nullptr;
   EseguiAutoTuning();
   EXPECT_TRUE(da(b, inizio).empty()) << "no roll-back exchange without the link";
   EXPECT_EQ(ModMain::TaraturaInterrottaMarcatore, -1.0);
   EXPECT_EQ(ModMain::RichiestaConnessione, 1);
+  EXPECT_TRUE(ModMain::CopieTaraturaPresenti());
+  EXPECT_TRUE(RipristinoInAttesa);
+  EXPECT_EQ(ModMain::StatoConnessione, 2);
+  EXPECT_EQ(AnnullaTaratura, 0);
+  EXPECT_TRUE(orologio.scatole.empty()) << "the page says it; a box would hold the reconnection up";
+  for (const std::string& m : pagina.messaggi) {
+    EXPECT_EQ(m.find("V17"), std::string::npos) << "no Cancel asked for: " << m;
+    EXPECT_EQ(m.find("V14"), std::string::npos) << "never said to be put back: " << m;
+  }
+  EXPECT_EQ(pagina.messaggio, "V12\r\n\r\nV60");
+  EXPECT_TRUE(pagina.start);
+  EXPECT_TRUE(finestra.comandi);
+}
+
+// Every roll-back write answered, yet the ECU reads a block back otherwise:
+// the ECU is not said to be put back, and the roll-back stays pending with
+// its message, as after a refused write.
+TEST_F(Driver, ARollBackThatReadsBackOtherwiseIsNotPutBack) {
+  fintobridge::Bridge b;
+  taratura_test::accettaBlocco5(b);
+  motoreAlMinimo(b);
+  gEsito[5] = kQuadroSpento;
+  gAzione[5] = [&] {
+    scritturaRisultato(b);
+    // From now on the ECU answers block 15's writes and keeps its values.
+    auto accetta5 = b.sostituisci;
+    b.sostituisci = [accetta5](const std::string& f) {
+      if (static_cast<uint8_t>(f[3]) == 0x6F) return fintobridge::frameRisposta(0x6F, {});
+      return accetta5(f);
+    };
+  };
+  EseguiAutoTuning();
+  EXPECT_EQ(ModMain::TaraturaInterrottaMarcatore, -1.0);
+  EXPECT_EQ(ModMain::RichiestaConnessione, 1);
   ASSERT_EQ(orologio.scatole.size(), 1u);
   EXPECT_NE(orologio.scatole[0].find(ModMain::RisultatiTaratura.FileSalvataggio), std::string::npos);
-  EXPECT_TRUE(ModMain::CopieTaraturaPresenti());
-  EXPECT_EQ(ModMain::StatoConnessione, 2);
+  for (const std::string& m : pagina.messaggi) EXPECT_EQ(m.find("V14"), std::string::npos) << m;
+  EXPECT_NE(std::find(pagina.messaggi.begin(), pagina.messaggi.end(), "V15 V61\r\n\r\nV17 < V38 >"),
+            pagina.messaggi.end());
+  paginaARiposo("V61");
 }
 
 TEST_F(Driver, BridgeTimeOutLeavesItPendingForTheOfflineMessage) {

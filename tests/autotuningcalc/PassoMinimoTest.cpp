@@ -3,6 +3,9 @@
 // ECU generation), the centring, and every result code.
 #include <QTemporaryDir>
 #include <fstream>
+#include <map>
+#include <regex>
+#include <set>
 
 #include "BancoPassi.h"
 #include "core/ConfigIni.h"
@@ -97,6 +100,35 @@ TEST_F(Minimo, MapResultAndClosingWritesInOrder) {
   // The run log: heading, then the rows of samples and corrections.
   EXPECT_EQ(Log().front(), "Tara al minimo");
   EXPECT_EQ(pagina.passo, "A44 100 %");
+}
+
+// What the page says while the step waits: the engine speed against the
+// idle it waits for, each number named; before each cycle's samples what
+// the wait is for (the first samples on gas, the corrected gas time, the
+// confirmation of a cycle in tolerance), with the cycle counted.
+TEST_F(Minimo, TheWaitsSayWhatTheyWaitFor) {
+  allaLettura1 = [this](int n) { motore.giri = n <= 3 ? 1500 : 850; };
+  // 500 against the 600 the engine needs: the first cycle is corrected to
+  // 580, the next three are in tolerance at 3, 2 and 1 %.
+  ASSERT_EQ(TuningTaraAlMinimo(), kPassoFatto);
+  const auto& m = pagina.messaggi;
+  EXPECT_NE(std::find(m.begin(), m.end(), "E28\r\nE58 1500 E51\r\nE59 1200 E51"), m.end());
+  const std::regex numeriSoli(R"(\d+ < \d+)");
+  const std::regex attesa("E29 - E54 (\\d+)\r\n\r\n(E5[5-7]) \\d+");
+  const std::regex campione("E29 - E54 \\d+\r\n\r\nE20");
+  std::map<int, std::set<std::string>> attesePerCiclo;
+  int campioni = 0;
+  for (const std::string& t : m) {
+    EXPECT_FALSE(std::regex_search(t, numeriSoli)) << t;
+    std::smatch x;
+    if (std::regex_match(t, x, attesa)) attesePerCiclo[std::stoi(x[1])].insert(x[2]);
+    campioni += std::regex_match(t, campione);
+    // The old countdown said only "seconds" under the sampling heading.
+    EXPECT_FALSE(t.rfind("E19", 0) == 0 && t.find("E8 ") != std::string::npos) << t;
+  }
+  const std::map<int, std::set<std::string>> attese = {{1, {"E55"}}, {2, {"E56"}}, {3, {"E57"}}, {4, {"E57"}}};
+  EXPECT_EQ(attesePerCiclo, attese);
+  EXPECT_GT(campioni, 0);
 }
 
 TEST_F(Minimo, FirstGenerationClearsLessAndNoSecondOkWithoutRestores) {

@@ -30,6 +30,7 @@
 #include "ecu/ModBlckImmagine.h"
 #include "ecu/ModBlckProcedure.h"
 #include "gui/ComboBox.h"
+#include "gui/Dictionary.h"
 #include "gui/Frame.h"
 #include "gui/Keyboard.h"
 #include "gui/KqButton.h"
@@ -51,35 +52,8 @@ namespace {
 namespace fs = std::filesystem;
 using autotuning::FrmAutoTuning;
 
-std::string leggiFile(const fs::path& p) {
-  std::ifstream f(p, std::ios::binary);
-  std::stringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
-
-// The sections of a state file that hold the configuration: the learning
-// tables, the counters and the faults move on their own while the car runs.
-std::map<std::string, std::string> configurazione(const std::string& testo) {
-  static const std::vector<std::string> esclusi = {
-      "[BLK_1]",    "[BLK_2]",        "[TBenz]",         "[TGas]",     "[TRisult]",       "[TIsto]",
-      "[TBenzExt]", "[TGasExt]",      "[TRisultExt]",    "[TIstoExt]", "[ERROR_ECU]",     "[FREEZE_FRAME]",
-      "[OBD_DATA]", "[OBD_DATA_VAR]", "[OBD_DATA_DAT3]", "[SIM_STATE]", "[BLK_DINST]",    "[INFO]",
-      "[NOTE]"};
-  std::map<std::string, std::string> s;
-  std::istringstream in(testo);
-  std::string riga, nome;
-  while (std::getline(in, riga)) {
-    if (!riga.empty() && riga.back() == '\r') riga.pop_back();
-    if (riga.size() > 2 && riga.front() == '[' && riga.back() == ']') {
-      nome = riga;
-      continue;
-    }
-    const std::string base = nome.rfind("[flash ", 0) == 0 ? "[" + nome.substr(7) : nome;
-    if (!nome.empty() && std::find(esclusi.begin(), esclusi.end(), base) == esclusi.end()) s[nome] += riga;
-  }
-  return s;
-}
+using autotuningtest::ConfigurazioneEcu;
+using autotuningtest::LeggiFile;
 
 class AutoTuningEcuTest : public ::testing::Test,
                           public autotuningtest::FinestraTaraturaTest,
@@ -138,23 +112,12 @@ class AutoTuningEcuTest : public ::testing::Test,
     EXPECT_EQ(r.rfind("OK ", 0), 0u) << c << ": " << r;
     return r.size() > 3 ? std::stoi(r.substr(3)) : -100000;
   }
-  // The ECU's working memory as a configuration file, followed by its state
-  // file (the flash copy), whose sections are named "[flash ...]".
-  std::string statoEcu(const std::string& nome) {
-    const fs::path f = cartella.p / nome, g = cartella.p / (nome + ".state");
-    EXPECT_EQ(chiedi("dump-ram " + f.string()).rfind("OK", 0), 0u);
-    EXPECT_EQ(chiedi("save-state " + g.string()).rfind("OK", 0), 0u);
-    std::string testo = leggiFile(f) + "\n";
-    std::istringstream stato(leggiFile(g));
-    for (std::string riga; std::getline(stato, riga);)
-      testo += (riga.size() > 2 && riga.front() == '[' ? "[flash " + riga.substr(1) : riga) + "\n";
-    return testo;
-  }
+  std::string statoEcu(const std::string& nome) { return autotuningtest::StatoEcu(comandi, cartella.p, nome); }
   // The configuration the run may change, and the block-2 settings the
   // hex of block 2 mixes with its counters.
   void attendiComePrima(const std::string& prima, int32_t v2_2, int32_t v2_6) {
-    const auto a = configurazione(prima);
-    const auto b = configurazione(statoEcu("dopo.cqn"));
+    const auto a = ConfigurazioneEcu(prima);
+    const auto b = ConfigurazioneEcu(statoEcu("dopo.cqn"));
     for (const auto& [nome, valore] : a) EXPECT_EQ(b.at(nome), valore) << nome;
     EXPECT_EQ(numero("get 2:2"), v2_2);
     EXPECT_EQ(numero("get 2:6"), v2_6);
@@ -184,6 +147,7 @@ class AutoTuningEcuTest : public ::testing::Test,
     fatti.clear();
     testiVisti.clear();
     testoScelta.clear();
+    testoRitorno.clear();
     QObject::connect(&utente, &QTimer::timeout, [this] { passoUtente(); });
     utente.start(20);
   }
@@ -224,11 +188,14 @@ class AutoTuningEcuTest : public ::testing::Test,
       fatti.insert("5 attesa");
       if (++attesa5 > 10) foto("step5");
     }
-    if (passo == 6) una("giu", [this] { chiedi("rpm 800"); });
-    // The idle sampling's countdown.
-    if (passo == 6 && testo.startsWith(QString::fromLatin1(ModTaratura::Finestra().Voce(19).c_str())) &&
-        testo.contains(QRegularExpression(": \\d+$")))
-      foto("step6");
+    // Back to idle once the page has said how fast the engine still runs.
+    if (passo == 6 && testo.startsWith(voce(28)) && testo.contains('\n')) {
+      if (testoRitorno.isEmpty()) testoRitorno = testo;
+      foto("idle-return");
+      una("giu", [this] { chiedi("rpm 800"); });
+    }
+    // The idle calibration's countdown.
+    if (passo == 6 && testo.startsWith(voce(29)) && testo.contains(QRegularExpression(": \\d+$"))) foto("step6");
     if (passo == 6 && copione.confermaFinale && p->CmdCalOk->isEnabled()) {
       const QString testo = p->LblCalMsg->Caption();
       const std::string chiave = "ok " + testo.left(20).toStdString();
@@ -248,18 +215,43 @@ class AutoTuningEcuTest : public ::testing::Test,
     mdi->Timer1_Timer();  // link state 7 and the whole run in its waits
     utente.stop();
   }
-  std::string log() { return leggiFile(ModMain::FileStatoTuning[0]); }
+  std::string log() { return LeggiFile(ModMain::FileStatoTuning[0]); }
+  // The idle calibration's wait before a cycle long enough for the user
+  // script to see its text, whatever the machine's load (the fast file's
+  // 50 ms may fall between two of its turns).
+  void attesaMinimoVisibile() {
+    std::string t = LeggiFile(ModMain::FileParametriTaratura);
+    const std::string da = "Attesa corr minimo ms=50=50", a = "Attesa corr minimo ms=500=500";
+    const size_t i = t.find(da);
+    ASSERT_NE(i, std::string::npos);
+    t.replace(i, da.size(), a);
+    std::ofstream(ModMain::FileParametriTaratura, std::ios::binary) << t;
+  }
+  // Entry n after the page's marker, in the language shown.
+  QString voce(int n) const {
+    const gui::TextSource& d = mdi->Dizionario();
+    return gui::dictText(d, d.IdLingua(), p->OffsetLinguaTune + n);
+  }
   // What the run told the user: its countdowns with one blank before the
-  // seconds (no text shows two blanks in a row), and a choice of result
-  // that names no kind the page does not offer.
+  // seconds (no text shows two blanks in a row), numbers that say what they
+  // are, the idle calibration's waits that say what they wait for, and a
+  // choice of result that names no kind the page does not offer.
   void testiComeLetti() {
-    int contoAllaRovescia = 0;
+    int contoAllaRovescia = 0, attesePrimoCiclo = 0;
+    const QRegularExpression secondi(": \\d+$");
     for (const QString& t : testiVisti) {
       EXPECT_FALSE(t.contains("  ")) << t.toStdString();
       EXPECT_FALSE(t.contains(QRegularExpression(":\\d+$"))) << "no blank before the seconds: " << t.toStdString();
-      contoAllaRovescia += t.contains(QRegularExpression(": \\d+$"));
+      EXPECT_FALSE(t.contains(QRegularExpression("\\d+ < \\d+"))) << "two bare numbers: " << t.toStdString();
+      contoAllaRovescia += t.contains(secondi);
+      if (t.startsWith(voce(29)) && t.contains(secondi)) {
+        EXPECT_TRUE(t.contains(voce(55)) || t.contains(voce(56)) || t.contains(voce(57))) << t.toStdString();
+        attesePrimoCiclo += t.contains(voce(55));
+      }
     }
     EXPECT_GT(contoAllaRovescia, 0) << "a countdown was shown";
+    EXPECT_GT(attesePrimoCiclo, 0) << "the idle calibration said what it waited for";
+    EXPECT_TRUE(testoRitorno.contains(voce(58)) && testoRitorno.contains(voce(59))) << testoRitorno.toStdString();
     ASSERT_FALSE(testoScelta.isEmpty());
     if (!easyOfferto) {
       EXPECT_FALSE(testoScelta.contains("easy", Qt::CaseInsensitive)) << testoScelta.toStdString();
@@ -275,6 +267,7 @@ class AutoTuningEcuTest : public ::testing::Test,
   std::set<std::string> fatti;
   std::vector<QString> testiVisti;
   QString testoScelta;
+  QString testoRitorno;  // the engine's speed against the idle it returns to
   bool easyOfferto = false;
   int attesa5 = 0;
   bool lineaScritta = false;
@@ -304,6 +297,7 @@ TEST_F(AutoTuningEcuTest, FullLineRunClosesTheGasErrorAndStoresALine) {
   Copione c;
   c.tipo = 0;
   c.foto = "autotuning";
+  attesaMinimoVisibile();
   avviaUtente(c);
   esegui();
   EXPECT_EQ(ModMain::StatoConnessione, 2);
@@ -369,49 +363,18 @@ TEST_F(AutoTuningEcuTest, FullMapRunInItalianWritesTheMap) {
   c.tipo = 1;
   c.foto = "autotuning";
   c.lingua = "-it";
+  attesaMinimoVisibile();
   avviaUtente(c);
   esegui();
+  // Read in the language shown.
+  testiComeLetti();
   Lingua(0);
   EXPECT_TRUE(scatole.empty()) << (scatole.empty() ? "" : scatole[0].text);
-  testiComeLetti();
   EXPECT_FALSE(numero("cb 15") & 0x04) << "a map";
   EXPECT_EQ(numero("get 2:2") & 0x12, 0x10) << "calibration off, lambda emulation back on";
   EXPECT_NE(numero("map 4,1"), cellaPrima) << "the map moved by the calibrated offset";
   EXPECT_EQ(numero("get 5:7") & 0x0F, 5);
   EXPECT_NE(log().find("Tara iniettori"), std::string::npos);
-}
-
-// The link lost in step 5: the run ends with one message naming the saved
-// configuration, the roll-back stays pending and is carried out after the
-// reconnection.
-TEST_F(AutoTuningEcuTest, LinkDroppedInStep5IsRolledBackAtTheReconnection) {
-  const std::string prima = statoEcu("prima.cqn");
-  const int32_t v2 = numero("get 2:2"), v6 = numero("get 2:6");
-  ModBlck::AttesaPipeUsec = 3000000;
-  Copione c;
-  c.azione = [this] {
-    if (ModTaratura::PassoCorrente == 5 && p->FrmStatoTara->isVisible()) una("stacca", [this] { chiedi("unplug"); });
-    if (fatti.count("stacca") && p->CmdCalCancel->isEnabled() && ModTaratura::PassoCorrente == 5)
-      una("chiudi", [this] { p->CmdCalCancel->click(); });
-    return false;
-  };
-  avviaUtente(c);
-  esegui();
-  EXPECT_EQ(fatti.count("stacca"), 1u);
-  EXPECT_EQ(ModMain::TaraturaInterrottaMarcatore, -1.0) << "the roll-back waits for the link";
-  EXPECT_EQ(ModMain::RichiestaConnessione, 1);
-  ASSERT_FALSE(scatole.empty());
-  EXPECT_NE(scatole.back().text.find("Tune"), std::string::npos) << "names the saved configuration: " << scatole.back().text;
-  // The cable back, the connection again, then the restore.
-  chiedi("replug");
-  ModMain::RichiestaOffline = 0;
-  ASSERT_TRUE(QTest::qWaitFor([this] {
-    return ModPipe::InviaComando(3, std::string(1, '\1'), ModBlck::AttesaPipeUsec) == 0 && ModPipe::StatoRisposta == 1;
-  }, 20000));
-  ModMain::StatoConnessione = 2;
-  mdi->mainwindow::MDIFrm::RinviaRisultatiTuning();
-  EXPECT_EQ(ModMain::TaraturaInterrottaMarcatore, 0.0);
-  attendiComePrima(prima, v2, v6);
 }
 
 // The ECU falls silent in step 3: a communication failure, the roll-back
@@ -525,8 +488,8 @@ TEST_F(AutoTuningEcuEdizionePrecedenteTest, LineRunFollowsTheEcuModeAndACancelRo
   avviaUtente(annulla);
   esegui();
   EXPECT_EQ(ModMain::TaraturaInterrottaMarcatore, 0.0);
-  const auto a = configurazione(prima);
-  const auto b = configurazione(statoEcu("dopo.cqn"));
+  const auto a = ConfigurazioneEcu(prima);
+  const auto b = ConfigurazioneEcu(statoEcu("dopo.cqn"));
   for (const char* blocco : {"[BLK_3]", "[COM_PRESS]"}) EXPECT_EQ(b.at(blocco), a.at(blocco)) << blocco;
   EXPECT_EQ(numero("get 2:2"), v2);
   EXPECT_EQ(numero("get 2:6"), v6);
@@ -570,226 +533,5 @@ TEST_F(AutoTuningEcuMkbTest, EasyRunWritesTheMultiAirCompensation) {
   EXPECT_NE(numero("get 15:86"), 0) << "its speed threshold";
   EXPECT_EQ(numero("get 5:7") & 0x0F, 5);
 }
-
-}  // namespace
-
-namespace {
-
-// The main window as the user has it: every form, the live-data poll, and
-// the settings of an interrupted run written back after the reconnection.
-// Only the port search is the test's: the bridge sits on the simulated
-// ECU's port already and reaches it again once the cable is back.
-class FinestraCheInterroga : public mainwindow::MDIFrm {
- public:
-  using mainwindow::MDIFrm::MDIFrm;
-  void CercaPortaEConnetti() override {
-    if (QTest::qWaitFor([] {
-          return ModPipe::InviaComando(3, std::string(1, '\1'), ModBlck::AttesaPipeUsec) == 0 &&
-                 ModPipe::StatoRisposta == 1;
-        }, 20000))
-      ModMain::StatoConnessione = 2;
-  }
-  void VerificaVersioneFirmware(const std::string&, const std::string&) override {}
-  void InizializzaObd() override {}
-};
-
-// Where the user is when leaving the run: the injector's Ok of step 1, the
-// sampling of step 3, the Ok that stores the result, the last Ok after the
-// result is stored ("completed and stored ... press Ok to close").
-enum class Momento { Iniettore, Campionamento, Memorizza, Memorizzato };
-// How: the corner panel's HOME, Esc on the page, the window's close box,
-// the cable pulled (then HOME at the failure's message; at the last Ok,
-// which reads nothing, that Ok).
-enum class Uscita { Home, Esc, Chiusura, CavoStaccato };
-
-struct CasoUscita {
-  Momento momento;
-  Uscita uscita;
-};
-
-std::string CaseName(const CasoUscita& c) {
-  static const char* const momenti[] = {"InjectorOk", "Sampling", "StoreOk", "StoredLastOk"};
-  static const char* const uscite[] = {"Home", "Esc", "CloseBox", "CablePulled"};
-  return std::string(momenti[static_cast<int>(c.momento)]) + "_" + uscite[static_cast<int>(c.uscita)];
-}
-void PrintTo(const CasoUscita& c, std::ostream* os) { *os << CaseName(c); }
-
-class UsciteDallaTaratura : public AutoTuningEcuTest, public ::testing::WithParamInterface<CasoUscita> {
- protected:
-  void SetUp() override {
-    tuttoIlProgramma = true;
-    crea = [](const mainwindow::OpzioniMDIFrm& o) -> std::unique_ptr<mainwindow::MDIFrm> {
-      return std::make_unique<FinestraCheInterroga>(o);
-    };
-    avvia({});
-    if (HasFatalFailure()) return;
-    // As the program does: forms with KeyPreview see the keys first.
-    qApp->installEventFilter(&anteprima);
-    ModBlck::AttesaPipeUsec = 3000000;
-  }
-  void TearDown() override {
-    qApp->removeEventFilter(&anteprima);
-    AutoTuningEcuTest::TearDown();
-  }
-  template <class T>
-  T* form(const char* nome) const {
-    return dynamic_cast<T*>(mdi->Form(nome));
-  }
-  bool raggiunto(Momento m) const {
-    const int passo = ModTaratura::PassoCorrente;
-    const QString testo = p->LblCalMsg->Caption();
-    switch (m) {
-      case Momento::Iniettore: return passo == 1 && p->CmbTipoInj->isEnabled() && p->CmdCalOk->isEnabled();
-      case Momento::Campionamento: return passo == 3;
-      case Momento::Memorizza: return passo == 6 && p->CmdCalOk->isEnabled() && !fatti.count("ok1");
-      case Momento::Memorizzato:
-        return passo == 6 && p->CmdCalOk->isEnabled() && fatti.count("ok1") &&
-               !fatti.count("ok " + testo.left(20).toStdString());
-    }
-    return false;
-  }
-  // The failure's message, waiting for its Cancel.
-  bool messaggioDiErrore() const {
-    return p->CmdCalCancel->isEnabled() && p->LblCalMsg->Caption().contains(" < " + p->CmdCalCancel->Caption() + " >");
-  }
-  gui::KeyPreviewFilter anteprima;
-};
-
-// The run left at each of its waits by each way a user has: the run ends by
-// itself (cancelled and rolled back before the result is stored, ended as
-// its Ok after), the link state is idle again, the poll reads the live data,
-// the strips take clicks, and at the program's Exit the ECU still holds what
-// the run left: the configuration from before the run, or the stored result.
-TEST_P(UsciteDallaTaratura, EndTheRunAndGiveTheProgramBack) {
-  const CasoUscita caso = GetParam();
-  const bool memorizzato = caso.momento == Momento::Memorizzato;
-  chiedi("set 2:2=16");  // the lambda emulation on: the last message has its own Ok
-  leggiTutto();
-  const std::string prima = statoEcu("prima.cqn");
-  const int32_t v2 = numero("get 2:2"), v6 = numero("get 2:6");
-  const int cellaPrima = numero("map 0,0");
-  auto* angolo = form<shell::FRM_KVRConnected>("FRM_KVRConnected");
-  auto* menu = form<shell::FRM_KVRMenu>("FRM_KVRMenu");
-  auto* sezioni = form<shell::BarraPulsanti>("FRM_KVRMenuTop2");
-  ASSERT_TRUE(angolo && menu && sezioni);
-
-  int cellaMemorizzata = -1;
-  bool cavoStaccato = false, bloccata = false;
-  QElapsedTimer dopoUscita;
-  Copione c;
-  c.tipo = 1;
-  c.azione = [&]() -> bool {
-    if (dopoUscita.isValid()) {
-      // A run still waiting for a page nobody sees: the program is stuck.
-      // Pushed on, so that the test ends and says so.
-      if (dopoUscita.elapsed() > 40000) {
-        bloccata = true;
-        ModTaratura::AnnullaTaratura = -1;
-        ModTaratura::ConfermaTaratura = -1;
-      }
-      return true;
-    }
-    if (cavoStaccato) {
-      if (messaggioDiErrore()) {
-        premi(angolo->BUT_HOME());
-        dopoUscita.start();
-      }
-      return true;
-    }
-    if (!raggiunto(caso.momento)) return false;
-    if (memorizzato) cellaMemorizzata = numero("map 0,0");
-    switch (caso.uscita) {
-      case Uscita::Home: premi(angolo->BUT_HOME()); break;
-      case Uscita::Esc: QTest::keyClick(p, Qt::Key_Escape); break;
-      case Uscita::Chiusura: {
-        // What the window system sends when the user clicks the box.
-        QCloseEvent e;
-        QCoreApplication::sendEvent(mdi->windowHandle(), &e);
-        break;
-      }
-      case Uscita::CavoStaccato:
-        chiedi("unplug");
-        cavoStaccato = true;
-        if (!memorizzato) return true;
-        premi(p->CmdCalOk);
-        break;
-    }
-    dopoUscita.start();
-    return true;
-  };
-  avviaUtente(c);
-  esegui();
-  ASSERT_TRUE(dopoUscita.isValid()) << "the run reached the moment and was left";
-  EXPECT_FALSE(bloccata) << "the run ended by itself once the user had left it";
-  EXPECT_EQ(ModMain::StatoConnessione, 2);
-  if (memorizzato) {
-    EXPECT_NE(cellaMemorizzata, cellaPrima) << "the stored result moved the map";
-  }
-  const int cellaAttesa = memorizzato ? cellaMemorizzata : cellaPrima;
-
-  if (caso.uscita == Uscita::Chiusura) {
-    // The close goes on once the run has ended: the quit, then the unload.
-    ASSERT_TRUE(QTest::qWaitFor([] { return ModMain::RichiestaUscita == 1; }, 5000));
-    mdi->Timer1_Timer();
-    EXPECT_EQ(ModMain::StatoConnessione, 5);
-    EXPECT_EQ(numero("map 0,0"), cellaAttesa);
-    if (!memorizzato) attendiComePrima(prima, v2, v6);
-    return;
-  }
-  for (const char* striscia : {"FRM_KVRMenuTop2", "FRM_KVRMenuTopEx", "FrmCommutatore"}) {
-    const mainwindow::PaginaMDI* f = mdi->Form(striscia);
-    ASSERT_NE(f, nullptr) << striscia;
-    EXPECT_TRUE(f->isEnabled()) << striscia;
-  }
-  if (cavoStaccato) {
-    // The cable back: the next tick connects again (and writes back what
-    // an interrupted run saved).
-    EXPECT_EQ(ModMain::RichiestaConnessione, 1);
-    chiedi("replug");
-    mdi->Timer1_Timer();
-    ASSERT_EQ(ModMain::StatoConnessione, 2);
-    EXPECT_EQ(ModMain::TaraturaInterrottaMarcatore, 0.0);
-  }
-  // The poll: the live data read again on the link's next ticks.
-  EXPECT_TRUE(QTest::qWaitFor([this] {
-    ModBlck::BlocchiEcu[1].Valori[32] = -1;
-    mdi->Timer1_Timer();
-    return ModTaratura::Valore(1, 32) > 0;
-  }, 5000)) << "the live data are polled again";
-  EXPECT_EQ(numero("map 0,0"), cellaAttesa);
-  if (memorizzato) {
-    EXPECT_EQ(numero("get 5:7") & 0x0F, 5) << "still auto-tuned";
-  } else {
-    attendiComePrima(prima, v2, v6);
-  }
-
-  // The strips take the user's clicks again.
-  premi(angolo->BUT_HOME());
-  ASSERT_EQ(ModMain::SchedaCorrente, 16);
-  premi(menu->BUT_Round(1));
-  ASSERT_EQ(ModMain::SchedaCorrente, 0);
-  ASSERT_TRUE(sezioni->isVisible());
-  premi(sezioni->BUT_Menu(2));
-  EXPECT_EQ(ModMain::SchedaCorrente, 5);
-  // And the program's Exit writes nothing over what the ECU holds.
-  premi(angolo->BUT_HOME());
-  premi(menu->BUT_Round(7));
-  ASSERT_EQ(ModMain::RichiestaUscita, 1);
-  mdi->Timer1_Timer();
-  EXPECT_EQ(ModMain::StatoConnessione, 5);
-  EXPECT_EQ(numero("map 0,0"), cellaAttesa);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    PassiEUscite, UsciteDallaTaratura,
-    ::testing::Values(CasoUscita{Momento::Iniettore, Uscita::Home}, CasoUscita{Momento::Iniettore, Uscita::CavoStaccato},
-                      CasoUscita{Momento::Campionamento, Uscita::Home},
-                      CasoUscita{Momento::Campionamento, Uscita::CavoStaccato},
-                      CasoUscita{Momento::Memorizza, Uscita::Home}, CasoUscita{Momento::Memorizza, Uscita::Esc},
-                      CasoUscita{Momento::Memorizza, Uscita::CavoStaccato},
-                      CasoUscita{Momento::Memorizzato, Uscita::Home}, CasoUscita{Momento::Memorizzato, Uscita::Esc},
-                      CasoUscita{Momento::Memorizzato, Uscita::Chiusura},
-                      CasoUscita{Momento::Memorizzato, Uscita::CavoStaccato}),
-    casenames::ByCaseName());
 
 }  // namespace

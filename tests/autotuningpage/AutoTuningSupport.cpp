@@ -1,5 +1,13 @@
 #include "AutoTuningSupport.h"
 
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
+#include "platform/Pty.h"
+
 #include "app/RegistroModuli.h"
 #include "shell/RegistroForm.h"
 
@@ -10,6 +18,46 @@ void RegistraPagine_pages_config(mainwindow::OpzioniMDIFrm& o);
 void RegistraPagine_pages_changeover(mainwindow::OpzioniMDIFrm& o);
 
 namespace autotuningtest {
+
+std::string LeggiFile(const std::filesystem::path& p) {
+  std::ifstream f(p, std::ios::binary);
+  std::stringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+std::map<std::string, std::string> ConfigurazioneEcu(const std::string& testo) {
+  static const std::vector<std::string> esclusi = {
+      "[BLK_1]",    "[BLK_2]",        "[TBenz]",         "[TGas]",      "[TRisult]",   "[TIsto]",
+      "[TBenzExt]", "[TGasExt]",      "[TRisultExt]",    "[TIstoExt]",  "[ERROR_ECU]", "[FREEZE_FRAME]",
+      "[OBD_DATA]", "[OBD_DATA_VAR]", "[OBD_DATA_DAT3]", "[SIM_STATE]", "[BLK_DINST]", "[INFO]",
+      "[NOTE]",     "[OBD_INFO_ERR]"};
+  std::map<std::string, std::string> s;
+  std::istringstream in(testo);
+  std::string riga, nome;
+  while (std::getline(in, riga)) {
+    if (!riga.empty() && riga.back() == '\r') riga.pop_back();
+    if (riga.size() > 2 && riga.front() == '[' && riga.back() == ']') {
+      nome = riga;
+      continue;
+    }
+    const std::string base = nome.rfind("[flash ", 0) == 0 ? "[" + nome.substr(7) : nome;
+    if (!nome.empty() && std::find(esclusi.begin(), esclusi.end(), base) == esclusi.end()) s[nome] += riga;
+  }
+  return s;
+}
+
+std::string StatoEcu(platform::LineSocketClient& comandi, const std::filesystem::path& cartella,
+                     const std::string& nome) {
+  const std::filesystem::path f = cartella / nome, g = cartella / (nome + ".state");
+  EXPECT_EQ(comandi.request("dump-ram " + f.string()).rfind("OK", 0), 0u);
+  EXPECT_EQ(comandi.request("save-state " + g.string()).rfind("OK", 0), 0u);
+  std::string testo = LeggiFile(f) + "\n";
+  std::istringstream stato(LeggiFile(g));
+  for (std::string riga; std::getline(stato, riga);)
+    testo += (riga.size() > 2 && riga.front() == '[' ? "[flash " + riga.substr(1) : riga) + "\n";
+  return testo;
+}
 
 namespace {
 void AzzeraTaratura() {

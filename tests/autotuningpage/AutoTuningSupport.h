@@ -2,13 +2,32 @@
 // What the auto-tuning page's tests share: the page tests' main window
 // (support/FinestraPagine.h) with the auto-tuning library and the pages it
 // reaches registered, and a clock the test can drive.
+#include <filesystem>
 #include <functional>
+#include <map>
+#include <string>
 #include <vector>
 
 #include "autotuning/ModTaratura.h"
 #include "support/FinestraPagine.h"
 
+namespace platform {
+class LineSocketClient;
+}
+
 namespace autotuningtest {
+
+std::string LeggiFile(const std::filesystem::path& p);
+// The sections of a configuration dump that hold the ECU's configuration,
+// each with its lines joined: the live data, the learning tables, the
+// counters, the faults and the state of the car's codes (which the ECU
+// alone writes, at key edges too) move on their own while the car runs.
+std::map<std::string, std::string> ConfigurazioneEcu(const std::string& testo);
+// The ECU's working memory as a configuration file, followed by its state
+// file (the flash copy), whose sections are named "[flash ...]"; both are
+// written into `cartella` under `nome`.
+std::string StatoEcu(platform::LineSocketClient& comandi, const std::filesystem::path& cartella,
+                     const std::string& nome);
 
 // A clock that moves only when the test (or a wait) moves it; waits can run
 // a callback so a test sees what the page does meanwhile.

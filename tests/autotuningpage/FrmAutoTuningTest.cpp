@@ -15,6 +15,7 @@
 #include "ecu/ModBlck.h"
 #include "ecu/ModMainEcu.h"
 #include "gui/ComboBox.h"
+#include "gui/Dictionary.h"
 #include "gui/Frame.h"
 #include "gui/KqButton.h"
 #include "gui/Label.h"
@@ -148,6 +149,39 @@ TEST_F(FrmAutoTuningTest, AnAnticipatedSequenceStopsTheStartWithItsMessage) {
   EXPECT_EQ(scatole[0].icon, msgbox::Icon::Critical);
   EXPECT_EQ(ModMain::RichiestaAutoTuning, 0);
   EXPECT_TRUE(p->CmdCalStart->isEnabled());
+}
+
+// The start refused for a sequence set ahead sends the user to the
+// sequence pop-up. Its acquisition, pressed while the engine runs at
+// 1600 rpm on gas, must not tell the user to start the engine: it runs,
+// and what it needs is petrol.
+TEST_F(FrmAutoTuningTest, TheSequenceToSetBackAsksForPetrolWhileTheEngineRunsOnGas) {
+  ModMain::StatoConnessione = 2;
+  mdi->SelezioneScheda(17);
+  Valore(15, 6, 1);
+  Valore(15, 7, 0);
+  QTest::mouseClick(p->CmdCalStart, Qt::LeftButton, {}, p->CmdCalStart->rect().center());
+  ASSERT_EQ(scatole.size(), 1u);
+  ASSERT_EQ(QString::fromStdString(scatole[0].text), voce(47));
+  // Four injectors set up; the engine at 1600 rpm on gas.
+  Valore(3, 1, 4);
+  for (int k = 0; k < 4; ++k) Valore(3, 16 - k, 1);
+  Valore(1, 37, 1);
+  Valore(1, 32, 1600);
+  Valore(2, 0, 3);
+  Valore(2, 1, 3);
+  mdi->SelezioneScheda(15);
+  mainwindow::PaginaMDI* sequenza = mdi->Form("FrmSeqInj");
+  ASSERT_NE(sequenza, nullptr);
+  auto* acquisisci = sequenza->get<gui::KqButton>("CmdAcquire");
+  ASSERT_NE(acquisisci, nullptr);
+  QTest::mouseClick(acquisisci, Qt::LeftButton, {}, acquisisci->rect().center());
+  ASSERT_EQ(scatole.size(), 2u);
+  const gui::TextSource& d = mdi->Dizionario();
+  const QString atteso = gui::dictText(d, d.IdLingua(), gui::findMarker(d, "[FrmSeqInj]", 0) + 4);
+  EXPECT_EQ(scatole[1].text, atteso.toStdString());
+  EXPECT_TRUE(atteso.contains("petrol") && atteso.contains("change over")) << atteso.toStdString();
+  EXPECT_EQ(ModMain::OperazioneRichiesta, 0) << "nothing acquired";
 }
 
 TEST_F(FrmAutoTuningTest, GasRequestedStillOnPetrolQueuesTheBlock15EditAndWaitsHalfASecond) {

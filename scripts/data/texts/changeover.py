@@ -20,8 +20,8 @@ TEXTS = {
         1: ('Petrol inj.', 'Inj. benzina'),
         2: ('Order:', 'Ordine:'),
         3: ('Acquire the sequence', 'Acquisisci la sequenza'),
-        4: ('Start the engine on petrol (above 200 rpm) first.',
-            'Avviare prima il motore a benzina (sopra 200 giri).'),
+        4: ('The engine must run on petrol above 200 rpm: start it, or change over to petrol, first.',
+            'Il motore deve girare a benzina sopra 200 giri: avviarlo, o passare a benzina, prima.'),
         # The ECU's sequence status (15:77): 1 and 2 are the two reasons an
         # acquisition fails, every other value (0 after a good one) the order
         # in force. Each fits the pop-up's first line after "Order: ".
