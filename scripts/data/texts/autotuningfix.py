@@ -16,7 +16,7 @@ TEXTS = {
              'In tolleranza: attesa prima dei campioni che lo confermano, secondi:'),
         # Each followed by a blank, the engine speed and "rpm".
         58: ('Engine speed now:', 'Regime attuale:'),
-        59: ('Idle counts from below:', 'Minimo raggiunto sotto:'),
+        59: ('Idle reached below:', 'Minimo raggiunto sotto:'),
         60: ('The link to the ECU is lost: as soon as it answers again, the ECU is put back as it was before the run.',
              'Il collegamento con la centralina si è interrotto: appena risponde di nuovo, la centralina viene '
              'riportata com\'era prima della taratura.'),
