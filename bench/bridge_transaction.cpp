@@ -3,15 +3,14 @@
 // cyclic messages. Prints ratios; asserts nothing.
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <random>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "bench/Breve.h"
+#include "bench/FiloBridge.h"
 #include "bench/MisuraCpu.h"
 #include "bridge/Packets.h"
 #include "core/FileCodificati.h"
@@ -24,21 +23,7 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-constexpr long kBaud = 38400;
-constexpr double kByteWaitUs = 500;
-constexpr double kAnswerDelayMs = 2;
-
-fs::path Stage() {
-  const char* s = std::getenv("KVR_STAGE");
-  if (s) return s;
-  fs::path here = fs::canonical("/proc/self/exe").parent_path();  // build/bench
-  return here.parent_path() / "stage";
-}
-
-void WriteLines(const fs::path& p, const std::vector<std::string>& lines) {
-  std::ofstream f(p, std::ios::binary);
-  for (const auto& l : lines) f << l << "\r\n";
-}
+using banco::filo::Stage;
 
 struct Child {
   platform::ChildProcess p;
@@ -85,11 +70,8 @@ struct Bridge {
     dir = fs::temp_directory_path() / ("kvr_bench_" + std::to_string(rd()));
     fs::create_directories(dir);
     fs::copy_file(Stage() / "bin" / "Linkhop", dir / "Linkhop");
-    std::vector<std::string> set = {"[Setport,BaudRate,Bit,StopBit,Parity]", std::to_string(kBaud) + ",8,0,0",
-                                    "[AttesaByteTx_usec]", std::to_string(static_cast<long>(kByteWaitUs))};
-    set.insert(set.end(), extra.begin(), extra.end());
-    WriteLines(dir / "SetCom.ini", set);
-    WriteLines(dir / "PortMap.ini", {"[COM1]", pty});
+    banco::filo::ScriviRighe(dir / "SetCom.ini", banco::filo::Impostazioni(extra));
+    banco::filo::ScriviRighe(dir / "PortMap.ini", {"[COM1]", pty});
     return c.p.start((dir / "Linkhop").string(), {}, dir.string());
   }
   bool Connect() {
@@ -113,18 +95,13 @@ struct Bridge {
   }
 };
 
-double BoundMicros(size_t requestBytes, size_t answerBytes) {
-  double bitTime = 10.0 * 1e6 / kBaud;  // start, 8 data, stop
-  return requestBytes * (bitTime + kByteWaitUs) + answerBytes * bitTime + kAnswerDelayMs * 1000;
-}
-
 }  // namespace
 
 int main() {
   Child sim;
   std::vector<std::string> args = {"--defs", (Stage() / "bin" / "SetObd.ini").string(), "--set",
-                                   "pace_baud=" + std::to_string(kBaud), "--set",
-                                   "answer_delay_ms=" + std::to_string(static_cast<int>(kAnswerDelayMs))};
+                                   "pace_baud=" + std::to_string(banco::filo::kBaud), "--set",
+                                   "answer_delay_ms=" + std::to_string(static_cast<int>(banco::filo::kRitardoRispostaMs))};
   if (!sim.p.start((Stage() / "bin" / "ecusim").string(), args)) {
     std::fprintf(stderr, "ecusim did not start\n");
     return 1;
@@ -158,7 +135,7 @@ int main() {
         answer = a.size() > 8 ? a.size() - 8 : 0;
       }
       double mean = total / n;
-      double bound = BoundMicros(frame.size(), answer);
+      double bound = banco::filo::LimiteUs(frame.size(), answer);
       std::printf("transaction cmd 0x%02X: %zu+%zu bytes, mean %.2f ms, wire bound %.2f ms, ratio %.2f\n", cmd,
                   frame.size(), answer, mean / 1000, bound / 1000, mean / bound);
     }

@@ -60,22 +60,28 @@ std::string CriptaRiga(const std::string& testo) {
 
 namespace ModBlck {
 
-std::vector<std::string> DividiCrLf(const std::string& bytes) {
+namespace {
+
+// Splits at every CR LF, and at a LF alone too when `ancheLf`; the CR of a
+// CR LF never stays in its line. A final line end gives a last empty line;
+// no bytes give no line.
+std::vector<std::string> dividi(const std::string& bytes, bool ancheLf) {
   std::vector<std::string> lines;
   if (bytes.empty()) return lines;
   size_t start = 0;
-  for (;;) {
-    const size_t pos = bytes.find("\r\n", start);
-    if (pos == std::string::npos) {
+  for (size_t da = 0;;) {
+    const size_t lf = bytes.find('\n', da);
+    if (lf == std::string::npos) {
       lines.push_back(bytes.substr(start));
       return lines;
     }
-    lines.push_back(bytes.substr(start, pos - start));
-    start = pos + 2;
+    const bool crlf = lf > start && bytes[lf - 1] == '\r';
+    da = lf + 1;
+    if (!crlf && !ancheLf) continue;
+    lines.push_back(bytes.substr(start, (crlf ? lf - 1 : lf) - start));
+    start = da;
   }
 }
-
-namespace {
 
 std::string primaRiga(const std::string& bytes) {
   const size_t pos = bytes.find("\r\n");
@@ -88,6 +94,8 @@ bool intestazioneValida(const std::string& riga) {
 }
 
 }  // namespace
+
+std::vector<std::string> DividiCrLf(const std::string& bytes) { return dividi(bytes, false); }
 
 bool ByteCodificati(const std::string& bytes) { return intestazioneValida(primaRiga(bytes)); }
 
@@ -143,21 +151,7 @@ std::vector<std::string> LeggiFileTesto(const std::string& percorso) {
   return RigheTesto(*bytes);
 }
 
-std::vector<std::string> DividiRighe(const std::string& bytes) {
-  std::vector<std::string> lines;
-  if (bytes.empty()) return lines;
-  size_t start = 0;
-  for (;;) {
-    const size_t lf = bytes.find('\n', start);
-    if (lf == std::string::npos) {
-      lines.push_back(bytes.substr(start));
-      return lines;
-    }
-    const size_t fine = lf > start && bytes[lf - 1] == '\r' ? lf - 1 : lf;
-    lines.push_back(bytes.substr(start, fine - start));
-    start = lf + 1;
-  }
-}
+std::vector<std::string> DividiRighe(const std::string& bytes) { return dividi(bytes, true); }
 
 std::vector<std::string> RigheDaByte(const std::string& bytes, bool* codificato) {
   std::vector<std::string> lines = DividiRighe(bytes);

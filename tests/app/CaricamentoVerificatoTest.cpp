@@ -8,35 +8,22 @@
 // file, saved.
 #include <gtest/gtest.h>
 
-#include <QTest>
-#include <algorithm>
-#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "FinestraSulBridge.h"
 #include "core/FirmwareImage.h"
 #include "core/ModMain.h"
 #include "ecu/EcuText.h"
-#include "ecu/GlobaliProcedure.h"
 #include "ecu/ModBlck.h"
 #include "ecu/ModBlckProcedure.h"
-#include "firmware/FRM_KVRLoadSave.h"
-#include "gui/KqButton.h"
-#include "gui/ListBox.h"
-#include "integration/BridgeRig.h"
-#include "mainwindow/GlobaliFinestra.h"
 #include "platform/TextFile.h"
 #include "shell/RegistroForm.h"
-#include "support/ControlloEcusim.h"
-#include "support/FineBridge.h"
-#include "support/FinestraPagine.h"
 
 void RegistraPagine_firmware(mainwindow::OpzioniMDIFrm& o);
 
 namespace {
-
-namespace fs = std::filesystem;
 
 using Sezioni = std::map<std::string, std::string>;
 
@@ -47,42 +34,13 @@ const char* const kNonConfigurazione[] = {"[BLK_1]", "[ERROR_ECU]", "[FREEZE_FRA
                                           "[TBenz]", "[TGas]",      "[TRisult]",      "[TIsto]",        "[TGasExt]",
                                           "[TIstoExt]", "[TBenzExt]"};
 
-class CaricamentoVerificatoTest : public ::testing::Test, public kvrtest::ControlloEcusim, public kvrtest::FinestraPagine {
+class CaricamentoVerificatoTest : public apptest::FinestraSulBridge {
  protected:
   void SetUp() override {
-    using namespace ModMain;
-    Inizia();
-    ASSERT_TRUE(cartella().isValid());
-    kvrtest::CaricaTestiProdotto(cartella().path().toStdString());
-    kvrtest::CaricaIniProdotto();
-    const std::string stage = kvrtest::CartellaStage();
-    RichiestaConnessione = RichiestaOffline = RichiestaFirmware = RichiestaUscita = 0;
-    SchedaCorrente = 16;
-    EcuVerDatiIn = EcuVer2ndGen = -1;
-    TipoHardware = 2;
-    PrimoAvvioOffline = 0;
-    SuffissoTitolo.clear();
-    FileConfigurazioneDaCaricare.clear();
-    EstensioneFileConfigurazione = "cqn";
-    EstensioneModelloConfigurazione = "xqn";
-    SuffissoModelloConfigurazione = ".xqn";
-    PercorsoBase = stage;
-    CartellaDati = cartella().path().toStdString() + "/Dati/";
-    fs::create_directories(CartellaDati);
-    FileCostruttori = cartella().path().toStdString() + "/Costruttori.txt";
-    TitoloProgramma = "CorvidOBD KVR";
-    FileDefaultGpl = stage + "/lng/06 LPG_ZR100-MAPPA.xqn";
-    FileDefaultMetano = stage + "/lng/02 CNG_ZR200.xqn";
-    FileBackupConfigurazione = cartella().path().toStdString() + "/qn.tmp";
-    avviaEcuEBridge(rig_, ecu, {"--seed", FileDefaultGpl, "--set", "engine=manual", "--set", "key=off"});
+    ApriSulBridge({shell::RegistraForm, RegistraPagine_firmware}, true);
     if (HasFatalFailure()) return;
-    CartellaProgramma = rig_.p.string();
-    FilePortaCom = CartellaProgramma + "/PortCom.ini";
-    ModBlck::TipoPorta = 2;
-    StatoConnessione = 0;
-    Apri({shell::RegistraForm, RegistraPagine_firmware});
-    RichiestaConnessione = 0;
-    FirmwareAtteso = LeggiIdFirmware(2);
+    ModMain::RichiestaConnessione = 0;
+    ModMain::FirmwareAtteso = ModMain::LeggiIdFirmware(2);
     // The car's own configuration, saved in a file, then gone from the
     // ECU's working memory: the ECU runs on its flash copy, the template.
     dato("map 1,1=9");
@@ -95,35 +53,14 @@ class CaricamentoVerificatoTest : public ::testing::Test, public kvrtest::Contro
     dato("power-cycle");
     connetti();
   }
-  void TearDown() override {
-    kvrtest::ChiudiBridge();
-    Chiudi();
-  }
-  void connetti() {
-    ModMain::RichiestaConnessione = 1;
-    for (int i = 0; i < 6 && (i == 0 || ModMain::StatoConnessione != 2); ++i) mdi->Timer1_Timer();
-    ASSERT_EQ(ModMain::StatoConnessione, 2);
-    ModMain::OperazioneRichiesta = 0;
-  }
 
   // The file opened from the files page as the user does: its open button,
   // the file's line of the list, OK; the next tick carries the load out.
   void apri() {
-    mdi->SelezioneScheda(21);
-    if (ModMain::OperazioneRichiesta != 0) mdi->Timer1_Timer();
-    ASSERT_EQ(ModMain::OperazioneRichiesta, 0);
-    auto* f = dynamic_cast<firmware::FRM_KVRLoadSave*>(mdi->Form("FRM_KVRLoadSave"));
-    ASSERT_NE(f, nullptr);
-    QTest::mouseClick(f->get<gui::KqButton>("CmdApriTutto"), Qt::LeftButton);
-    auto* l = f->get<gui::ListBox>("LstFile");
-    ASSERT_EQ(l->ListCount(), 1);
-    QTest::mouseClick(l->viewport(), Qt::LeftButton, {}, l->visualItemRect(l->item(0)).center());
-    QTest::mouseClick(f->get<gui::KqButton>("CmdOk"), Qt::LeftButton);
-    ASSERT_EQ(ModMain::OperazioneRichiesta, 18);
-    scatole.clear();
-    mdi->Timer1_Timer();
+    scegliFile();
+    if (HasFatalFailure()) return;
+    caricaFile();
   }
-  static std::string percorso() { return ModMain::CartellaDati + "FIAT_PANDA__.cqn"; }
   // The configuration sections of a file the ECU wrote (its working memory
   // or, after a power cycle, its flash copy).
   static Sezioni configurazione(const std::string& file) {
@@ -142,18 +79,10 @@ class CaricamentoVerificatoTest : public ::testing::Test, public kvrtest::Contro
     dato("power-cycle");
     return ram(nome);
   }
-  std::string voce(int n) const {
-    const ClsLingue& d = ModMain::Dizionario;
-    for (int i = 0; i <= d.UboundVoci(); ++i)
-      if (d.VoceDizionario(0, i) == "[MDIFrm_Verifica]") return d.VoceDizionario(d.IdLingua(), i + n);
-    return {};
-  }
+  static std::string voce(int n) { return testoDopo("[MDIFrm_Verifica]", n); }
   bool titoloNominaFile() const {
     return !ModMain::SuffissoTitolo.empty() || mdi->windowTitle().contains(QStringLiteral("FIAT_PANDA"));
   }
-
-  rig::Cartella rig_;
-  rig::Ecusim ecu;
 };
 
 TEST_F(CaricamentoVerificatoTest, AResetInTheMiddleOfTheLoadSavesNothingAndSaysWhatDidNotTake) {

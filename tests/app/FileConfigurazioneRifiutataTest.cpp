@@ -19,25 +19,20 @@
 #include <string>
 #include <vector>
 
+#include "FinestraSulBridge.h"
 #include "adaptive/FrmMappetta.h"
 #include "core/FileCodificati.h"
 #include "core/FirmwareImage.h"
 #include "core/ModMain.h"
-#include "ecu/GlobaliProcedure.h"
 #include "ecu/ModBlck.h"
 #include "ecu/ModBlckProcedure.h"
-#include "firmware/FRM_KVRLoadSave.h"
 #include "gui/KqButton.h"
 #include "gui/ListBox.h"
-#include "integration/BridgeRig.h"
 #include "logger/ModOscillo.h"
 #include "mainwindow/GlobaliFinestra.h"
 #include "platform/TextFile.h"
 #include "platform/Wait.h"
 #include "shell/RegistroForm.h"
-#include "support/ControlloEcusim.h"
-#include "support/FineBridge.h"
-#include "support/FinestraPagine.h"
 
 void RegistraPagine_firmware(mainwindow::OpzioniMDIFrm& o);
 void RegistraPagine_adaptive(mainwindow::OpzioniMDIFrm& o);
@@ -64,52 +59,22 @@ std::string conCrLf(const std::vector<std::string>& file) {
   return b;
 }
 
-class FileRifiutatoTest : public ::testing::Test, public kvrtest::ControlloEcusim, public kvrtest::FinestraPagine {
+class FileRifiutatoTest : public apptest::FinestraSulBridge {
  protected:
   void SetUp() override {
-    using namespace ModMain;
-    Inizia();
-    ASSERT_TRUE(cartella().isValid());
-    kvrtest::CaricaTestiProdotto(cartella().path().toStdString());
-    kvrtest::CaricaIniProdotto();
-    const std::string stage = kvrtest::CartellaStage();
-    RichiestaConnessione = RichiestaOffline = RichiestaFirmware = RichiestaUscita = 0;
-    SchedaCorrente = 16;
-    EcuVerDatiIn = EcuVer2ndGen = -1;
-    TipoHardware = 2;
-    PrimoAvvioOffline = 0;
-    SuffissoTitolo.clear();
-    FileConfigurazioneDaCaricare.clear();
-    EstensioneFileConfigurazione = "cqn";
-    EstensioneModelloConfigurazione = "xqn";
-    SuffissoModelloConfigurazione = ".xqn";
-    PercorsoBase = stage;
-    CartellaDati = cartella().path().toStdString() + "/Dati/";
-    fs::create_directories(CartellaDati);
-    FileCostruttori = cartella().path().toStdString() + "/Costruttori.txt";
-    TitoloProgramma = "CorvidOBD KVR";
-    FileDefaultGpl = stage + "/lng/06 LPG_ZR100-MAPPA.xqn";
-    FileDefaultMetano = stage + "/lng/02 CNG_ZR200.xqn";
-    FileBackupConfigurazione = cartella().path().toStdString() + "/qn.tmp";
-    avviaEcuEBridge(rig_, ecu, {"--seed", FileDefaultGpl, "--set", "engine=manual", "--set", "key=off"});
+    ApriSulBridge({shell::RegistraForm, RegistraPagine_firmware, RegistraPagine_adaptive}, true);
     if (HasFatalFailure()) return;
-    CartellaProgramma = rig_.p.string();
-    FilePortaCom = CartellaProgramma + "/PortCom.ini";
-    ModBlck::TipoPorta = 2;
-    StatoConnessione = 0;
-    Apri({shell::RegistraForm, RegistraPagine_firmware, RegistraPagine_adaptive});
-    RichiestaConnessione = 0;
-    FirmwareAtteso = LeggiIdFirmware(2);
-    RichiestaConnessione = 1;
+    ModMain::RichiestaConnessione = 0;
+    ModMain::FirmwareAtteso = ModMain::LeggiIdFirmware(2);
+    ModMain::RichiestaConnessione = 1;
     mdi->Timer1_Timer();
-    ASSERT_EQ(StatoConnessione, 2);
-    OperazioneRichiesta = 0;
+    ASSERT_EQ(ModMain::StatoConnessione, 2);
+    ModMain::OperazioneRichiesta = 0;
   }
   void TearDown() override {
     adaptive::ScegliFile = {};
     ModMain::MappettaAperta = 0;
-    kvrtest::ChiudiBridge();
-    Chiudi();
+    FinestraSulBridge::TearDown();
   }
 
   // The file written into the data folder, then opened from the files page
@@ -122,31 +87,13 @@ class FileRifiutatoTest : public ::testing::Test, public kvrtest::ControlloEcusi
     for (const auto& e : fs::directory_iterator(ModMain::CartellaDati)) fs::remove(e.path());
     ASSERT_TRUE(platform::writeFileBytes(percorso(), bytes));
     if (dimensione > bytes.size()) fs::resize_file(percorso(), dimensione);
-    mdi->SelezioneScheda(21);
-    // The page switch after a load queues the installer archive's record;
-    // the timer carries it out before the user's next click.
-    if (ModMain::OperazioneRichiesta != 0) mdi->Timer1_Timer();
-    ASSERT_EQ(ModMain::OperazioneRichiesta, 0);
-    auto* f = dynamic_cast<firmware::FRM_KVRLoadSave*>(mdi->Form("FRM_KVRLoadSave"));
-    ASSERT_NE(f, nullptr);
-    QTest::mouseClick(f->get<gui::KqButton>("CmdApriTutto"), Qt::LeftButton);
-    auto* l = f->get<gui::ListBox>("LstFile");
-    ASSERT_EQ(l->ListCount(), 1);
-    QTest::mouseClick(l->viewport(), Qt::LeftButton, {}, l->visualItemRect(l->item(0)).center());
-    ASSERT_EQ(l->ListIndex(), 0);
-    QTest::mouseClick(f->get<gui::KqButton>("CmdOk"), Qt::LeftButton);
-    ASSERT_EQ(ModMain::OperazioneRichiesta, 18);
-    scatole.clear();
-    mdi->Timer1_Timer();
+    scegliFile();
+    if (HasFatalFailure()) return;
+    ASSERT_EQ(paginaFile()->get<gui::ListBox>("LstFile")->ListIndex(), 0);
+    caricaFile();
   }
-  static std::string percorso() { return ModMain::CartellaDati + "FIAT_PANDA__.cqn"; }
   // Text n after the refusal's marker, in the current language.
-  std::string voce(int n) const {
-    const ClsLingue& d = ModMain::Dizionario;
-    for (int i = 0; i <= d.UboundVoci(); ++i)
-      if (d.VoceDizionario(0, i) == "[MDIFrm_FileRifiutato]") return d.VoceDizionario(d.IdLingua(), i + n);
-    return {};
-  }
+  static std::string voce(int n) { return testoDopo("[MDIFrm_FileRifiutato]", n); }
   // What the ECU holds of what a load would change: map cells in pieces
   // 0, 1 and 4, the fuel and cylinder words of block 3, the template id
   // of block 15, a compensation value.
@@ -187,9 +134,6 @@ class FileRifiutatoTest : public ::testing::Test, public kvrtest::ControlloEcusi
     for (const std::string& r : ModBlck::DividiCrLf(testo)) b += "\r\n" + ModCript::CriptaRiga(r);
     return b;
   }
-
-  rig::Cartella rig_;
-  rig::Ecusim ecu;
 };
 
 TEST_F(FileRifiutatoTest, AFileDamagedCutShortOrAnotherProductsIsRefusedWholeAndTheEcuKeepsItsConfiguration) {

@@ -9,31 +9,26 @@
 #include <memory>
 #include <string>
 
+#include "FinestraSulBridge.h"
 #include "core/ModMain.h"
 #include "ecu/ModBlck.h"
 #include "ecu/ModBlckImmagine.h"
 #include "ecu/ModBlckProcedure.h"
 #include "gui/FlexGrid.h"
 #include "gui/KqButton.h"
-#include "integration/BridgeRig.h"
 #include "maps/FrmMatrix.h"
 #include "maps/UndoMappa.h"
-#include "support/ControlloEcusim.h"
-#include "support/FineBridge.h"
-#include "support/FinestraPagine.h"
 #include "support/FinestraSenzaCollegamento.h"
 
 void RegistraPagine_maps(mainwindow::OpzioniMDIFrm& o);
 
 namespace {
 
-class MappaInterrottaTest : public ::testing::Test, public kvrtest::ControlloEcusim, public kvrtest::FinestraPagine {
+class MappaInterrottaTest : public apptest::FinestraSulBridge {
  protected:
   void SetUp() override {
-    Inizia();
-    ASSERT_TRUE(cartella().isValid());
-    kvrtest::CaricaTestiProdotto(cartella().path().toStdString());
-    kvrtest::CaricaIniProdotto();
+    PreparaDati();
+    if (HasFatalFailure()) return;
     ModBlck::DimenticaMappaConfermata();
     ModMain::UndoDisponibile = 0;
     avviaEcuEBridge(rig_, ecu);
@@ -47,20 +42,9 @@ class MappaInterrottaTest : public ::testing::Test, public kvrtest::ControlloEcu
     p = kvrtest::MostraPagina<maps::FrmMatrix>(*mdi, 12, "FrmMatrix");
     ASSERT_NE(p, nullptr);
   }
-  void TearDown() override {
-    kvrtest::ChiudiBridge();
-    Chiudi();
-  }
   int cellaEcu(int riga, int colonna) { return numero("map " + std::to_string(riga) + "," + std::to_string(colonna)); }
-  std::string voce(int n) const {
-    const ClsLingue& d = ModMain::Dizionario;
-    for (int i = 0; i <= d.UboundVoci(); ++i)
-      if (d.VoceDizionario(0, i) == "[MDIFrm_MappaInterrotta]") return d.VoceDizionario(d.IdLingua(), i + n);
-    return {};
-  }
+  static std::string voce(int n) { return testoDopo("[MDIFrm_MappaInterrotta]", n); }
 
-  rig::Cartella rig_;
-  rig::Ecusim ecu;
   maps::FrmMatrix* p = nullptr;
 };
 

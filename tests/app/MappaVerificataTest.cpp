@@ -10,77 +10,43 @@
 #include <QLineEdit>
 #include <QTest>
 #include <QTimer>
-#include <memory>
 #include <string>
 
+#include "FinestraSulBridge.h"
 #include "core/ModMain.h"
 #include "ecu/EcuText.h"
-#include "ecu/GlobaliProcedure.h"
 #include "ecu/ModBlck.h"
 #include "ecu/ModBlckImmagine.h"
 #include "ecu/ModBlckProcedure.h"
 #include "gui/FlexGrid.h"
 #include "gui/KqButton.h"
 #include "gui/TextBox.h"
-#include "integration/BridgeRig.h"
 #include "maps/FrmEnterValue.h"
 #include "maps/FrmMatrix.h"
+#include "maps/UndoMappa.h"
 #include "shell/RegistroForm.h"
-#include "support/ControlloEcusim.h"
-#include "support/FineBridge.h"
-#include "support/FinestraPagine.h"
 
 void RegistraPagine_maps(mainwindow::OpzioniMDIFrm& o);
 
 namespace {
 
-class MappaVerificataTest : public ::testing::Test, public kvrtest::ControlloEcusim, public kvrtest::FinestraPagine {
+class MappaVerificataTest : public apptest::FinestraSulBridge {
  protected:
   void SetUp() override {
-    using namespace ModMain;
-    Inizia();
-    ASSERT_TRUE(cartella().isValid());
-    kvrtest::CaricaTestiProdotto(cartella().path().toStdString());
-    kvrtest::CaricaIniProdotto();
-    const std::string stage = kvrtest::CartellaStage();
-    RichiestaConnessione = RichiestaOffline = RichiestaFirmware = RichiestaUscita = 0;
-    SchedaCorrente = 16;
-    EcuVerDatiIn = EcuVer2ndGen = -1;
-    TipoHardware = 2;
-    PrimoAvvioOffline = 0;
-    PercorsoBase = stage;
-    TitoloProgramma = "CorvidOBD KVR";
-    FileDefaultGpl = stage + "/lng/06 LPG_ZR100-MAPPA.xqn";
-    FileDefaultMetano = stage + "/lng/02 CNG_ZR200.xqn";
     ModBlck::DimenticaMappaConfermata();
     ModMain::UndoDisponibile = 0;
-    avviaEcuEBridge(rig_, ecu, {"--seed", FileDefaultGpl, "--set", "engine=manual", "--set", "key=off"});
+    ApriSulBridge({shell::RegistraForm, RegistraPagine_maps}, false);
     if (HasFatalFailure()) return;
-    CartellaProgramma = rig_.p.string();
-    FilePortaCom = CartellaProgramma + "/PortCom.ini";
-    ModBlck::TipoPorta = 2;
-    StatoConnessione = 0;
-    Apri({shell::RegistraForm, RegistraPagine_maps});
     // The firmware the ECU runs is the image the program carries: a
     // connection stays on the page shown.
-    FileFirmwareMkc = stage + "/bin/KvrQuillon_MKC.frh";
-    FileZoneFlashMkb = stage + "/bin/Flash_MKB.ini";
+    ModMain::FileFirmwareMkc = kvrtest::CartellaStage() + "/bin/KvrQuillon_MKC.frh";
+    ModMain::FileZoneFlashMkb = kvrtest::CartellaStage() + "/bin/Flash_MKB.ini";
     connetti();
     if (HasFatalFailure()) return;
     mdi->SelezioneScheda(12);
     p = dynamic_cast<maps::FrmMatrix*>(mdi->Form("FrmMatrix"));
     ASSERT_NE(p, nullptr);
     g = p->GrdInj();
-  }
-  void TearDown() override {
-    kvrtest::ChiudiBridge();
-    Chiudi();
-  }
-  void connetti() {
-    ModMain::RichiestaConnessione = 1;
-    for (int i = 0; i < 6 && (i == 0 || ModMain::StatoConnessione != 2); ++i) mdi->Timer1_Timer();
-    ASSERT_EQ(ModMain::StatoConnessione, 2);
-    ModMain::OperazioneRichiesta = 0;
   }
   // Cells (r1, c1) to (r2, c2) of the grid selected with the mouse.
   void seleziona(int r1, int c1, int r2, int c2) {
@@ -96,16 +62,8 @@ class MappaVerificataTest : public ::testing::Test, public kvrtest::ControlloEcu
     return t;
   }
   std::string mappaEcu() { return ecutext::hexToBytes(dato("table map")); }
-  std::string voce(const char* marcatore, int n) const {
-    const ClsLingue& d = ModMain::Dizionario;
-    for (int i = 0; i <= d.UboundVoci(); ++i)
-      if (d.VoceDizionario(0, i) == marcatore) return d.VoceDizionario(d.IdLingua(), i + n);
-    return {};
-  }
-  std::string verifica(int n) const { return voce("[MDIFrm_Verifica]", n); }
+  static std::string verifica(int n) { return testoDopo("[MDIFrm_Verifica]", n); }
 
-  rig::Cartella rig_;
-  rig::Ecusim ecu;
   maps::FrmMatrix* p = nullptr;
   gui::FlexGrid* g = nullptr;
 };
@@ -159,7 +117,7 @@ TEST_F(MappaVerificataTest, AWholeMapPlusTwoCutByAPullShowsOnlyWhatTheEcuTook) {
 
   ASSERT_EQ(testi().size(), 1u);
   const std::string t = testi()[0];
-  EXPECT_NE(t.find(voce("[MDIFrm_MappaInterrotta]", 2) + " 2 / 5"), std::string::npos) << t;
+  EXPECT_NE(t.find(testoDopo("[MDIFrm_MappaInterrotta]", 2) + " 2 / 5"), std::string::npos) << t;
   dato("fault clear");
   dato("replug");
   // The grid is the ECU's map: +2 in the two pieces it took, as it was in

@@ -93,6 +93,15 @@ class StartUpTest : public ::testing::Test {
     ModMain::Main(o);
   }
 
+  // The user ends the program the start went on to, and the bridge ends
+  // with it, ready for another start.
+  void endTheProgram() {
+    ModMain::RichiestaUscita = 1;
+    ASSERT_TRUE(platform::waitUntil([] { return ModMain::FinestraPrincipaleCaricata() == nullptr; }, 10e6));
+    ModPipe::TerminaBridge();
+    ModMain::RichiestaUscita = 0;
+  }
+
   // Instructions (and payloads) the stand-in bridge received, in order.
   std::vector<std::pair<int, std::string>> requests() {
     std::vector<std::pair<int, std::string>> out;
@@ -207,10 +216,7 @@ TEST_F(StartUpTest, FilesThatCannotBeReadAreNamedAndHoldNothing) {
   EXPECT_NE(boxes.texts()[0].find("\r\nFile: dqn.diz\r\nFolder: " + (base / "lng").string()), std::string::npos);
   EXPECT_NE(ModMain::FinestraPrincipaleCaricata(), nullptr);
   EXPECT_FALSE(ModMain::AvvioInterrotto);
-  ModMain::RichiestaUscita = 1;
-  ASSERT_TRUE(platform::waitUntil([] { return ModMain::FinestraPrincipaleCaricata() == nullptr; }, 10e6));
-  ModPipe::TerminaBridge();
-  ModMain::RichiestaUscita = 0;
+  ASSERT_NO_FATAL_FAILURE(endTheProgram());
 
   platform::writeFileBytes((bin / "SetObd.ini").string(), "[MSG]\r\n0\r\n");
   runMain();
@@ -261,10 +267,7 @@ TEST_F(StartUpTest, FilesCutShortAreNamedInOneBoxAndTheStartGoesOn) {
       EXPECT_EQ(boxes.texts()[0].find(internal), std::string::npos) << boxes.texts()[0];
     EXPECT_NE(ModMain::FinestraPrincipaleCaricata(), nullptr);
     EXPECT_FALSE(ModMain::AvvioInterrotto);
-    ModMain::RichiestaUscita = 1;
-    ASSERT_TRUE(platform::waitUntil([] { return ModMain::FinestraPrincipaleCaricata() == nullptr; }, 10e6));
-    ModPipe::TerminaBridge();
-    ModMain::RichiestaUscita = 0;
+    ASSERT_NO_FATAL_FAILURE(endTheProgram());
     platform::writeFileBytes(c.file.string(), whole);
   }
   // Whole again: no box.

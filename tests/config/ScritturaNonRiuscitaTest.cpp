@@ -7,17 +7,11 @@
 // follows, and the ECU's configuration is as it was.
 #include <gtest/gtest.h>
 
-#include <QAbstractItemView>
-#include <QApplication>
-#include <QTemporaryDir>
 #include <QTest>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "core/ClsLingue.h"
 #include "core/FirmwareImage.h"
-#include "core/MessageBoxSink.h"
 #include "core/ModGlobFunct.h"
 #include "core/ModMain.h"
 #include "ecu/GlobaliProcedure.h"
@@ -36,48 +30,35 @@
 #include "support/ControlloEcusim.h"
 #include "support/FineBridge.h"
 #include "support/FinestraPagine.h"
+#include "support/ProgrammaSulRig.h"
+#include "support/SceltaElenco.h"
 
 void RegistraPagine_pages_config(mainwindow::OpzioniMDIFrm& o);
 
 namespace {
 
-class ScritturaNonRiuscitaTest : public ::testing::Test, public kvrtest::ControlloEcusim {
+class ScritturaNonRiuscitaTest : public ::testing::Test, public kvrtest::ControlloEcusim, public kvrtest::FinestraPagine {
  protected:
   void SetUp() override {
     using namespace ModMain;
-    ASSERT_TRUE(cartella.isValid());
-    msgbox::setSink([this](const msgbox::Request& r) {
-      scatole.push_back(r);
-      return msgbox::defaultAnswer(r.buttons);
-    });
-    StatoConnessione = 0;
+    // The program's own decimal point, not the page tests' comma.
+    Inizia(".");
+    ASSERT_TRUE(cartella().isValid());
     RichiestaConnessione = RichiestaOffline = RichiestaFirmware = RichiestaUscita = 0;
-    OperazioneRichiesta = 0;
     SchedaCorrente = 16;
     PrimoAvvioOffline = 0;
     TipoHardware = 2;
-    salvato = Dizionario;
-    kvrtest::CaricaTestiProdotto(cartella.path().toStdString());
+    kvrtest::CaricaTestiProdotto(cartella().path().toStdString());
     kvrtest::CaricaIniProdotto();
     for (BloccoEcu& b : ModBlck::BlocchiEcu) b.RispostaGrezza.clear();
-    const std::string stage = kvrtest::CartellaStage();
-    CartellaProgramma = rigCartella.p.string();
-    FilePortaCom = CartellaProgramma + "/PortCom.ini";
-    // The images of every generation, which the identification may pick.
-    FileFirmwareMka = stage + "/bin/KvrQuillon_Mka.frh";
-    FileFirmwareMkb = stage + "/bin/KvrQuillon_Mkb.frh";
-    FileFirmwareMkc = stage + "/bin/KvrQuillon_MKC.frh";
-    FileZoneFlash = stage + "/bin/Flash.ini";
-    FileZoneFlashMkb = stage + "/bin/Flash_MKB.ini";
-    FileDefaultGpl = stage + "/lng/06 LPG_ZR100-MAPPA.xqn";
-    ModBlck::TipoPorta = 2;
+    kvrtest::ProgrammaSulRig(rigCartella.p);
     // The firmware the program carries: nothing sends the user elsewhere.
     avviaEcuEBridge(rigCartella, ecu,
                     {"--seed", FileDefaultGpl, "--set", "ident=" + ModGlobFunct::StringaInHex(LeggiIdFirmware(2))},
                     {"[NumResend]", "2"});
     if (HasFatalFailure()) return;
     StatoConnessione = 0;
-    mdi = kvrtest::ApriFinestra({shell::RegistraForm, RegistraPagine_pages_config});
+    Apri({shell::RegistraForm, RegistraPagine_pages_config});
     RichiestaConnessione = 1;
     mdi->Timer1_Timer();
     ASSERT_EQ(StatoConnessione, 2);
@@ -87,10 +68,7 @@ class ScritturaNonRiuscitaTest : public ::testing::Test, public kvrtest::Control
   void TearDown() override {
     mdi.reset();
     kvrtest::ChiudiBridge();
-    ModMain::Dizionario = salvato;
-    msgbox::setSink({});
-    ModMain::OperazioneRichiesta = 0;
-    ModMain::StatoConnessione = 0;
+    Chiudi();
     ModMain::RichiestaConnessione = ModMain::RichiestaOffline = ModMain::RichiestaUscita = 0;
   }
 
@@ -104,23 +82,9 @@ class ScritturaNonRiuscitaTest : public ::testing::Test, public kvrtest::Control
     EXPECT_EQ(ModMain::SchedaCorrente, 18);
     return dynamic_cast<config::FRM_KVRSensori*>(mdi->Form("FRM_KVRSensori"));
   }
-  // A click opens the list, a click on the item chooses it.
-  static void scegli(gui::ComboBox* c, const QString& voce) {
-    const int i = c->findText(voce);
-    ASSERT_GE(i, 0) << voce.toStdString();
-    QTest::mouseClick(c, Qt::LeftButton);
-    QAbstractItemView* v = c->view();
-    ASSERT_TRUE(v->isVisible());
-    const QModelIndex indice = v->model()->index(i, 0);
-    v->scrollTo(indice);
-    const QPoint punto = v->visualRect(indice).center();
-    QTest::mouseMove(v->viewport(), punto);
-    QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, punto);
-    QApplication::processEvents();
-  }
   // The ECU's configuration blocks as a dump of its memory holds them.
   std::vector<std::string> configurazioneEcu(const std::string& nome) {
-    const std::string file = cartella.path().toStdString() + "/" + nome;
+    const std::string file = cartella().path().toStdString() + "/" + nome;
     chiedi("dump-ram " + file);
     const auto righe = platform::readLines(file);
     std::vector<std::string> v;
@@ -143,12 +107,8 @@ class ScritturaNonRiuscitaTest : public ::testing::Test, public kvrtest::Control
     EXPECT_EQ(ModBlck::ElencoVociCombo[static_cast<size_t>(i)].Valore, ecu) << c->currentText().toStdString();
   }
 
-  QTemporaryDir cartella;
   rig::Cartella rigCartella;
   rig::Ecusim ecu;
-  ClsLingue salvato;
-  std::unique_ptr<mainwindow::MDIFrm> mdi;
-  std::vector<msgbox::Request> scatole;
 };
 
 TEST_F(ScritturaNonRiuscitaTest, ARefusedChoiceIsToldWithItsCauseAndTheListShowsWhatTheEcuHolds) {
@@ -160,7 +120,7 @@ TEST_F(ScritturaNonRiuscitaTest, ARefusedChoiceIsToldWithItsCauseAndTheListShows
   ASSERT_FALSE(prima.empty());
 
   dato("fault status=0xFE cmd=0x11 always");
-  scegli(c, "6 bar");
+  kvrtest::ScegliVoce(c, "6 bar");
   ASSERT_EQ(ModMain::OperazioneRichiesta, 7);
   mdi->Timer1_Timer();
   ASSERT_EQ(scatole.size(), 1u);
@@ -184,7 +144,7 @@ TEST_F(ScritturaNonRiuscitaTest, AChoiceCutByAPulledCableIsToldAndTheListFollows
   gui::ComboBox* c = s->Combo("CmbTipoSensMap");
   const auto prima = configurazioneEcu("prima.cqn");
 
-  scegli(c, "10 bar");
+  kvrtest::ScegliVoce(c, "10 bar");
   ASSERT_EQ(ModMain::OperazioneRichiesta, 7);
   dato("unplug");
   mdi->Timer1_Timer();
@@ -210,7 +170,7 @@ TEST_F(ScritturaNonRiuscitaTest, AWriteWhoseAnswerIsLostShowsTheEcusValueAfterTh
   gui::ComboBox* c = s->Combo("CmbTipoSensMap");
 
   dato("fault lost-answer cmd=0x11 always");
-  scegli(c, "6 bar");
+  kvrtest::ScegliVoce(c, "6 bar");
   mdi->Timer1_Timer();
   ASSERT_EQ(scatole.size(), 1u);
   EXPECT_EQ(scatole[0].text, ModMain::Dizionario.VoceDizionario(0, 29) + "\r\n" + testo(2));

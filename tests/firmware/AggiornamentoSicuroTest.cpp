@@ -23,7 +23,6 @@
 #include "integration/BridgeRig.h"
 #include "platform/TextFile.h"
 #include "support/ControlloEcusim.h"
-#include "support/FineBridge.h"
 
 namespace {
 
@@ -36,8 +35,6 @@ class AggiornamentoSicuroTest : public fwtest::RigAggiornamento {
     stage = fwtest::CartellaStage();
     avviaRig({"--set", "expect_image=" + stage + "/bin/KvrQuillon_MKC.frh", "--set", "serial=1111"});
   }
-  QString t(int n) const { return firmware()->T(n); }
-  void clic(const char* pulsante) { QTest::mouseClick(firmware()->get<gui::KqButton>(pulsante), Qt::LeftButton); }
   QString avanzamento() const { return firmware()->get<gui::Label>("LblBackBar")->Caption(); }
   // Connected, or in touch with a boot loader (which is not read), and on
   // the firmware page.
@@ -48,21 +45,12 @@ class AggiornamentoSicuroTest : public fwtest::RigAggiornamento {
     ASSERT_TRUE(ModMain::StatoConnessione == 2 || boot());
     ASSERT_EQ(ModMain::SchedaCorrente, 13);
   }
-  // Update, the tick that enters the update state, then OK.
-  firmware::Esito aggiorna() {
-    clic("CmdUpdate");
-    mdi->Timer1_Timer();
-    EXPECT_EQ(ModMain::StatoConnessione, 6);
-    clic("CmdOk");
-    return firmware()->UltimoEsito();
-  }
   // The first update, cut off where `guasto` says; then the cable is back
   // and Cancel is pressed.
   void primoAggiornamentoInterrotto(const std::string& guasto) {
     dato("fault " + guasto);
     ASSERT_NE(aggiorna(), firmware::Esito::Riuscito);
-    dato("fault clear");
-    ASSERT_EQ(comandi.request("replug").rfind("OK", 0), 0u);
+    ASSERT_NO_FATAL_FAILURE(riattacca());
     annulla();
   }
   // Cancel, and the tick that leaves the update state.
@@ -159,8 +147,7 @@ TEST_F(AggiornamentoSicuroTest, AnUpdateWhoseRestoreWasCutWritesTheSameBackupBac
       << firmware()->Messaggio().toStdString();
   fotografa(firmware(), "firmware-restore-cut-it");
   lingua(0);
-  dato("fault clear");
-  ASSERT_EQ(comandi.request("replug").rfind("OK", 0), 0u);
+  ASSERT_NO_FATAL_FAILURE(riattacca());
   annulla();
   const auto backup = platform::readFileBytes(ModMain::FileBackupConfigurazione);
   ASSERT_TRUE(backup);
@@ -236,8 +223,7 @@ TEST_F(AggiornamentoSicuroTest, WhileTheEcuIsWrittenThePageStaysAndTellsWhatTheE
     EXPECT_EQ(firmware()->Messaggio(), "\n" + t(17) + "\n" + t(18));
     EXPECT_FALSE(firmware()->Messaggio().contains(t(16)));
     EXPECT_TRUE(firmware()->control("CmdCancel")->Enabled());
-    dato("fault clear");
-    ASSERT_EQ(comandi.request("replug").rfind("OK", 0), 0u);
+    ASSERT_NO_FATAL_FAILURE(riattacca());
     annulla();
   }
 }

@@ -45,10 +45,7 @@ class BackupInSospesoTest : public fwtest::RigAggiornamento {
     registro = (cartella_.p / "sim.log").string();
     avviaRig({"--log", registro, "--set", "expect_image=" + stage + "/bin/KvrQuillon_MKC.frh", "--set", "serial=1111"});
   }
-  QString t(int n) const { return firmware()->T(n); }
   std::string t8(int n) const { return ModLingue::TestoProdotto(t(n)); }
-  static void clic(QWidget* w) { QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center()); }
-  void clic(const char* pulsante) { clic(firmware()->get<gui::KqButton>(pulsante)); }
   // A button of the main-sections strip (4 the files page, 5 the firmware page).
   void sezione(int pulsante) {
     auto* s = dynamic_cast<shell::BarraPulsanti*>(mdi->Form("FRM_KVRMenuTop2"));
@@ -74,14 +71,6 @@ class BackupInSospesoTest : public fwtest::RigAggiornamento {
     ASSERT_TRUE(finche([&] { return ModMain::StatoConnessione == 2 || boot(); }));
     ASSERT_EQ(ModMain::SchedaCorrente, 13);
   }
-  // Update, the tick that enters the update state, then OK.
-  firmware::Esito aggiorna() {
-    clic("CmdUpdate");
-    mdi->Timer1_Timer();
-    EXPECT_EQ(ModMain::StatoConnessione, 6);
-    clic("CmdOk");
-    return firmware()->UltimoEsito();
-  }
   // The connection that follows an update: connected, or in touch with a
   // boot loader.
   void ricollega() {
@@ -94,10 +83,6 @@ class BackupInSospesoTest : public fwtest::RigAggiornamento {
   void annullaERicollega() {
     clic("CmdCancel");
     ricollega();
-  }
-  void riattacca() {
-    dato("fault clear");
-    ASSERT_EQ(comandi.request("replug").rfind("OK", 0), 0u);
   }
   // Requests of command `c` in ecusim's request log.
   int richieste(uint8_t c) const {

@@ -34,7 +34,6 @@
 #include "shell/FRM_KVRMenu.h"
 #include "shell/FrmMisc.h"
 #include "support/ControlloEcusim.h"
-#include "support/FineBridge.h"
 
 void RegistraPagine_maps(mainwindow::OpzioniMDIFrm& o);
 
@@ -42,7 +41,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class EcuSimTest : public fwtest::PagineTest, public kvrtest::ControlloEcusim {
+class EcuSimTest : public fwtest::RigPagine {
  protected:
   void SetUp() override {
     fwtest::PagineTest::SetUp();
@@ -55,10 +54,6 @@ class EcuSimTest : public fwtest::PagineTest, public kvrtest::ControlloEcusim {
     if (HasFatalFailure()) return;
     FileProgrammaSulRig(cartella_.p.string());
     ModMain::StatoConnessione = 0;
-  }
-  void TearDown() override {
-    kvrtest::ChiudiBridge();
-    fwtest::PagineTest::TearDown();
   }
   // A connection as the program makes it: port search, identification,
   // full read, the firmware check.
@@ -84,8 +79,6 @@ class EcuSimTest : public fwtest::PagineTest, public kvrtest::ControlloEcusim {
     mdi->Timer1_Timer();
   }
 
-  rig::Cartella cartella_;
-  rig::Ecusim ecu;
   std::string log;
 };
 
@@ -195,11 +188,7 @@ TEST_F(EcuSimTest, AFileLoadCutHalfWaySaysTheEcuHoldsPartOfItAndNamesNoFile) {
   // rest, and the title names no file.
   dato("fault clear");
   dato("replug");
-  for (int i = 0; i < 20 && ModMain::StatoConnessione != 2; ++i) {
-    if (ModMain::RichiestaConnessione == 0) ModMain::RichiestaConnessione = 1;
-    mdi->Timer1_Timer();
-  }
-  ASSERT_EQ(ModMain::StatoConnessione, 2);
+  ASSERT_NO_FATAL_FAILURE(riconnetti());
   EXPECT_EQ(dato("map 1,1"), "123");
   EXPECT_EQ(dato("map 20,20"), "8");
   EXPECT_FALSE(mdi->windowTitle().contains(QStringLiteral("FIAT_PANDA")));

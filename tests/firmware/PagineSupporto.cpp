@@ -1,6 +1,7 @@
 #include "PagineSupporto.h"
 
 #include <QDir>
+#include <QTest>
 #include <cstdlib>
 #include <filesystem>
 
@@ -15,6 +16,7 @@
 #include "firmware/FRM_KVRLoadSave.h"
 #include "firmware/FrmFirmware.h"
 #include "firmware/ModFirmware.h"
+#include "gui/KqButton.h"
 #include "mainwindow/GlobaliFinestra.h"
 #include "platform/TextFile.h"
 #include "shell/FrmMisc.h"
@@ -134,6 +136,19 @@ void PagineTest::fotografa(QWidget* w, const std::string& nome) {
 
 namespace fwtest {
 
+void RigPagine::TearDown() {
+  kvrtest::ChiudiBridge();
+  PagineTest::TearDown();
+}
+
+void RigPagine::riconnetti() {
+  for (int i = 0; i < 20 && ModMain::StatoConnessione != 2; ++i) {
+    if (ModMain::RichiestaConnessione == 0) ModMain::RichiestaConnessione = 1;
+    mdi->Timer1_Timer();
+  }
+  ASSERT_EQ(ModMain::StatoConnessione, 2);
+}
+
 void RigAggiornamento::avviaRig(const std::vector<std::string>& altri) {
   std::vector<std::string> argomenti = {"--seed", CartellaStage() + "/lng/06 LPG_ZR100-MAPPA.xqn", "--set",
                                         "ident=" + IdentificazioneVecchia(), "--set", "engine=manual", "--set", "key=off"};
@@ -147,8 +162,26 @@ void RigAggiornamento::avviaRig(const std::vector<std::string>& altri) {
 
 void RigAggiornamento::TearDown() {
   ModBlck::PausaProcedura = nullptr;
-  kvrtest::ChiudiBridge();
-  PagineTest::TearDown();
+  RigPagine::TearDown();
+}
+
+QString RigAggiornamento::t(int n) const { return firmware()->T(n); }
+
+void RigAggiornamento::clic(QWidget* w) { QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center()); }
+
+void RigAggiornamento::clic(const char* pulsante) { clic(firmware()->get<gui::KqButton>(pulsante)); }
+
+firmware::Esito RigAggiornamento::aggiorna() {
+  clic("CmdUpdate");
+  mdi->Timer1_Timer();
+  EXPECT_EQ(ModMain::StatoConnessione, 6);
+  clic("CmdOk");
+  return firmware()->UltimoEsito();
+}
+
+void RigAggiornamento::riattacca() {
+  dato("fault clear");
+  ASSERT_EQ(comandi.request("replug").rfind("OK", 0), 0u);
 }
 
 std::string IdentificazioneVecchia() {

@@ -4,13 +4,16 @@
 // and files page's folders in a temporary folder of the test.
 #include <gtest/gtest.h>
 
+#include <QString>
 #include <QTemporaryDir>
+#include <QWidget>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "core/ClsLingue.h"
 #include "core/MessageBoxSink.h"
+#include "firmware/ModFirmware.h"
 #include "integration/BridgeRig.h"
 #include "mainwindow/MDIFrm.h"
 #include "support/ControlloEcusim.h"
@@ -57,18 +60,39 @@ class PagineTest : public ::testing::Test {
 
 namespace fwtest {
 
-// The main window above with ecusim on a pseudo-terminal (an older
-// firmware, the LPG template as its configuration, the key off) and the real
-// bridge on it, with fewer resends and a shorter long wait: each cut of an
-// update costs the bridge's tries at that wait.
-class RigAggiornamento : public PagineTest, public kvrtest::ControlloEcusim {
+// The main window above with ecusim on a pseudo-terminal and the real
+// bridge on it, which the test starts in `cartella_`; the bridge is ended
+// before the window.
+class RigPagine : public PagineTest, public kvrtest::ControlloEcusim {
+ protected:
+  void TearDown() override;
+  // Once the link is back: the window's ticks, a connection asked for
+  // again whenever one has given up, until connected (20 ticks at most).
+  void riconnetti();
+
+  rig::Cartella cartella_;
+  rig::Ecusim ecu;
+};
+
+// The rig with ecusim on an older firmware, the LPG template as its
+// configuration and the key off, and the bridge with fewer resends and a
+// shorter long wait: each cut of an update costs the bridge's tries at that
+// wait. The firmware page's buttons clicked as the user clicks them.
+class RigAggiornamento : public RigPagine {
  protected:
   // After PagineTest::SetUp; `altri`: further ecusim arguments.
   void avviaRig(const std::vector<std::string>& altri = {});
   void TearDown() override;
 
-  rig::Cartella cartella_;
-  rig::Ecusim ecu;
+  // Text `n` of the firmware page.
+  QString t(int n) const;
+  static void clic(QWidget* w);
+  // The firmware page's button `pulsante`.
+  void clic(const char* pulsante);
+  // Update, the tick that enters the update state, then OK.
+  firmware::Esito aggiorna();
+  // The cable back after a cut: the fault cleared, the pseudo-terminal back.
+  void riattacca();
 };
 
 // The hex of the older firmware the simulated ECU starts with in the

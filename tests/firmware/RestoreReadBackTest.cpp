@@ -7,7 +7,6 @@
 // update of this ECU.
 #include <gtest/gtest.h>
 
-#include <QTest>
 #include <filesystem>
 
 #include "PagineSupporto.h"
@@ -16,7 +15,6 @@
 #include "ecu/ModBlckProcedure.h"
 #include "firmware/FrmFirmware.h"
 #include "firmware/ModFirmware.h"
-#include "gui/KqButton.h"
 #include "integration/BridgeRig.h"
 #include "platform/TextFile.h"
 #include "support/ControlloEcusim.h"
@@ -30,15 +28,6 @@ class RestoreReadBackTest : public fwtest::RigAggiornamento {
   void SetUp() override {
     fwtest::PagineTest::SetUp();
     avviaRig({"--set", "serial=1111"});
-  }
-  QString t(int n) const { return firmware()->T(n); }
-  void clic(const char* pulsante) { QTest::mouseClick(firmware()->get<gui::KqButton>(pulsante), Qt::LeftButton); }
-  firmware::Esito aggiorna() {
-    clic("CmdUpdate");
-    mdi->Timer1_Timer();
-    EXPECT_EQ(ModMain::StatoConnessione, 6);
-    clic("CmdOk");
-    return firmware()->UltimoEsito();
   }
 };
 

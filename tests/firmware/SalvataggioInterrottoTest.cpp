@@ -27,7 +27,6 @@
 #include "platform/Folder.h"
 #include "platform/TextFile.h"
 #include "support/ControlloEcusim.h"
-#include "support/FineBridge.h"
 
 namespace {
 
@@ -52,9 +51,7 @@ std::string testoSalvataggio(const char* marcatore, int n) {
   return d.VoceDizionario(d.IdLingua(), m + n);
 }
 
-class SalvataggioInterrottoTest : public fwtest::PagineTest,
-                                  public kvrtest::ControlloEcusim,
-                                  public ::testing::WithParamInterface<TaglioSalvataggio> {
+class SalvataggioInterrottoTest : public fwtest::RigPagine, public ::testing::WithParamInterface<TaglioSalvataggio> {
  protected:
   void SetUp() override {
     fwtest::PagineTest::SetUp();
@@ -73,10 +70,6 @@ class SalvataggioInterrottoTest : public fwtest::PagineTest,
     ASSERT_EQ(ModMain::StatoConnessione, 2);
     ModMain::OperazioneRichiesta = 0;
     mdi->SelezioneScheda(21);
-  }
-  void TearDown() override {
-    kvrtest::ChiudiBridge();
-    fwtest::PagineTest::TearDown();
   }
   static void clic(QWidget* w) {
     ASSERT_NE(w, nullptr);
@@ -128,9 +121,6 @@ class SalvataggioInterrottoTest : public fwtest::PagineTest,
     std::sort(v.begin(), v.end());
     return v;
   }
-
-  rig::Cartella cartella_;
-  rig::Ecusim ecu;
 };
 
 TEST_P(SalvataggioInterrottoTest, TheUserIsToldTheFileWasNotSavedAndTheOldFileStays) {
@@ -183,11 +173,7 @@ TEST_P(SalvataggioInterrottoTest, TheUserIsToldTheFileWasNotSavedAndTheOldFileSt
   // writes its whole configuration.
   dato("fault clear");
   dato("replug");
-  for (int i = 0; i < 20 && ModMain::StatoConnessione != 2; ++i) {
-    if (ModMain::RichiestaConnessione == 0) ModMain::RichiestaConnessione = 1;
-    mdi->Timer1_Timer();
-  }
-  ASSERT_EQ(ModMain::StatoConnessione, 2);
+  ASSERT_NO_FATAL_FAILURE(riconnetti());
   ModMain::OperazioneRichiesta = 0;
   EXPECT_EQ(configurazioneEcu("dopo.cqn"), ecuPrima);
   mdi->SelezioneScheda(21);

@@ -4,14 +4,11 @@
 // Linkhop and the simulated ECU.
 #include <gtest/gtest.h>
 
-#include <QTemporaryDir>
 #include <QTest>
 #include <filesystem>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "core/ClsLingue.h"
 #include "core/FirmwareImage.h"
 #include "core/MessageBoxSink.h"
 #include "core/ModGlobFunct.h"
@@ -31,6 +28,7 @@
 #include "support/ControlloEcusim.h"
 #include "support/FineBridge.h"
 #include "support/FinestraPagine.h"
+#include "support/ProgrammaSulRig.h"
 
 void RegistraPagine_firmware(mainwindow::OpzioniMDIFrm& o);
 void RegistraPagine_pages_changeover(mainwindow::OpzioniMDIFrm& o);
@@ -40,48 +38,36 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class TitoloTest : public ::testing::Test, public kvrtest::ControlloEcusim {
+class TitoloTest : public ::testing::Test, public kvrtest::ControlloEcusim, public kvrtest::FinestraPagine {
  protected:
   void SetUp() override {
     using namespace ModMain;
-    ASSERT_TRUE(cartella.isValid());
-    msgbox::setSink([this](const msgbox::Request& r) {
-      scatole.push_back(r);
+    // The program's own decimal point, not the page tests' comma.
+    Inizia(".");
+    ASSERT_TRUE(cartella().isValid());
+    rispondi = [](const msgbox::Request& r) {
       return r.buttons == msgbox::Buttons::YesNo ? msgbox::No : msgbox::defaultAnswer(r.buttons);
-    });
-    StatoConnessione = 0;
+    };
     RichiestaConnessione = RichiestaOffline = RichiestaFirmware = RichiestaUscita = 0;
-    OperazioneRichiesta = 0;
     SchedaCorrente = 16;
     PrimoAvvioOffline = 0;
     ModificheOfflineNonSalvate = false;
     TipoHardware = 2;
     SuffissoTitolo.clear();
-    salvato = Dizionario;
-    kvrtest::CaricaTestiProdotto(cartella.path().toStdString());
+    kvrtest::CaricaTestiProdotto(cartella().path().toStdString());
     kvrtest::CaricaIniProdotto();
     for (BloccoEcu& b : ModBlck::BlocchiEcu) b.RispostaGrezza.clear();
-    const std::string stage = kvrtest::CartellaStage();
-    CartellaProgramma = rigCartella.p.string();
-    FilePortaCom = CartellaProgramma + "/PortCom.ini";
-    FileFirmwareMka = stage + "/bin/KvrQuillon_Mka.frh";
-    FileFirmwareMkb = stage + "/bin/KvrQuillon_Mkb.frh";
-    FileFirmwareMkc = stage + "/bin/KvrQuillon_MKC.frh";
-    FileZoneFlash = stage + "/bin/Flash.ini";
-    FileZoneFlashMkb = stage + "/bin/Flash_MKB.ini";
-    FileDefaultGpl = stage + "/lng/06 LPG_ZR100-MAPPA.xqn";
-    CartellaDati = cartella.path().toStdString() + "/";
+    kvrtest::ProgrammaSulRig(rigCartella.p);
+    CartellaDati = cartella().path().toStdString() + "/";
     EstensioneFileConfigurazione = "cqn";
-    ModBlck::TipoPorta = 2;
     // A file of another car: the ECU's values are not the file's.
-    fileAuto = cartella.path().toStdString() + "/Altra auto.cqn";
+    fileAuto = cartella().path().toStdString() + "/Altra auto.cqn";
     fs::copy_file(FileDefaultGpl, fileAuto);
     avviaEcuEBridge(rigCartella, ecu,
                     {"--seed", FileDefaultGpl, "--set", "ident=" + ModGlobFunct::StringaInHex(LeggiIdFirmware(2))});
     if (HasFatalFailure()) return;
     StatoConnessione = 0;
-    mdi = kvrtest::ApriFinestra(
-        {shell::RegistraForm, RegistraPagine_firmware, RegistraPagine_pages_changeover, RegistraPagine_pages_config});
+    Apri({shell::RegistraForm, RegistraPagine_firmware, RegistraPagine_pages_changeover, RegistraPagine_pages_config});
     // The user stops the search at start: the program works offline.
     RichiestaConnessione = 0;
     RichiestaOffline = 1;
@@ -91,10 +77,7 @@ class TitoloTest : public ::testing::Test, public kvrtest::ControlloEcusim {
   void TearDown() override {
     mdi.reset();
     kvrtest::ChiudiBridge();
-    ModMain::Dizionario = salvato;
-    msgbox::setSink({});
-    ModMain::OperazioneRichiesta = 0;
-    ModMain::StatoConnessione = 0;
+    Chiudi();
     ModMain::SuffissoTitolo.clear();
     ModMain::RichiestaConnessione = ModMain::RichiestaOffline = ModMain::RichiestaUscita = 0;
   }
@@ -115,12 +98,8 @@ class TitoloTest : public ::testing::Test, public kvrtest::ControlloEcusim {
   }
   std::string titolo() const { return mdi->windowTitle().toStdString(); }
 
-  QTemporaryDir cartella;
   rig::Cartella rigCartella;
   rig::Ecusim ecu;
-  ClsLingue salvato;
-  std::unique_ptr<mainwindow::MDIFrm> mdi;
-  std::vector<msgbox::Request> scatole;
   std::string fileAuto;
 };
 

@@ -9,16 +9,13 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
 #include <csignal>
 #include <functional>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "core/ClsLingue.h"
 #include "core/FirmwareImage.h"
 #include "core/MessageBoxSink.h"
 #include "core/ModGlobFunct.h"
@@ -39,7 +36,6 @@
 #include "shell/FRM_KVRMenu.h"
 #include "shell/FRM_KVRMenuTop2.h"
 #include "shell/RegistroForm.h"
-#include "shell/RegistroLingua.h"
 #include "support/ControlloEcusim.h"
 #include "support/FineBridge.h"
 #include "support/FinestraPagine.h"
@@ -58,18 +54,17 @@ std::string identificazioneVecchia() {
   return ModGlobFunct::StringaInHex(id);
 }
 
-class UsciteAggiornamentoTest : public ::testing::Test, public kvrtest::ControlloEcusim {
+class UsciteAggiornamentoTest : public ::testing::Test, public kvrtest::ControlloEcusim, public kvrtest::FinestraPagine {
  protected:
   void SetUp() override {
     using namespace ModMain;
-    ASSERT_TRUE(cartella.isValid());
-    msgbox::setSink([this](const msgbox::Request& r) {
-      scatole.push_back(r);
+    // The program's own decimal point, not the page tests' comma.
+    Inizia(".");
+    ASSERT_TRUE(cartella().isValid());
+    rispondi = [this](const msgbox::Request& r) {
       return r.buttons == msgbox::Buttons::YesNo ? siNo : msgbox::defaultAnswer(r.buttons);
-    });
-    StatoConnessione = 0;
+    };
     RichiestaConnessione = RichiestaOffline = RichiestaFirmware = RichiestaUscita = RichiestaAutoTuning = 0;
-    OperazioneRichiesta = 0;
     SchedaCorrente = 16;
     EcuVerDatiIn = EcuVerNewMka = EcuVer2ndGen = -1;
     TipoHardware = 2;
@@ -82,16 +77,15 @@ class UsciteAggiornamentoTest : public ::testing::Test, public kvrtest::Controll
     const std::string stage = kvrtest::CartellaStage();
     ModBlck::CaricaDefinizioniBlocchi(stage + "/bin/SetObd.ini");
     for (BloccoEcu& b : ModBlck::BlocchiEcu) b.RispostaGrezza.clear();
-    salvato = Dizionario;
-    kvrtest::CaricaTestiProdotto(cartella.path().toStdString());
+    kvrtest::CaricaTestiProdotto(cartella().path().toStdString());
 
     CartellaProgramma = rigCartella.p.string();
     FilePortaCom = CartellaProgramma + "/PortCom.ini";
     FileFirmwareMkc = stage + "/bin/KvrQuillon_MKC.frh";
     FileZoneFlashMkb = stage + "/bin/Flash_MKB.ini";
     FileDefaultGpl = stage + "/lng/06 LPG_ZR100-MAPPA.xqn";
-    FileBackupConfigurazione = cartella.path().toStdString() + "/qn.tmp";
-    CartellaDati = cartella.path().toStdString() + "/";
+    FileBackupConfigurazione = cartella().path().toStdString() + "/qn.tmp";
+    CartellaDati = cartella().path().toStdString() + "/";
     ModBlck::TipoPorta = 2;
     ModBlck::MolAttesaGlobale = 3;
     const std::string ident =
@@ -106,19 +100,16 @@ class UsciteAggiornamentoTest : public ::testing::Test, public kvrtest::Controll
     if (soloBuildPrecedente) dato("fault fw=older-build");
     StatoConnessione = 0;
 
-    mdi = kvrtest::ApriFinestra({shell::RegistraForm, RegistraPagine_firmware, RegistraPagine_pages_changeover});
+    Apri({shell::RegistraForm, RegistraPagine_firmware, RegistraPagine_pages_changeover});
     RichiestaConnessione = 0;
   }
   void TearDown() override {
     ModBlck::PausaProcedura = nullptr;
     mdi.reset();
     kvrtest::ChiudiBridge();
-    ModMain::Dizionario = salvato;
+    Chiudi();
     ModMain::MostraMessaggioFirmware = nullptr;
     ModMain::EcuSenzaFirmware = false;
-    msgbox::setSink({});
-    ModMain::OperazioneRichiesta = 0;
-    ModMain::StatoConnessione = 0;
     ModMain::RichiestaUscita = ModMain::RichiestaOffline = ModMain::RichiestaConnessione = ModMain::RichiestaFirmware = 0;
   }
 
@@ -176,12 +167,8 @@ class UsciteAggiornamentoTest : public ::testing::Test, public kvrtest::Controll
     EXPECT_EQ(firmware()->Messaggio(), esito);
   }
 
-  QTemporaryDir cartella;
   rig::Cartella rigCartella;
   rig::Ecusim ecu;
-  ClsLingue salvato;
-  std::unique_ptr<mainwindow::MDIFrm> mdi;
-  std::vector<msgbox::Request> scatole;
   msgbox::Answer siNo = msgbox::No;
   // The ECU runs the image's version in an older build instead of an older
   // version (set before SetUp).
@@ -269,8 +256,7 @@ TEST_F(UsciteBuildPrecedenteTest, AnUpdateInProgressKeepsItsPageAgainstEveryWayO
 class UsciteInLinguaTest : public UsciteAggiornamentoTest, public ::testing::WithParamInterface<int> {};
 
 TEST_P(UsciteInLinguaTest, ALostBridgeLeavesTheOutcomeOnThePageUntilTheUserMovesOn) {
-  ModMain::Dizionario.SetIdLingua(static_cast<int16_t>(GetParam()));
-  shell::RegistroLingua::Esegui(shell::RegistroLingua::OrdineImpostazioni(), mdi.get());
+  Lingua(GetParam());
   finoAllAggiornamento();
   if (HasFatalFailure()) return;
   // Two bar growths of six pauses each come before the chunks.

@@ -5,7 +5,6 @@
 // opened from the map page's button, and its picture in both languages.
 #include <gtest/gtest.h>
 
-#include <QAbstractItemView>
 #include <QApplication>
 #include <QDir>
 #include <QTemporaryDir>
@@ -32,6 +31,7 @@
 #include "maps/FrmChangeAxis.h"
 #include "maps/FrmMatrix.h"
 #include "support/DizionarioProdotto.h"
+#include "support/SceltaElenco.h"
 #include "support/TableDictionary.h"
 #include "support/TestStage.h"
 
@@ -221,25 +221,6 @@ TEST_F(FrmChangeAxisTest, KeyChoosersKeepTheirOrderAndDeriveTheBreakpoints) {
   EXPECT_EQ(ModBlck::AsseTInj[17], 67);
 }
 
-// The user picks an item of a chooser: a click opens its list, a click on
-// the item chooses it.
-void scegli(gui::ComboBox* c, const QString& voce) {
-  const int i = c->findText(voce);
-  ASSERT_GE(i, 0) << voce.toStdString();
-  // The pointer comes to the chooser first: a list that opens under a
-  // pointer that never moves takes no click.
-  QTest::mouseMove(c, c->rect().center());
-  QTest::mouseClick(c, Qt::LeftButton, {}, c->rect().center());
-  QAbstractItemView* v = c->view();
-  ASSERT_TRUE(v->isVisible());
-  const QModelIndex indice = v->model()->index(i, 0);
-  v->scrollTo(indice);
-  const QPoint punto = v->visualRect(indice).center();
-  QTest::mouseMove(v->viewport(), punto);
-  QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, punto);
-  QApplication::processEvents();
-}
-
 // On the default LPG axes (last rpm breakpoint 8000) the last two rpm keys
 // take every value between their neighbours, and a refusal names the
 // neighbour in the way, also one whose value no item shows.
@@ -266,7 +247,7 @@ TEST_F(FrmChangeAxisTest, TheLastKeysTakeEveryValueBetweenTheirNeighbours) {
   for (const Caso& c : {Caso{10, "6000", 94}, Caso{10, "6750", 105}, Caso{10, "7000", 109}, Caso{11, "7750", 121},
                         Caso{11, "8000", 125}}) {
     SCOPED_TRACE(c.voce);
-    scegli(d->CmbRPM(c.chiave), c.voce);
+    kvrtest::ScegliVoce(d->CmbRPM(c.chiave), c.voce);
     EXPECT_TRUE(scatole.empty()) << (scatole.empty() ? std::string() : scatole.back());
     EXPECT_EQ(d->CmbRPM(c.chiave)->Text(), c.voce);
     EXPECT_EQ(ModBlck::AsseRpm[maps::PuntatoriRpm[static_cast<size_t>(c.chiave)]], c.passi);
@@ -279,12 +260,12 @@ TEST_F(FrmChangeAxisTest, TheLastKeysTakeEveryValueBetweenTheirNeighbours) {
   // between them: refused, the message names the item picked and the key in
   // the way as its list shows it (key 9 at 5440 rpm as 5500, key 10 at 6976
   // as 7000), never the grid's value beside the item.
-  scegli(d->CmbRPM(10), "5000");
+  kvrtest::ScegliVoce(d->CmbRPM(10), "5000");
   ASSERT_EQ(scatole.size(), 1u);
   EXPECT_EQ(scatole[0], "Out of order\r\n\r\nRpm: 5000 picked, 5500 below");
   EXPECT_EQ(d->CmbRPM(10)->Text(), "7000");
   EXPECT_EQ(ModBlck::AsseRpm[20], 109);
-  scegli(d->CmbRPM(9), "7000");
+  kvrtest::ScegliVoce(d->CmbRPM(9), "7000");
   ASSERT_EQ(scatole.size(), 2u);
   EXPECT_EQ(scatole[1], "Out of order\r\n\r\nRpm: 7000 picked, 7000 above");
   EXPECT_EQ(ModBlck::AsseRpm[18], 85);
@@ -297,11 +278,11 @@ TEST_F(FrmChangeAxisTest, TheLastKeysTakeEveryValueBetweenTheirNeighbours) {
   ASSERT_EQ(d->CmbRPM(11)->ListIndex(), -1);
   scatole.clear();
   // Such a key in the way is named as the grid shows it.
-  scegli(d->CmbRPM(10), "8000");
+  kvrtest::ScegliVoce(d->CmbRPM(10), "8000");
   ASSERT_EQ(scatole.size(), 1u);
   EXPECT_EQ(scatole[0], "Out of order\r\n\r\nRpm: 8000 picked, 8128 above");
   scatole.clear();
-  scegli(d->CmbRPM(10), "6750");
+  kvrtest::ScegliVoce(d->CmbRPM(10), "6750");
   EXPECT_TRUE(scatole.empty());
   EXPECT_EQ(ModBlck::AsseRpm[20], 105);
 
@@ -516,7 +497,7 @@ TEST(FrmChangeAxisSchermata, BothLanguages) {
       scatole.push_back(gui::fromAnsi(r.text));
       return msgbox::Ok;
     });
-    scegli(d.CmbTINJ(3), lingua == 1 ? "0,5" : "0.5");
+    kvrtest::ScegliVoce(d.CmbTINJ(3), lingua == 1 ? "0,5" : "0.5");
     msgbox::setSink({});
     ASSERT_EQ(scatole.size(), 1u);
     EXPECT_TRUE(scatole[0].endsWith(lingua == 1
