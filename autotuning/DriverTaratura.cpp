@@ -223,10 +223,9 @@ bool LogAperto() { return gLog != nullptr; }
 
 bool RipristinoVerificato() {
   const auto& r = ModMain::RisultatiTaratura;
-  const auto& blocchi = ModBlck::BlocchiEcu;
-  auto uguale = [&blocchi](const BloccoEcu& copia, size_t n, std::initializer_list<size_t> valori) {
+  auto uguale = [](const BloccoEcu& copia, size_t n, std::initializer_list<size_t> valori) {
     if (copia.Richiesta.empty()) return true;
-    const std::vector<int32_t>& letti = blocchi[n].Valori;
+    const std::vector<int32_t>& letti = ModBlck::BlocchiEcu[n].Valori;
     if (valori.size() == 0) return letti == copia.Valori;
     for (size_t i : valori)
       if (i >= letti.size() || i >= copia.Valori.size() || letti[i] != copia.Valori[i]) return false;
