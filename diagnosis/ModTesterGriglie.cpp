@@ -81,7 +81,7 @@ void compila(gui::FlexGrid& g, const std::vector<DefinizionePid>& tabella, const
   // user cannot tell an empty list from one still to come.
   if (g.Rows() == 1 && v != Vista::Risultati) {
     const bool supportati = std::any_of(tabella.begin(), tabella.end(), [](const DefinizionePid& d) { return d.Supportato; });
-    const std::string& perche = !supportati ? t.SenzaPid : v == Vista::Valori ? t.SenzaScelta : std::string();
+    const std::string perche = !supportati ? t.SenzaPid : v == Vista::Valori ? t.SenzaScelta : std::string();
     if (!perche.empty()) {
       g.setRows(2);
       g.setColWidth(1, g.ColWidth(1) + g.ColWidth(2));
