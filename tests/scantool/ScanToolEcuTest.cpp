@@ -412,8 +412,10 @@ TEST_F(ScanToolEcuTest, RequestsWithoutAWellFormedAnswerSayTheyFailed) {
     chiedi("fault clear");
   }
   Fotografa(t, "scan-failed.png");
-  // In Italian, the same for the stored codes.
+  // In Italian, the same for the stored codes: the window's texts follow
+  // the language chosen, as after a language change.
   dizionario.lingua = 1;
+  t->CaricaLingua();
   chiedi("fault bad-xor cmd=0x0B always");
   QTest::mouseClick(t->Pulsante("CmdError"), Qt::LeftButton, {}, t->Pulsante("CmdError")->rect().center());
   Servi(t);
