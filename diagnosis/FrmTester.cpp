@@ -12,6 +12,7 @@
 #include "core/ModGlobFunct.h"
 #include "core/ModLingue.h"
 #include "core/ModMain.h"
+#include "core/ModPipe.h"
 #include "diagnosis/ModTester.h"
 #include "diagnosis/ModTesterDefinizioni.h"
 #include "diagnosis/ModTesterReport.h"
@@ -216,6 +217,13 @@ FrmTester::FrmTester(QWidget* owner, const gui::FormsEnvironment& env)
   connect(txtTarget_, &gui::TextBox::KeyUp, this, &FrmTester::TxtTarget_KeyUp);
   connect(txtPrio_, &gui::TextBox::KeyUp, this, &FrmTester::TxtPrio_KeyUp);
 
+  // The port search may run inside the main window's display tick, which
+  // then serves no tag pass until the link is back: the window looks at
+  // the link itself as well.
+  auto* vigilanza = new QTimer(this);
+  connect(vigilanza, &QTimer::timeout, this, &FrmTester::ControllaCollegamento);
+  vigilanza->start(100);
+
   // ---- The load ----
   if (owner) setWindowIcon(owner->window()->windowIcon());
   FileSelPar = ModMain::PercorsoBase + "/bin/SelPar.ini";
@@ -246,7 +254,9 @@ ModTester::SuperficieTester FrmTester::Superficie() const { return {grdPid_, txt
 
 std::string FrmTester::testo(int n) const { return ModTester::TestoTester(&dictionary(), n); }
 
-ModTester::IntestazioneGriglia FrmTester::intestazione() const { return {testo(7), testo(8), ColonnaLinguaPid}; }
+ModTester::IntestazioneGriglia FrmTester::intestazione() const {
+  return {testo(7), testo(8), ColonnaLinguaPid, testo(29), testo(30)};
+}
 
 void FrmTester::disegnaImmagini() {
   immagini_.Off = interruttore(false, false);
@@ -390,12 +400,63 @@ bool FrmTester::serviTag(gui::Control* c, const char* tag, int32_t codice, bool 
   if (c->Tag() != tag) return false;
   if (ModMain::RichiediOperazione(codice, indicatore)) {
     c->setTag("");
-    if (disabilita) setEnabled(false);
+    if (disabilita) {
+      setEnabled(false);
+      richiestaInAttesa_ = codice;
+    }
   }
   return true;
 }
 
+void FrmTester::rinunciaSenzaCollegamento() {
+  std::vector<int32_t> perse;
+  if (richiestaInAttesa_ != 0) {
+    // Queued, but the link went before the executor could send it: it
+    // would wait for a connection that may never come, the window disabled
+    // and nothing said.
+    if (ModMain::OperazioneRichiesta == richiestaInAttesa_) ModMain::OperazioneRichiesta = 0;
+    perse.push_back(richiestaInAttesa_);
+    richiestaInAttesa_ = 0;
+    setEnabled(true);
+  }
+  const std::pair<gui::Control*, int32_t> richieste[] = {
+      {cmdFreeze_, 90}, {cmdError_, 91}, {cmdHide_, 95}, {cmdClearMil_, 93}, {cmdVin_, 92}};
+  for (const auto& [c, codice] : richieste)
+    if (c->Tag() == "1") {
+      c->setTag("");
+      perse.push_back(codice);
+    }
+  // Each view shows its own request's outcome: the one of the view the
+  // user last asked for, and the clear's in the message box.
+  const std::pair<int32_t, int32_t> viste[] = {{90, kVistaFreeze}, {91, kVistaErrori}, {95, kVistaHide}, {92, kVistaVin}};
+  for (int32_t codice : perse) {
+    bool mostra = codice == 93;
+    for (const auto& [c, v] : viste) mostra |= c == codice && v == VistaTester;
+    if (!mostra) continue;
+    ModTester::RichiestaNonInviata(Superficie(), codice);
+    if (codice == 93) {
+      // Shown as long as a clear's outcome, unless a request took the box.
+      const QString detto = txtMsg0_->Text();
+      QTimer::singleShot(5000, this, [this, detto] {
+        if (txtMsg0_->Text() != detto || !isEnabled()) return;
+        txtMsg0_->setVisible(false);
+        txtMsg1_->setVisible(false);
+      });
+    }
+  }
+}
+
+void FrmTester::ControllaCollegamento() {
+  // The request the window waited for has run: the executor gave the
+  // window back.
+  if (richiestaInAttesa_ != 0 && isEnabled()) richiestaInAttesa_ = 0;
+  // Searching the port, offline or closing: no request can go out now.
+  const int32_t stato = ModMain::StatoConnessione;
+  if (stato == 0 || stato == 4 || stato == 5) rinunciaSenzaCollegamento();
+}
+
 void FrmTester::GestioneRichieste() {
+  ControllaCollegamento();
   if (ModMain::OperazioneRichiesta != 0) return;
   if (aggiornamentoPendente_) {
     aggiornamentoPendente_ = false;

@@ -30,6 +30,10 @@ class FrmTester : public mainwindow::PaginaMDI {
 
   // ---- Called by the main window ----
   void GestioneRichieste() override;
+  // Without the link (the port searched, offline, closing) the window's
+  // requests cannot go out: those asked or queued say so, and the window is
+  // given back.
+  void ControllaCollegamento();
   void AggiornaRealTime() override;
   // The target and priority boxes from block 19.
   void AggiornaVisualizzazione() override;
@@ -82,6 +86,7 @@ class FrmTester : public mainwindow::PaginaMDI {
   std::string testo(int n) const;
   void disegnaImmagini();
   bool serviTag(gui::Control* c, const char* tag, int32_t codice, bool indicatore, bool disabilita);
+  void rinunciaSenzaCollegamento();
 
   gui::KqButton* cmdSelPid_ = nullptr;
   gui::KqButton* cmdvalPid_ = nullptr;
@@ -98,6 +103,8 @@ class FrmTester : public mainwindow::PaginaMDI {
   gui::TextBox* txtPrio_ = nullptr;
   ModTester::ImmaginiTester immagini_;
   bool aggiornamentoPendente_ = false;
+  // The request queued by the window, which disabled it until it has run.
+  int32_t richiestaInAttesa_ = 0;
   bool inResize_ = false;
 };
 

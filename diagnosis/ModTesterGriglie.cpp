@@ -77,6 +77,21 @@ void compila(gui::FlexGrid& g, const std::vector<DefinizionePid>& tabella, const
       g.setCellPicture(*immagineSelezione(d, *immagini));
     }
   }
+  // A list left empty says why, across the name and value columns: the
+  // user cannot tell an empty list from one still to come.
+  if (g.Rows() == 1 && v != Vista::Risultati) {
+    const bool supportati = std::any_of(tabella.begin(), tabella.end(), [](const DefinizionePid& d) { return d.Supportato; });
+    const std::string perche = !supportati ? t.SenzaPid : v == Vista::Valori ? t.SenzaScelta : std::string();
+    if (!perche.empty()) {
+      g.setRows(2);
+      g.setColWidth(1, g.ColWidth(1) + g.ColWidth(2));
+      g.setColWidth(2, 0);
+      g.setRow(1);
+      g.setCol(1);
+      g.setCellAlignment(gui::flexAlignLeftCenter);
+      g.setText(' ' + gui::fromAnsi(perche));
+    }
+  }
   // Every column is a data column: none may stay scrolled out.
   g.setLeftCol(0);
   g.setRedraw(true);

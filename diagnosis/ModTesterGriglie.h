@@ -21,10 +21,13 @@ struct ImmaginiTester {
   QPixmap GruppoAperto, GruppoChiuso;  // PctTreeO, PctTreeC
 };
 
-// The two heading texts (the window's texts 7 and 8) and the name column.
+// The two heading texts (the window's texts 7 and 8) and the name column;
+// and what the selection and values views say in place of an empty list:
+// the car gave no supported PID, or (values view) none is chosen.
 struct IntestazioneGriglia {
   std::string Pid, Nome;
   int32_t Colonna = 4;
+  std::string SenzaPid, SenzaScelta;
 };
 
 void CompilaGrigliaSelezione(gui::FlexGrid& g, const std::vector<DefinizionePid>& tabella,

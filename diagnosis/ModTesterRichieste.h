@@ -37,4 +37,9 @@ void LeggiDtc(const SuperficieTester& s, int32_t codice);
 void CancellaDtc(const SuperficieTester& s);
 void LeggiInfoVeicolo(const SuperficieTester& s);
 
+// The outcome of request `codice` (90, 91, 95, 92 or 93) that the link lost
+// before it could go out, where the request shows its own: nothing is sent.
+// For the clear (93) the message boxes are left shown.
+void RichiestaNonInviata(const SuperficieTester& s, int32_t codice);
+
 }  // namespace diagnosis::ModTester

@@ -50,7 +50,7 @@ void RegistraPagine_diagnosis(mainwindow::OpzioniMDIFrm& o) {
     if (auto* t = tester(f))
       T::CompilaGrigliaRisultati(*t->GrdPid(), diagnosis::DefinizioniPid,
                                  {T::TestoTester(&t->dictionary(), 7), T::TestoTester(&t->dictionary(), 8),
-                                  diagnosis::ColonnaLinguaPid});
+                                  diagnosis::ColonnaLinguaPid, {}, {}});
   };
   diagnosis::RegistraDiagnosi(o, ambienteDiagnosi);
 }

@@ -350,11 +350,14 @@ void FRM_KVRLoadSave::MostraPannello(int modo) {
 
 void FRM_KVRLoadSave::CmdSave_Click() {
   MostraPannello(1);
-  QCoreApplication::processEvents();
   ModMain::FileConfigurazioneDaSalvare.clear();
   ModMain::NotaConfigurazione.clear();
   ModalitaArchivio = 1;
   PreparaArchivio();
+  // The page repaints only once its fields are empty: the events served
+  // here (the link's poll among them) may carry what the user types into
+  // the panel just shown, which must stay.
+  QCoreApplication::processEvents();
 }
 
 void FRM_KVRLoadSave::CmdSave_ON_Click() { MostraPannello(0); }

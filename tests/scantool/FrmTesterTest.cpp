@@ -121,6 +121,110 @@ TEST_F(ScanToolTest, TagPassServesOneRequestAtATimeInTableOrder) {
   EXPECT_EQ(t->Pulsante("CmdVin")->Tag(), "");
 }
 
+// Without the link (the port searched, offline) a request cannot go out: it
+// says so where its outcome shows and gives the window back, whether it was
+// asked then or queued before the link went; nothing stays queued for a
+// connection that may never come.
+TEST_F(ScanToolTest, RequestsTheLinkKeepsFromGoingOutSaySo) {
+  FrmTester* t = Apri();
+  t->GestioneRichieste();
+  const std::string nonInviata = diagnosis::ModTester::TestoTester(&dizionario, 28);
+  EXPECT_EQ(nonInviata, "Not sent: the link to the ECU is lost");
+  struct Caso {
+    const char* come;
+    bool accodataPrima;  // queued while connected, the link lost after
+    int32_t stato;       // the link state then
+  };
+  const Caso casi[] = {{"asked while the port is searched", false, 0},
+                       {"queued, then the link lost", true, 0},
+                       {"queued, then the program went offline", true, 4}};
+  for (const Caso& c : casi) {
+    for (const char* pulsante : {"CmdFreeze", "CmdError", "CmdHide", "CmdVin", "CmdClearMil"}) {
+      SCOPED_TRACE(std::string(c.come) + ", " + pulsante);
+      ModMain::StatoConnessione = c.accodataPrima ? 2 : c.stato;
+      t->setEnabled(true);
+      t->TxtMsg(0)->setVisible(false);
+      gui::KqButton* b = t->Pulsante(pulsante);
+      QTest::mouseClick(b, Qt::LeftButton, {}, b->rect().center());
+      t->GestioneRichieste();
+      if (c.accodataPrima) {
+        ASSERT_NE(ModMain::OperazioneRichiesta, 0);
+        EXPECT_FALSE(t->isEnabled());
+        ModMain::StatoConnessione = c.stato;
+        // Offline the pending code is dropped without running.
+        if (c.stato == 4) ModMain::OperazioneRichiesta = 0;
+        t->GestioneRichieste();
+      }
+      EXPECT_EQ(ModMain::OperazioneRichiesta, 0);
+      EXPECT_TRUE(t->isEnabled());
+      EXPECT_EQ(b->Tag(), "");
+      if (std::string(pulsante) == "CmdClearMil") {
+        EXPECT_TRUE(t->TxtMsg(0)->isVisible());
+        EXPECT_EQ(gui::toAnsi(t->TxtMsg(0)->Text()), nonInviata);
+      } else {
+        EXPECT_EQ(esito(t, pulsante), nonInviata);
+      }
+      // Connected again, the same button asks again.
+      ModMain::StatoConnessione = 2;
+      QTest::mouseClick(b, Qt::LeftButton, {}, b->rect().center());
+      t->GestioneRichieste();
+      EXPECT_NE(ModMain::OperazioneRichiesta, 0);
+      ModMain::OperazioneRichiesta = 0;
+      t->setEnabled(true);
+      t->GestioneRichieste();  // the refill after it
+    }
+  }
+}
+
+// The selection and values lists that hold no PID say why, in either
+// language: the car gave no supported PID (it did not answer the request
+// for them, or answered another service), or none is chosen.
+TEST_F(ScanToolTest, EmptyPidListsSayWhy) {
+  struct Caso {
+    const char* nome;
+    std::vector<int> supportati;
+    int32_t testoSel, testoValori;  // 0: the list has rows
+  };
+  const Caso casi[] = {{"no supported PID", {}, 29, 29}, {"none of them chosen", {0x0D, 0x0E}, 0, 30}};
+  for (int lingua : {0, 1}) {
+    for (const Caso& c : casi) {
+      SCOPED_TRACE(std::string(c.nome) + (lingua ? ", Italian" : ", English"));
+      for (int v = 20; v <= 51; ++v) valore(19, v, 0);
+      for (int p : c.supportati) supporta({p});
+      dizionario.lingua = lingua;
+      FrmTester* t = Apri();
+      auto controlla = [&](int32_t testo) {
+        gui::FlexGrid* g = t->GrdPid();
+        if (testo == 0) {
+          EXPECT_GT(g->Rows(), 1);
+          for (int r = 1; r < g->Rows(); ++r) EXPECT_FALSE(cella(t, r, 3).empty()) << r;
+          return;
+        }
+        ASSERT_EQ(g->Rows(), 2);
+        const QString detto = g->TextMatrix(1, 1);
+        EXPECT_EQ(gui::toAnsi(detto), " " + diagnosis::ModTester::TestoTester(&dizionario, testo));
+        EXPECT_LE(g->fontMetrics().horizontalAdvance(detto.trimmed()), g->cellRect(1, 1).width() - 4);
+      };
+      controlla(c.testoSel);
+      gui::KqButton* valori = t->Pulsante("CmdvalPid");
+      QTest::mouseClick(valori, Qt::LeftButton, {}, valori->rect().center());
+      controlla(c.testoValori);
+      // Space on the row of the text switches nothing.
+      QTest::mouseClick(t->Pulsante("CmdSelPid"), Qt::LeftButton, {}, t->Pulsante("CmdSelPid")->rect().center());
+      if (c.testoSel != 0) {
+        t->GrdPid()->setRow(1);
+        int spazio = gui::vbKeySpace;
+        t->GrdPid_KeyUp(spazio, 0);
+        EXPECT_EQ(t->GrdPid()->Tag(), "");
+      }
+      t->close();
+      QApplication::processEvents();
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+  }
+  EXPECT_EQ(diagnosis::ModTester::TestoTester(&dizionario, 29).rfind("Nessun PID supportato", 0), 0u);
+}
+
 TEST_F(ScanToolTest, SpaceAndDoubleClickSwitchPids) {
   FrmTester* t = Apri();
   gui::FlexGrid* g = t->GrdPid();

@@ -67,9 +67,7 @@ class RichiesteTest : public ::testing::Test {
 
     std::vector<std::string> lingua(40);
     lingua[1] = "[FrmTestOBD]";
-    for (int n = 0; n <= 26; ++n) lingua[static_cast<size_t>(2 + n)] = "t" + std::to_string(n);
-    lingua[30] = "[KVR_Err2]";
-    lingua[31] = "link";  // the ECU communication error
+    for (int n = 0; n <= 30; ++n) lingua[static_cast<size_t>(2 + n)] = "t" + std::to_string(n);
     dizionario.languages = {lingua};
     diagnosis::BaseTestiTester = 2;
     diagnosis::ColonnaLinguaPid = 0;
@@ -145,7 +143,7 @@ class RichiesteTest : public ::testing::Test {
   std::string cella(int r, int c) const { return gui::toAnsi(griglia->TextMatrix(r, c)); }
   void grigliaRisultati() {
     T::SegnaPidSupportati(ModBlck::BlocchiEcu[19], diagnosis::DefinizioniPid);
-    T::CompilaGrigliaRisultati(*griglia, diagnosis::DefinizioniPid, {"PID", "Name", 0});
+    T::CompilaGrigliaRisultati(*griglia, diagnosis::DefinizioniPid, {"PID", "Name", 0, {}, {}});
   }
   int rigaDi(int pid) const {
     for (int r = 1; r < griglia->Rows(); ++r)
@@ -211,12 +209,8 @@ TEST_F(RichiesteTest, CodeAnswersThatAreNoList) {
     T::LeggiDtc(superficie, codice);
     controllaInvolucro();
     EXPECT_EQ(griglia->Rows(), 2);
-    EXPECT_EQ(cella(1, 0), "link");
+    EXPECT_EQ(cella(1, 0), "t27");
   }
-  // Without the error texts in the dictionary, the unexpected-answer text.
-  dizionario.languages[0][30] = "-";
-  T::LeggiDtc(superficie, 91);
-  EXPECT_EQ(cella(1, 0), "t14");
 }
 
 TEST_F(RichiesteTest, ClearBlinksForFiveSeconds) {
@@ -237,12 +231,13 @@ TEST_F(RichiesteTest, ClearBlinksForFiveSeconds) {
     for (size_t i = 1; i < p.size(); ++i) EXPECT_EQ(p[i], "250000");
     EXPECT_EQ(messaggio->BackColor(), 0x00404040u);  // the colour back after the blink
   }
-  // The request lost: the progress text stays and still blinks.
+  // The request lost: its failure blinks, never the progress text as if
+  // the clear were still under way.
   bridge->registro.clear();
   bridge->fallisciComando = 0x0B;
   T::CancellaDtc(superficie);
   controllaInvolucro();
-  EXPECT_EQ(gui::toAnsi(messaggio->Text()), "t15");
+  EXPECT_EQ(gui::toAnsi(messaggio->Text()), "t27");
   EXPECT_EQ(pause().size(), 21u);
 }
 
@@ -290,7 +285,7 @@ TEST_F(RichiesteTest, NoFreezeFrameShowsOnlyTheCodeRow) {
   T::LeggiFreezeFrame(superficie);
   controllaInvolucro();
   EXPECT_EQ(bridge->con(0x0B).size(), 1u);
-  EXPECT_EQ(cella(rigaDi(2), 2), "link");
+  EXPECT_EQ(cella(rigaDi(2), 2), "t27");
   EXPECT_GT(griglia->RowHeight(rigaDi(2)), 0);
 }
 
@@ -303,7 +298,7 @@ TEST_F(RichiesteTest, ACodeRowIsAddedWhenTheBitmapLeavesPid2Out) {
     std::string risposta;
     std::string testo;
   };
-  const Caso casi[] = {{true, "", "link"}, {false, ob({0x7F, 0x02, 0x12}), "t13"}, {false, ob({0x00, 0xFF, 0xFF}), "t12"}};
+  const Caso casi[] = {{true, "", "t27"}, {false, ob({0x7F, 0x02, 0x12}), "t13"}, {false, ob({0x00, 0xFF, 0xFF}), "t12"}};
   for (const auto& c : casi) {
     SCOPED_TRACE(c.testo);
     bridge->registro.clear();
@@ -321,12 +316,14 @@ TEST_F(RichiesteTest, ACodeRowIsAddedWhenTheBitmapLeavesPid2Out) {
     EXPECT_GT(griglia->RowHeight(r), 0);
     for (int k = 1; k < r; ++k) EXPECT_EQ(griglia->RowHeight(k), 0) << k;
   }
-  // No frame stored: nothing to tell, no row added.
+  // No frame stored: the row says so, or the list would be empty.
   bridge->fallisciComando = -1;
   car.risposte[ob({0x02, 0x02, 0x00})] = ob({0x42, 0x02, 0x00, 0x00, 0x00});
   grigliaRisultati();
   T::LeggiFreezeFrame(superficie);
-  EXPECT_EQ(rigaDi(2), -1);
+  ASSERT_GT(rigaDi(2), 0);
+  EXPECT_EQ(cella(rigaDi(2), 2), "P0000 ");
+  EXPECT_GT(griglia->RowHeight(rigaDi(2)), 0);
 }
 
 TEST_F(RichiesteTest, LinkLostInTheFreezeFrameLoop) {
@@ -338,7 +335,7 @@ TEST_F(RichiesteTest, LinkLostInTheFreezeFrameLoop) {
   controllaInvolucro();
   EXPECT_EQ(cella(rigaDi(5), 2), "83 C");
   // Where the list was cut, it says so; what came after is not shown.
-  EXPECT_EQ(cella(rigaDi(12), 2), "link");
+  EXPECT_EQ(cella(rigaDi(12), 2), "t27");
   EXPECT_GT(griglia->RowHeight(rigaDi(12)), 0);
   EXPECT_EQ(cella(rigaDi(13), 2), "");  // not read: no made-up value
   EXPECT_EQ(griglia->RowHeight(rigaDi(13)), 0);
@@ -383,7 +380,7 @@ TEST_F(RichiesteTest, VehicleInformationOfAKLineCarAndItsFailures) {
   T::LeggiInfoVeicolo(superficie);
   controllaInvolucro();
   EXPECT_EQ(griglia->Rows(), 1);
-  EXPECT_EQ(cella(0, 0), "link");
+  EXPECT_EQ(cella(0, 0), "t27");
   EXPECT_EQ(bridge->con(0x0B).size(), 1u);
   // A later type lost: the rows read stay, the last one says where it ended.
   nuovoBridge();
@@ -392,24 +389,29 @@ TEST_F(RichiesteTest, VehicleInformationOfAKLineCarAndItsFailures) {
   T::LeggiInfoVeicolo(superficie);
   controllaInvolucro();
   ASSERT_EQ(griglia->Rows(), 2);
-  EXPECT_EQ(cella(1, 0), "link");
+  EXPECT_EQ(cella(1, 0), "t27");
   EXPECT_EQ(cella(1, 1), "5");
   EXPECT_EQ(bridge->con(0x0B).size(), 3u);
 }
 
 TEST_F(RichiesteTest, ModeAndWaitComeBackOnEveryExit) {
-  // The mode switch refused: nothing else is sent.
+  // The mode switch refused: nothing else is sent, and the list says the
+  // request failed.
   bridge->fallisciModo = true;
   T::LeggiDtc(superficie, 91);
   EXPECT_TRUE(bridge->con(0x0B).empty());
   EXPECT_EQ(bridge->modo, 0);
+  EXPECT_EQ(cella(1, 0), "t27");
   bridge->fallisciModo = false;
   // The long wait refused: no request, the normal wait and the mode back.
   bridge->registro.clear();
   bridge->fallisciAttesa = 0;
+  grigliaRisultati();
   T::LeggiFreezeFrame(superficie);
   EXPECT_TRUE(bridge->con(0x0B).empty());
   controllaRipristino();
+  ASSERT_GT(rigaDi(2), 0);
+  EXPECT_EQ(cella(rigaDi(2), 2), "t27");
 }
 
 }  // namespace

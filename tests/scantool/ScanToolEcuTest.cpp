@@ -384,7 +384,7 @@ TEST_F(ScanToolEcuTest, RequestsWithoutAWellFormedAnswerSayTheyFailed) {
   PauseRegistrate();
   FrmTester* t = Apri();
   t->GestioneRichieste();
-  const std::string errore = "ECU communication error.";
+  const std::string errore = "Failed: the ECU did not answer";
   // The cell that tells: row 1 of the code lists, the title row of the
   // vehicle information, the row of the code that stored the frame (added:
   // this car's bitmap leaves PID 2 out).
@@ -412,12 +412,14 @@ TEST_F(ScanToolEcuTest, RequestsWithoutAWellFormedAnswerSayTheyFailed) {
     chiedi("fault clear");
   }
   Fotografa(t, "scan-failed.png");
-  // In Italian, the same for the stored codes.
+  // In Italian, the same for the stored codes: the window's texts follow
+  // the language chosen, as after a language change.
   dizionario.lingua = 1;
+  t->CaricaLingua();
   chiedi("fault bad-xor cmd=0x0B always");
   QTest::mouseClick(t->Pulsante("CmdError"), Qt::LeftButton, {}, t->Pulsante("CmdError")->rect().center());
   Servi(t);
-  EXPECT_EQ(cella(t, 1, 0), "Errore di comunicazione con la centralina.");
+  EXPECT_EQ(cella(t, 1, 0), "Fallita: la centralina non ha risposto");
   Fotografa(t, "scan-failed-it.png");
 }
 
@@ -475,11 +477,11 @@ TEST_F(ScanToolEcuTest, AFailedRequestSaysSoInsideTheWindow) {
     t = Apri();
     t->GestioneRichieste();
   };
-  const std::string errore[] = {"ECU communication error.", "Errore di comunicazione con la centralina."};
+  const std::string errore[] = {"Failed: the ECU did not answer", "Fallita: la centralina non ha risposto"};
   struct Caso {
     const char* guasto;   // control-channel command
     const char* rimedio;  // the command that puts it right
-    int testo;            // the window's text; 0: the ECU communication error
+    int testo;            // the window's text; 0: the request failed
   };
   // The gas ECU's silence comes last: its bridge gives the port up.
   const Caso casi[] = {{"fault car=silent", "fault clear", 12},

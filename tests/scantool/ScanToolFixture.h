@@ -14,6 +14,7 @@
 #include "core/ClsLingue.h"
 #include "core/MessageBoxSink.h"
 #include "core/ModMain.h"
+#include "core/ModPipe.h"
 #include "diagnosis/FrmTester.h"
 #include "diagnosis/ModTester.h"
 #include "diagnosis/ModTesterReport.h"
@@ -107,6 +108,7 @@ class ScanToolTest : public ::testing::Test {
     msgbox::setSink({});
     diagnosis::ModTester::ApriReport = nullptr;
     ModMain::OperazioneRichiesta = 0;
+    ModMain::StatoConnessione = 0;
     ModMain::PercorsoBase = percorsoBase_;
     std::error_code ec;
     fs::remove_all(base_, ec);
@@ -118,7 +120,7 @@ class ScanToolTest : public ::testing::Test {
   }
   void CreaFinestraPrincipale() {
     mainwindow::OpzioniMDIFrm o;
-    o.timerReali = false;
+    o.timerReali = timerReali;
     o.dizionario = &dizionario;
     RegistraPagine_diagnosis(o);
     mdi = NuovaFinestra(o);
@@ -126,6 +128,11 @@ class ScanToolTest : public ::testing::Test {
     mdi->MDIForm_Load();
     mdi->show();
     ModMain::OperazioneRichiesta = 0;
+    if (timerReali) return;  // the window connects on its own first tick
+    // Connected, as the scan tool is used: without the link its requests
+    // are not sent.
+    ModMain::RichiestaConnessione = 0;
+    ModMain::StatoConnessione = 2;
   }
   // Opens the scan tool as the OBD page's button does.
   diagnosis::FrmTester* Apri() {
@@ -137,6 +144,17 @@ class ScanToolTest : public ::testing::Test {
   }
 
   std::string cella(diagnosis::FrmTester* t, int r, int c) const { return gui::toAnsi(t->GrdPid()->TextMatrix(r, c)); }
+  // Where the outcome of the request of a button shows: the freeze-frame
+  // code's row, the first row of a code list, the title row of the vehicle
+  // information.
+  std::string esito(diagnosis::FrmTester* t, const std::string& pulsante) const {
+    gui::FlexGrid* g = t->GrdPid();
+    if (pulsante == "CmdVin") return cella(t, 0, 0);
+    if (pulsante != "CmdFreeze") return g->Rows() > 1 ? cella(t, 1, 0) : "(no row)";
+    for (int r = 1; r < g->Rows(); ++r)
+      if (cella(t, r, 0) == "2 " && g->RowHeight(r) > 0) return cella(t, r, 2);
+    return "(no row)";
+  }
   // The grid row of a definition index (column 3), -1 when none.
   int rigaDefinizione(diagnosis::FrmTester* t, size_t k) const {
     for (int r = 1; r < t->GrdPid()->Rows(); ++r)
@@ -151,6 +169,8 @@ class ScanToolTest : public ::testing::Test {
   }
   std::string selPar() const { return platform::readFileBytes((base_ / "bin" / "SelPar.ini").string()).value_or("?"); }
 
+  // The main window's own timers run it, as in the program.
+  bool timerReali = false;
   fs::path base_;
   std::string percorsoBase_;
   DizionarioProdotto dizionario;
