@@ -16,6 +16,7 @@
 #include "ecu/ModBlck.h"
 #include "firmware/FRM_KVRLoadSave.h"
 #include "gui/ComboBox.h"
+#include "gui/Dictionary.h"
 #include "gui/KqButton.h"
 #include "integration/BridgeRig.h"
 #include "mainwindow/GlobaliFinestra.h"
@@ -132,6 +133,23 @@ TEST_F(TitoloTest, AConnectionAfterAFileOpenedOfflineNamesNoFile) {
   EXPECT_EQ(scatole.back().buttons, msgbox::Buttons::YesNo);
   EXPECT_EQ(titolo().find("Altra auto"), std::string::npos) << titolo();
   EXPECT_EQ(mdi->windowTitle().count('['), 0) << titolo();
+}
+
+// The image still holds the file after the user picks another language on
+// the settings page: the title, rebuilt in that language, names it still,
+// and again after the way back.
+TEST_F(TitoloTest, ALanguageChangeKeepsTheNameOfTheFileTheImageHolds) {
+  apri(fileAuto);
+  ASSERT_NE(titolo().find("[Altra auto.cqn]"), std::string::npos) << titolo();
+  mdi->SelezioneScheda(10);
+  auto* misc = dynamic_cast<shell::FrmMisc*>(mdi->Form("FrmMisc"));
+  for (int lingua : {1, 0}) {
+    QTest::mouseClick(misc->get<gui::KqButton>("BUT_Lang", lingua), Qt::LeftButton);
+    ASSERT_EQ(ModMain::Dizionario.IdLingua(), lingua);
+    EXPECT_NE(titolo().find("[Altra auto.cqn]"), std::string::npos) << lingua << ": " << titolo();
+    const std::string offline = gui::dictText(mdi->Dizionario(), 47).toStdString();
+    EXPECT_NE(titolo().find("[" + offline + "]"), std::string::npos) << lingua << ": " << titolo();
+  }
 }
 
 }  // namespace
