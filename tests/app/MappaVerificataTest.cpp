@@ -1,7 +1,7 @@
 // End to end: gas map edits on the map page of the real main window,
 // connected through the real Linkhop to the simulated ECU, whose writes do
 // not take: answers whose XOR fails (the ECU carries the write out, the
-// bridge never hears it), a cable pulled half way through a whole-map edit.
+// bridge never hears it), a cable pulled half way through an edit.
 // The message names what did not take, and the grid shows what the ECU
 // holds (read back over its control channel), never the values it did not
 // take.
@@ -61,7 +61,18 @@ class MappaVerificataTest : public apptest::FinestraSulBridge {
       for (int r = 1; r <= 23; ++r) t += static_cast<char>(g->TextMatrix(r, c).toInt());
     return t;
   }
+  // The page's + clicked and its write served: the text of the one box
+  // it gave.
+  std::string piuUno() {
+    auto* piu = p->get<gui::KqButton>("CmdUp");
+    QTest::mouseClick(piu, Qt::LeftButton, {}, piu->rect().center());
+    EXPECT_EQ(ModMain::OperazioneRichiesta, 11);
+    mdi->Timer1_Timer();
+    EXPECT_EQ(testi().size(), 1u);
+    return testi().empty() ? std::string() : testi()[0];
+  }
   std::string mappaEcu() { return ecutext::hexToBytes(dato("table map")); }
+  int cellaEcu(int riga, int colonna) { return numero("map " + std::to_string(riga) + "," + std::to_string(colonna)); }
   static std::string verifica(int n) { return testoDopo("[MDIFrm_Verifica]", n); }
 
   maps::FrmMatrix* p = nullptr;
@@ -75,13 +86,7 @@ TEST_F(MappaVerificataTest, AWriteWhoseAnswersFailTheirXorNamesThePieceAndTheGri
   // The ECU carries every try of the piece out; the bridge gets no sound
   // answer and gives the link up.
   dato("fault bad-xor cmd=0x13 always");
-  auto* piu = p->get<gui::KqButton>("CmdUp");
-  QTest::mouseClick(piu, Qt::LeftButton, {}, piu->rect().center());
-  ASSERT_EQ(ModMain::OperazioneRichiesta, 11);
-  mdi->Timer1_Timer();
-
-  ASSERT_EQ(testi().size(), 1u);
-  const std::string t = testi()[0];
+  const std::string t = piuUno();
   EXPECT_EQ(t, verifica(7) + "\r\n" + verifica(8) + " 1 (1-5)\r\n" + verifica(11)) << t;
   EXPECT_EQ(verifica(7).rfind("The gas map did not take", 0), 0u);
   // The ECU took the edit all the same: once the link is back the grid
@@ -130,6 +135,30 @@ TEST_F(MappaVerificataTest, AWholeMapPlusTwoCutByAPullShowsOnlyWhatTheEcuTook) {
   Lingua(1);
   p->CaricaLingua();
   EXPECT_TRUE(Fotografa(mdi.get(), "map-page-cut-write-it"));
+}
+
+TEST_F(MappaVerificataTest, AMapEditCutHalfWaySaysWhatTheEcuNowHolds) {
+  // Map row 0, columns 0 to 6: cells of the first two pieces of the map
+  // area (column 4 ends the first, column 5 begins the second).
+  const int primaA = cellaEcu(0, 0), primaB = cellaEcu(0, 6);
+  ASSERT_LT(primaA, 255);
+  ASSERT_LT(primaB, 255);
+  seleziona(1, 1, 1, 7);
+  // The second piece's write never gets an answer.
+  dato("fault drop-after=1 cmd=0x13 mode=silent");
+  const std::string t = piuUno();
+  const auto voce = [](int n) { return testoDopo("[MDIFrm_MappaInterrotta]", n); };
+  EXPECT_EQ(t.rfind(voce(1) + "\r\n" + voce(2) + " 1 / 2\r\n" + voce(3), 0), 0u) << t;
+  EXPECT_EQ(voce(1).rfind("The gas map was written only in part", 0), 0u);
+  // What the box says is what the ECU holds: the first piece new, the
+  // second as it was.
+  dato("fault clear");
+  dato("replug");
+  EXPECT_EQ(cellaEcu(0, 0), primaA + 1);
+  EXPECT_EQ(cellaEcu(0, 6), primaB);
+
+  Lingua(1);
+  EXPECT_EQ(voce(1).rfind("La mappa gas \xE8 stata scritta solo in parte", 0), 0u);
 }
 
 }  // namespace

@@ -55,21 +55,11 @@ using autotuning::FrmAutoTuning;
 using autotuningtest::ConfigurazioneEcu;
 using autotuningtest::LeggiFile;
 
-class AutoTuningEcuTest : public ::testing::Test,
-                          public autotuningtest::FinestraTaraturaTest,
-                          public kvrtest::ControlloEcusim {
+class AutoTuningEcuTest : public ::testing::Test, public autotuningtest::TaraturaSuEcusim {
  protected:
   void SetUp() override { avvia({}); }
   void avvia(const std::vector<std::string>& extra) {
-    const std::string seme = (rig::Stage() / "lng" / "06 LPG_ZR100-MAPPA.xqn").string();
-    // The tests' profile, fast trims, a warm engine at idle.
-    std::vector<std::string> args = {"--set", "seed_random=1", "--set", "save_at_key_off=0", "--set", "fast_trims=1",
-            "--set", "coolant_c=85", "--set", "changeover_delay_ms=200", "--seed", seme,
-            // Gas that goes further than the template's map expects: the
-            // car runs about 14 % lean on gas before the run.
-            "--set", "gas_ratio_true=1.32"};
-    args.insert(args.end(), extra.begin(), extra.end());
-    avviaEcuEBridge(cartella, ecu, args);
+    avviaAutoEBridge(extra);
     if (HasFatalFailure()) return;
     if (!crea)
       crea = [](const mainwindow::OpzioniMDIFrm& o) -> std::unique_ptr<mainwindow::MDIFrm> {
@@ -79,30 +69,14 @@ class AutoTuningEcuTest : public ::testing::Test,
     // coefficient and MultiAir files), as the start routine sets them.
     ModMain::PreparaVarianteEPercorsi(variante, (rig::Stage() / "bin").string());
     Prepara();
-    // The run's own files in the test's tree: the fast parameters, the log
-    // and the configuration saved before the set-up writes.
-    fs::create_directories(cartella.p / "lng");
-    fs::copy_file(rig::Stage() / "lng" / "QUILTunFast.Txt", cartella.p / "lng" / "QUILTun.Txt");
-    ModMain::FileParametriTaratura = (cartella.p / "lng" / "QUILTun.Txt").string();
-    for (size_t i = 0; i < ModMain::FileStatoTuning.size(); ++i)
-      ModMain::FileStatoTuning[i] =
-          (cartella.p / "Tune" / (i == 0 ? std::string("StatoTun.Txt") : "StatoTun" + std::to_string(i) + ".Txt")).string();
+    fileDellaCorsa();
     ModMain::RichiestaConnessione = 0;
     ModMain::StatoConnessione = 2;
     leggiTutto();
     p = kvrtest::MostraPagina<FrmAutoTuning>(*mdi, 5, "FrmAutoTuning");
     ASSERT_NE(p, nullptr);
   }
-  void TearDown() override {
-    utente.stop();
-    Chiudi();
-    kvrtest::ChiudiBridge();
-    ModMain::StatoConnessione = 0;
-    ModMain::PreparaVarianteEPercorsi(ModMain::Variante::Principale, (rig::Stage() / "bin").string());
-    ModMain::TaraturaInterrottaMarcatore = 0.0;
-    ModMain::RichiestaConnessione = 0;
-    ModMain::RichiestaOffline = 0;
-  }
+  void TearDown() override { chiudiCorsa(); }
   void leggiTutto() {
     leggiImmagine({1, 2, 3, 5, 9, 15, 16}, true);
   }
@@ -258,11 +232,8 @@ class AutoTuningEcuTest : public ::testing::Test,
     }
   }
 
-  rig::Cartella cartella;
-  rig::Ecusim ecu;
   FrmAutoTuning* p = nullptr;
   ModMain::Variante variante = ModMain::Variante::Principale;
-  QTimer utente;
   Copione copione;
   std::set<std::string> fatti;
   std::vector<QString> testiVisti;

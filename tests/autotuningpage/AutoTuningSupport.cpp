@@ -6,7 +6,9 @@
 #include <fstream>
 #include <sstream>
 
+#include "core/ModMain.h"
 #include "platform/Pty.h"
+#include "support/FineBridge.h"
 
 #include "app/RegistroModuli.h"
 #include "shell/RegistroForm.h"
@@ -84,6 +86,37 @@ void FinestraTaraturaTest::Chiudi() {
   ModTaratura::ImpostaSeam(nullptr);
   ModMain::RichiestaUscita = 0;
   AzzeraTaratura();
+}
+
+void TaraturaSuEcusim::avviaAutoEBridge(const std::vector<std::string>& extra) {
+  const std::string seme = (rig::Stage() / "lng" / "06 LPG_ZR100-MAPPA.xqn").string();
+  std::vector<std::string> args = {"--set", "seed_random=1", "--set", "save_at_key_off=0", "--set", "fast_trims=1",
+                                   "--set", "coolant_c=85", "--set", "changeover_delay_ms=200", "--seed", seme,
+                                   "--set", "gas_ratio_true=1.32"};
+  args.insert(args.end(), extra.begin(), extra.end());
+  avviaEcuEBridge(cartella, ecu, args);
+}
+
+void TaraturaSuEcusim::fileDellaCorsa() {
+  namespace fs = std::filesystem;
+  fs::create_directories(cartella.p / "lng");
+  fs::copy_file(rig::Stage() / "lng" / "QUILTunFast.Txt", cartella.p / "lng" / "QUILTun.Txt");
+  ModMain::FileParametriTaratura = (cartella.p / "lng" / "QUILTun.Txt").string();
+  for (size_t i = 0; i < ModMain::FileStatoTuning.size(); ++i)
+    ModMain::FileStatoTuning[i] =
+        (cartella.p / "Tune" / (i == 0 ? std::string("StatoTun.Txt") : "StatoTun" + std::to_string(i) + ".Txt"))
+            .string();
+}
+
+void TaraturaSuEcusim::chiudiCorsa() {
+  utente.stop();
+  Chiudi();
+  kvrtest::ChiudiBridge();
+  ModMain::StatoConnessione = 0;
+  ModMain::PreparaVarianteEPercorsi(ModMain::Variante::Principale, (rig::Stage() / "bin").string());
+  ModMain::TaraturaInterrottaMarcatore = 0.0;
+  ModMain::RichiestaConnessione = 0;
+  ModMain::RichiestaOffline = 0;
 }
 
 }  // namespace autotuningtest

@@ -8,7 +8,11 @@
 #include <string>
 #include <vector>
 
+#include <QTimer>
+
 #include "autotuning/ModTaratura.h"
+#include "integration/BridgeRig.h"
+#include "support/ControlloEcusim.h"
 #include "support/FinestraPagine.h"
 
 namespace platform {
@@ -53,6 +57,26 @@ class FinestraTaraturaTest : public kvrtest::FinestraPagine {
   // True: every form of the program joins the main window (the shell's
   // corner panel, strips and home menu, and every page library).
   bool tuttoIlProgramma = false;
+};
+
+// The window above with ecusim on a pseudo-terminal and the real bridge on
+// it, in `cartella`; `utente` is the timer a test plays the user with.
+class TaraturaSuEcusim : public FinestraTaraturaTest, public kvrtest::ControlloEcusim {
+ public:
+  // ecusim with the tests' car (fast trims, a warm engine at idle, gas that
+  // goes about 14 % further than the template's map expects) and the LPG
+  // template, plus `extra`; the bridge on it.
+  void avviaAutoEBridge(const std::vector<std::string>& extra = {});
+  // The run's own files in the test's tree: the fast parameters, and the
+  // state files the run keeps its progress in.
+  void fileDellaCorsa();
+  // The user's timer stopped, the window closed, the bridge ended, and the
+  // program's globals a run touches set back.
+  void chiudiCorsa();
+
+  rig::Cartella cartella;
+  rig::Ecusim ecu;
+  QTimer utente;
 };
 
 }  // namespace autotuningtest

@@ -73,16 +73,10 @@ std::string CaseName(const CasoUscita& c) {
 }
 void PrintTo(const CasoUscita& c, std::ostream* os) { *os << CaseName(c); }
 
-class UsciteTaratura : public ::testing::TestWithParam<CasoUscita>,
-                       public autotuningtest::FinestraTaraturaTest,
-                       public kvrtest::ControlloEcusim {
+class UsciteTaratura : public ::testing::TestWithParam<CasoUscita>, public autotuningtest::TaraturaSuEcusim {
  protected:
   void SetUp() override {
-    const std::string seme = (rig::Stage() / "lng" / "06 LPG_ZR100-MAPPA.xqn").string();
-    avviaEcuEBridge(cartella, ecu,
-                    {"--set", "seed_random=1", "--set", "save_at_key_off=0", "--set", "fast_trims=1", "--set",
-                     "coolant_c=85", "--set", "changeover_delay_ms=200", "--seed", seme, "--set",
-                     "gas_ratio_true=1.32"});
+    avviaAutoEBridge();
     if (HasFatalFailure()) return;
     // The lambda emulation on: step 2 switches it off and the last message
     // that says it is on again has its own Ok.
@@ -100,13 +94,7 @@ class UsciteTaratura : public ::testing::TestWithParam<CasoUscita>,
       return std::make_unique<mainwindow::MDIFrm>(conTimer);
     };
     Prepara();
-    fs::create_directories(cartella.p / "lng");
-    fs::copy_file(rig::Stage() / "lng" / "QUILTunFast.Txt", cartella.p / "lng" / "QUILTun.Txt");
-    ModMain::FileParametriTaratura = (cartella.p / "lng" / "QUILTun.Txt").string();
-    for (size_t i = 0; i < ModMain::FileStatoTuning.size(); ++i)
-      ModMain::FileStatoTuning[i] =
-          (cartella.p / "Tune" / (i == 0 ? std::string("StatoTun.Txt") : "StatoTun" + std::to_string(i) + ".Txt"))
-              .string();
+    fileDellaCorsa();
     // As the program does: forms with KeyPreview see the keys first.
     qApp->installEventFilter(&anteprima);
     angolo = form<shell::FRM_KVRConnected>("FRM_KVRConnected");
@@ -124,15 +112,8 @@ class UsciteTaratura : public ::testing::TestWithParam<CasoUscita>,
     ASSERT_EQ(ModMain::SchedaCorrente, 5);
   }
   void TearDown() override {
-    utente.stop();
     qApp->removeEventFilter(&anteprima);
-    Chiudi();
-    kvrtest::ChiudiBridge();
-    ModMain::StatoConnessione = 0;
-    ModMain::PreparaVarianteEPercorsi(ModMain::Variante::Principale, (rig::Stage() / "bin").string());
-    ModMain::TaraturaInterrottaMarcatore = 0.0;
-    ModMain::RichiestaConnessione = 0;
-    ModMain::RichiestaOffline = 0;
+    chiudiCorsa();
     ModTaratura::RipristinoInAttesa = false;
   }
   template <class T>
@@ -302,14 +283,11 @@ class UsciteTaratura : public ::testing::TestWithParam<CasoUscita>,
     EXPECT_EQ(numero("get 2:6"), v6);
   }
 
-  rig::Cartella cartella;
-  rig::Ecusim ecu;
   FrmAutoTuning* p = nullptr;
   shell::FRM_KVRConnected* angolo = nullptr;
   shell::FRM_KVRMenu* menu = nullptr;
   shell::BarraPulsanti* sezioni = nullptr;
   gui::KeyPreviewFilter anteprima;
-  QTimer utente;
   std::set<std::string> fatti;
   QString testoPrimoOk;
   QElapsedTimer dopoUscita;

@@ -16,7 +16,9 @@
 #include "firmware/FRM_KVRLoadSave.h"
 #include "firmware/FrmFirmware.h"
 #include "firmware/ModFirmware.h"
+#include "gui/ComboBox.h"
 #include "gui/KqButton.h"
+#include "gui/TextBox.h"
 #include "mainwindow/GlobaliFinestra.h"
 #include "platform/TextFile.h"
 #include "shell/FrmMisc.h"
@@ -149,11 +151,39 @@ void RigPagine::riconnetti() {
   ASSERT_EQ(ModMain::StatoConnessione, 2);
 }
 
-void RigAggiornamento::avviaRig(const std::vector<std::string>& altri) {
+void RigPagine::avviaEcuVecchia(const std::vector<std::string>& altri, const std::vector<std::string>& impostazioni) {
   std::vector<std::string> argomenti = {"--seed", CartellaStage() + "/lng/06 LPG_ZR100-MAPPA.xqn", "--set",
                                         "ident=" + IdentificazioneVecchia(), "--set", "engine=manual", "--set", "key=off"};
   argomenti.insert(argomenti.end(), altri.begin(), altri.end());
-  avviaEcuEBridge(cartella_, ecu, argomenti, {"[NumResend]", "2"});
+  avviaEcuEBridge(cartella_, ecu, argomenti, impostazioni);
+}
+
+void RigPagine::collegaSullaPaginaFile() {
+  FileProgrammaSulRig(cartella_.p.string());
+  ModMain::FirmwareAtteso = ModMain::LeggiIdFirmware(2);
+  ModMain::StatoConnessione = 0;
+  ModMain::RichiestaConnessione = 1;
+  mdi->Timer1_Timer();
+  ASSERT_EQ(ModMain::StatoConnessione, 2);
+  ModMain::OperazioneRichiesta = 0;
+  mdi->SelezioneScheda(21);
+}
+
+void RigPagine::clic(QWidget* w) {
+  ASSERT_NE(w, nullptr);
+  QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
+}
+
+void RigPagine::digita(const char* campo, const char* testo) {
+  auto* p = file();
+  QWidget* w = p->get<gui::ComboBox>(campo) ? static_cast<QWidget*>(p->get<gui::ComboBox>(campo))
+                                            : static_cast<QWidget*>(p->get<gui::TextBox>(campo));
+  clic(w);
+  QTest::keyClicks(w->focusProxy() ? w->focusProxy() : w, testo);
+}
+
+void RigAggiornamento::avviaRig(const std::vector<std::string>& altri) {
+  avviaEcuVecchia(altri, {"[NumResend]", "2"});
   if (::testing::Test::HasFatalFailure()) return;
   FileProgrammaSulRig(cartella_.p.string());
   // The simulator's --fast steps are well within it.
@@ -166,8 +196,6 @@ void RigAggiornamento::TearDown() {
 }
 
 QString RigAggiornamento::t(int n) const { return firmware()->T(n); }
-
-void RigAggiornamento::clic(QWidget* w) { QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center()); }
 
 void RigAggiornamento::clic(const char* pulsante) { clic(firmware()->get<gui::KqButton>(pulsante)); }
 

@@ -69,6 +69,17 @@ class RigPagine : public PagineTest, public kvrtest::ControlloEcusim {
   // Once the link is back: the window's ticks, a connection asked for
   // again whenever one has given up, until connected (20 ticks at most).
   void riconnetti();
+  // ecusim on the older firmware with the LPG template as its configuration
+  // and the key off, and the bridge on it; `altri`: further ecusim
+  // arguments, `impostazioni`: the bridge's settings.
+  void avviaEcuVecchia(const std::vector<std::string>& altri = {}, const std::vector<std::string>& impostazioni = {});
+  // The program's files beside the rig, the window's tick connected, the
+  // files page open.
+  void collegaSullaPaginaFile();
+  static void clic(QWidget* w);
+  // A click in the files page's field `campo`, then the keys, where the
+  // click put the cursor.
+  void digita(const char* campo, const char* testo);
 
   rig::Cartella cartella_;
   rig::Ecusim ecu;
@@ -86,7 +97,7 @@ class RigAggiornamento : public RigPagine {
 
   // Text `n` of the firmware page.
   QString t(int n) const;
-  static void clic(QWidget* w);
+  using RigPagine::clic;
   // The firmware page's button `pulsante`.
   void clic(const char* pulsante);
   // Update, the tick that enters the update state, then OK.

@@ -16,59 +16,24 @@
 #include "gui/ComboBox.h"
 #include "gui/KqButton.h"
 #include "gui/TextBox.h"
-#include "integration/BridgeRig.h"
 #include "platform/TextFile.h"
-#include "support/ControlloEcusim.h"
-#include "support/FineBridge.h"
 
 namespace {
 
-class SalvataggioDigitatoTest : public fwtest::PagineTest, public kvrtest::ControlloEcusim {
+class SalvataggioDigitatoTest : public fwtest::RigPagine {
  protected:
   void SetUp() override {
     fwtest::PagineTest::SetUp();
     ASSERT_TRUE(platform::writeFileBytes(ModMain::FileCostruttori, "Fiat\r\nOpel\r\n"));
-    const std::string stage = fwtest::CartellaStage();
-    avviaEcuEBridge(cartella_, ecu,
-                    {"--seed", stage + "/lng/06 LPG_ZR100-MAPPA.xqn", "--set",
-                     "ident=" + fwtest::IdentificazioneVecchia(), "--set", "engine=manual", "--set", "key=off"});
+    avviaEcuVecchia();
     if (HasFatalFailure()) return;
-    FileProgrammaSulRig(cartella_.p.string());
-    ModMain::FirmwareAtteso = ModMain::LeggiIdFirmware(2);
-    ModMain::StatoConnessione = 0;
-    ModMain::RichiestaConnessione = 1;
-    mdi->Timer1_Timer();
-    ASSERT_EQ(ModMain::StatoConnessione, 2);
-    ModMain::OperazioneRichiesta = 0;
-    mdi->SelezioneScheda(21);
-  }
-  void TearDown() override {
-    kvrtest::ChiudiBridge();
-    fwtest::PagineTest::TearDown();
-  }
-  static void clic(QWidget* w) {
-    ASSERT_NE(w, nullptr);
-    QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
-  }
-  QWidget* campo(const char* nome) {
-    auto* p = file();
-    if (auto* c = p->get<gui::ComboBox>(nome)) return c;
-    return p->get<gui::TextBox>(nome);
+    collegaSullaPaginaFile();
   }
   std::string testo(const char* nome) {
     auto* p = file();
     if (auto* c = p->get<gui::ComboBox>(nome)) return gui::toAnsi(c->Text());
     return gui::toAnsi(p->get<gui::TextBox>(nome)->Text());
   }
-  // A click in the field, then the keys, where the click put the cursor.
-  void digita(const char* nome, const char* t) {
-    QWidget* w = campo(nome);
-    clic(w);
-    QTest::keyClicks(w->focusProxy() ? w->focusProxy() : w, t);
-  }
-
-  rig::Cartella cartella_;
-  rig::Ecusim ecu;
 };
 
 TEST_F(SalvataggioDigitatoTest, AVehicleTypedWhileThePollIsOutStaysAndNamesTheFile) {

@@ -56,31 +56,9 @@ class SalvataggioInterrottoTest : public fwtest::RigPagine, public ::testing::Wi
   void SetUp() override {
     fwtest::PagineTest::SetUp();
     ASSERT_TRUE(platform::writeFileBytes(ModMain::FileCostruttori, "Fiat\r\nOpel\r\n"));
-    const std::string stage = fwtest::CartellaStage();
-    avviaEcuEBridge(cartella_, ecu,
-                    {"--seed", stage + "/lng/06 LPG_ZR100-MAPPA.xqn", "--set",
-                     "ident=" + fwtest::IdentificazioneVecchia(), "--set", "engine=manual", "--set", "key=off"},
-                    {"[NumResend]", "2"});
+    avviaEcuVecchia({}, {"[NumResend]", "2"});
     if (HasFatalFailure()) return;
-    FileProgrammaSulRig(cartella_.p.string());
-    ModMain::FirmwareAtteso = ModMain::LeggiIdFirmware(2);
-    ModMain::StatoConnessione = 0;
-    ModMain::RichiestaConnessione = 1;
-    mdi->Timer1_Timer();
-    ASSERT_EQ(ModMain::StatoConnessione, 2);
-    ModMain::OperazioneRichiesta = 0;
-    mdi->SelezioneScheda(21);
-  }
-  static void clic(QWidget* w) {
-    ASSERT_NE(w, nullptr);
-    QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
-  }
-  void digita(const char* campo, const char* testo) {
-    auto* p = file();
-    QWidget* w = p->get<gui::ComboBox>(campo) ? static_cast<QWidget*>(p->get<gui::ComboBox>(campo))
-                                              : static_cast<QWidget*>(p->get<gui::TextBox>(campo));
-    clic(w);
-    QTest::keyClicks(w->focusProxy() ? w->focusProxy() : w, testo);
+    collegaSullaPaginaFile();
   }
   // Save panel, vehicle typed, Save clicked (an existing file replaced).
   void salvaDalPannello() {
