@@ -99,19 +99,36 @@ std::vector<std::string> DividiCrLf(const std::string& bytes) { return dividi(by
 
 bool ByteCodificati(const std::string& bytes) { return intestazioneValida(primaRiga(bytes)); }
 
+namespace {
+
+// Lines 2 to the last decoded; with `dividiLf` a decoded line that holds LFs
+// is split the same way.
+std::vector<std::string> decodifica(const std::vector<std::string>& lines, bool dividiLf) {
+  std::vector<std::string> out;
+  out.reserve(lines.size() - 1);
+  std::string testo;
+  for (size_t k = 1; k < lines.size(); ++k) {
+    // A data line that does not decode is kept as an empty line, so the
+    // lines after it keep their places.
+    ModCript::DecriptaRiga(lines[k], testo);
+    if (!dividiLf || testo.find('\n') == std::string::npos) {
+      out.push_back(std::move(testo));
+      continue;
+    }
+    for (std::string& r : dividi(testo, true)) out.push_back(std::move(r));
+  }
+  return out;
+}
+
+}  // namespace
+
 std::vector<std::string> DecodificaByte(const std::string& bytes) {
   std::vector<std::string> lines = DividiCrLf(bytes);
   if (lines.empty() || !intestazioneValida(lines[0])) {
     msgbox::show(msgbox::Icon::Information, "FileExist", "HEADER WRONG ");
     return {};
   }
-  std::vector<std::string> out(lines.size() - 1);
-  for (size_t k = 1; k < lines.size(); ++k) {
-    // A data line that does not decode is kept as an empty line, so the
-    // lines after it keep their places.
-    ModCript::DecriptaRiga(lines[k], out[k - 1]);
-  }
-  return out;
+  return decodifica(lines, false);
 }
 
 std::vector<std::string> RigheTesto(const std::string& bytes) {
@@ -157,21 +174,7 @@ std::vector<std::string> RigheDaByte(const std::string& bytes, bool* codificato)
   std::vector<std::string> lines = DividiRighe(bytes);
   const bool enc = !lines.empty() && intestazioneValida(lines[0]);
   if (codificato) *codificato = enc;
-  if (!enc) return lines;
-  std::vector<std::string> out;
-  out.reserve(lines.size() - 1);
-  std::string testo;
-  for (size_t k = 1; k < lines.size(); ++k) {
-    // A data line that does not decode is kept as an empty line, so the
-    // lines after it keep their places.
-    ModCript::DecriptaRiga(lines[k], testo);
-    if (testo.find('\n') == std::string::npos) {
-      out.push_back(std::move(testo));
-      continue;
-    }
-    for (std::string& r : DividiRighe(testo)) out.push_back(std::move(r));
-  }
-  return out;
+  return enc ? decodifica(lines, true) : lines;
 }
 
 FileTesto LeggiFileTesto(const std::string& percorso, size_t massimo) {

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -122,6 +123,17 @@ void DecodificaBlocco(const std::string& risposta, BloccoEcu& blocco);
 // The write layout: values one after another in layout order, 1, 2 or 4
 // bytes each, positions ignored.
 void CodificaBlocco(std::string& out, const BloccoEcu& blocco);
+
+// Each value of the write layout as an answer of the block holds it: the
+// value's index, its width in the write (1, 2 or 4 bytes), and its raw bits
+// as the write would carry them, read at its own position (none when the
+// answer does not reach it). In the order CodificaBlocco sends them.
+struct ValoreGrezzo {
+    size_t indice;
+    int larghezza;
+    std::optional<uint32_t> letto;
+};
+std::vector<ValoreGrezzo> ValoriGrezziDaRisposta(const BloccoEcu& blocco, const std::string& risposta);
 
 // Rebuilds offline the answer frame the ECU would send for the block when
 // read with the given command: every value at its own position in the read

@@ -41,6 +41,12 @@ void estensione(Tipo t, int64_t p, int64_t& primo, int64_t& ultimo)
     }
 }
 
+// The bytes a value takes in the write layout.
+int larghezzaScritta(Tipo t)
+{
+    return (t == Tipo::UB || t == Tipo::SB) ? 1 : (t == Tipo::SL ? 4 : 2);
+}
+
 size_t numeroValori(const BloccoEcu& b)
 {
     return std::min({b.Valori.size(), b.TipiVariabili.size(), b.Posizioni.size(), b.Moltiplicatori.size()});
@@ -149,10 +155,32 @@ void CodificaBlocco(std::string& out, const BloccoEcu& blocco)
         if (t == Tipo::Nessuno)
             continue;
         const uint32_t g = grezzoDaCodificare(t, blocco.Valori[i], blocco.Moltiplicatori[i]);
-        const int larghezza = (t == Tipo::UB || t == Tipo::SB) ? 1 : (t == Tipo::SL ? 4 : 2);
+        const int larghezza = larghezzaScritta(t);
         for (int k = 0; k < larghezza; ++k)
             out.push_back(static_cast<char>((g >> (8 * k)) & 0xFFu));
     }
+}
+
+std::vector<ValoreGrezzo> ValoriGrezziDaRisposta(const BloccoEcu& blocco, const std::string& risposta)
+{
+    std::vector<ValoreGrezzo> valori;
+    const size_t n = numeroValori(blocco);
+    const auto lunghezza = static_cast<int64_t>(risposta.size());
+    for (size_t i = 0; i < n; ++i) {
+        const Tipo t = tipoDi(blocco.TipiVariabili[i]);
+        if (t == Tipo::Nessuno)
+            continue;
+        const int larghezza = larghezzaScritta(t);
+        int64_t primo = 0, ultimo = 0;
+        estensione(t, blocco.Posizioni[i], primo, ultimo);
+        std::optional<uint32_t> letto;
+        if (primo >= 1 && ultimo <= lunghezza) {
+            const auto grezzo = static_cast<uint32_t>(lettura(t, risposta, blocco.Posizioni[i]));
+            letto = larghezza == 4 ? grezzo : grezzo & ((1u << (8 * larghezza)) - 1u);
+        }
+        valori.push_back({i, larghezza, letto});
+    }
+    return valori;
 }
 
 std::string ComponiRispostaBlocco(const BloccoEcu& blocco, int32_t comando)

@@ -74,7 +74,12 @@ struct EsitoVerifica {
 struct ScritturaInviata {
     std::string trama;
     double durataUs = 0;
+    // The transaction met a silent ECU: what went before it may be gone.
+    bool Silenziosa() const;
 };
+// Sends one write request and, when it was answered, adds it with its time
+// to `inviate`. InviaTramaEcu's result.
+int InviaScrittura(const std::string& trama, std::vector<ScritturaInviata>& inviate);
 
 // The section of a configuration file a write request carries ("[BLK_2]",
 // "[MAP_3]", ...); empty for a request that writes no configuration.

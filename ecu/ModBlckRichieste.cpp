@@ -7,7 +7,6 @@
 #include "core/ClsLingue.h"
 #include "core/MessageBoxSink.h"
 #include "core/ModLingue.h"
-#include "core/ModGlobFunct.h"
 #include "core/ModMain.h"
 #include "core/ModPipe.h"
 #include "ecu/EcuText.h"
@@ -349,12 +348,13 @@ bool ScriviMappa(MappaGas& mappa, Configurazione16& configurazione, bool forza)
     bool cfgPresa = false;
     bool fallita = false;
     size_t silenzio = kPezziMappa.size() + 1;
+    std::vector<ScritturaInviata> inviate;
     auto invia = [&](size_t passo, const std::string& trama) {
-        const double t0 = ModGlobFunct::TempoMicrosecondi();
-        const int r = InviaTramaEcu(trama);
-        if (r == 0 && ModGlobFunct::TempoMicrosecondi() - t0 > SogliaSilenzioUs() && silenzio > passo)
+        if (InviaScrittura(trama, inviate) != 0)
+            return false;
+        if (inviate.back().Silenziosa() && silenzio > passo)
             silenzio = passo;
-        return r == 0;
+        return true;
     };
     for (size_t i = 0; i < kPezziMappa.size() && !fallita; ++i) {
         if (!daInviare[i])

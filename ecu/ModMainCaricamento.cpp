@@ -540,17 +540,6 @@ PianoCaricamento PreparaCaricamento(const std::vector<std::string>& righe, const
 
 namespace {
 
-// One request of the load, timed: a transaction that met a silent ECU
-// tells that it may have restarted.
-int inviaTemporizzato(const std::string& trama, std::vector<ModBlck::ScritturaInviata>& inviate)
-{
-    const double t0 = ModGlobFunct::TempoMicrosecondi();
-    const int r = ModBlck::InviaTramaEcu(trama);
-    if (r == 0)
-        inviate.push_back({trama, ModGlobFunct::TempoMicrosecondi() - t0});
-    return r;
-}
-
 bool inviaPiano(const PianoCaricamento& piano, bool& iniziato)
 {
     ModBlck::ModoDiretto modo;
@@ -566,7 +555,9 @@ bool inviaPiano(const PianoCaricamento& piano, bool& iniziato)
         int r = 0;
         iniziato = true;
         switch (v.tipo) {
-        case VoceCaricamento::Tipo::Trama: r = inviaTemporizzato(v.trama, inviate); break;
+        // Each request timed: a transaction that met a silent ECU tells
+        // that it may have restarted.
+        case VoceCaricamento::Tipo::Trama: r = ModBlck::InviaScrittura(v.trama, inviate); break;
         case VoceCaricamento::Tipo::Cancella87: r = ModBlck::InviaComandoEcu87(); break;
         case VoceCaricamento::Tipo::Cancella86e88:
             r = ModBlck::InviaComandoEcu86();
@@ -614,7 +605,7 @@ bool inviaPiano(const PianoCaricamento& piano, bool& iniziato)
             return false;
         // Block 2 as read now is also the last look at what the flash got.
         const auto scritto = std::find_if(inviate.begin(), inviate.end(), [](const ModBlck::ScritturaInviata& s) {
-            return s.trama.size() > 3 && static_cast<uint8_t>(s.trama[3]) == 0x10;
+            return ModBlck::SezioneDiScrittura(s.trama) == "[BLK_2]";
         });
         if (scritto != inviate.end() && !ModBlck::ScritturaPresa(scritto->trama, BlocchiEcu[2].RispostaGrezza)) {
             UltimaVerifica.sezioni.push_back("[BLK_2]");

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/ModGlobFunct.h"
 #include "core/ModPipe.h"
 #include "ecu/EcuText.h"
 #include "ecu/GlobaliProcedure.h"
@@ -102,61 +103,28 @@ uint32_t mascheraPropriaEcu(size_t blocco, size_t valore)
     return 0;
 }
 
-int larghezzaTipo(const std::string& tipo)
-{
-    if (tipo == "UB" || tipo == "SB")
-        return 1;
-    if (tipo == "UW" || tipo == "SW")
-        return 2;
-    if (tipo == "SL")
-        return 4;
-    return 0;
-}
-
 // A block's write carries its values packed in layout order; its answer
 // holds each at its position. Compared value by value, each raw.
 bool bloccoRilettoUguale(size_t indice, const std::string& inviato, const std::string& risposta)
 {
     if (indice >= BlocchiEcu.size())
         return false;
-    const BloccoEcu& b = BlocchiEcu[indice];
-    const std::string letto = risposta;
-    const size_t n = std::min({b.TipiVariabili.size(), b.Posizioni.size(), b.Valori.size()});
     size_t o = 0;
-    auto B = [&](int64_t pos, bool& fuori) -> uint32_t {
-        if (pos < 1 || static_cast<size_t>(pos) > letto.size()) {
-            fuori = true;
-            return 0;
-        }
-        return static_cast<uint8_t>(letto[static_cast<size_t>(pos - 1)]);
-    };
-    for (size_t i = 0; i < n; ++i) {
-        const int w = larghezzaTipo(b.TipiVariabili[i]);
-        if (w == 0)
-            continue;
-        if (o + static_cast<size_t>(w) > inviato.size())
+    for (const ValoreGrezzo& v : ValoriGrezziDaRisposta(BlocchiEcu[indice], risposta)) {
+        const auto w = static_cast<size_t>(v.larghezza);
+        if (o + w > inviato.size() || !v.letto)
             return false;
         uint32_t s = 0;
-        for (int k = 0; k < w; ++k)
-            s |= static_cast<uint32_t>(static_cast<uint8_t>(inviato[o + static_cast<size_t>(k)])) << (8 * k);
-        o += static_cast<size_t>(w);
-        const int64_t p = b.Posizioni[i];
-        bool fuori = false;
-        uint32_t r = 0;
-        if (w == 1)
-            r = B(p, fuori);
-        else if (w == 2)
-            r = B(p, fuori) | (B(p + 1, fuori) << 8);
-        else
-            r = B(p + 2, fuori) | (B(p + 1, fuori) << 8) | (B(p + 4, fuori) << 16) | (B(p + 3, fuori) << 24);
-        if (fuori)
-            return false;
-        const uint32_t m = ~mascheraPropriaEcu(indice, i);
+        for (size_t k = 0; k < w; ++k)
+            s |= static_cast<uint32_t>(static_cast<uint8_t>(inviato[o + k])) << (8 * k);
+        o += w;
+        const uint32_t r = *v.letto;
+        const uint32_t m = ~mascheraPropriaEcu(indice, v.indice);
         if ((s & m) == (r & m))
             continue;
         // An injector slot written as "switch on" the ECU steps to "on" by
         // itself once it runs on gas.
-        if (indice == 3 && i >= 9 && i <= 16 && s == 2 && r == 3)
+        if (indice == 3 && v.indice >= 9 && v.indice <= 16 && s == 2 && r == 3)
             continue;
         return false;
     }
@@ -230,16 +198,24 @@ double SogliaSilenzioUs()
     return static_cast<double>(AttesaNormaleMs()) * 1000.0;
 }
 
+bool ScritturaInviata::Silenziosa() const { return durataUs > SogliaSilenzioUs(); }
+
+int InviaScrittura(const std::string& trama, std::vector<ScritturaInviata>& inviate)
+{
+    const double t0 = ModGlobFunct::TempoMicrosecondi();
+    const int r = InviaTramaEcu(trama);
+    if (r == 0)
+        inviate.push_back({trama, ModGlobFunct::TempoMicrosecondi() - t0});
+    return r;
+}
+
 bool VerificaScritture(const std::vector<ScritturaInviata>& scritture, EsitoVerifica& esito)
 {
     esito.eseguita = true;
     // A transaction that met a silent ECU: what went before it may be gone.
-    size_t silenzio = scritture.size();
-    for (size_t i = 0; i < scritture.size(); ++i)
-        if (scritture[i].durataUs > SogliaSilenzioUs()) {
-            silenzio = i;
-            break;
-        }
+    const auto primoSilenzio = std::find_if(scritture.begin(), scritture.end(),
+                                            [](const ScritturaInviata& s) { return s.Silenziosa(); });
+    const auto silenzio = static_cast<size_t>(primoSilenzio - scritture.begin());
     bool primaDelSilenzio = false;
     for (size_t i = 0; i < scritture.size(); ++i) {
         const std::string& trama = scritture[i].trama;

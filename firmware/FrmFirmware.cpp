@@ -10,6 +10,8 @@
 #include "core/ModPipe.h"
 #include "ecu/ModBlck.h"
 #include "ecu/ModMainEcu.h"
+#include "gui/AnsiText.h"
+#include "gui/Dictionary.h"
 #include "gui/KqButton.h"
 #include "gui/Label.h"
 #include "gui/MessageBoxes.h"
@@ -293,10 +295,7 @@ QString FrmFirmware::NonRecepito(const ModBlck::EsitoVerifica& v) const {
   // The configuration's read-back after the writes: what of the vehicle's
   // configuration the ECU does not hold, in the words of the files page.
   if (!v.eseguita || v.Riuscita()) return {};
-  const gui::TextSource& d = dictionary();
-  const int lingua = d.IdLingua() < 0 ? 0 : d.IdLingua();
-  const int base = gui::findMarker(d, "[MDIFrm_Verifica]", lingua);
-  auto voce = [&](int n) { return gui::dictText(d, lingua, base + n); };
+  auto voce = [this](int n) { return gui::fromAnsi(gui::textAfterMarker(dictionary(), "[MDIFrm_Verifica]", n)); };
   const QString a = QStringLiteral("\n");
   QString t;
   if (v.riavvio) t += a + voce(4);

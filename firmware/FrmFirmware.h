@@ -58,11 +58,11 @@ class FrmFirmware : public mainwindow::PaginaMDI, public VistaAggiornamento {
   void ConsigliaVersione(const std::string& E, const std::string& F, bool boot);
   // The outcome of an update for the message label.
   QString TestoEsito(const DettagliAggiornamento& d) const;
-  // The question about a backup an interrupted update kept, saved at
-  // `quando`: +62, the time, +63, and +64 for a blank production record.
   // What the read-back of the vehicle's configuration found missing, one
   // line each; empty when the read-back found it whole or was not made.
   QString NonRecepito(const ModBlck::EsitoVerifica& v) const;
+  // The question about a backup an interrupted update kept, saved at
+  // `quando`: +62, the time, +63, and +64 for a blank production record.
   QString DomandaSospeso(const std::string& quando, bool senzaSeriale) const;
 
   Esito esito_ = Esito::Riuscito;

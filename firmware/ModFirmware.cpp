@@ -413,9 +413,16 @@ bool cartellaScrivibile(const fs::path& cartella) {
   return ok;
 }
 
-// The check the restore applies to the backup, on lines already read.
-bool backupIntegro(const std::vector<std::string>& righe) {
-  return ModMain::PreparaCaricamento(righe, ModMain::FileBackupConfigurazione, true).valido;
+// The check the restore applies to the backup, on lines read as the
+// restore reads them.
+bool backupIntegro(const ModBlck::FileTesto& file) {
+  return ModMain::PreparaCaricamento(file, ModMain::FileBackupConfigurazione, true).valido;
+}
+bool backupIntegro(const std::string& bytes) {
+  ModBlck::FileTesto file;
+  file.esito = ModBlck::FileTesto::Esito::Letto;
+  file.righe = ModBlck::RigheDaByte(bytes, &file.codificato);
+  return backupIntegro(file);
 }
 
 // When a file was last written, as the page shows it.
@@ -501,7 +508,7 @@ Esito EseguiAggiornamento(VistaAggiornamento& v, const OpzioniAggiornamento& opz
     // One that cannot be read or is not whole may be the only copy of the
     // car's configuration: neither a new backup nor the default goes over
     // it, and nothing is sent.
-    if (!LeggiInSospeso(seriale, obdSospeso, sospeso) || !backupIntegro(ModBlck::RigheTesto(sospeso))) {
+    if (!LeggiInSospeso(seriale, obdSospeso, sospeso) || !backupIntegro(sospeso)) {
       d.sospesoIlleggibile = fileSospeso;
       fallisce(Esito::ClasseA);
     } else if (salvabile) {
@@ -513,8 +520,9 @@ Esito EseguiAggiornamento(VistaAggiornamento& v, const OpzioniAggiornamento& opz
     }
   }
   const bool riporta = daSospeso || salvabile;
-  if (ok() && riporta && !cartellaScrivibile(fs::path(FileBackupConfigurazione).parent_path())) {
-    d.cartellaNonScrivibile = fs::path(FileBackupConfigurazione).parent_path().string();
+  const fs::path cartellaBackup = fs::path(FileBackupConfigurazione).parent_path();
+  if (ok() && riporta && !cartellaScrivibile(cartellaBackup)) {
+    d.cartellaNonScrivibile = cartellaBackup.string();
     fallisce(Esito::ClasseA);
   }
 
@@ -536,8 +544,7 @@ Esito EseguiAggiornamento(VistaAggiornamento& v, const OpzioniAggiornamento& opz
   // What cannot be written there is said with the folder, not as an ECU
   // that did not answer.
   auto nonScritto = [&] {
-    if (!cartellaScrivibile(fs::path(FileBackupConfigurazione).parent_path()))
-      d.cartellaNonScrivibile = fs::path(FileBackupConfigurazione).parent_path().string();
+    if (!cartellaScrivibile(cartellaBackup)) d.cartellaNonScrivibile = cartellaBackup.string();
     fallisce(Esito::ClasseA);
   };
   if (riporta && ok()) {
@@ -552,7 +559,7 @@ Esito EseguiAggiornamento(VistaAggiornamento& v, const OpzioniAggiornamento& opz
     }
     // What is written back is checked as the restore reads it, from the
     // disk, before the ECU is asked into programming mode.
-    if (ok() && !backupIntegro(ModBlck::LeggiFileTesto(FileBackupConfigurazione))) {
+    if (ok() && !backupIntegro(ModMain::LeggiFileConfigurazione(FileBackupConfigurazione))) {
       d.backupIllegibile = FileBackupConfigurazione;
       fallisce(Esito::ClasseA);
     }

@@ -20,6 +20,12 @@ int findMarker(const TextSource& dict, const std::string& marker, int lang, Mark
   return found;
 }
 
+std::string textAfterMarker(const TextSource& dict, const std::string& marker, int n, const char* riserva) {
+  const int lang = dict.IdLingua() < 0 ? 0 : dict.IdLingua();
+  std::string t = dict.VoceDizionario(lang, findMarker(dict, marker, lang) + n);
+  return t.empty() && riserva ? std::string(riserva) : t;
+}
+
 QString dictText(const TextSource& dict, int lang, int entry) {
   if (lang < 0 || entry < 0) return {};
   return fromAnsi(dict.VoceDizionario(lang, entry));

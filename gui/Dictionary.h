@@ -41,6 +41,11 @@ enum class MarkerMatch { First, Last };
 int findMarker(const TextSource& dict, const std::string& marker, int lang = 0,
                MarkerMatch match = MarkerMatch::First);
 
+// Text `n` after `marker` in the dictionary's current language (the first
+// when none is chosen), the marker searched in that language; `riserva`
+// when the dictionary holds none there.
+std::string textAfterMarker(const TextSource& dict, const std::string& marker, int n, const char* riserva = "");
+
 // Entry `entry` of the current language, as the widget shows it.
 QString dictText(const TextSource& dict, int entry);
 QString dictText(const TextSource& dict, int lang, int entry);

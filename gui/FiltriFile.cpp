@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "core/ClsLingue.h"
+#include "gui/AnsiText.h"
 #include "gui/Dictionary.h"
 
 namespace gui {
@@ -21,8 +22,7 @@ QString NomeTipoFile(TipoFile tipo, const TextSource* d) {
   static const DizionarioTexts programma(ModMain::Dizionario);
   const TextSource& diz = d ? *d : programma;
   const int n = static_cast<int>(tipo);
-  const int lingua = diz.IdLingua() < 0 ? 0 : diz.IdLingua();
-  const QString t = dictText(diz, lingua, findMarker(diz, kMarcatore, 0) + n);
+  const QString t = fromAnsi(textAfterMarker(diz, kMarcatore, n));
   if (!t.isEmpty()) return t;
   return n > 0 && n < static_cast<int>(std::size(kNomiRiserva)) ? QString::fromLatin1(kNomiRiserva[n]) : QString();
 }

@@ -147,11 +147,8 @@ bool MDIFrm::ViaConsentita(ViaUscita via, int32_t pagina) {
   if (via != ViaUscita::Uscita || !EcuSenzaFirmware || uscitaConfermata_) return true;
   // The ECU runs no program now: a user who ends the program must know the
   // car is left so, and may stay to update again.
-  const gui::TextSource& d = *dizionario_;
-  const int lingua = d.IdLingua() < 0 ? 0 : d.IdLingua();
-  const int base = gui::findMarker(d, kSezioneSenzaFirmware, lingua);
-  const std::string testo =
-      d.VoceDizionario(lingua, base + kSenzaFirmware) + "\r\n\r\n" + d.VoceDizionario(lingua, base + kDomandaUscita);
+  const std::string testo = gui::textAfterMarker(*dizionario_, kSezioneSenzaFirmware, kSenzaFirmware) + "\r\n\r\n" +
+                            gui::textAfterMarker(*dizionario_, kSezioneSenzaFirmware, kDomandaUscita);
   if (msgbox::show(msgbox::Icon::Warning, TitoloProgramma, testo, msgbox::Buttons::YesNo) != msgbox::Yes)
     return false;
   uscitaConfermata_ = true;

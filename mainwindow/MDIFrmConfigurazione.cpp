@@ -241,13 +241,7 @@ int testoMotivo(ModMain::StatoFileConfigurazione stato) {
 
 void MDIFrm::AvvisoFileRifiutato(const ModMain::ControlloFileConfigurazione& controllo, const std::string& percorso,
                                  bool collegato) const {
-  const gui::TextSource& d = Dizionario();
-  const int lingua = d.IdLingua() < 0 ? 0 : d.IdLingua();
-  const int base = gui::findMarker(d, kSezioneFileRifiutato, lingua);
-  auto voce = [&](int n) {
-    std::string t = base >= 0 ? d.VoceDizionario(lingua, base + n) : std::string();
-    return t.empty() ? std::string(kTestiRifiutoRiserva[n]) : t;
-  };
+  auto voce = [this](int n) { return gui::textAfterMarker(Dizionario(), kSezioneFileRifiutato, n, kTestiRifiutoRiserva[n]); };
   std::string testo = voce(testoMotivo(controllo.stato)) + "\r\n" + voce(collegato ? kNonCaricatoEcu : kNonCaricatoOffline) + "\r\n\r\n" +
                       voce(kVoceFile) + " " + percorso;
   if (!controllo.sezione.empty()) testo += "\r\n" + voce(kVoceSezione) + " " + controllo.sezione;
@@ -255,12 +249,8 @@ void MDIFrm::AvvisoFileRifiutato(const ModMain::ControlloFileConfigurazione& con
 }
 
 std::string MDIFrm::TestoFile(int n) const {
-  const gui::TextSource& d = Dizionario();
-  const int lingua = d.IdLingua() < 0 ? 0 : d.IdLingua();
-  const int base = gui::findMarker(d, kSezioneFile, lingua);
-  std::string testo = base >= 0 ? d.VoceDizionario(lingua, base + n) : std::string();
-  if (testo.empty() && n > 0 && n < static_cast<int>(std::size(kTestiFileRiserva))) testo = kTestiFileRiserva[n];
-  return testo;
+  const bool conRiserva = n > 0 && n < static_cast<int>(std::size(kTestiFileRiserva));
+  return gui::textAfterMarker(Dizionario(), kSezioneFile, n, conRiserva ? kTestiFileRiserva[n] : "");
 }
 
 bool MDIFrm::SostituzioneConsentita(Sostituzione s) {

@@ -85,10 +85,7 @@ std::string testoScritturaFallita(const MDIFrm& f) {
     case P::Ripristino: n = 4; break;
     case P::Nessuno: return {};
   }
-  const gui::TextSource& d = f.Dizionario();
-  const int lingua = d.IdLingua() < 0 ? 0 : d.IdLingua();
-  const int base = gui::findMarker(d, kSezioneScritturaFallita, lingua);
-  return d.VoceDizionario(lingua, base + n);
+  return gui::textAfterMarker(f.Dizionario(), kSezioneScritturaFallita, n);
 }
 
 bool Esecuzione::scrittura(int16_t esito, int voce, bool titoloVoce0) const {
@@ -130,11 +127,7 @@ const char* const kTestiVerificaRiserva[] = {
     "once it has been read again."};
 
 std::string testoSezione(const Esecuzione& e, const char* marcatore, const char* const* riserva, int n) {
-  const gui::TextSource& d = e.f.Dizionario();
-  const int lingua = d.IdLingua() < 0 ? 0 : d.IdLingua();
-  const int base = gui::findMarker(d, marcatore, lingua);
-  std::string t = base >= 0 ? d.VoceDizionario(lingua, base + n) : std::string();
-  return t.empty() ? std::string(riserva[n]) : t;
+  return gui::textAfterMarker(e.f.Dizionario(), marcatore, n, riserva[n]);
 }
 std::string testoVerifica(const Esecuzione& e, int n) { return testoSezione(e, kSezioneVerifica, kTestiVerificaRiserva, n); }
 
@@ -306,12 +299,10 @@ void riga7(Esecuzione& e) {
 // there is the one of before.
 void avvisoSalvataggio(const Esecuzione& e, const std::string& percorso) {
   const gui::TextSource& d = e.f.Dizionario();
-  const int lingua = d.IdLingua() < 0 ? 0 : d.IdLingua();
-  const int base = gui::findMarker(d, "[MDIFrm_SalvataggioFile]", 0);
-  auto voce = [&](int n) { return d.VoceDizionario(lingua, base + n); };
+  auto voce = [&](int n) { return gui::textAfterMarker(d, "[MDIFrm_SalvataggioFile]", n); };
   const bool interrotto = ModMain::UltimoSalvataggioEcu != ModMain::EsitoSalvataggioEcu::FileNonScritto;
   std::string causa = voce(interrotto ? 1 : 6);
-  if (causa.empty()) causa = d.VoceDizionario(lingua, 29);
+  if (causa.empty()) causa = d.VoceDizionario(d.IdLingua() < 0 ? 0 : d.IdLingua(), 29);
   std::string testo = causa + "\r\n\r\n" + voce(2) + " " + percorso + "\r\n" +
                       voce(ModGlobFunct::EsisteFile(percorso) ? 3 : 4);
   if (interrotto) testo += "\r\n" + voce(5);
