@@ -30,7 +30,6 @@
 #include "ecu/ModBlckImmagine.h"
 #include "ecu/ModBlckProcedure.h"
 #include "gui/ComboBox.h"
-#include "gui/Dictionary.h"
 #include "gui/Frame.h"
 #include "gui/Keyboard.h"
 #include "gui/KqButton.h"
@@ -53,7 +52,7 @@ namespace fs = std::filesystem;
 using autotuning::FrmAutoTuning;
 
 using autotuningtest::ConfigurazioneEcu;
-using autotuningtest::LeggiFile;
+using rig::LeggiFile;
 
 class AutoTuningEcuTest : public ::testing::Test, public autotuningtest::TaraturaSuEcusim {
  protected:
@@ -86,7 +85,6 @@ class AutoTuningEcuTest : public ::testing::Test, public autotuningtest::Taratur
     EXPECT_EQ(r.rfind("OK ", 0), 0u) << c << ": " << r;
     return r.size() > 3 ? std::stoi(r.substr(3)) : -100000;
   }
-  std::string statoEcu(const std::string& nome) { return autotuningtest::StatoEcu(comandi, cartella.p, nome); }
   // The configuration the run may change, and the block-2 settings the
   // hex of block 2 mixes with its counters.
   void attendiComePrima(const std::string& prima, int32_t v2_2, int32_t v2_6) {
@@ -131,11 +129,6 @@ class AutoTuningEcuTest : public ::testing::Test, public autotuningtest::Taratur
     p->VisualizzaDatiTune();
     QApplication::processEvents();
     EXPECT_TRUE(Fotografa(p, copione.foto + "-" + momento + copione.lingua));
-  }
-  // A click where the user presses the button.
-  static void premi(QWidget* w) { QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center()); }
-  void una(const std::string& nome, const std::function<void()>& f) {
-    if (fatti.insert(nome).second) f();
   }
   void passoUtente() {
     const QString testo = p->LblCalMsg->Caption();
@@ -201,11 +194,6 @@ class AutoTuningEcuTest : public ::testing::Test, public autotuningtest::Taratur
     t.replace(i, da.size(), a);
     std::ofstream(ModMain::FileParametriTaratura, std::ios::binary) << t;
   }
-  // Entry n after the page's marker, in the language shown.
-  QString voce(int n) const {
-    const gui::TextSource& d = mdi->Dizionario();
-    return gui::dictText(d, d.IdLingua(), p->OffsetLinguaTune + n);
-  }
   // What the run told the user: its countdowns with one blank before the
   // seconds (no text shows two blanks in a row), numbers that say what they
   // are, the idle calibration's waits that say what they wait for, and a
@@ -232,10 +220,8 @@ class AutoTuningEcuTest : public ::testing::Test, public autotuningtest::Taratur
     }
   }
 
-  FrmAutoTuning* p = nullptr;
   ModMain::Variante variante = ModMain::Variante::Principale;
   Copione copione;
-  std::set<std::string> fatti;
   std::vector<QString> testiVisti;
   QString testoScelta;
   QString testoRitorno;  // the engine's speed against the idle it returns to

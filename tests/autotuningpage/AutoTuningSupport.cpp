@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QTest>
 #include <algorithm>
-#include <fstream>
 #include <sstream>
 
+#include "autotuning/FrmAutoTuning.h"
 #include "core/ModMain.h"
+#include "gui/Dictionary.h"
 #include "platform/Pty.h"
 #include "support/FineBridge.h"
 
@@ -20,13 +22,6 @@ void RegistraPagine_pages_config(mainwindow::OpzioniMDIFrm& o);
 void RegistraPagine_pages_changeover(mainwindow::OpzioniMDIFrm& o);
 
 namespace autotuningtest {
-
-std::string LeggiFile(const std::filesystem::path& p) {
-  std::ifstream f(p, std::ios::binary);
-  std::stringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
 
 std::map<std::string, std::string> ConfigurazioneEcu(const std::string& testo) {
   static const std::vector<std::string> esclusi = {
@@ -47,18 +42,6 @@ std::map<std::string, std::string> ConfigurazioneEcu(const std::string& testo) {
     if (!nome.empty() && std::find(esclusi.begin(), esclusi.end(), base) == esclusi.end()) s[nome] += riga;
   }
   return s;
-}
-
-std::string StatoEcu(platform::LineSocketClient& comandi, const std::filesystem::path& cartella,
-                     const std::string& nome) {
-  const std::filesystem::path f = cartella / nome, g = cartella / (nome + ".state");
-  EXPECT_EQ(comandi.request("dump-ram " + f.string()).rfind("OK", 0), 0u);
-  EXPECT_EQ(comandi.request("save-state " + g.string()).rfind("OK", 0), 0u);
-  std::string testo = LeggiFile(f) + "\n";
-  std::istringstream stato(LeggiFile(g));
-  for (std::string riga; std::getline(stato, riga);)
-    testo += (riga.size() > 2 && riga.front() == '[' ? "[flash " + riga.substr(1) : riga) + "\n";
-  return testo;
 }
 
 namespace {
@@ -108,6 +91,24 @@ void TaraturaSuEcusim::fileDellaCorsa() {
             .string();
 }
 
+std::string TaraturaSuEcusim::statoEcu(const std::string& nome) {
+  const std::filesystem::path f = cartella.p / nome, g = cartella.p / (nome + ".state");
+  EXPECT_EQ(comandi.request("dump-ram " + f.string()).rfind("OK", 0), 0u);
+  EXPECT_EQ(comandi.request("save-state " + g.string()).rfind("OK", 0), 0u);
+  std::string testo = rig::LeggiFile(f) + "\n";
+  std::istringstream stato(rig::LeggiFile(g));
+  for (std::string riga; std::getline(stato, riga);)
+    testo += (riga.size() > 2 && riga.front() == '[' ? "[flash " + riga.substr(1) : riga) + "\n";
+  return testo;
+}
+
+QString TaraturaSuEcusim::voce(int n) const {
+  const gui::TextSource& d = mdi->Dizionario();
+  return gui::dictText(d, d.IdLingua(), p->OffsetLinguaTune + n);
+}
+
+void TaraturaSuEcusim::premi(QWidget* w) { QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center()); }
+
 void TaraturaSuEcusim::chiudiCorsa() {
   utente.stop();
   Chiudi();
@@ -117,6 +118,7 @@ void TaraturaSuEcusim::chiudiCorsa() {
   ModMain::TaraturaInterrottaMarcatore = 0.0;
   ModMain::RichiestaConnessione = 0;
   ModMain::RichiestaOffline = 0;
+  ModTaratura::RipristinoInAttesa = false;
 }
 
 }  // namespace autotuningtest

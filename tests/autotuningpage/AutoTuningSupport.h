@@ -2,12 +2,13 @@
 // What the auto-tuning page's tests share: the page tests' main window
 // (support/FinestraPagine.h) with the auto-tuning library and the pages it
 // reaches registered, and a clock the test can drive.
-#include <filesystem>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
+#include <QString>
 #include <QTimer>
 
 #include "autotuning/ModTaratura.h"
@@ -15,23 +16,18 @@
 #include "support/ControlloEcusim.h"
 #include "support/FinestraPagine.h"
 
-namespace platform {
-class LineSocketClient;
+class QWidget;
+namespace autotuning {
+class FrmAutoTuning;
 }
 
 namespace autotuningtest {
 
-std::string LeggiFile(const std::filesystem::path& p);
 // The sections of a configuration dump that hold the ECU's configuration,
 // each with its lines joined: the live data, the learning tables, the
 // counters, the faults and the state of the car's codes (which the ECU
 // alone writes, at key edges too) move on their own while the car runs.
 std::map<std::string, std::string> ConfigurazioneEcu(const std::string& testo);
-// The ECU's working memory as a configuration file, followed by its state
-// file (the flash copy), whose sections are named "[flash ...]"; both are
-// written into `cartella` under `nome`.
-std::string StatoEcu(platform::LineSocketClient& comandi, const std::filesystem::path& cartella,
-                     const std::string& nome);
 
 // A clock that moves only when the test (or a wait) moves it; waits can run
 // a callback so a test sees what the page does meanwhile.
@@ -60,7 +56,8 @@ class FinestraTaraturaTest : public kvrtest::FinestraPagine {
 };
 
 // The window above with ecusim on a pseudo-terminal and the real bridge on
-// it, in `cartella`; `utente` is the timer a test plays the user with.
+// it, in `cartella`; `utente` is the timer a test plays the user with, on
+// the auto-tuning page `p`.
 class TaraturaSuEcusim : public FinestraTaraturaTest, public kvrtest::ControlloEcusim {
  public:
   // ecusim with the tests' car (fast trims, a warm engine at idle, gas that
@@ -71,12 +68,26 @@ class TaraturaSuEcusim : public FinestraTaraturaTest, public kvrtest::ControlloE
   // state files the run keeps its progress in.
   void fileDellaCorsa();
   // The user's timer stopped, the window closed, the bridge ended, and the
-  // program's globals a run touches set back.
+  // program's globals a run touches set back (a restore left pending too).
   void chiudiCorsa();
+  // The ECU's working memory as a configuration file, followed by its state
+  // file (the flash copy), whose sections are named "[flash ...]"; both are
+  // written into `cartella` under `nome`.
+  std::string statoEcu(const std::string& nome);
+  // Entry n after the page's marker, in the language shown.
+  QString voce(int n) const;
+  // A click where the user presses the button.
+  static void premi(QWidget* w);
+  // `f` the first time only that `nome` is done.
+  void una(const std::string& nome, const std::function<void()>& f) {
+    if (fatti.insert(nome).second) f();
+  }
 
   rig::Cartella cartella;
   rig::Ecusim ecu;
   QTimer utente;
+  autotuning::FrmAutoTuning* p = nullptr;
+  std::set<std::string> fatti;  // what the user's script has done
 };
 
 }  // namespace autotuningtest

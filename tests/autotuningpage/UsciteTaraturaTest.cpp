@@ -27,7 +27,6 @@
 #include "core/ModPipe.h"
 #include "ecu/ModBlck.h"
 #include "gui/ComboBox.h"
-#include "gui/Dictionary.h"
 #include "gui/Frame.h"
 #include "gui/Keyboard.h"
 #include "gui/KqButton.h"
@@ -114,22 +113,10 @@ class UsciteTaratura : public ::testing::TestWithParam<CasoUscita>, public autot
   void TearDown() override {
     qApp->removeEventFilter(&anteprima);
     chiudiCorsa();
-    ModTaratura::RipristinoInAttesa = false;
   }
   template <class T>
   T* form(const char* nome) const {
     return dynamic_cast<T*>(mdi->Form(nome));
-  }
-  static void premi(QWidget* w) { QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center()); }
-  int numero(const std::string& c) {
-    const std::string r = chiedi(c);
-    return r.size() > 3 ? std::stoi(r.substr(3)) : -100000;
-  }
-  std::string statoEcu(const std::string& nome) { return autotuningtest::StatoEcu(comandi, cartella.p, nome); }
-  // Entry n after the page's marker, in the language shown.
-  QString voce(int n) const {
-    const gui::TextSource& d = mdi->Dizionario();
-    return gui::dictText(d, d.IdLingua(), p->OffsetLinguaTune + n);
   }
   QString messaggio() const { return p->LblCalMsg->Caption(); }
   void foto(const std::string& nome) {
@@ -257,9 +244,6 @@ class UsciteTaratura : public ::testing::TestWithParam<CasoUscita>, public autot
       if (GetParam().momento == Momento::CampioniGiri) foto("autotuning-put-back");
     }
   }
-  void una(const std::string& nome, const std::function<void()>& f) {
-    if (fatti.insert(nome).second) f();
-  }
   // The poll of the main window's own timer: a value the ECU answers now
   // reaches the image without the test reading anything.
   bool interroga() {
@@ -283,12 +267,10 @@ class UsciteTaratura : public ::testing::TestWithParam<CasoUscita>, public autot
     EXPECT_EQ(numero("get 2:6"), v6);
   }
 
-  FrmAutoTuning* p = nullptr;
   shell::FRM_KVRConnected* angolo = nullptr;
   shell::FRM_KVRMenu* menu = nullptr;
   shell::BarraPulsanti* sezioni = nullptr;
   gui::KeyPreviewFilter anteprima;
-  std::set<std::string> fatti;
   QString testoPrimoOk;
   QElapsedTimer dopoUscita;
   bool bloccata = false;

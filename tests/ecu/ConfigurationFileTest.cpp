@@ -27,6 +27,24 @@ std::string sorgente()
     return s ? s : ".";
 }
 
+// The text with its CR LF line ends as LF alone.
+std::string conFineLf(std::string testo)
+{
+    for (size_t i = 0; (i = testo.find("\r\n", i)) != std::string::npos;)
+        testo.erase(i, 1);
+    return testo;
+}
+
+// The text in the encoded form: the key line, then each of its CR LF lines
+// encoded, the lines joined by `fine`.
+std::string inFormaCodificata(const std::string& testo, const std::string& fine)
+{
+    std::string c = ModCript::CriptaRiga(ModCript::kParolaChiave);
+    for (const std::string& r : ModBlck::DividiCrLf(testo))
+        c += fine + ModCript::CriptaRiga(r);
+    return c;
+}
+
 class FileConfigurazione : public ::testing::Test {
 protected:
     void SetUp() override
@@ -420,12 +438,8 @@ TEST_F(FileConfigurazione, WhatARefusedFileIsIsNamed)
     std::string utf16 = "\xFF\xFE";
     for (char c : testo)
         utf16 += std::string{c, '\0'};
-    std::string lf = testo;
-    for (size_t i; (i = lf.find("\r\n")) != std::string::npos;)
-        lf.erase(i, 1);
-    std::string codificato = ModCript::CriptaRiga(ModCript::kParolaChiave);
-    for (const std::string& r : ModBlck::DividiCrLf(testo))
-        codificato += "\n" + ModCript::CriptaRiga(r);
+    const std::string lf = conFineLf(testo);
+    const std::string codificato = inFormaCodificata(testo, "\n");
     struct Caso {
         const char* nome;
         std::string bytes;
@@ -472,12 +486,8 @@ TEST_F(FileConfigurazione, LfEndedAndEncodedTwinsWriteWhatThePlainFileWrites)
     const std::string plain = percorso("plain.cqn");
     ASSERT_TRUE(ModMain::SalvaEcuSuFile(plain));
     const std::string testo = *platform::readFileBytes(plain);
-    std::string lf = testo;
-    for (size_t i; (i = lf.find("\r\n")) != std::string::npos;)
-        lf.erase(i, 1);
-    std::string codificato = ModCript::CriptaRiga(ModCript::kParolaChiave);
-    for (const std::string& r : ModBlck::DividiCrLf(testo))
-        codificato += "\r\n" + ModCript::CriptaRiga(r);
+    const std::string lf = conFineLf(testo);
+    const std::string codificato = inFormaCodificata(testo, "\r\n");
     auto scrivi = [&](const std::string& p) {
         b.registro.clear();
         EXPECT_TRUE(ModMain::ScriviFileSuEcu(p, false)) << p;

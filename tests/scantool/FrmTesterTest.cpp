@@ -217,9 +217,7 @@ TEST_F(ScanToolTest, EmptyPidListsSayWhy) {
         t->GrdPid_KeyUp(spazio, 0);
         EXPECT_EQ(t->GrdPid()->Tag(), "");
       }
-      t->close();
-      QApplication::processEvents();
-      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+      ChiudiTester(t);
     }
   }
   EXPECT_EQ(diagnosis::ModTester::TestoTester(&dizionario, 29).rfind("Nessun PID supportato", 0), 0u);

@@ -10,7 +10,6 @@
 #include <QTimer>
 #include <chrono>
 #include <functional>
-#include <thread>
 
 #include "ScanToolFixture.h"
 #include "core/ModPipe.h"
@@ -61,7 +60,6 @@ class ScanToolCollegamentoTest : public ScanToolTest, public kvrtest::ControlloE
       if (auto* t = mdi->FinestraCaricata("FrmTester")) delete t;
     mdi.reset();
     kvrtest::ChiudiBridge();
-    ModMain::StatoConnessione = 0;
     ModMain::RichiestaConnessione = ModMain::RichiestaOffline = ModMain::RichiestaUscita = 0;
     ModMain::CartellaProgramma = cartellaProgramma_;
     ModMain::FilePortaCom = filePortaCom_;
@@ -93,9 +91,8 @@ class ScanToolCollegamentoTest : public ScanToolTest, public kvrtest::ControlloE
     const int mappa[] = {0xBE, 0x3E, 0xB8, 0x13, 0x80, 0x02, 0x20};
     for (int i = 0; bitmap && i < 7; ++i) chiedi("set 19:" + std::to_string(20 + i) + "=" + std::to_string(mappa[i]));
     chiedi("set 2:2=4");
-    const auto fine = Orologio::now() + std::chrono::seconds(20);
-    while (dato("get 12:0") == "0" && Orologio::now() < fine) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    ASSERT_NE(dato("get 12:0"), "0") << "OBD link not up";
+    // The link comes up at the ECU's next OBD step.
+    ASSERT_TRUE(QTest::qWaitFor([this] { return dato("get 12:0") != "0"; }, 20000)) << "OBD link not up";
     // The block definitions as a file: the connection reads the feature
     // thresholds there.
     CaricaDefinizioniEConfigurazione();
@@ -123,28 +120,16 @@ class ScanToolCollegamentoTest : public ScanToolTest, public kvrtest::ControlloE
       if (allaFine) allaFine(visto);
     });
     guarda.start(50);
-    while (!finito) QApplication::processEvents(QEventLoop::AllEvents, 50);
+    // Asleep between events: the timer above wakes the loop at least every
+    // 50 ms.
+    while (!finito) QApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     return visto;
   }
 
-  FrmTester* ApriIn(int lingua) {
-    if (mdi)
-      if (auto* t = mdi->FinestraCaricata("FrmTester")) {
-        t->close();
-        QApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-      }
-    dizionario.lingua = lingua;
-    return Apri();
-  }
   static void Clic(FrmTester* t, const char* pulsante) {
     gui::KqButton* b = t->Pulsante(pulsante);
     ASSERT_TRUE(b->isEnabled()) << pulsante;
     QTest::mouseClick(b, Qt::LeftButton, {}, b->rect().center());
-  }
-  void Fotografa(FrmTester* t, const std::string& nome) {
-    QApplication::processEvents();
-    EXPECT_TRUE(t->grab().toImage().save(kvrtest::CartellaFoto() + "/" + QString::fromStdString(nome)));
   }
 
   rig::Cartella cartella;

@@ -106,11 +106,6 @@ class ScanToolEcuTest : public ScanToolTest, public kvrtest::ControlloEcusim {
   void PauseRegistrate() {
     ModBlck::PausaProcedura = [this](double us) { pause.push_back(us); };
   }
-  void Fotografa(FrmTester* t, const char* nome) {
-    QApplication::processEvents();
-    const QString dove = kvrtest::CartellaFoto();
-    EXPECT_TRUE(t->grab().toImage().save(dove + "/" + nome));
-  }
   int rigaPid(FrmTester* t, int pid) const {
     for (int r = 1; r < t->GrdPid()->Rows(); ++r)
       if (cella(t, r, 0) == std::to_string(pid) + " " && t->GrdPid()->RowHeight(r) > 0) return r;
@@ -423,26 +418,13 @@ TEST_F(ScanToolEcuTest, RequestsWithoutAWellFormedAnswerSayTheyFailed) {
   Fotografa(t, "scan-failed-it.png");
 }
 
-// Where a request's outcome is read: the row of the code that stored the
-// freeze frame, the first row of a code list, the title row of the vehicle
-// information (which lists nothing after a failed first request); -1, -1
-// when the grid shows none of them.
-std::pair<int, int> CellaEsito(FrmTester* t, const std::string& pulsante) {
-  gui::FlexGrid* g = t->GrdPid();
-  if (pulsante == "CmdVin") return {0, 0};
-  if (pulsante != "CmdFreeze") return {g->Rows() > 1 ? 1 : -1, 0};
-  for (int r = 1; r < g->Rows(); ++r)
-    if (gui::toAnsi(g->TextMatrix(r, 0)) == "2 " && g->RowHeight(r) > 0) return {r, 2};
-  return {-1, -1};
-}
-
-// What keeps an outcome from being read: a text other than the one
-// expected, a cell out of the grid's view (partly or wholly past the
+// What keeps the outcome at cell `dove` (row, column; -1 for none) from
+// being read: a text other than the one expected, a cell out of the grid's view (partly or wholly past the
 // window's edge) or too narrow for its text, a column the user would have
 // to scroll to.
-std::string LetturaEsito(FrmTester* t, const std::string& pulsante, const std::string& atteso) {
+std::string LetturaEsito(FrmTester* t, std::pair<int, int> cellaDetta, const std::string& atteso) {
   gui::FlexGrid* g = t->GrdPid();
-  const auto [r, c] = CellaEsito(t, pulsante);
+  const auto [r, c] = cellaDetta;
   if (r < 0) return "no row tells";
   const QString testo = g->TextMatrix(r, c);
   if (gui::toAnsi(testo) != atteso) return "\"" + gui::toAnsi(testo) + "\" in place of \"" + atteso + "\"";
@@ -468,13 +450,7 @@ TEST_F(ScanToolEcuTest, AFailedRequestSaysSoInsideTheWindow) {
   // change: its names and captions are loaded with it.
   FrmTester* t = nullptr;
   auto apriIn = [&](int lingua) {
-    if (t) {
-      t->close();
-      QApplication::processEvents();
-      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-    dizionario.lingua = lingua;
-    t = Apri();
+    t = ApriIn(lingua);
     t->GestioneRichieste();
   };
   const std::string errore[] = {"Failed: the ECU did not answer", "Fallita: la centralina non ha risposto"};
@@ -512,7 +488,7 @@ TEST_F(ScanToolEcuTest, AFailedRequestSaysSoInsideTheWindow) {
         QApplication::processEvents();
         const std::string atteso =
             c.testo ? diagnosis::ModTester::TestoTester(&dizionario, c.testo) : errore[lingua];
-        EXPECT_EQ(LetturaEsito(t, pulsante, atteso), "");
+        EXPECT_EQ(LetturaEsito(t, cellaEsito(t, pulsante), atteso), "");
         EXPECT_TRUE(t->TxtMsg(0)->isHidden());
         EXPECT_TRUE(t->isEnabled());
       }

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/ClsLingue.h"
@@ -142,18 +143,42 @@ class ScanToolTest : public ::testing::Test {
     QApplication::processEvents();
     return t;
   }
+  // Closes the scan tool as its close box does, and lets it go.
+  static void ChiudiTester(diagnosis::FrmTester* t) {
+    t->close();
+    QApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+  // The scan tool opened afresh in `lingua`, as after a language change:
+  // its names and captions are loaded with it.
+  diagnosis::FrmTester* ApriIn(int lingua) {
+    if (mdi)
+      if (auto* t = qobject_cast<diagnosis::FrmTester*>(mdi->FinestraCaricata("FrmTester"))) ChiudiTester(t);
+    dizionario.lingua = lingua;
+    return Apri();
+  }
+  void Fotografa(diagnosis::FrmTester* t, const std::string& nome) {
+    QApplication::processEvents();
+    EXPECT_TRUE(t->grab().toImage().save(kvrtest::CartellaFoto() + "/" + QString::fromStdString(nome)));
+  }
 
   std::string cella(diagnosis::FrmTester* t, int r, int c) const { return gui::toAnsi(t->GrdPid()->TextMatrix(r, c)); }
-  // Where the outcome of the request of a button shows: the freeze-frame
-  // code's row, the first row of a code list, the title row of the vehicle
-  // information.
-  std::string esito(diagnosis::FrmTester* t, const std::string& pulsante) const {
+  // Where the outcome of the request of a button shows: the row of the
+  // code that stored the freeze frame, the first row of a code list, the
+  // title row of the vehicle information (which lists nothing after a
+  // failed first request); -1, -1 when the grid shows none of them.
+  std::pair<int, int> cellaEsito(diagnosis::FrmTester* t, const std::string& pulsante) const {
     gui::FlexGrid* g = t->GrdPid();
-    if (pulsante == "CmdVin") return cella(t, 0, 0);
-    if (pulsante != "CmdFreeze") return g->Rows() > 1 ? cella(t, 1, 0) : "(no row)";
+    if (pulsante == "CmdVin") return {0, 0};
+    if (pulsante != "CmdFreeze") return {g->Rows() > 1 ? 1 : -1, 0};
     for (int r = 1; r < g->Rows(); ++r)
-      if (cella(t, r, 0) == "2 " && g->RowHeight(r) > 0) return cella(t, r, 2);
-    return "(no row)";
+      if (cella(t, r, 0) == "2 " && g->RowHeight(r) > 0) return {r, 2};
+    return {-1, -1};
+  }
+  // The text there.
+  std::string esito(diagnosis::FrmTester* t, const std::string& pulsante) const {
+    const auto [r, c] = cellaEsito(t, pulsante);
+    return r < 0 ? "(no row)" : cella(t, r, c);
   }
   // The grid row of a definition index (column 3), -1 when none.
   int rigaDefinizione(diagnosis::FrmTester* t, size_t k) const {
