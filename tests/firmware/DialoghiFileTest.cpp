@@ -34,10 +34,7 @@ namespace {
 
 // The text of dictionary entry `n` after `marcatore`, in the current language.
 QString testoDialoghi(const char* marcatore, int n) {
-  const auto& d = ModMain::Dizionario;
-  int m = 0;
-  while (m <= d.UboundVoci() && d.VoceDizionario(0, m) != marcatore) ++m;
-  return ModLingue::TestoInterfaccia(d.VoceDizionario(d.IdLingua(), m + n));
+  return ModLingue::TestoInterfaccia(fwtest::TestoDopo(marcatore, n));
 }
 
 class DialoghiFileTest : public fwtest::PagineTest {

@@ -12,6 +12,7 @@
 #include "core/ModPipe.h"
 #include "ecu/GlobaliProcedure.h"
 #include "ecu/ModBlck.h"
+#include "ecu/ModBlckProcedure.h"
 #include "ecu/ModMainEcu.h"
 #include "firmware/FRM_KVRLoadSave.h"
 #include "firmware/FrmFirmware.h"
@@ -35,6 +36,11 @@ std::string CartellaStage() { return kvrtest::CartellaStage(); }
 std::string CartellaSorgenti() {
   const char* s = std::getenv("KVR_SOURCE_DIR");
   return s ? s : "..";
+}
+
+std::string TestoDopo(const char* marcatore, int n) {
+  const auto& d = ModMain::Dizionario;
+  return d.VoceDizionario(d.IdLingua(), d.TrovaMarcatore(marcatore) + n);
 }
 
 void PagineTest::SetUp() {
@@ -143,6 +149,17 @@ void RigPagine::TearDown() {
   PagineTest::TearDown();
 }
 
+void RigPagine::riattacca() {
+  dato("fault clear");
+  ASSERT_EQ(comandi.request("replug").rfind("OK", 0), 0u);
+}
+
+std::map<std::string, std::string> RigPagine::sezioniEcu(const std::string& nome) {
+  const std::string f = (cartella_.p / nome).string();
+  dato("dump-ram " + f);
+  return ModMain::LeggiSezioni(platform::readLines(f).value_or(std::vector<std::string>{}));
+}
+
 void RigPagine::riconnetti() {
   for (int i = 0; i < 20 && ModMain::StatoConnessione != 2; ++i) {
     if (ModMain::RichiestaConnessione == 0) ModMain::RichiestaConnessione = 1;
@@ -207,10 +224,7 @@ firmware::Esito RigAggiornamento::aggiorna() {
   return firmware()->UltimoEsito();
 }
 
-void RigAggiornamento::riattacca() {
-  dato("fault clear");
-  ASSERT_EQ(comandi.request("replug").rfind("OK", 0), 0u);
-}
+bool RigAggiornamento::boot() { return ModBlck::BlocchiEcu[0].RispostaGrezza == ModMain::IdentitaBoot; }
 
 std::string IdentificazioneVecchia() {
   std::string id = std::string("\x05\x70\x03\x03\x20\x15", 6) + " KVRQ QN MKC";

@@ -38,12 +38,7 @@ std::string idPagina(uint8_t ma, uint8_t mi, uint8_t g, uint8_t m, uint8_t a1, u
   return s + " KVRQ QN MKC" + std::string(21, ' ');
 }
 
-QString voce(const char* marcatore, int n) {
-  const auto& d = ModMain::Dizionario;
-  int m = 0;
-  while (m <= d.UboundVoci() && d.VoceDizionario(0, m) != marcatore) ++m;
-  return ModLingue::TestoInterfaccia(d.VoceDizionario(d.IdLingua(), m + n));
-}
+QString voce(const char* marcatore, int n) { return ModLingue::TestoInterfaccia(fwtest::TestoDopo(marcatore, n)); }
 
 bool abilitato(mainwindow::PaginaMDI* p, const char* nome) { return p->control(nome)->Enabled(); }
 
