@@ -24,7 +24,6 @@
 #include "firmware/FRM_KVRLoadSave.h"
 #include "gui/Keyboard.h"
 #include "gui/KqButton.h"
-#include "gui/ListBox.h"
 #include "gui/QtTranslations.h"
 #include "platform/TextFile.h"
 
@@ -110,12 +109,6 @@ class DialoghiFileTest : public fwtest::PagineTest {
     ASSERT_NE(c, nullptr);
     QTest::mouseClick(c, Qt::LeftButton);
   }
-  QStringList elencoPagina() const {
-    QStringList l;
-    auto* b = p->get<gui::ListBox>("LstFile");
-    for (int i = 0; i < b->ListCount(); ++i) l << b->List(i);
-    return l;
-  }
 
   gui::KeyPreviewFilter anteprima;
   firmware::FRM_KVRLoadSave* p = nullptr;
@@ -142,7 +135,7 @@ TEST_F(DialoghiFileTest, ANameTypedInSaveAsIsSavedAsAConfigurationFileAndFoundAg
 
   // Found again: in the open panel's list and in its Browse dialog.
   clic(p->get<gui::KqButton>("CmdApriTutto"));
-  EXPECT_EQ(elencoPagina().join(' ').toStdString(), "FIAT_PUNTO__.cqn walkread.cqn");
+  EXPECT_EQ(elencoFile().join(' ').toStdString(), "FIAT_PUNTO__.cqn walkread.cqn");
   QStringList nelApri;
   conDialogo(p->get<gui::KqButton>("CmdCerca"), [&](QFileDialog& d) {
     nelApri = elencati(d);

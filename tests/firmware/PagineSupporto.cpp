@@ -19,6 +19,7 @@
 #include "firmware/ModFirmware.h"
 #include "gui/ComboBox.h"
 #include "gui/KqButton.h"
+#include "gui/ListBox.h"
 #include "gui/TextBox.h"
 #include "mainwindow/GlobaliFinestra.h"
 #include "platform/TextFile.h"
@@ -120,6 +121,13 @@ std::vector<std::string> PagineTest::testi() const {
   std::vector<std::string> t;
   for (const auto& s : scatole) t.push_back(s.text);
   return t;
+}
+
+QStringList PagineTest::elencoFile() const {
+  QStringList l;
+  auto* b = file()->get<gui::ListBox>("LstFile");
+  for (int i = 0; i < b->ListCount(); ++i) l << b->List(i);
+  return l;
 }
 
 void PagineTest::lingua(int id) {

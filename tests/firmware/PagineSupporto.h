@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QWidget>
 #include <map>
@@ -46,6 +47,8 @@ class PagineTest : public ::testing::Test {
   void FileProgrammaSulRig(const std::string& programma) const;
   // The message boxes shown so far (their texts).
   std::vector<std::string> testi() const;
+  // The names the files page lists.
+  QStringList elencoFile() const;
   void lingua(int id);
   // Saves the page (and the window) into <build>/screenshots.
   void fotografa(QWidget* w, const std::string& nome);
