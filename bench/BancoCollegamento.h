@@ -9,12 +9,12 @@
 #include <QObject>
 #include <QTimer>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
 
 #include "bench/MisuraCpu.h"
+#include "bench/Stage.h"
 #include "core/ConfigIni.h"
 #include "core/MessageBoxSink.h"
 #include "core/ModGlobFunct.h"
@@ -31,12 +31,6 @@
 namespace banco {
 
 namespace fs = std::filesystem;
-
-inline fs::path Stage() {
-  const char* s = std::getenv("KVR_STAGE");
-  if (s) return s;
-  return fs::canonical("/proc/self/exe").parent_path().parent_path() / "stage";
-}
 
 // Message boxes print on stderr and take their default answer.
 inline void ScatoleSuStderr() {

@@ -2,22 +2,21 @@
 // What the benchmarks that time requests through the shipped bridge share:
 // the wire they run on (38400 baud, the bridge's pause after each byte it
 // sends, the simulated ECU's delay before it answers), the wire time of a
-// request and its answer, the bridge's settings files, and ecusim paced on
+// request and its answer, the bridge's settings lines, and ecusim paced on
 // that wire with the bridge started on it as the program starts it.
-#include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <random>
 #include <string>
 #include <system_error>
 #include <vector>
 
+#include "bench/Stage.h"
 #include "core/ModPipe.h"
 #include "ecu/ModBlck.h"
 #include "platform/Process.h"
-#include "platform/Pty.h"
+#include "platform/TextFile.h"
+#include "platform/Wait.h"
 
 namespace banco::filo {
 
@@ -26,17 +25,6 @@ namespace fs = std::filesystem;
 inline constexpr long kBaud = 38400;
 inline constexpr double kPausaByteUs = 500;
 inline constexpr double kRitardoRispostaMs = 2;
-
-inline fs::path Stage() {
-  const char* s = std::getenv("KVR_STAGE");
-  if (s) return s;
-  return fs::canonical("/proc/self/exe").parent_path().parent_path() / "stage";
-}
-
-inline void ScriviRighe(const fs::path& p, const std::vector<std::string>& righe) {
-  std::ofstream f(p, std::ios::binary);
-  for (const auto& r : righe) f << r << "\r\n";
-}
 
 // The bridge's SetCom.ini for this wire, `altre` lines after its own.
 inline std::vector<std::string> Impostazioni(const std::vector<std::string>& altre = {}) {
@@ -81,13 +69,18 @@ class Rig {
       return false;
     }
     std::string uscita;
-    const auto fine = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (uscita.find("ECUSIM READY") == std::string::npos && std::chrono::steady_clock::now() < fine) {
-      if (sim_.bytesAvailable() == 0) platform::waitReadable({sim_.readFd()}, 100);
-      uscita += sim_.read(4096);
+    if (!platform::waitUntil(
+            [&] {
+              uscita += sim_.read(sim_.bytesAvailable());
+              return uscita.find("ECUSIM READY") != std::string::npos || !sim_.running();
+            },
+            20e6, sim_.readFd()) ||
+        uscita.find("ECUSIM READY") == std::string::npos) {
+      std::fprintf(stderr, "ecusim not ready: %s\n", uscita.c_str());
+      return false;
     }
-    ScriviRighe(dir_ / "SetCom.ini", Impostazioni(impostazioni));
-    ScriviRighe(dir_ / "PortMap.ini", {"[COM1]", link});
+    platform::writeLines((dir_ / "SetCom.ini").string(), Impostazioni(impostazioni));
+    platform::writeLines((dir_ / "PortMap.ini").string(), {"[COM1]", link});
     fs::copy_file(Stage() / "bin" / "Linkhop", dir_ / "Linkhop");
     ModPipe::AvviaBridgeDa((dir_ / "Linkhop").string());
     ModBlck::CaricaDefinizioniBlocchi((Stage() / "bin" / "SetObd.ini").string());

@@ -17,13 +17,14 @@
 #include "ecu/ModBlck.h"
 #include "platform/Process.h"
 #include "platform/Pty.h"
+#include "platform/TextFile.h"
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 namespace {
 
-using banco::filo::Stage;
+using banco::Stage;
 
 struct Child {
   platform::ChildProcess p;
@@ -70,8 +71,8 @@ struct Bridge {
     dir = fs::temp_directory_path() / ("kvr_bench_" + std::to_string(rd()));
     fs::create_directories(dir);
     fs::copy_file(Stage() / "bin" / "Linkhop", dir / "Linkhop");
-    banco::filo::ScriviRighe(dir / "SetCom.ini", banco::filo::Impostazioni(extra));
-    banco::filo::ScriviRighe(dir / "PortMap.ini", {"[COM1]", pty});
+    platform::writeLines((dir / "SetCom.ini").string(), banco::filo::Impostazioni(extra));
+    platform::writeLines((dir / "PortMap.ini").string(), {"[COM1]", pty});
     return c.p.start((dir / "Linkhop").string(), {}, dir.string());
   }
   bool Connect() {

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "Breve.h"
-#include "FiloBridge.h"
+#include "bench/Breve.h"
+#include "bench/FiloBridge.h"
 #include "core/FileCodificati.h"
 #include "core/MessageBoxSink.h"
 #include "core/ModMain.h"
@@ -25,7 +25,7 @@ using Clock = std::chrono::steady_clock;
 
 int main() {
   msgbox::setSink([](const msgbox::Request&) { return msgbox::Ok; });
-  const std::string modello = (banco::filo::Stage() / "lng" / "06 LPG_ZR100-MAPPA.xqn").string();
+  const std::string modello = (banco::Stage() / "lng" / "06 LPG_ZR100-MAPPA.xqn").string();
   banco::filo::Rig rig;
   if (!rig.Avvia("kvr_bench_readback", {"--seed", modello, "--set", "engine=manual", "--set", "key=off"})) return 1;
   ModMain::FileDefaultGpl = modello;

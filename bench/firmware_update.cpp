@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <string>
 
-#include "FiloBridge.h"
+#include "bench/FiloBridge.h"
 #include "core/FirmwareImage.h"
 #include "core/MessageBoxSink.h"
 #include "core/ModMain.h"
@@ -24,8 +24,8 @@ int main() {
   if (!rig.Avvia("kvr_bench_fw", {}, {"[AttesaGlobale_usec]", "1000000"})) return 1;
 
   // The largest image of the data set, as the program loads it.
-  ModMain::FileFirmwareMkc = (banco::filo::Stage() / "bin" / "KvrQuillon_MKC.frh").string();
-  ModMain::FileZoneFlashMkb = (banco::filo::Stage() / "bin" / "Flash_MKB.ini").string();
+  ModMain::FileFirmwareMkc = (banco::Stage() / "bin" / "KvrQuillon_MKC.frh").string();
+  ModMain::FileZoneFlashMkb = (banco::Stage() / "bin" / "Flash_MKB.ini").string();
   if (ModMain::LeggiIdFirmware(2) == ModMain::kIdFirmwareNonValido) {
     std::fprintf(stderr, "no image\n");
     return 1;

@@ -61,6 +61,15 @@ class CaricamentoVerificatoTest : public apptest::FinestraSulBridge {
     if (HasFatalFailure()) return;
     caricaFile();
   }
+  // apri(), watching the hook of a configuration written and read back
+  // whole: true when the load called it.
+  bool apriEVerificata() {
+    bool verificata = false;
+    ModMain::ConfigurazioneVerificata = [&verificata] { verificata = true; };
+    apri();
+    ModMain::ConfigurazioneVerificata = nullptr;
+    return verificata;
+  }
   // The configuration sections of a file the ECU wrote (its working memory
   // or, after a power cycle, its flash copy).
   static Sezioni configurazione(const std::string& file) {
@@ -122,10 +131,7 @@ TEST_F(CaricamentoVerificatoTest, AResetInTheMiddleOfTheLoadSavesNothingAndSaysW
 }
 
 TEST_F(CaricamentoVerificatoTest, AFileTheEcuGivesBackAsWrittenIsSavedWhole) {
-  bool verificata = false;
-  ModMain::ConfigurazioneVerificata = [&verificata] { verificata = true; };
-  apri();
-  ModMain::ConfigurazioneVerificata = nullptr;
+  const bool verificata = apriEVerificata();
   if (HasFatalFailure()) return;
   EXPECT_TRUE(testi().empty());
   EXPECT_TRUE(verificata);
@@ -145,10 +151,7 @@ TEST_F(CaricamentoVerificatoTest, AnImageSavedOfflineIsReadBackAndSaved) {
   ModBlck::MappaIniezione[2][3] = 11;
   ModBlck::ByteConfigurazione[4] = 66;
   ASSERT_TRUE(ModMain::SalvaMemoriaSuFile(percorso()));
-  bool verificata = false;
-  ModMain::ConfigurazioneVerificata = [&verificata] { verificata = true; };
-  apri();
-  ModMain::ConfigurazioneVerificata = nullptr;
+  const bool verificata = apriEVerificata();
   if (HasFatalFailure()) return;
   EXPECT_TRUE(testi().empty()) << testi()[0];
   EXPECT_TRUE(verificata);

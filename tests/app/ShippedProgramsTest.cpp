@@ -485,11 +485,7 @@ bool Focused(Hands& h, const std::string& widget) {
 // The sections of a configuration file by name (the last of each), each
 // with its line.
 std::map<std::string, std::string> Sections(const fs::path& file) {
-  std::map<std::string, std::string> out;
-  const std::vector<std::string> lines = ModBlck::LeggiFileTesto(file.string());
-  for (size_t i = 2; i + 1 < lines.size(); ++i)
-    if (lines[i].size() > 2 && lines[i].front() == '[' && lines[i].back() == ']') out[lines[i]] = lines[i + 1];
-  return out;
+  return ModMain::LeggiSezioni(ModBlck::LeggiFileTesto(file.string()));
 }
 
 // The earlier edition's configuration file as the earlier edition saves it:

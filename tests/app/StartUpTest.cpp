@@ -241,17 +241,17 @@ TEST_F(StartUpTest, FilesCutShortAreNamedInOneBoxAndTheStartGoesOn) {
     std::string bytes;  // empty: the file removed
     std::vector<std::string> says;
   };
-  const std::string configFolder = "\r\nFolder: " + lng.string();
+  const std::string lngFolder = "\r\nFolder: " + lng.string();
   const Case cases[] = {
       {"configuration cut at a quarter", "0", lng / "ConfigScObd.ini", config.substr(0, config.size() / 4),
-       {"The configuration file cannot be read whole", "\r\nFile: ConfigScObd.ini" + configFolder}},
+       {"The configuration file cannot be read whole", "\r\nFile: ConfigScObd.ini" + lngFolder}},
       {"configuration cut at a quarter, in Italian", "1", lng / "ConfigScObd.ini", config.substr(0, config.size() / 4),
        {"Il file di configurazione non pu",
         "\r\nFile: ConfigScObd.ini\r\nCartella: " + lng.string()}},
       {"configuration missing", "0", lng / "ConfigScObd.ini", "",
-       {"The configuration file cannot be read whole", "\r\nFile: ConfigScObd.ini" + configFolder}},
+       {"The configuration file cannot be read whole", "\r\nFile: ConfigScObd.ini" + lngFolder}},
       {"dictionary cut at a quarter, in Italian", "1", lng / "dqn.diz", dictionary.substr(0, dictionary.size() / 4),
-       {"The language dictionary cannot be read whole", "\r\nFile: dqn.diz" + configFolder}},
+       {"The language dictionary cannot be read whole", "\r\nFile: dqn.diz" + lngFolder}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -40,7 +40,6 @@ class AggiornamentoSicuroTest : public fwtest::RigAggiornamento {
   // the firmware page.
   void connetti() {
     ModMain::RichiestaConnessione = 1;
-    auto boot = [] { return ModBlck::BlocchiEcu[0].RispostaGrezza == ModMain::IdentitaBoot; };
     for (int i = 0; i < 6 && (i == 0 || (ModMain::StatoConnessione != 2 && !boot())); ++i) mdi->Timer1_Timer();
     ASSERT_TRUE(ModMain::StatoConnessione == 2 || boot());
     ASSERT_EQ(ModMain::SchedaCorrente, 13);

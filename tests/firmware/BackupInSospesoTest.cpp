@@ -7,7 +7,6 @@
 // the file as read when OK is pressed, and the outcome stays on the page.
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
 #include <QTest>
 #include <QTimer>
 #include <chrono>
@@ -67,15 +66,13 @@ class BackupInSospesoTest : public fwtest::RigAggiornamento {
   void connetti() {
     ModMain::RichiestaConnessione = 1;
     mdi->Timer1_Timer();
-    auto boot = [] { return ModBlck::BlocchiEcu[0].RispostaGrezza == ModMain::IdentitaBoot; };
-    ASSERT_TRUE(finche([&] { return ModMain::StatoConnessione == 2 || boot(); }));
+    ASSERT_TRUE(finche([] { return ModMain::StatoConnessione == 2 || boot(); }));
     ASSERT_EQ(ModMain::SchedaCorrente, 13);
   }
   // The connection that follows an update: connected, or in touch with a
   // boot loader.
   void ricollega() {
-    auto boot = [] { return ModBlck::BlocchiEcu[0].RispostaGrezza == ModMain::IdentitaBoot; };
-    ASSERT_TRUE(finche([&] {
+    ASSERT_TRUE(finche([] {
       return ModMain::RichiestaFirmware == 0 && ModMain::RichiestaConnessione == 0 &&
              (ModMain::StatoConnessione == 2 || (ModMain::StatoConnessione == 0 && boot()));
     }));
@@ -97,19 +94,10 @@ class BackupInSospesoTest : public fwtest::RigAggiornamento {
   // its dump but the identification and what the ECU rewrites itself (live
   // data, faults, the OBD link's values, the installer archive).
   std::map<std::string, std::string> configurazione() {
-    const std::string f = (cartella_.p / "ram.txt").string();
-    dato("dump-ram " + f);
-    const auto righe = platform::readLines(f).value_or(std::vector<std::string>{});
-    static const char* const proprie[] = {"[INFO]",       "[NOTE]",         "[FW]",           "[BLK_1]",
-                                          "[ERROR_ECU]",  "[FREEZE_FRAME]", "[OBD_DATA]",     "[OBD_DATA_VAR]",
-                                          "[OBD_INFO_ERR]", "[BLK_DINST]"};
-    std::map<std::string, std::string> c;
-    for (size_t i = 0; i + 1 < righe.size(); ++i) {
-      if (righe[i].empty() || righe[i].front() != '[') continue;
-      if (std::none_of(std::begin(proprie), std::end(proprie), [&](const char* p) { return righe[i] == p; }))
-        c[righe[i]] = righe[i + 1];
-      ++i;
-    }
+    std::map<std::string, std::string> c = sezioniEcu("ram.txt");
+    for (const char* propria : {"[INFO]", "[NOTE]", "[FW]", "[BLK_1]", "[ERROR_ECU]", "[FREEZE_FRAME]", "[OBD_DATA]",
+                                "[OBD_DATA_VAR]", "[OBD_INFO_ERR]", "[BLK_DINST]"})
+      c.erase(propria);
     // A backup written back marks the injector sequence as not acquired
     // (block 15, values 77 to 85, bit 0x80): the ECU acquires it again.
     if (auto b = c.find("[BLK_6]"); b != c.end()) {
@@ -139,6 +127,10 @@ class BackupInSospesoTest : public fwtest::RigAggiornamento {
     dato("cb 3=77");
     dato("set 2:2=5");
   }
+  // The production record never written: all 0x00, no serial.
+  void recordProduzioneVuoto() {
+    for (int k = 0; k < 6; ++k) dato("set 5:" + std::to_string(k) + "=0");
+  }
   std::string sospeso() const { return firmware::FileInSospeso(firmware::SerialeProduzione(ModBlck::BlocchiEcu[5].RispostaGrezza)); }
 
   std::string stage;
@@ -154,7 +146,7 @@ TEST_F(BackupInSospesoTest, ABackupKeptForACutRestoreNeverUndoesTheWorkDoneAfter
   const auto primo = configurazione();
   dato("fault drop-after=1 cmd=0x13 mode=silent");
   ASSERT_EQ(aggiorna(), firmware::Esito::ClasseC);
-  riattacca();
+  ASSERT_NO_FATAL_FAILURE(riattacca());
   // The advice names a copy that the files page lists and opens.
   const QString avviso = "\n" + t(19) + "\n" + t(20) + "\n";
   const QString m = firmware()->Messaggio();
@@ -246,7 +238,7 @@ TEST_F(BackupInSospesoTest, AWholeConfigurationWrittenAndReadBackRetiresTheConne
   EXPECT_EQ(platform::readFileBytes(copie[0]).value_or(""), "[OBD]\r\n1\r\nmine");
   EXPECT_TRUE(fs::exists(altro));
   // An ECU without a serial cannot be told from another: its backup stays.
-  for (int k = 0; k < 6; ++k) dato("set 5:" + std::to_string(k) + "=0");
+  recordProduzioneVuoto();
   leggi({5});
   ASSERT_EQ(firmware::SerialeProduzione(ModBlck::BlocchiEcu[5].RispostaGrezza), "");
   ASSERT_TRUE(platform::writeFileBytes(firmware::FileInSospeso(""), "blank"));
@@ -294,9 +286,7 @@ TEST_P(RichiestaProgrammazioneTest, ACutAfterTheRequestKeepsTheBackupAndNeverSay
   ASSERT_EQ(aggiorna(), firmware::Esito::ClasseA);
   ModBlck::PausaProcedura = nullptr;
   if (GetParam().dopoMs >= 0) {
-    const auto fine = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!staccato && std::chrono::steady_clock::now() < fine) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    ASSERT_TRUE(staccato);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return staccato; }, 10000));
   }
   EXPECT_EQ(dato("status").rfind("PROG", 0), 0u);
   EXPECT_EQ(firmware()->Messaggio(), "\n" + t(59) + "\n" + t(60));
@@ -305,7 +295,7 @@ TEST_P(RichiestaProgrammazioneTest, ACutAfterTheRequestKeepsTheBackupAndNeverSay
   if (italiano) lingua(0);
   EXPECT_TRUE(fs::exists(sospeso()));
   EXPECT_EQ(richieste(0x07), 0);
-  riattacca();
+  ASSERT_NO_FATAL_FAILURE(riattacca());
   annullaERicollega();
   if (HasFatalFailure()) return;
 
@@ -392,15 +382,14 @@ TEST_F(BackupInSospesoTest, ABackupThatIsNotWholeOrCannotBeWrittenStopsBeforeThe
 // ---- A blank production record ----
 
 TEST_F(BackupInSospesoTest, ABackupWithoutASerialIsWrittenBackOnlyWithTheUsersYes) {
-  // The production record never written: all 0x00.
-  for (int k = 0; k < 6; ++k) dato("set 5:" + std::to_string(k) + "=0");
+  recordProduzioneVuoto();
   veicolo();
   connetti();
   if (HasFatalFailure()) return;
   const auto prima = configurazione();
   dato("fault drop-after=0 cmd=0x07 mode=silent");
   ASSERT_NE(aggiorna(), firmware::Esito::Riuscito);
-  riattacca();
+  ASSERT_NO_FATAL_FAILURE(riattacca());
   ASSERT_TRUE(fs::exists(firmware::FileInSospeso("")));
   annullaERicollega();
   if (HasFatalFailure()) return;
@@ -497,7 +486,7 @@ TEST_F(BackupInSospesoTest, TheRecoverysOutcomeStaysOnThePageUntilTheUserMovesOn
   ASSERT_NE(aggiorna(), firmware::Esito::Riuscito);
   // The flash was touched and no firmware answered since.
   EXPECT_TRUE(ModMain::EcuSenzaFirmware);
-  riattacca();
+  ASSERT_NO_FATAL_FAILURE(riattacca());
   annullaERicollega();
   if (HasFatalFailure()) return;
   ASSERT_EQ(aggiorna(), firmware::Esito::Riuscito) << firmware()->Messaggio().toStdString();

@@ -24,7 +24,6 @@
 #include "firmware/FRM_KVRLoadSave.h"
 #include "gui/Keyboard.h"
 #include "gui/KqButton.h"
-#include "gui/ListBox.h"
 #include "gui/QtTranslations.h"
 #include "platform/TextFile.h"
 
@@ -34,10 +33,7 @@ namespace {
 
 // The text of dictionary entry `n` after `marcatore`, in the current language.
 QString testoDialoghi(const char* marcatore, int n) {
-  const auto& d = ModMain::Dizionario;
-  int m = 0;
-  while (m <= d.UboundVoci() && d.VoceDizionario(0, m) != marcatore) ++m;
-  return ModLingue::TestoInterfaccia(d.VoceDizionario(d.IdLingua(), m + n));
+  return ModLingue::TestoInterfaccia(fwtest::TestoDopo(marcatore, n));
 }
 
 class DialoghiFileTest : public fwtest::PagineTest {
@@ -113,12 +109,6 @@ class DialoghiFileTest : public fwtest::PagineTest {
     ASSERT_NE(c, nullptr);
     QTest::mouseClick(c, Qt::LeftButton);
   }
-  QStringList elencoPagina() const {
-    QStringList l;
-    auto* b = p->get<gui::ListBox>("LstFile");
-    for (int i = 0; i < b->ListCount(); ++i) l << b->List(i);
-    return l;
-  }
 
   gui::KeyPreviewFilter anteprima;
   firmware::FRM_KVRLoadSave* p = nullptr;
@@ -145,7 +135,7 @@ TEST_F(DialoghiFileTest, ANameTypedInSaveAsIsSavedAsAConfigurationFileAndFoundAg
 
   // Found again: in the open panel's list and in its Browse dialog.
   clic(p->get<gui::KqButton>("CmdApriTutto"));
-  EXPECT_EQ(elencoPagina().join(' ').toStdString(), "FIAT_PUNTO__.cqn walkread.cqn");
+  EXPECT_EQ(elencoFile().join(' ').toStdString(), "FIAT_PUNTO__.cqn walkread.cqn");
   QStringList nelApri;
   conDialogo(p->get<gui::KqButton>("CmdCerca"), [&](QFileDialog& d) {
     nelApri = elencati(d);

@@ -186,8 +186,7 @@ TEST_F(EcuSimTest, AFileLoadCutHalfWaySaysTheEcuHoldsPartOfItAndNamesNoFile) {
 
   // The link back: the ECU holds the first chunks of the file and not the
   // rest, and the title names no file.
-  dato("fault clear");
-  dato("replug");
+  ASSERT_NO_FATAL_FAILURE(riattacca());
   ASSERT_NO_FATAL_FAILURE(riconnetti());
   EXPECT_EQ(dato("map 1,1"), "123");
   EXPECT_EQ(dato("map 20,20"), "8");

@@ -12,12 +12,14 @@
 #include "core/ModPipe.h"
 #include "ecu/GlobaliProcedure.h"
 #include "ecu/ModBlck.h"
+#include "ecu/ModBlckProcedure.h"
 #include "ecu/ModMainEcu.h"
 #include "firmware/FRM_KVRLoadSave.h"
 #include "firmware/FrmFirmware.h"
 #include "firmware/ModFirmware.h"
 #include "gui/ComboBox.h"
 #include "gui/KqButton.h"
+#include "gui/ListBox.h"
 #include "gui/TextBox.h"
 #include "mainwindow/GlobaliFinestra.h"
 #include "platform/TextFile.h"
@@ -35,6 +37,11 @@ std::string CartellaStage() { return kvrtest::CartellaStage(); }
 std::string CartellaSorgenti() {
   const char* s = std::getenv("KVR_SOURCE_DIR");
   return s ? s : "..";
+}
+
+std::string TestoDopo(const char* marcatore, int n) {
+  const auto& d = ModMain::Dizionario;
+  return d.VoceDizionario(d.IdLingua(), d.TrovaMarcatore(marcatore) + n);
 }
 
 void PagineTest::SetUp() {
@@ -116,6 +123,13 @@ std::vector<std::string> PagineTest::testi() const {
   return t;
 }
 
+QStringList PagineTest::elencoFile() const {
+  QStringList l;
+  auto* b = file()->get<gui::ListBox>("LstFile");
+  for (int i = 0; i < b->ListCount(); ++i) l << b->List(i);
+  return l;
+}
+
 void PagineTest::lingua(int id) {
   ModMain::Dizionario.SetIdLingua(static_cast<int16_t>(id));
   for (const char* n : {"FrmFirmware", "FRM_KVRLoadSave", "FrmMisc", "FRM_KVRMenuTop2"})
@@ -141,6 +155,17 @@ namespace fwtest {
 void RigPagine::TearDown() {
   kvrtest::ChiudiBridge();
   PagineTest::TearDown();
+}
+
+void RigPagine::riattacca() {
+  dato("fault clear");
+  ASSERT_EQ(comandi.request("replug").rfind("OK", 0), 0u);
+}
+
+std::map<std::string, std::string> RigPagine::sezioniEcu(const std::string& nome) {
+  const std::string f = (cartella_.p / nome).string();
+  dato("dump-ram " + f);
+  return ModMain::LeggiSezioni(platform::readLines(f).value_or(std::vector<std::string>{}));
 }
 
 void RigPagine::riconnetti() {
@@ -207,10 +232,7 @@ firmware::Esito RigAggiornamento::aggiorna() {
   return firmware()->UltimoEsito();
 }
 
-void RigAggiornamento::riattacca() {
-  dato("fault clear");
-  ASSERT_EQ(comandi.request("replug").rfind("OK", 0), 0u);
-}
+bool RigAggiornamento::boot() { return ModBlck::BlocchiEcu[0].RispostaGrezza == ModMain::IdentitaBoot; }
 
 std::string IdentificazioneVecchia() {
   std::string id = std::string("\x05\x70\x03\x03\x20\x15", 6) + " KVRQ QN MKC";

@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QWidget>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,6 +29,9 @@ namespace fwtest {
 
 std::string CartellaStage();
 std::string CartellaSorgenti();
+// Entry `n` after `marcatore` in the dictionary's current language, as the
+// program has it (8-bit); "" when there is no such marker.
+std::string TestoDopo(const char* marcatore, int n);
 
 class PagineTest : public ::testing::Test {
  protected:
@@ -42,6 +47,8 @@ class PagineTest : public ::testing::Test {
   void FileProgrammaSulRig(const std::string& programma) const;
   // The message boxes shown so far (their texts).
   std::vector<std::string> testi() const;
+  // The names the files page lists.
+  QStringList elencoFile() const;
   void lingua(int id);
   // Saves the page (and the window) into <build>/screenshots.
   void fotografa(QWidget* w, const std::string& nome);
@@ -66,9 +73,14 @@ namespace fwtest {
 class RigPagine : public PagineTest, public kvrtest::ControlloEcusim {
  protected:
   void TearDown() override;
+  // The cable back after a cut: the fault cleared, the pseudo-terminal back.
+  void riattacca();
   // Once the link is back: the window's ticks, a connection asked for
   // again whenever one has given up, until connected (20 ticks at most).
   void riconnetti();
+  // The sections of what ecusim holds in its working memory, dumped into
+  // `nome` in the rig's folder.
+  std::map<std::string, std::string> sezioniEcu(const std::string& nome);
   // ecusim on the older firmware with the LPG template as its configuration
   // and the key off, and the bridge on it; `altri`: further ecusim
   // arguments, `impostazioni`: the bridge's settings.
@@ -102,8 +114,8 @@ class RigAggiornamento : public RigPagine {
   void clic(const char* pulsante);
   // Update, the tick that enters the update state, then OK.
   firmware::Esito aggiorna();
-  // The cable back after a cut: the fault cleared, the pseudo-terminal back.
-  void riattacca();
+  // The ECU answers as its boot loader (whose image is not read).
+  static bool boot();
 };
 
 // The hex of the older firmware the simulated ECU starts with in the

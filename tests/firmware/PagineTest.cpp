@@ -38,12 +38,7 @@ std::string idPagina(uint8_t ma, uint8_t mi, uint8_t g, uint8_t m, uint8_t a1, u
   return s + " KVRQ QN MKC" + std::string(21, ' ');
 }
 
-QString voce(const char* marcatore, int n) {
-  const auto& d = ModMain::Dizionario;
-  int m = 0;
-  while (m <= d.UboundVoci() && d.VoceDizionario(0, m) != marcatore) ++m;
-  return ModLingue::TestoInterfaccia(d.VoceDizionario(d.IdLingua(), m + n));
-}
+QString voce(const char* marcatore, int n) { return ModLingue::TestoInterfaccia(fwtest::TestoDopo(marcatore, n)); }
 
 bool abilitato(mainwindow::PaginaMDI* p, const char* nome) { return p->control(nome)->Enabled(); }
 
@@ -400,12 +395,6 @@ class FilePaginaTest : public PagineTest {
     if (auto* c = p->get<gui::ComboBox>(nome)) c->setText(t);
     else p->get<gui::TextBox>(nome)->setText(t);
   }
-  QStringList elenco() const {
-    QStringList l;
-    auto* b = p->get<gui::ListBox>("LstFile");
-    for (int i = 0; i < b->ListCount(); ++i) l << b->List(i);
-    return l;
-  }
   void scegli(const QString& nome) {
     auto* b = p->get<gui::ListBox>("LstFile");
     for (int i = 0; i < b->ListCount(); ++i)
@@ -455,7 +444,7 @@ TEST_F(FilePaginaTest, ChecksBeforeSaving) {
     EXPECT_EQ(testi()[0], ModLingue::TestoProdotto(voce("[FrmSalvaAprifile]", c.voce)));
     EXPECT_EQ(p->PannelloAperto(), 1);
   }
-  EXPECT_TRUE(elenco().isEmpty());
+  EXPECT_TRUE(elencoFile().isEmpty());
   // An existing file: Cancel keeps it, OK replaces it.
   const std::string f = ModMain::CartellaDati + "A_X__.cqn";
   ASSERT_TRUE(platform::writeFileBytes(f, "old"));
@@ -561,10 +550,10 @@ TEST_F(FilePaginaTest, ListingByMakerOpenAndDelete) {
     ASSERT_TRUE(platform::writeFileBytes(ModMain::CartellaDati + n, "[INFO]\r\nx\r\n[NOTE]\r\nnote of " + std::string(n) + "\r\n"));
   ModMain::StatoConnessione = 2;
   p->CmdApriTutto_Click();
-  EXPECT_EQ(elenco().size(), 3);
+  EXPECT_EQ(elencoFile().size(), 3);
   scrivi("CmbCostr2", "Fi");
   p->get<gui::ComboBox>("CmbCostr2")->Change();
-  EXPECT_EQ(elenco(), (QStringList{"FIAT_PUNTO_4_A1.cqn", "fiat_uno__.cqn"}));
+  EXPECT_EQ(elencoFile(), (QStringList{"FIAT_PUNTO_4_A1.cqn", "fiat_uno__.cqn"}));
   scegli("FIAT_PUNTO_4_A1.cqn");
   p->LstFile_Click();
   EXPECT_EQ(p->get<gui::TextBox>("TxtCil")->Text(), "4");
@@ -588,7 +577,7 @@ TEST_F(FilePaginaTest, ListingByMakerOpenAndDelete) {
   risposta = msgbox::Yes;
   p->CmdCancelFile_Click();
   EXPECT_FALSE(ModGlobFunct::EsisteFile(ModMain::CartellaDati + "fiat_uno__.cqn"));
-  EXPECT_EQ(elenco().size(), 2);
+  EXPECT_EQ(elencoFile().size(), 2);
   EXPECT_EQ(p->get<gui::ListBox>("LstFile")->ListIndex(), 0);
 }
 
@@ -599,15 +588,15 @@ TEST_F(FilePaginaTest, TheConfigurationBesideADataLogIsNoVehiclesFile) {
   auto clic = [](QWidget* w) { QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center()); };
   clic(p->get<gui::KqButton>("CmdApriTutto"));
   ASSERT_EQ(p->PannelloAperto(), 2);
-  EXPECT_EQ(elenco(), QStringList{"FIAT_PUNTO__.cqn"});
+  EXPECT_EQ(elencoFile(), QStringList{"FIAT_PUNTO__.cqn"});
   // Typed as a maker, the log's name lists nothing.
   QTest::keyClicks(p->get<gui::ComboBox>("CmbCostr2"), "walk");
   ASSERT_EQ(p->get<gui::ComboBox>("CmbCostr2")->Text(), "walk");
-  EXPECT_TRUE(elenco().isEmpty());
+  EXPECT_TRUE(elencoFile().isEmpty());
   // Nor in the save panel, whose list offers names to reuse.
   clic(p->get<gui::KqButton>("CmdSave"));
   ASSERT_EQ(p->PannelloAperto(), 1);
-  EXPECT_EQ(elenco(), QStringList{"FIAT_PUNTO__.cqn"});
+  EXPECT_EQ(elencoFile(), QStringList{"FIAT_PUNTO__.cqn"});
 }
 
 TEST_F(FilePaginaTest, RestorePreselectsTheEcuTemplateAndQueuesIt) {

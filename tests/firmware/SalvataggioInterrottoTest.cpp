@@ -43,14 +43,6 @@ struct TaglioSalvataggio {
   const char* foto;
 };
 
-// Entry `n` after `marcatore` in the current language, as the program has it.
-std::string testoSalvataggio(const char* marcatore, int n) {
-  const auto& d = ModMain::Dizionario;
-  int m = 0;
-  while (m <= d.UboundVoci() && d.VoceDizionario(0, m) != marcatore) ++m;
-  return d.VoceDizionario(d.IdLingua(), m + n);
-}
-
 class SalvataggioInterrottoTest : public fwtest::RigPagine, public ::testing::WithParamInterface<TaglioSalvataggio> {
  protected:
   void SetUp() override {
@@ -75,9 +67,7 @@ class SalvataggioInterrottoTest : public fwtest::RigPagine, public ::testing::Wi
   // The ECU's configuration as ecusim holds it, without the live data and
   // the header line.
   std::map<std::string, std::string> configurazioneEcu(const char* nome) {
-    const std::string f = (cartella_.p / nome).string();
-    dato("dump-ram " + f);
-    auto s = ModMain::LeggiSezioni(platform::readLines(f).value_or(std::vector<std::string>{}));
+    auto s = sezioniEcu(nome);
     s.erase("[BLK_1]");
     s.erase("[INFO]");
     return s;
@@ -123,7 +113,7 @@ TEST_P(SalvataggioInterrottoTest, TheUserIsToldTheFileWasNotSavedAndTheOldFileSt
   // holds now, and what to do; never the bare "failed" alone.
   ASSERT_FALSE(testi().empty());
   const std::string detto = testi().back();
-  auto voce = [](int n) { return testoSalvataggio("[MDIFrm_SalvataggioFile]", n); };
+  auto voce = [](int n) { return fwtest::TestoDopo("[MDIFrm_SalvataggioFile]", n); };
   EXPECT_EQ(detto,
             voce(1) + "\r\n\r\n" + voce(2) + " " + salvato + "\r\n" + voce(t.fileVecchio ? 3 : 4) + "\r\n" + voce(5));
   EXPECT_EQ(scatole.back().icon, msgbox::Icon::Warning);
@@ -149,8 +139,7 @@ TEST_P(SalvataggioInterrottoTest, TheUserIsToldTheFileWasNotSavedAndTheOldFileSt
 
   // The link back: the ECU holds what it held, and the same save now
   // writes its whole configuration.
-  dato("fault clear");
-  dato("replug");
+  ASSERT_NO_FATAL_FAILURE(riattacca());
   ASSERT_NO_FATAL_FAILURE(riconnetti());
   ModMain::OperazioneRichiesta = 0;
   EXPECT_EQ(configurazioneEcu("dopo.cqn"), ecuPrima);
@@ -181,7 +170,7 @@ TEST_F(SalvataggioNonScrittoTest, AFileThatCannotBeWrittenIsSaidAsSuch) {
   scatole.clear();
   mdi->Timer1_Timer();
   ASSERT_EQ(testi().size(), 1u);
-  auto voce = [](int n) { return testoSalvataggio("[MDIFrm_SalvataggioFile]", n); };
+  auto voce = [](int n) { return fwtest::TestoDopo("[MDIFrm_SalvataggioFile]", n); };
   EXPECT_EQ(testi()[0],
             voce(6) + "\r\n\r\n" + voce(2) + " " + ModMain::CartellaDati + "FIAT_Panda__.cqn\r\n" + voce(4));
   EXPECT_FALSE(fs::exists(percorso("missing")));

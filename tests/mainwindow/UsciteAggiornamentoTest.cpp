@@ -158,8 +158,12 @@ class UsciteAggiornamentoTest : public ::testing::Test, public kvrtest::Controll
       ModLingue::AttendiMicrosecondi(us);
     };
   }
-  // Nothing has left the update: the state, the page, the outcome shown.
-  void ancoraSullAggiornamento(const QString& esito) {
+  // A failed update's outcome, shown, stays through the ticks that follow:
+  // nothing has left the update, the state, the page, the outcome.
+  void esitoResta() {
+    const QString esito = firmware()->Messaggio();
+    EXPECT_FALSE(esito.trimmed().isEmpty());
+    for (int i = 0; i < 3; ++i) mdi->Timer1_Timer();
     EXPECT_FALSE(mdi->Scaricato());
     EXPECT_EQ(ModMain::StatoConnessione, 6);
     EXPECT_EQ(ModMain::SchedaCorrente, 13);
@@ -228,10 +232,7 @@ TEST_F(UsciteBuildPrecedenteTest, AnUpdateInProgressKeepsItsPageAgainstEveryWayO
   QTest::mouseClick(pulsante("CmdOk"), Qt::LeftButton);
   ModBlck::PausaProcedura = nullptr;
   ASSERT_NE(firmware()->UltimoEsito(), firmware::Esito::Riuscito);
-  const QString esito = firmware()->Messaggio();
-  EXPECT_FALSE(esito.trimmed().isEmpty());
-  for (int i = 0; i < 3; ++i) mdi->Timer1_Timer();
-  ancoraSullAggiornamento(esito);
+  esitoResta();
   mdi->close();
   EXPECT_FALSE(mdi->Scaricato());
   EXPECT_FALSE(chiesto(domandaSenzaFirmware()));
@@ -270,10 +271,7 @@ TEST_P(UsciteInLinguaTest, ALostBridgeLeavesTheOutcomeOnThePageUntilTheUserMoves
   ASSERT_FALSE(mdi->Scaricato());
   EXPECT_NE(firmware()->UltimoEsito(), firmware::Esito::Riuscito);
   EXPECT_EQ(ModMain::RichiestaUscita, 1);
-  const QString esito = firmware()->Messaggio();
-  EXPECT_FALSE(esito.trimmed().isEmpty());
-  for (int i = 0; i < 3; ++i) mdi->Timer1_Timer();
-  ancoraSullAggiornamento(esito);
+  esitoResta();
   EXPECT_FALSE(chiesto(domandaSenzaFirmware()));
   EXPECT_TRUE(kvrtest::Fotografa(mdi.get(), GetParam() == 0 ? "firmware-bridge-lost-en" : "firmware-bridge-lost-it"));
 
