@@ -124,9 +124,7 @@ class FinestraSulBridge : public ::testing::Test, public kvrtest::ControlloEcusi
   // when the dictionary has no such marker.
   static std::string testoDopo(const char* marcatore, int n) {
     const ClsLingue& d = ModMain::Dizionario;
-    for (int i = 0; i <= d.UboundVoci(); ++i)
-      if (d.VoceDizionario(0, i) == marcatore) return d.VoceDizionario(d.IdLingua(), i + n);
-    return {};
+    return d.VoceDizionario(d.IdLingua(), d.TrovaMarcatore(marcatore) + n);
   }
 
   rig::Cartella rig_;

@@ -123,8 +123,7 @@ TEST_F(MappaVerificataTest, AWholeMapPlusTwoCutByAPullShowsOnlyWhatTheEcuTook) {
   ASSERT_EQ(testi().size(), 1u);
   const std::string t = testi()[0];
   EXPECT_NE(t.find(testoDopo("[MDIFrm_MappaInterrotta]", 2) + " 2 / 5"), std::string::npos) << t;
-  dato("fault clear");
-  dato("replug");
+  ASSERT_NO_FATAL_FAILURE(riattacca());
   // The grid is the ECU's map: +2 in the two pieces it took, as it was in
   // the others.
   const std::string ecuOra = mappaEcu();
@@ -152,8 +151,7 @@ TEST_F(MappaVerificataTest, AMapEditCutHalfWaySaysWhatTheEcuNowHolds) {
   EXPECT_EQ(voce(1).rfind("The gas map was written only in part", 0), 0u);
   // What the box says is what the ECU holds: the first piece new, the
   // second as it was.
-  dato("fault clear");
-  dato("replug");
+  ASSERT_NO_FATAL_FAILURE(riattacca());
   EXPECT_EQ(cellaEcu(0, 0), primaA + 1);
   EXPECT_EQ(cellaEcu(0, 6), primaB);
 

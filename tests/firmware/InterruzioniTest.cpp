@@ -90,8 +90,7 @@ TEST_P(InterruzioniTest, ACutUpdateIsUpdatedAgainAndTheConfigurationComesBack) {
     firmware()->get<gui::KqButton>("CmdCancel")->Click();
   } else if (!guasto.empty()) {
     EXPECT_NE(primo, firmware::Esito::Riuscito);
-    dato("fault clear");
-    ASSERT_EQ(comandi.request("replug").rfind("OK", 0), 0u);
+    ASSERT_NO_FATAL_FAILURE(riattacca());
     firmware()->get<gui::KqButton>("CmdCancel")->Click();
   } else {
     EXPECT_EQ(primo, firmware::Esito::Riuscito) << firmware()->Messaggio().toStdString();

@@ -26,6 +26,7 @@
 #include "shell/FrmMisc.h"
 #include "shell/RegistroForm.h"
 #include "support/FineBridge.h"
+#include "support/ProgrammaSulRig.h"
 #include "support/FinestraPagine.h"
 
 void RegistraPagine_firmware(mainwindow::OpzioniMDIFrm& o);
@@ -106,15 +107,8 @@ firmware::FRM_KVRLoadSave* PagineTest::file() const {
 std::string PagineTest::percorso(const std::string& nome) const { return cartella.path().toStdString() + "/" + nome; }
 
 void PagineTest::FileProgrammaSulRig(const std::string& programma) const {
-  const std::string stage = CartellaStage();
-  using namespace ModMain;
-  CartellaProgramma = programma;
-  FilePortaCom = programma + "/PortCom.ini";
-  FileFirmwareMkc = stage + "/bin/KvrQuillon_MKC.frh";
-  FileZoneFlashMkb = stage + "/bin/Flash_MKB.ini";
-  FileDefaultGpl = stage + "/lng/06 LPG_ZR100-MAPPA.xqn";
-  FileBackupConfigurazione = percorso("qn.tmp");
-  ModBlck::TipoPorta = 2;
+  kvrtest::ProgrammaSulRig(programma);
+  ModMain::FileBackupConfigurazione = percorso("qn.tmp");
 }
 
 std::vector<std::string> PagineTest::testi() const {
@@ -155,11 +149,6 @@ namespace fwtest {
 void RigPagine::TearDown() {
   kvrtest::ChiudiBridge();
   PagineTest::TearDown();
-}
-
-void RigPagine::riattacca() {
-  dato("fault clear");
-  ASSERT_EQ(comandi.request("replug").rfind("OK", 0), 0u);
 }
 
 std::map<std::string, std::string> RigPagine::sezioniEcu(const std::string& nome) {

@@ -73,8 +73,6 @@ namespace fwtest {
 class RigPagine : public PagineTest, public kvrtest::ControlloEcusim {
  protected:
   void TearDown() override;
-  // The cable back after a cut: the fault cleared, the pseudo-terminal back.
-  void riattacca();
   // Once the link is back: the window's ticks, a connection asked for
   // again whenever one has given up, until connected (20 ticks at most).
   void riconnetti();

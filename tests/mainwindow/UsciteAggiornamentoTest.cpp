@@ -39,6 +39,7 @@
 #include "support/ControlloEcusim.h"
 #include "support/FineBridge.h"
 #include "support/FinestraPagine.h"
+#include "support/ProgrammaSulRig.h"
 #include "support/TestStage.h"
 
 void RegistraPagine_firmware(mainwindow::OpzioniMDIFrm& o);
@@ -79,14 +80,9 @@ class UsciteAggiornamentoTest : public ::testing::Test, public kvrtest::Controll
     for (BloccoEcu& b : ModBlck::BlocchiEcu) b.RispostaGrezza.clear();
     kvrtest::CaricaTestiProdotto(cartella().path().toStdString());
 
-    CartellaProgramma = rigCartella.p.string();
-    FilePortaCom = CartellaProgramma + "/PortCom.ini";
-    FileFirmwareMkc = stage + "/bin/KvrQuillon_MKC.frh";
-    FileZoneFlashMkb = stage + "/bin/Flash_MKB.ini";
-    FileDefaultGpl = stage + "/lng/06 LPG_ZR100-MAPPA.xqn";
+    kvrtest::ProgrammaSulRig(rigCartella.p);
     FileBackupConfigurazione = cartella().path().toStdString() + "/qn.tmp";
     CartellaDati = cartella().path().toStdString() + "/";
-    ModBlck::TipoPorta = 2;
     ModBlck::MolAttesaGlobale = 3;
     const std::string ident =
         soloBuildPrecedente ? ModGlobFunct::StringaInHex(LeggiIdFirmware(2)) : identificazioneVecchia();
@@ -239,8 +235,7 @@ TEST_F(UsciteBuildPrecedenteTest, AnUpdateInProgressKeepsItsPageAgainstEveryWayO
 
   // Cancel is the way out: the program looks for the ECU again, which now
   // answers as boot loader, and the firmware page follows.
-  dato("fault clear");
-  dato("replug");
+  ASSERT_NO_FATAL_FAILURE(riattacca());
   QTest::mouseClick(pulsante("CmdCancel"), Qt::LeftButton);
   mdi->Timer1_Timer();
   mdi->Timer1_Timer();

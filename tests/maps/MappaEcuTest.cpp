@@ -228,8 +228,7 @@ TEST_F(MappaEcuTest, AFailedAxisWriteLeavesTheEcusMapAndShowsItsAxes) {
     const bool rilettura = ModMain::RichiestaConnessione == 0;
     EXPECT_EQ(scatole, std::vector<std::string>{"Entry 9"});
     EXPECT_EQ(ModMain::OperazioneRichiesta, 0);  // no map write follows
-    dato("fault clear");
-    dato("replug");
+    ASSERT_NO_FATAL_FAILURE(riattacca());
     EXPECT_EQ(mappaEcu(), mappa);
     // While the ECU answers the image takes the axes it holds (after a
     // refused second vector, the new rpm axis with the old injection-time
@@ -271,8 +270,7 @@ TEST_F(MappaEcuTest, AFailedMapWriteIsShownAndThePageKeepsWhatTheEcuHolds) {
     EXPECT_TRUE(p->GrdInj()->isEnabled());
     EXPECT_EQ(p->GrdInj()->TextMatrix(1, 1).toInt(), prima);
     EXPECT_NE(prima, nuovo);
-    dato("fault clear");
-    dato("replug");
+    ASSERT_NO_FATAL_FAILURE(riattacca());
     EXPECT_EQ(cellaEcu(0, 0), prima);
     ricollega();
     scatole.clear();

@@ -434,8 +434,7 @@ TEST_F(ObdEcuTest, LinkLostMidWriteIsShownAndLosesNothing) {
   p->AggiornaSelezioniObd();
   p->AggiornaVisualizzazioni(true);
   EXPECT_NE(combo("CmbTarget")->ListIndex(), target);
-  chiedi("fault clear");
-  chiedi("replug");
+  ASSERT_NO_FATAL_FAILURE(riattacca());
   EXPECT_EQ(numero("cb 13"), prima);
 }
 

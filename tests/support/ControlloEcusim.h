@@ -71,6 +71,11 @@ struct ControlloEcusim {
     const std::string r = chiedi(c);
     return r.size() > 3 ? static_cast<int32_t>(std::stod(r.substr(3))) : -99999;
   }
+  // The cable back after a cut: the fault cleared, the pseudo-terminal back.
+  void riattacca() {
+    ASSERT_EQ(comandi.request("fault clear").rfind("OK", 0), 0u);
+    ASSERT_EQ(comandi.request("replug").rfind("OK", 0), 0u);
+  }
   // Reads the blocks from the ECU in direct mode, as the connection does.
   static void leggi(std::initializer_list<size_t> blocchi) {
     ModBlck::ModoDiretto modo;
