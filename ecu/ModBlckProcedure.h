@@ -50,9 +50,23 @@ int64_t AttesaNormaleMs();
 
 // ---- Reading back what was written ----
 
+// What the ECU runs on once a configuration write has ended, as read
+// after its last request.
+enum class StatoEcuDopoScrittura {
+    Scritta,      // read back after the last request that could change it as written (and saved, where the write saves)
+    Precedente,   // did not take: its working memory holds again what it held before the write, read back so
+    Mista,        // did not take: its working memory holds `sezioniNuove` as written, the rest as before, until the key is turned off
+    Salvata,      // saved to its memory as written, but not read back after the save (the link was lost)
+    Sconosciuta,  // did not take and could not be read back (the link was lost): known once it is read again
+};
+
 // What a read-back of written configuration found: what did not take, and
 // whether the ECU seemed to restart while it was written.
 struct EsitoVerifica {
+    StatoEcuDopoScrittura stato = StatoEcuDopoScrittura::Scritta;
+    // With Mista: the sections that hold what was written.
+    std::vector<std::string> sezioniNuove;
+    bool salvata = false;  // the save to flash was sent and answered
     bool eseguita = false;        // a read-back was made (or tried)
     bool letturaFallita = false;  // the ECU did not answer all of it
     bool riavvio = false;         // the ECU went silent mid-write and lost what came before
