@@ -20,6 +20,7 @@
 #include "ecu/ModBlck.h"
 #include "ecu/ModBlckImmagine.h"
 #include "ecu/ModBlckProcedure.h"
+#include "ecu/SequenzaScrittura.h"
 
 using Clock = std::chrono::steady_clock;
 
@@ -45,23 +46,22 @@ int main() {
     std::fprintf(stderr, "template refused: %s\n", piano.motivo.c_str());
     return 1;
   }
-  std::vector<ModBlck::ScritturaInviata> inviate;
+  // The load's writes, sent once in a sequence: every read-back then
+  // finds them.
+  ModBlck::SequenzaScrittura seq;
   for (const auto& v : piano.voci) {
     if (v.tipo != ModMain::VoceCaricamento::Tipo::Trama) continue;
     if (ModBlck::InviaTramaEcu(v.trama) != 0) {
       std::fprintf(stderr, "write refused\n");
       return 1;
     }
-    inviate.push_back({v.trama, 0});
   }
 
   // The wire bound of the read-back: each request and its answer.
   double bound = 0;
   int letture = 0;
   size_t byteLetti = 0;
-  for (const auto& s : inviate) {
-    const std::string richiesta = ModBlck::RichiestaDiRilettura(s.trama);
-    if (richiesta.empty()) continue;
+  for (const std::string& richiesta : seq.Chiavi()) {
     if (ModBlck::InviaTramaEcu(richiesta) != 0) {
       std::fprintf(stderr, "read-back refused\n");
       return 1;
@@ -77,7 +77,7 @@ int main() {
   for (int i = 0; i < giri; ++i) {
     ModBlck::EsitoVerifica esito;
     const auto t0 = Clock::now();
-    uguale &= ModBlck::VerificaScritture(inviate, esito);
+    uguale &= seq.Rileggi(esito);
     tempi.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
   }
   std::sort(tempi.begin(), tempi.end());

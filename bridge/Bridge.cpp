@@ -195,10 +195,10 @@ bool Bridge::VerificaClienteAttivo() {
   return true;
 }
 
-void Bridge::ScriviRisposta(uint8_t istruzione, uint8_t risultato, const std::string& payload) {
+void Bridge::ScriviRisposta(uint8_t istruzione, uint8_t risultato, const std::string& payload, uint8_t silenzi) {
   // A client that has the answer finds the request's traffic in the log.
   Log.svuota();
-  uscitaRisposte(ComponiRisposta(istruzione, StatoLinea, Modo, PortaAttiva, risultato, payload));
+  uscitaRisposte(ComponiRisposta(istruzione, StatoLinea, Modo, PortaAttiva, risultato, payload, silenzi));
 }
 
 namespace {

@@ -46,7 +46,7 @@ class Bridge {
   // ---- request handling ----
   void ServiRichiesta(const std::string& richiesta);
   void EseguiIstruzione(uint8_t istruzione, const std::string& payload);
-  void ScriviRisposta(uint8_t istruzione, uint8_t risultato, const std::string& payload);
+  void ScriviRisposta(uint8_t istruzione, uint8_t risultato, const std::string& payload, uint8_t silenzi = 0);
   // Where answers go (the output pipe unless a test replaces it).
   std::function<void(const std::string&)> uscitaRisposte;
 
@@ -137,6 +137,8 @@ class Bridge {
   double ScadenzaTransazione = 0;
   double ScadenzaRisposta = 0;
   int ContaReinvii = 0;
+  // Tries of the last ECU transaction that ended with no whole answer.
+  int SilenziTransazione = 0;
   bool ErroreHardware = false;
   bool Disallineato = false;
   int ContaDisallineamenti = 0;

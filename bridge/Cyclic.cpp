@@ -1,6 +1,7 @@
 // Cyclic messages: the background poll, the cache and buffers of answers,
 // instructions 6, 7 and 11, and the early answers given while a background
 // transaction waits for the ECU.
+#include <algorithm>
 #include <cmath>
 
 #include "bridge/Bridge.h"
@@ -66,6 +67,7 @@ void Bridge::ScomponiMessaggio(const std::string& trama, const std::string& risp
 
 void Bridge::EseguiTramaEcu(const std::string& trama) {
   RispostaEcu.clear();
+  SilenziTransazione = 0;
   uint8_t risultato = kFatto;
   if (Modo == kModoNormale) {
     const MessaggioCiclico* m = nullptr;
@@ -94,7 +96,7 @@ void Bridge::EseguiTramaEcu(const std::string& trama) {
     // Direct mode, and any mode the client never sets: always the ECU.
     EseguiTransazione(trama, RispostaEcu, false);
   }
-  ScriviRisposta(6, risultato, RispostaEcu);
+  ScriviRisposta(6, risultato, RispostaEcu, static_cast<uint8_t>(std::min(SilenziTransazione, 255)));
 }
 
 std::string Bridge::BloccoBuffer(MessaggioCiclico& m) {

@@ -46,7 +46,7 @@ Richiesta ScomponiRichiesta(const std::string& r) {
 }
 
 std::string ComponiRisposta(uint8_t istruzione, uint8_t statoLinea, uint8_t modo, uint8_t porta, uint8_t risultato,
-                            const std::string& payload) {
+                            const std::string& payload, uint8_t silenzi) {
   size_t totale = payload.size() + kTestataPacchetto;
   std::string a;
   a.reserve(totale);
@@ -54,7 +54,7 @@ std::string ComponiRisposta(uint8_t istruzione, uint8_t statoLinea, uint8_t modo
   a.push_back(static_cast<char>(totale & 0xFF));
   a.push_back(static_cast<char>(istruzione));
   a.push_back(static_cast<char>(statoLinea));
-  a.push_back('\0');
+  a.push_back(static_cast<char>(silenzi));
   a.push_back(static_cast<char>(modo));
   a.push_back(static_cast<char>(porta));
   a.push_back(static_cast<char>(risultato));

@@ -26,10 +26,13 @@ struct Richiesta {
 // Checks one request and splits it into its instruction and payload.
 Richiesta ScomponiRichiesta(const std::string& richiesta);
 
-// An answer packet: length high byte first, code, link status, 0, mode,
-// port, result, payload.
+// An answer packet: length high byte first, code, link status, silences,
+// mode, port, result, payload. The silences byte, reserved for clients that
+// ignore it, counts the tries of an ECU transaction that got no answer at
+// all within the answer wait: a try that met a silent ECU, which may have
+// been restarting.
 std::string ComponiRisposta(uint8_t istruzione, uint8_t statoLinea, uint8_t modo, uint8_t porta, uint8_t risultato,
-                            const std::string& payload);
+                            const std::string& payload, uint8_t silenzi = 0);
 
 // A request packet as the client writes it (tests and tools).
 std::string ComponiRichiesta(uint8_t istruzione, const std::string& payload = {});

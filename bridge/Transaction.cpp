@@ -179,6 +179,7 @@ void Bridge::ImparaFineRisposta(const std::string& trama, double primoDopoInvio,
 
 bool Bridge::EseguiTransazione(const std::string& trama, std::string& risposta, bool ciclica) {
   ContaReinvii = 0;
+  SilenziTransazione = 0;
   risposta.clear();
   ContaDisallineamenti = 0;
   ScadenzaTransazione = Ora() + Imp.AttesaPipeUsec;
@@ -227,6 +228,8 @@ bool Bridge::EseguiTransazione(const std::string& trama, std::string& risposta, 
       if (pipe) ControllaRispondiPipe();
     }
     size_t lettiAllaPausa = 0;
+    // A whole answer came in this try, sound or not: the ECU was there.
+    bool intera = false;
     // When the first answer bytes were seen, and how many: the answer's
     // time to learn, once it is whole and good.
     double primoArrivo = 0;
@@ -244,6 +247,7 @@ bool Bridge::EseguiTransazione(const std::string& trama, std::string& risposta, 
       }
       if (!ErroreHardware) {
         if (RispostaCompleta()) {
+          intera = true;
           Scrivi("R ", StringaInHex(RispostaInArrivo));
           if (VerificaEsito()) {
             // Learnt only from a wait that woke on the first bytes.
@@ -281,6 +285,7 @@ bool Bridge::EseguiTransazione(const std::string& trama, std::string& risposta, 
       if (pipe) ControllaRispondiPipe();
     }
     // The try failed.
+    if (!intera) ++SilenziTransazione;
     if (Porta) {
       if (!Porta->svuotaIngresso()) Scrivi(PortaAttiva == 0 ? "FT_Purge Error#" : "ClearCommError Error#", std::to_string(Porta->stato()));
       if (!Porta->purga()) Scrivi(PortaAttiva == 0 ? "FT_Purge Error#" : "PurgeComm Error#", std::to_string(Porta->stato()));

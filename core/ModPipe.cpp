@@ -179,6 +179,7 @@ int InterpretaRisposta(const std::string& Risposta, int32_t& Istruzione, std::st
   const bool errata = Risposta.size() < 8 || lunghezzaAnnunciata(Risposta) != Risposta.size();
   if (!errata) {
     StatoRisposta = c(3);
+    SilenziRisposta = c(4);
     BancoCorrente = c(5);
     PortaCorrente = c(6);
     EsitoRisposta = c(7);
@@ -219,8 +220,23 @@ int InterpretaRisposta(const std::string& Risposta, int32_t& Istruzione, std::st
   return kRispostaOk;
 }
 
+namespace {
+int inviaComando(int32_t Istruzione, const std::string& DatiIstruzione, int64_t AttesaUsec, std::string& Risposta);
+}  // namespace
+
 int InviaComando(int32_t Istruzione, const std::string& DatiIstruzione, int64_t AttesaUsec,
                  std::string& Risposta) {
+  if (!Osservatore) return inviaComando(Istruzione, DatiIstruzione, AttesaUsec, Risposta);
+  const double t0 = platform::monotonicMicros();
+  const int esito = inviaComando(Istruzione, DatiIstruzione, AttesaUsec, Risposta);
+  const double durata = platform::monotonicMicros() - t0;
+  // A copy: the observer may end its own watch.
+  if (OsservatoreIstruzioni o = Osservatore) o(Istruzione, DatiIstruzione, durata, esito);
+  return esito;
+}
+
+namespace {
+int inviaComando(int32_t Istruzione, const std::string& DatiIstruzione, int64_t AttesaUsec, std::string& Risposta) {
   Risposta.clear();
   if (richiestaInCorso) return kNessunaRisposta;
   richiestaInCorso = true;
@@ -301,6 +317,7 @@ int InviaComando(int32_t Istruzione, const std::string& DatiIstruzione, int64_t 
   }
   return esito;
 }
+}  // namespace
 
 int InviaComando(int32_t Istruzione, const std::string& DatiIstruzione, int64_t AttesaUsec) {
   std::string risposta;

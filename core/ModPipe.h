@@ -27,6 +27,10 @@ namespace ModPipe {
 
 // Updated only by an answer that passes the length check.
 inline int32_t StatoRisposta = 0;   // link status: 1 = ECU linked
+// Header byte 4 of an ECU transaction's answer: how many of the bridge's
+// tries met an ECU that did not answer within its wait (0 from a bridge
+// that does not count them).
+inline int32_t SilenziRisposta = 0;
 inline int32_t BancoCorrente = 0;   // bridge mode: 0 normal, 1 buffered, 2 direct
 inline int32_t PortaCorrente = 0;   // port in use: 0 = USB interface, n = COMn
 inline int32_t EsitoRisposta = 0;   // bridge's result code
@@ -80,6 +84,13 @@ int InterpretaRisposta(const std::string& Risposta, int32_t& Istruzione, std::st
 // Lets the ECU procedures be tested frame by frame without a child process.
 using BridgeSostitutivo = std::function<std::string(int32_t Istruzione, const std::string& DatiIstruzione)>;
 inline BridgeSostitutivo SostitutoBridge;
+// Told of every instruction once its answer is in (or given up on): the
+// instruction, its payload, how long the exchange took and its result. The
+// ECU layer times the requests of a configuration write through it, whoever
+// sends them.
+using OsservatoreIstruzioni =
+    std::function<void(int32_t Istruzione, const std::string& DatiIstruzione, double DurataUs, int Esito)>;
+inline OsservatoreIstruzioni Osservatore;
 
 // True while the bridge started by this module runs.
 bool BridgeAttivo();

@@ -73,27 +73,18 @@ struct EsitoVerifica {
     // The sections of a configuration file (in the order written) whose
     // read-back differs from what was sent.
     std::vector<std::string> sezioni;
+    // After a restart: the sections written earlier and not saved to flash
+    // that the ECU no longer holds (edits lost with it).
+    std::vector<std::string> persi;
     // The map pieces (0 to 4) and the configuration bytes not confirmed.
     std::vector<int> pezziMappa;
     bool configurazione = false;
     bool Riuscita() const
     {
-        return eseguita && !letturaFallita && !riavvio && sezioni.empty() && pezziMappa.empty() && !configurazione;
+        return eseguita && stato == StatoEcuDopoScrittura::Scritta && !letturaFallita && !riavvio && sezioni.empty() &&
+               pezziMappa.empty() && !configurazione;
     }
 };
-
-// One write request that went out, and how long its transaction took (a
-// transaction much longer than the bridge's answer wait went unanswered at
-// first: the ECU was silent).
-struct ScritturaInviata {
-    std::string trama;
-    double durataUs = 0;
-    // The transaction met a silent ECU: what went before it may be gone.
-    bool Silenziosa() const;
-};
-// Sends one write request and, when it was answered, adds it with its time
-// to `inviate`. InviaTramaEcu's result.
-int InviaScrittura(const std::string& trama, std::vector<ScritturaInviata>& inviate);
 
 // The section of a configuration file a write request carries ("[BLK_2]",
 // "[MAP_3]", ...); empty for a request that writes no configuration.
@@ -105,12 +96,15 @@ std::string RichiestaDiRilettura(const std::string& trama);
 // from what the ECU owns itself (live values, counters, the slots it
 // rewrites): those would differ on every ECU that runs.
 bool ScritturaPresa(const std::string& trama, const std::string& risposta);
-// Reads back every write that has a read-back, in the order sent, and
-// compares: the sections that did not take go into `esito`. Sends in the
-// bridge's present mode. True when every read-back matched.
-bool VerificaScritture(const std::vector<ScritturaInviata>& scritture, EsitoVerifica& esito);
-// The wait above which a transaction counts as having met a silent ECU.
-double SogliaSilenzioUs();
+// What the ECU moves of its own in the blocks a write reads back, and the
+// comparison passes over: value `valore` of block `blocco`, its bits `bit`
+// (0: the whole value).
+struct ValoreProprioEcu {
+    size_t blocco;
+    size_t valore;
+    uint32_t bit;
+};
+std::vector<ValoreProprioEcu> ValoriPropriEcu();
 
 // The bridge's direct mode for the life of the object: the saved mode goes
 // back at destruction (or at Ripristina) on every path.
@@ -193,6 +187,21 @@ void DuplicaMappa(const MappaGas& sorgente, MappaGas& destinazione);
 // What the last ScriviMappa found when it failed: the pieces (and the
 // configuration bytes) it was to write that the ECU did not confirm.
 inline EsitoVerifica UltimaVerificaMappa;
+
+// A map write whose link was lost before its read-back: what it sent, to be
+// compared once the connection has read the ECU again, so that the pieces
+// named as not taken are exactly those the ECU does not hold.
+struct MappaNonVerificata {
+    bool attiva = false;
+    std::string testo;               // the map sent, in the ECU's column order
+    std::array<bool, 5> pezzi{};     // the pieces that were to go out
+    bool configurazione = false;     // the configuration bytes went out too
+    Configurazione16 byte{};
+};
+inline MappaNonVerificata MappaDaVerificare;
+// Compares it with the image's map and bytes (just read) and forgets it:
+// the pieces that differ into `esito`. False when none was waiting.
+bool VerificaMappaRiletta(EsitoVerifica& esito);
 
 // What the ECU last confirmed of each map piece and of the configuration
 // bytes (by a read or a read-back); a piece not known is always sent.
@@ -343,6 +352,10 @@ bool ScriviFileSuEcu(const std::string& percorso, bool archivio);
 // The same; `iniziato` tells whether a write of the file went out, so a
 // failed load may have left part of the file in the ECU.
 bool ScriviFileSuEcu(const std::string& percorso, bool archivio, bool& iniziato);
+// The same with block-2 edits written after the save to flash, with the
+// file's OBD flag, and read back as the rest (the update's restore).
+bool ScriviFileSuEcu(const std::string& percorso, bool archivio, bool& iniziato,
+                     const std::vector<ParametroScrittura>& bloccoDueDopo);
 
 bool LeggiValoreSezione(const std::string& percorso, const std::string& sezione, std::string& riga);
 bool LeggiSezioneInBlocco(int32_t indiceBlocco, const std::string& percorso, const std::string& sezione,

@@ -3,6 +3,7 @@
 // the axis vectors and the configuration bytes.
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "core/ClsLingue.h"
 #include "core/MessageBoxSink.h"
@@ -13,6 +14,7 @@
 #include "ecu/GlobaliProcedure.h"
 #include "ecu/ModBlckImmagine.h"
 #include "ecu/ModBlckProcedure.h"
+#include "ecu/SequenzaScrittura.h"
 
 namespace ModBlck {
 
@@ -322,9 +324,8 @@ int LeggiMappa(MappaGas& mappa, Configurazione16& configurazione)
 bool ScriviMappa(MappaGas& mappa, Configurazione16& configurazione, bool forza)
 {
     const std::string testo = MappaInTesto(mappa);
-    std::string confermato = MappaInTesto(MappaConfermata);
+    const std::string confermatoPrima = MappaInTesto(MappaConfermata);
     const std::array<bool, 5> notoPrima = PezzoConfermato;
-    const std::string confermatoPrima = confermato;
     const bool cfgNotaPrima = ConfigurazioneNota;
     const Configurazione16 cfgPrima = ConfigurazioneConfermata;
     UltimaScritturaMappa = {};
@@ -332,38 +333,31 @@ bool ScriviMappa(MappaGas& mappa, Configurazione16& configurazione, bool forza)
     ModoDiretto modo;
     if (modo.Esito() != 0)
         return false;
+    // Every request from here is timed: one that met a silent ECU, wherever
+    // it falls, may have met a restart that took every edit not saved.
+    SequenzaScrittura seq;
 
     auto da = [](size_t i) { return static_cast<size_t>(kPezziMappa[i][0]); };
     auto quanti = [](size_t i) { return static_cast<size_t>(kPezziMappa[i][1]); };
+    auto richiestaPezzo = [](size_t i) { return pezzo(kPezziMappa[i][0], kPezziMappa[i][1]); };
     std::array<bool, 5> daInviare{};
     for (size_t i = 0; i < kPezziMappa.size(); ++i) {
-        daInviare[i] = forza || !PezzoConfermato[i] || testo.substr(da(i), quanti(i)) != confermato.substr(da(i), quanti(i));
+        daInviare[i] = forza || !PezzoConfermato[i] || testo.substr(da(i), quanti(i)) != confermatoPrima.substr(da(i), quanti(i));
         UltimaScritturaMappa.daScrivere += daInviare[i] ? 1 : 0;
     }
     const bool cfgDaInviare = forza || !ConfigurazioneNota || configurazione != ConfigurazioneConfermata;
 
-    // The writes, each timed: one that met a silent ECU (a restart) may
-    // have lost what went before it.
     std::array<bool, 5> preso{};
     bool cfgPresa = false;
     bool fallita = false;
-    size_t silenzio = kPezziMappa.size() + 1;
-    std::vector<ScritturaInviata> inviate;
-    auto invia = [&](size_t passo, const std::string& trama) {
-        if (InviaScrittura(trama, inviate) != 0)
-            return false;
-        if (inviate.back().Silenziosa() && silenzio > passo)
-            silenzio = passo;
-        return true;
-    };
+    std::vector<std::string> questa;  // the sections this write sends
     for (size_t i = 0; i < kPezziMappa.size() && !fallita; ++i) {
         if (!daInviare[i])
             continue;
         // From here the ECU's piece is unknown until it is read back.
         PezzoConfermato[i] = false;
-        const std::string trama = ComponiPacchetto(kStartRichiesta, kIndirizzoEcu, 0x13,
-                                                   pezzo(kPezziMappa[i][0], kPezziMappa[i][1]) + testo.substr(da(i), quanti(i)));
-        if (!invia(i, trama)) {
+        questa.push_back("[MAP_" + std::to_string(i) + "]");
+        if (InviaComandoSemplice(0x13, richiestaPezzo(i) + testo.substr(da(i), quanti(i))) != 0) {
             fallita = true;
             break;
         }
@@ -372,63 +366,79 @@ bool ScriviMappa(MappaGas& mappa, Configurazione16& configurazione, bool forza)
     }
     if (!fallita && cfgDaInviare) {
         ConfigurazioneNota = false;
-        cfgPresa = invia(kPezziMappa.size(), ComponiPacchetto(kStartRichiesta, kIndirizzoEcu, 0x32,
-                                                            std::string(configurazione.begin(), configurazione.end())));
+        questa.push_back("[BLK_5]");
+        cfgPresa = InviaComandoSemplice(0x32, std::string(configurazione.begin(), configurazione.end())) == 0;
         fallita = !cfgPresa;
     }
 
-    // The read-back of every piece that was to go out, also after a failed
-    // write while the ECU still answers: the map then shows what it holds.
-    std::string ecu = testo;
-    std::array<bool, 5> letto{};
-    bool risponde = !fallita || (!bridgeMuto && ModPipe::StatoRisposta == 1);
+    // The read-back: every piece that was to go out, also after a failed
+    // write while the ECU still answers, so the grid shows what it holds.
     EsitoVerifica& v = UltimaVerificaMappa;
     v.eseguita = true;
-    bool primaDelSilenzio = false;
-    for (size_t i = 0; i < kPezziMappa.size() && risponde; ++i) {
+    std::string ecu = testo;
+    std::array<bool, 5> letto{};
+    bool risponde = !bridgeMuto && ModPipe::StatoRisposta == 1;
+    for (size_t i = 0; i < kPezziMappa.size() && risponde && seq.Silenzi() == 0; ++i) {
         if (!daInviare[i])
             continue;
         std::string d;
-        if (InviaComandoSemplice(0x12, pezzo(kPezziMappa[i][0], kPezziMappa[i][1])) != 0 || !datiEsatti(quanti(i), d)) {
-            risponde = false;
-            break;
+        if (InviaComandoSemplice(0x12, richiestaPezzo(i)) != 0 || !datiEsatti(quanti(i), d)) {
+            risponde = !bridgeMuto && ModPipe::StatoRisposta == 1;
+            continue;
         }
         letto[i] = true;
         ecu.replace(da(i), d.size(), d);
-        confermato.replace(da(i), d.size(), d);
-        TestoInMappa(confermato, MappaConfermata);
-        PezzoConfermato[i] = true;
-        if (d != testo.substr(da(i), quanti(i))) {
-            v.pezziMappa.push_back(static_cast<int>(i));
-            primaDelSilenzio = primaDelSilenzio || i < silenzio;
-        }
+        ImmagineDaLettura(ComponiPacchetto(kStartRichiesta, kIndirizzoEcu, 0x12, richiestaPezzo(i)), ModPipe::UltimaRisposta);
     }
     Configurazione16 cfgEcu = configurazione;
     bool cfgLetta = false;
-    if (cfgDaInviare && risponde) {
+    if (cfgDaInviare && risponde && seq.Silenzi() == 0) {
         std::string d;
         if (InviaComandoSemplice(0x31) != 0 || !datiEsatti(16, d)) {
-            risponde = false;
+            risponde = !bridgeMuto && ModPipe::StatoRisposta == 1;
         } else {
             cfgLetta = true;
             for (size_t k = 0; k < 16; ++k)
                 cfgEcu[k] = static_cast<uint8_t>(d[k]);
             ConfigurazioneConfermata = cfgEcu;
             ConfigurazioneNota = true;
-            v.configurazione = cfgEcu != configurazione;
         }
     }
-    // What could not be read back did not take for sure: a piece is named
-    // unless the ECU gave it back as written.
+    // A silence anywhere while the ECU still answers: it may run on its
+    // flash copy now. The whole map is read again with every edit not saved,
+    // and the grid shows it.
+    if (seq.Silenzi() != 0 && risponde) {
+        v.riavvio = true;
+        for (int giro = 0; giro < 2 && risponde; ++giro) {
+            const size_t silenzi = seq.Silenzi();
+            std::vector<std::string> persi;
+            risponde = RileggiDopoRiavvio(persi, questa) && ModPipe::StatoRisposta == 1;
+            v.persi = persi;
+            if (seq.Silenzi() == silenzi)
+                break;
+        }
+        if (risponde) {
+            ecu = MappaInTesto(MappaConfermata);
+            letto.fill(true);
+            cfgEcu = ConfigurazioneConfermata;
+            cfgLetta = true;
+        }
+    }
+    // Named as not taken: exactly the pieces the ECU does not hold as sent,
+    // and those that could not be read.
     for (size_t i = 0; i < kPezziMappa.size(); ++i)
-        if (daInviare[i] && !letto[i])
+        if (daInviare[i] && (!letto[i] || ecu.substr(da(i), quanti(i)) != testo.substr(da(i), quanti(i))))
             v.pezziMappa.push_back(static_cast<int>(i));
-    std::sort(v.pezziMappa.begin(), v.pezziMappa.end());
-    v.configurazione = v.configurazione || (cfgDaInviare && !cfgLetta);
+    v.configurazione = cfgDaInviare && (!cfgLetta || cfgEcu != configurazione);
     v.letturaFallita = !risponde;
-    v.riavvio = silenzio <= kPezziMappa.size() && primaDelSilenzio;
 
-    if (!fallita && v.Riuscita()) {
+    // Lost before the read-back: the next connection's read tells.
+    MappaDaVerificare = {};
+    if (!risponde && UltimaScritturaMappa.daScrivere + (cfgDaInviare ? 1 : 0) > 0)
+        MappaDaVerificare = {true, testo, daInviare, cfgDaInviare, configurazione};
+    // This write took when the ECU holds all of it; a restart it met is
+    // told all the same (UltimaVerificaMappa), with the edits it took.
+    if (!fallita && v.pezziMappa.empty() && !v.configurazione && !v.letturaFallita) {
         TestoInMappa(ecu, mappa);
         configurazione = cfgEcu;
         UltimaScritturaMappa.scritti = 0;
@@ -450,7 +460,25 @@ bool ScriviMappa(MappaGas& mappa, Configurazione16& configurazione, bool forza)
     if (!cfgLetta && !cfgPresa && cfgDaInviare && cfgNotaPrima)
         cfgEcu = cfgPrima;
     configurazione = cfgEcu;
+    modo.Ripristina();
     return false;
+}
+
+bool VerificaMappaRiletta(EsitoVerifica& esito)
+{
+    if (!MappaDaVerificare.attiva)
+        return false;
+    const MappaNonVerificata m = std::exchange(MappaDaVerificare, {});
+    esito = {};
+    esito.eseguita = true;
+    const std::string ecu = MappaInTesto(MappaIniezione);
+    for (size_t i = 0; i < kPezziMappa.size(); ++i) {
+        const auto da = static_cast<size_t>(kPezziMappa[i][0]), n = static_cast<size_t>(kPezziMappa[i][1]);
+        if (m.pezzi[i] && ecu.substr(da, n) != m.testo.substr(da, n))
+            esito.pezziMappa.push_back(static_cast<int>(i));
+    }
+    esito.configurazione = m.configurazione && ByteConfigurazione != m.byte;
+    return true;
 }
 
 // ---- Axes ----

@@ -16,6 +16,7 @@
 #include "ecu/ModBlckImmagine.h"
 #include "ecu/ModBlckProcedure.h"
 #include "ecu/ModBlckTipi.h"
+#include "ecu/SequenzaScrittura.h"
 
 namespace ModMain {
 
@@ -540,24 +541,182 @@ PianoCaricamento PreparaCaricamento(const std::vector<std::string>& righe, const
 
 namespace {
 
-bool inviaPiano(const PianoCaricamento& piano, bool& iniziato)
+using ModBlck::EsitoVerifica;
+using ModBlck::SequenzaScrittura;
+using Stato = ModBlck::StatoEcuDopoScrittura;
+
+// The sections of a load: for each, the frame of the file and what the ECU
+// held before (the write that would put it back), by the section's key.
+struct Sezioni {
+    std::map<std::string, std::string> file;
+    std::map<std::string, std::string> prima;
+    std::vector<std::string> ordine;  // keys in the order written
+};
+
+bool collegata() { return ModPipe::StatoRisposta == 1 && ModMain::RichiestaOffline == 0; }
+
+// What of the file the ECU holds now, as `letture` read it; a section not
+// read after its write may hold it.
+std::vector<std::string> sezioniDelFile(const Sezioni& z, const std::map<std::string, std::string>& letture,
+                                        const SequenzaScrittura& seq)
 {
+    std::vector<std::string> nuove;
+    for (const std::string& k : z.ordine) {
+        const std::string& f = z.file.at(k);
+        const auto l = letture.find(k);
+        const bool scritta = !seq.UltimaScrittura(k).empty();
+        const bool tiene = l == letture.end() ? scritta : ModBlck::ScritturaPresa(f, l->second);
+        const auto p = z.prima.find(k);
+        const bool comePrima = l != letture.end() && p != z.prima.end() && !p->second.empty() &&
+                               ModBlck::ScritturaPresa(p->second, l->second);
+        if (tiene && !comePrima) {
+            const std::string s = ModBlck::SezioneDiScrittura(f);
+            if (std::find(nuove.begin(), nuove.end(), s) == nuove.end())
+                nuove.push_back(s);
+        }
+    }
+    return nuove;
+}
+
+// The sections of the file the ECU does not hold, as `letture` read them.
+std::vector<std::string> nonPrese(const Sezioni& z, const std::map<std::string, std::string>& letture)
+{
+    std::vector<std::string> sezioni;
+    for (const std::string& k : z.ordine) {
+        const auto l = letture.find(k);
+        if (l != letture.end() && ModBlck::ScritturaPresa(z.file.at(k), l->second))
+            continue;
+        const std::string s = ModBlck::SezioneDiScrittura(z.file.at(k));
+        if (std::find(sezioni.begin(), sezioni.end(), s) == sezioni.end())
+            sezioni.push_back(s);
+    }
+    return sezioni;
+}
+
+// The load did not take: the ECU's working memory goes back on what it held
+// before, section by section, and is read back so. A restart during this
+// takes what came before it: once more then. Where that cannot be done, the
+// ECU runs on a mix, and the result names what of the file it holds.
+void rimetti(const Sezioni& z, SequenzaScrittura& seq, EsitoVerifica& v)
+{
+    std::map<std::string, std::string> letture;
+    for (int giro = 0; giro < 2 && collegata(); ++giro) {
+        SequenzaScrittura rip;
+        bool letto = true;
+        for (const std::string& k : z.ordine) {
+            const auto p = z.prima.find(k);
+            if (p == z.prima.end() || p->second.empty())
+                continue;
+            if (ModBlck::InviaTramaEcu(k) != 0) {
+                letto = false;
+                break;
+            }
+            letture[k] = ModPipe::UltimaRisposta;
+            if (ModBlck::ScritturaPresa(p->second, letture[k]))
+                continue;
+            if (ModBlck::InviaTramaEcu(p->second) != 0) {
+                letto = false;
+                break;
+            }
+            letture.erase(k);
+        }
+        if (!letto)
+            break;
+        EsitoVerifica e;
+        std::map<std::string, std::string> dopo;
+        const bool tornata = rip.Rileggi(e, &dopo);
+        for (const auto& [k, r] : dopo)
+            letture[k] = r;
+        if (tornata && rip.Silenzi() == 0) {
+            v.stato = Stato::Precedente;
+            v.sezioni = nonPrese(z, letture);
+            return;
+        }
+    }
+    v.sezioni = nonPrese(z, letture);
+    v.sezioniNuove = sezioniDelFile(z, letture, seq);
+    v.stato = v.sezioniNuove.empty() && !letture.empty() ? Stato::Precedente : Stato::Mista;
+    if (!collegata() && v.sezioniNuove.empty())
+        v.stato = seq.Chiavi().empty() ? Stato::Precedente : Stato::Sconosciuta;
+}
+
+// The block-2 writes after the save: the OBD flag the file had (the ECU
+// saved with it off), and the caller's own edits.
+bool dopoIlSalvataggio(const PianoCaricamento& piano, const std::vector<ParametroScrittura>& modifiche)
+{
+    if (!piano.flagObd && modifiche.empty())
+        return true;
+    if (ModBlck::LeggiBloccoDaEcu(2) != 0)
+        return false;
+    BloccoEcu b2 = BlocchiEcu[2];
+    if (piano.flagObd)
+        imposta(b2, 2, ModBlck::ValoreOZero(b2, 2) | 0x04);
+    ModBlck::ApplicaListaAValori(b2, modifiche);
+    std::string enc;
+    ModBlck::CodificaBlocco(enc, b2);
+    return ModBlck::InviaComandoSemplice(0x10, enc) == 0;
+}
+
+bool inviaPiano(const PianoCaricamento& piano, bool& iniziato, const std::vector<ParametroScrittura>& dopo)
+{
+    EsitoVerifica& v = UltimaVerifica;
     ModBlck::ModoDiretto modo;
     if (modo.Esito() != 0)
         return false;
-    auto perOperazione = [](const VoceCaricamento& v) {
-        return std::find(v.operazioni.begin(), v.operazioni.end(), OperazioneRichiesta) != v.operazioni.end();
+    SequenzaScrittura seq;
+    auto perOperazione = [](const VoceCaricamento& x) {
+        return std::find(x.operazioni.begin(), x.operazioni.end(), OperazioneRichiesta) != x.operazioni.end();
     };
-    std::vector<ModBlck::ScritturaInviata> inviate;
-    for (const VoceCaricamento& v : piano.voci) {
-        if (!perOperazione(v))
+
+    // What the ECU holds of every section the load writes, read just before:
+    // the configuration it goes back on when the load does not take.
+    Sezioni z;
+    for (const VoceCaricamento& x : piano.voci) {
+        if (!perOperazione(x) || x.tipo != VoceCaricamento::Tipo::Trama)
+            continue;
+        const std::string k = ModBlck::ChiaveScrittura(x.trama);
+        if (k.empty())
+            continue;
+        if (z.file.find(k) == z.file.end())
+            z.ordine.push_back(k);
+        z.file[k] = x.trama;
+        if (z.prima.count(k))
+            continue;
+        if (ModBlck::InviaTramaEcu(k) != 0) {
+            v.letturaFallita = true;
+            v.stato = Stato::Precedente;
+            return false;
+        }
+        z.prima[k] = ModBlck::TramaDaLettura(x.trama, ModPipe::UltimaRisposta);
+    }
+    // A restart while it was read: nothing is written on reads in doubt.
+    if (seq.Silenzi() != 0) {
+        v.eseguita = true;
+        v.riavvio = true;
+        v.stato = Stato::Precedente;
+        return false;
+    }
+
+    auto nonPresa = [&]() {
+        if (collegata()) {
+            v.eseguita = true;
+            // A silence the ECU answered after: it may have restarted.
+            v.riavvio = v.riavvio || seq.Silenzi() != 0;
+            rimetti(z, seq, v);
+        } else {
+            // Lost: what was sent may be in it, nothing can be read.
+            v.sezioniNuove = sezioniDelFile(z, {}, seq);
+            v.stato = v.sezioniNuove.empty() ? Stato::Precedente : Stato::Mista;
+        }
+        return false;
+    };
+    for (const VoceCaricamento& x : piano.voci) {
+        if (!perOperazione(x))
             continue;
         int r = 0;
         iniziato = true;
-        switch (v.tipo) {
-        // Each request timed: a transaction that met a silent ECU tells
-        // that it may have restarted.
-        case VoceCaricamento::Tipo::Trama: r = ModBlck::InviaScrittura(v.trama, inviate); break;
+        switch (x.tipo) {
+        case VoceCaricamento::Tipo::Trama: r = ModBlck::InviaTramaEcu(x.trama); break;
         case VoceCaricamento::Tipo::Cancella87: r = ModBlck::InviaComandoEcu87(); break;
         case VoceCaricamento::Tipo::Cancella86e88:
             r = ModBlck::InviaComandoEcu86();
@@ -565,61 +724,76 @@ bool inviaPiano(const PianoCaricamento& piano, bool& iniziato)
                 r = ModBlck::InviaComandoEcu88();
             break;
         }
-        if (r != 0)
-            return false;
+        if (r != 0) {
+            v.letturaFallita = !collegata();
+            return nonPresa();
+        }
     }
     if (OperazioneRichiesta == 18) {
-        if (ModBlck::InviaComandoEcu1E() != 0 || (piano.modello && ModBlck::InviaComandoEcu1D() != 0) ||
-            ModBlck::InviaComandoEcu3F() != 0 || ModBlck::InviaComandoEcu40() != 0 ||
-            ModBlck::InviaComandoSemplice(0x14) != 0)
-            return false;
-        ModBlck::Pausa(250000);
-        if (ModBlck::LeggiBloccoDaEcu(4) != 0)
-            return false;
+        const bool chiusa = ModBlck::InviaComandoEcu1E() == 0 && (!piano.modello || ModBlck::InviaComandoEcu1D() == 0) &&
+                            ModBlck::InviaComandoEcu3F() == 0 && ModBlck::InviaComandoEcu40() == 0 &&
+                            ModBlck::InviaComandoSemplice(0x14) == 0;
+        if (chiusa)
+            ModBlck::Pausa(250000);
+        if (!chiusa || ModBlck::LeggiBloccoDaEcu(4) != 0) {
+            v.letturaFallita = !collegata();
+            return nonPresa();
+        }
     }
-    // Only what the ECU gives back as written is saved to its flash: an ECU
-    // that restarted half way holds its old configuration in part, and a
-    // save would make that mixture its configuration for good.
-    if (!ModBlck::VerificaScritture(inviate, UltimaVerifica))
-        return false;
+    // Only what the ECU gives back as written, with no restart anywhere
+    // since the first read, is saved to its flash: a save would make a
+    // mixture its configuration for good.
+    if (seq.Silenzi() != 0 || !seq.Rileggi(v))
+        return nonPresa();
+    v.sezioni.clear();
+
     if (ModBlck::ImpostaAttesaBridge(ModBlck::AttesaLungaMs()) != 0)
-        return false;
-    const double t0 = ModGlobFunct::TempoMicrosecondi();
+        return nonPresa();
+    const size_t primaDelSalvataggio = seq.Silenzi();
     const bool salvato = ModBlck::InviaComandoSemplice(0x15) == 0;
-    const double durata = ModGlobFunct::TempoMicrosecondi() - t0;
     // The long wait must not outlive the save, whatever became of it.
-    if (ModBlck::ImpostaAttesaBridge(ModBlck::AttesaNormaleMs()) != 0 || !salvato)
+    ModBlck::ImpostaAttesaBridge(ModBlck::AttesaNormaleMs());
+    if (!salvato) {
+        // Lost during the save: the working memory holds the file (it was
+        // read back so), the flash perhaps not.
+        v.letturaFallita = true;
+        v.stato = Stato::Sconosciuta;
         return false;
-    // A save that went unanswered at first may have met a restart, and its
-    // second try saved whatever the ECU came back with: read back again.
-    if (durata > static_cast<double>(ModBlck::AttesaLungaMs()) * 1000.0) {
-        ModBlck::EsitoVerifica dopo;
-        if (!ModBlck::VerificaScritture(inviate, dopo)) {
-            UltimaVerifica = dopo;
-            UltimaVerifica.riavvio = true;
+    }
+    v.salvata = true;
+    // A save that met a silence may have met a restart, and its second try
+    // then saved what the ECU came back with: the reads below tell.
+    const bool salvataggioInDubbio = seq.Silenzi() != primaDelSalvataggio;
+
+    // From the save on, the flash holds what the working memory held at the
+    // save, and a restart brings back just that: the reads after it tell
+    // what both hold. The writes after the save go again after a restart.
+    for (int giro = 0; giro < 2; ++giro) {
+        const size_t silenzi = seq.Silenzi();
+        EsitoVerifica dopoSalvataggio;
+        if (!dopoIlSalvataggio(piano, dopo) || !seq.Rileggi(dopoSalvataggio)) {
+            if (!dopoSalvataggio.letturaFallita && collegata() && seq.Silenzi() != silenzi)
+                continue;
+            if (!collegata()) {
+                v.letturaFallita = true;
+                v.stato = salvataggioInDubbio ? Stato::Sconosciuta : Stato::Salvata;
+                return false;
+            }
+            v.sezioni = dopoSalvataggio.sezioni;
+            if (salvataggioInDubbio)
+                return nonPresa();
+            v.stato = Stato::Salvata;
             return false;
         }
+        if (seq.Silenzi() != silenzi)
+            continue;
+        v.stato = Stato::Scritta;
+        return modo.Ripristina() == 0;
     }
-    if (piano.flagObd) {
-        if (ModBlck::LeggiBloccoDaEcu(2) != 0)
-            return false;
-        // Block 2 as read now is also the last look at what the flash got.
-        const auto scritto = std::find_if(inviate.begin(), inviate.end(), [](const ModBlck::ScritturaInviata& s) {
-            return ModBlck::SezioneDiScrittura(s.trama) == "[BLK_2]";
-        });
-        if (scritto != inviate.end() && !ModBlck::ScritturaPresa(scritto->trama, BlocchiEcu[2].RispostaGrezza)) {
-            UltimaVerifica.sezioni.push_back("[BLK_2]");
-            UltimaVerifica.riavvio = true;
-            return false;
-        }
-        BloccoEcu& b2 = BlocchiEcu[2];
-        imposta(b2, 2, ModBlck::ValoreOZero(b2, 2) | 0x04);
-        std::string enc;
-        ModBlck::CodificaBlocco(enc, b2);
-        if (ModBlck::InviaComandoSemplice(0x10, enc) != 0)
-            return false;
-    }
-    return modo.Ripristina() == 0;
+    // Restarted again and again after the save: the flash has the file.
+    v.riavvio = true;
+    v.stato = salvataggioInDubbio ? Stato::Sconosciuta : Stato::Salvata;
+    return false;
 }
 
 }  // namespace
@@ -631,6 +805,12 @@ bool ScriviFileSuEcu(const std::string& percorso, bool archivio)
 }
 
 bool ScriviFileSuEcu(const std::string& percorso, bool archivio, bool& iniziato)
+{
+    return ScriviFileSuEcu(percorso, archivio, iniziato, {});
+}
+
+bool ScriviFileSuEcu(const std::string& percorso, bool archivio, bool& iniziato,
+                     const std::vector<ParametroScrittura>& bloccoDueDopo)
 {
     iniziato = false;
     UltimoFileRifiutato = {};
@@ -653,7 +833,7 @@ bool ScriviFileSuEcu(const std::string& percorso, bool archivio, bool& iniziato)
         commutato = true;
     }
     ModBlck::DimenticaMappaConfermata();
-    const bool ok = inviaPiano(piano, iniziato);
+    const bool ok = inviaPiano(piano, iniziato, bloccoDueDopo);
     // Back to gas whether the load went through or not: the car must not be
     // left on petrol by a failed load.
     if (commutato)

@@ -8,18 +8,18 @@
 #include <string>
 #include <vector>
 
-#include "core/ModGlobFunct.h"
 #include "core/ModPipe.h"
 #include "ecu/EcuText.h"
 #include "ecu/GlobaliProcedure.h"
 #include "ecu/ModBlckImmagine.h"
 #include "ecu/ModBlckProcedure.h"
+#include "ecu/SequenzaScrittura.h"
 
 namespace ModBlck {
 
 namespace {
 
-enum class Rilettura { Blocco, Mappa, Vettore, Meta, Maschera, Configurazione };
+enum class Rilettura { Blocco, Mappa, Vettore, Meta, Maschera, Configurazione, Tabella };
 
 struct Scrittura {
     int32_t comando;
@@ -54,6 +54,9 @@ const Scrittura kScritture[] = {
     {0x89, Rilettura::Meta, 0x65, 0, "[TBenzExt]"},
     {0x84, Rilettura::Maschera, 0x85, 0, "[BitBloccaMappa]"},
     {0x32, Rilettura::Configurazione, 0x31, 0, "[BLK_5]"},
+    // The OBD adaptation table the mini-map's open (and a load's clear)
+    // writes; its answer carries a head byte before the 120 cells.
+    {0x40, Rilettura::Tabella, 0x20, 0, "[TRisult]"},
 };
 
 const Scrittura* scritturaDiTrama(const std::string& trama)
@@ -82,13 +85,13 @@ struct Proprio {
 const Proprio kPropri[] = {
     // Block 2: the fuel state it reports, the hour and minute counters that
     // run with the engine, the service flags it steps itself, the request to
-    // switch the lamp off that it clears once done, the sampling flags.
+    // switch the lamp off that it clears once done, and the two lamps of the
+    // adaptive map's sampling (OBD and map acquisition under way), which the
+    // map page only shows.
     {2, 1, 0}, {2, 3, 0}, {2, 4, 0}, {2, 7, 0}, {2, 10, 0}, {2, 11, 0},
     {2, 2, 0x40}, {2, 5, 0x03}, {2, 9, 0x8000},
     // Block 15: the values the ECU keeps as its own.
     {15, 60, 0}, {15, 61, 0}, {15, 62, 0}, {15, 63, 0}, {15, 64, 0}, {15, 65, 0}, {15, 68, 0}, {15, 69, 0},
-    // Block 19: the slots of the PIDs the ECU asks the car for itself.
-    {19, 0, 0}, {19, 1, 0}, {19, 2, 0}, {19, 3, 0}, {19, 4, 0}, {19, 5, 0}, {19, 6, 0}, {19, 7, 0},
 };
 // Block 12: the number of car ECUs answering and the live OBD values.
 bool propriBlocco12Riletto(size_t valore) { return valore == 0 || (valore >= 26 && valore <= 52); }
@@ -166,7 +169,8 @@ std::string RichiestaDiRilettura(const std::string& trama)
     case Rilettura::Vettore: return p.size() > 3 ? comando(p.substr(0, 3)) : std::string();
     case Rilettura::Meta: return p.size() > 1 ? comando(p.substr(0, 1)) : std::string();
     case Rilettura::Maschera:
-    case Rilettura::Configurazione: return comando({});
+    case Rilettura::Configurazione:
+    case Rilettura::Tabella: return comando({});
     }
     return {};
 }
@@ -186,55 +190,297 @@ bool ScritturaPresa(const std::string& trama, const std::string& risposta)
     case Rilettura::Meta: return p.size() > 1 && d.size() == p.size() && d.substr(1) == p.substr(1);
     case Rilettura::Maschera:
     case Rilettura::Configurazione: return d == p;
+    case Rilettura::Tabella: return d.size() == p.size() + 1 && d.substr(1) == p;
     }
     return false;
 }
 
-double SogliaSilenzioUs()
+std::vector<ValoreProprioEcu> ValoriPropriEcu()
 {
-    // One unanswered try costs the bridge its whole answer wait before it
-    // sends again; an answered one a few milliseconds (long frames at a low
-    // baud rate stay well inside this).
-    return static_cast<double>(AttesaNormaleMs()) * 1000.0;
+    std::vector<ValoreProprioEcu> v;
+    for (const Proprio& p : kPropri)
+        v.push_back({p.blocco, p.valore, p.bit});
+    for (size_t k = 0; k < 60; ++k)
+        if (propriBlocco12Riletto(k))
+            v.push_back({12, k, 0});
+    return v;
 }
 
-bool ScritturaInviata::Silenziosa() const { return durataUs > SogliaSilenzioUs(); }
-
-int InviaScrittura(const std::string& trama, std::vector<ScritturaInviata>& inviate)
+std::string TramaDaLettura(const std::string& tramaScritta, const std::string& risposta)
 {
-    const double t0 = ModGlobFunct::TempoMicrosecondi();
-    const int r = InviaTramaEcu(trama);
-    if (r == 0)
-        inviate.push_back({trama, ModGlobFunct::TempoMicrosecondi() - t0});
-    return r;
+    const Scrittura* s = scritturaDiTrama(tramaScritta);
+    if (!s || !RispostaBenFormata(risposta))
+        return {};
+    const std::string p = payloadScritto(tramaScritta);
+    const std::string d = datiRiletti(risposta);
+    std::string dati;
+    switch (s->tipo) {
+    case Rilettura::Blocco: {
+        if (s->blocco >= BlocchiEcu.size())
+            return {};
+        BloccoEcu copia = BlocchiEcu[s->blocco];
+        DecodificaBlocco(risposta, copia);
+        CodificaBlocco(dati, copia);
+        if (dati.size() != p.size())
+            return {};
+        break;
+    }
+    case Rilettura::Mappa:
+    case Rilettura::Vettore:
+        if (p.size() < 3 || d.size() != p.size() - 3)
+            return {};
+        dati = p.substr(0, 3) + d;
+        break;
+    case Rilettura::Meta:
+        if (p.empty() || d.size() != p.size())
+            return {};
+        dati = p.substr(0, 1) + d.substr(1);
+        break;
+    case Rilettura::Maschera:
+    case Rilettura::Configurazione:
+        if (d.size() != p.size())
+            return {};
+        dati = d;
+        break;
+    case Rilettura::Tabella:
+        if (d.size() != p.size() + 1)
+            return {};
+        dati = d.substr(1);
+        break;
+    }
+    return ComponiPacchetto(kStartRichiesta, kIndirizzoEcu, s->comando, dati);
 }
 
-bool VerificaScritture(const std::vector<ScritturaInviata>& scritture, EsitoVerifica& esito)
+// ---- The watch over the requests ----
+
+namespace {
+
+SequenzaScrittura* attiva = nullptr;
+std::map<std::string, std::string> nonSalvate;
+
+bool riuscita(int esito)
+{
+    return esito == 0 && ModPipe::StatoRisposta == 1 && ModPipe::EsitoRisposta == 0 &&
+           RispostaBenFormata(ModPipe::UltimaRisposta);
+}
+
+void osservatore(int32_t istruzione, const std::string& dati, double durataUs, int esito)
+{
+    if (istruzione != 6 || dati.size() < 5 || static_cast<uint8_t>(dati[0]) != kStartRichiesta)
+        return;
+    const auto comando = static_cast<uint8_t>(dati[3]);
+    // A save leaves nothing unsaved; any write, answered or not, may be in
+    // the ECU's working memory now.
+    if (comando == 0x15 && riuscita(esito))
+        nonSalvate.clear();
+    else if (scritturaDiTrama(dati))
+        nonSalvate[ChiaveScrittura(dati)] = dati;
+    // The bridge counts the tries that met an ECU silent past its answer
+    // wait; a request that got no answer packet at all is as good as one.
+    const bool silenziosa = esito != ModPipe::kRispostaOk || ModPipe::SilenziRisposta > 0;
+    for (SequenzaScrittura* s = attiva; s; s = s->Esterna())
+        s->Osserva(dati, durataUs, riuscita(esito), silenziosa);
+}
+
+}  // namespace
+
+void OsservaRichiesteEcu()
+{
+    if (!ModPipe::Osservatore)
+        ModPipe::Osservatore = osservatore;
+}
+
+const std::map<std::string, std::string>& ScrittureNonSalvate() { return nonSalvate; }
+void DimenticaScrittureNonSalvate() { nonSalvate.clear(); }
+
+SequenzaScrittura::SequenzaScrittura() : esterna_(attiva)
+{
+    OsservaRichiesteEcu();
+    attiva = this;
+}
+
+SequenzaScrittura::~SequenzaScrittura()
+{
+    // Sequences end in the reverse order they began.
+    if (attiva == this)
+        attiva = esterna_;
+}
+
+void SequenzaScrittura::Osserva(const std::string& trama, double durataUs, bool riuscita, bool silenziosa)
+{
+    Richiesta r{trama, durataUs, silenziosa, riuscita};
+    silenzi_ += r.silenziosa ? 1 : 0;
+    richieste_.push_back(std::move(r));
+    if (!scritturaDiTrama(trama))
+        return;
+    const std::string chiave = ChiaveScrittura(trama);
+    if (chiave.empty())
+        return;
+    if (ultime_.find(chiave) == ultime_.end())
+        chiavi_.push_back(chiave);
+    ultime_[chiave] = trama;
+}
+
+const std::string& SequenzaScrittura::UltimaScrittura(const std::string& chiave) const
+{
+    static const std::string vuota;
+    const auto it = ultime_.find(chiave);
+    return it == ultime_.end() ? vuota : it->second;
+}
+
+void SequenzaScrittura::Dimentica(const std::string& chiave)
+{
+    ultime_.erase(chiave);
+    chiavi_.erase(std::remove(chiavi_.begin(), chiavi_.end(), chiave), chiavi_.end());
+}
+
+bool SequenzaScrittura::Rileggi(EsitoVerifica& esito, std::map<std::string, std::string>* letture)
 {
     esito.eseguita = true;
-    // A transaction that met a silent ECU: what went before it may be gone.
-    const auto primoSilenzio = std::find_if(scritture.begin(), scritture.end(),
-                                            [](const ScritturaInviata& s) { return s.Silenziosa(); });
-    const auto silenzio = static_cast<size_t>(primoSilenzio - scritture.begin());
-    bool primaDelSilenzio = false;
-    for (size_t i = 0; i < scritture.size(); ++i) {
-        const std::string& trama = scritture[i].trama;
-        const std::string richiesta = RichiestaDiRilettura(trama);
-        if (richiesta.empty())
-            continue;
-        if (InviaTramaEcu(richiesta) != 0) {
+    const size_t silenziPrima = silenzi_;
+    // The reads add no section: they are no writes.
+    const std::vector<std::string> chiavi = chiavi_;
+    for (const std::string& chiave : chiavi) {
+        if (InviaTramaEcu(chiave) != 0) {
             esito.letturaFallita = true;
             return false;
         }
-        if (ScritturaPresa(trama, ModPipe::UltimaRisposta))
+        const std::string& scritta = ultime_[chiave];
+        if (letture)
+            (*letture)[chiave] = ModPipe::UltimaRisposta;
+        if (ScritturaPresa(scritta, ModPipe::UltimaRisposta))
             continue;
-        const std::string sezione = SezioneDiScrittura(trama);
+        const std::string sezione = SezioneDiScrittura(scritta);
         if (std::find(esito.sezioni.begin(), esito.sezioni.end(), sezione) == esito.sezioni.end())
             esito.sezioni.push_back(sezione);
-        primaDelSilenzio = primaDelSilenzio || i < silenzio;
     }
-    esito.riavvio = esito.riavvio || (silenzio < scritture.size() && primaDelSilenzio);
+    if (silenzi_ != silenziPrima) {
+        esito.riavvio = true;
+        return false;
+    }
     return esito.sezioni.empty();
+}
+
+// ---- After a restart ----
+
+namespace {
+
+int indiceBloccoDiRichiesta(const std::string& chiave)
+{
+    for (size_t i = 0; i < BlocchiEcu.size(); ++i)
+        if (!BlocchiEcu[i].Richiesta.empty() && ecutext::hexToBytes(ecutext::trim(BlocchiEcu[i].Richiesta)) == chiave)
+            return static_cast<int>(i);
+    return -1;
+}
+
+// The order a configuration load writes the sections in, for the lists.
+size_t ordineSezione(const std::string& sezione)
+{
+    for (size_t i = 0; i < std::size(kScritture); ++i)
+        if (sezione.rfind(kScritture[i].sezione, 0) == 0)
+            return i * 8 + (sezione.size() > 2 ? static_cast<size_t>(sezione[sezione.size() - 2] & 7) : 0);
+    return std::size(kScritture) * 8;
+}
+
+}  // namespace
+
+void ImmagineDaLettura(const std::string& chiave, const std::string& risposta)
+{
+    if (chiave.size() < 5 || !RispostaBenFormata(risposta))
+        return;
+    const auto comando = static_cast<uint8_t>(chiave[3]);
+    const std::string p = payloadScritto(chiave);
+    const std::string d = datiRiletti(risposta);
+    auto parola = [&](size_t i) { return static_cast<size_t>(static_cast<uint8_t>(p[i])) | (static_cast<size_t>(static_cast<uint8_t>(p[i + 1])) << 8); };
+    switch (comando) {
+    case 0x12: {
+        if (p.size() < 3)
+            return;
+        const size_t da = parola(0);
+        for (size_t k = 0; k < kPezziMappa.size(); ++k) {
+            if (static_cast<size_t>(kPezziMappa[k][0]) != da || d.size() != static_cast<size_t>(kPezziMappa[k][1]))
+                continue;
+            std::string m = MappaInTesto(MappaIniezione), c = MappaInTesto(MappaConfermata);
+            m.replace(da, d.size(), d);
+            c.replace(da, d.size(), d);
+            TestoInMappa(m, MappaIniezione);
+            TestoInMappa(c, MappaConfermata);
+            PezzoConfermato[k] = true;
+        }
+        return;
+    }
+    case 0x31:
+        if (d.size() != 16)
+            return;
+        for (size_t k = 0; k < 16; ++k)
+            ByteConfigurazione[k] = ConfigurazioneConfermata[k] = static_cast<uint8_t>(d[k]);
+        ConfigurazioneNota = true;
+        return;
+    case 0x4B:
+    case 0x4E: {
+        if (p.size() < 3)
+            return;
+        const size_t da = static_cast<uint8_t>(p[0]);
+        uint8_t* v = comando == 0x4B ? VettoreRpm.data() : VettoreTInj.data();
+        const size_t n = comando == 0x4B ? VettoreRpm.size() : VettoreTInj.size();
+        if (da + d.size() <= n)
+            std::copy(d.begin(), d.end(), v + da);
+        return;
+    }
+    case 0x65:
+    case 0x67: {
+        std::string& t = comando == 0x67 ? TabellaTRisultExt : TabellaTBenzExt;
+        if (p.empty() || d.size() != 121 || t.size() != 240)
+            return;
+        t.replace(static_cast<size_t>(static_cast<uint8_t>(p[0])) * 120, 120, d.substr(1));
+        return;
+    }
+    case 0x85:
+        MascheraCelleBloccate = d;
+        return;
+    case 0x20:
+        TabellaTRisult = risposta;
+        return;
+    default: {
+        const int b = indiceBloccoDiRichiesta(chiave);
+        if (b < 0)
+            return;
+        BlocchiEcu[static_cast<size_t>(b)].RispostaGrezza = risposta;
+        DecodificaBlocco(risposta, BlocchiEcu[static_cast<size_t>(b)]);
+        return;
+    }
+    }
+}
+
+bool RileggiDopoRiavvio(std::vector<std::string>& persi, const std::vector<std::string>& esclusi)
+{
+    // The whole map and its bytes always, with every section written since
+    // the last save: the grid must show what the ECU holds.
+    std::map<std::string, std::string> daLeggere = nonSalvate;
+    for (const auto& pz : kPezziMappa) {
+        const std::string testa{static_cast<char>(pz[0] & 0xFF), static_cast<char>(pz[0] >> 8), static_cast<char>(pz[1])};
+        daLeggere.emplace(ComponiPacchetto(kStartRichiesta, kIndirizzoEcu, 0x12, testa), std::string());
+    }
+    daLeggere.emplace(ComponiPacchetto(kStartRichiesta, kIndirizzoEcu, 0x31, {}), std::string());
+    bool letto = true;
+    for (const auto& [chiave, scritta] : daLeggere) {
+        if (InviaTramaEcu(chiave) != 0) {
+            letto = false;
+            break;
+        }
+        const std::string risposta = ModPipe::UltimaRisposta;
+        ImmagineDaLettura(chiave, risposta);
+        if (scritta.empty() || ScritturaPresa(scritta, risposta))
+            continue;
+        nonSalvate.erase(chiave);
+        const std::string sezione = SezioneDiScrittura(scritta);
+        const bool escluso = std::find(esclusi.begin(), esclusi.end(), sezione) != esclusi.end();
+        if (!escluso && std::find(persi.begin(), persi.end(), sezione) == persi.end())
+            persi.push_back(sezione);
+    }
+    std::stable_sort(persi.begin(), persi.end(),
+                     [](const std::string& a, const std::string& b) { return ordineSezione(a) < ordineSezione(b); });
+    return letto;
 }
 
 }  // namespace ModBlck

@@ -16,6 +16,7 @@
 #include "core/MessageBoxSink.h"
 #include "core/ModPipe.h"
 #include "ecu/ModBlck.h"
+#include "ecu/SequenzaScrittura.h"
 #include "gui/FiltriFile.h"
 #include "gui/Twips.h"
 #include "mainwindow/GlobaliCollegamento.h"
@@ -70,6 +71,10 @@ const std::vector<std::string>& MDIFrm::OrdineCreazione() {
 
 MDIFrm::MDIFrm(OpzioniMDIFrm opzioni) : opzioni_(std::move(opzioni)) {
   setObjectName(QStringLiteral("MDIFrm"));
+  // Every write from here on is remembered until a save to flash: a restart
+  // takes it away, and the program must be able to say what it took.
+  ModBlck::OsservaRichiesteEcu();
+  ModBlck::DimenticaScrittureNonSalvate();
   if (opzioni_.dizionario) {
     dizionario_ = opzioni_.dizionario;
   } else {

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "ecu/ModBlckProcedure.h"
 #include "mainwindow/GlobaliFinestra.h"
 #include "mainwindow/PaginaMDI.h"
 #include "gui/Dictionary.h"
@@ -146,18 +147,31 @@ class MDIFrm : public QMainWindow {
   // ECU did not answer, or the list names a value the block lacks), at the
   // write (the ECU did not take it), at the read-back (sent, not
   // confirmed), at the mode given back to the bridge (written and read
-  // back); Nessuno after a good write and after a read on its own.
-  enum class PassoFallito { Nessuno, PrimaDellInvio, Scrittura, Rilettura, Ripristino };
+  // back), at a read-back that differs from what was sent, at a silence
+  // that may have been a restart; Nessuno after a good write and after a
+  // read on its own.
+  enum class PassoFallito { Nessuno, PrimaDellInvio, Scrittura, Rilettura, Ripristino, NonRecepita, Riavvio };
   PassoFallito UltimaScritturaFallita() const { return passoFallito_; }
+  // What the last of these writes found after a restart: whether this
+  // write took, and the earlier edits the restart took away.
+  const ModBlck::EsitoVerifica& UltimaVerificaBlocco() const { return verificaBlocco_; }
   // The in-memory image on the visible page's lists and fields: after a
   // write that did not take, and after a full read, a page must not go on
   // showing values the ECU does not hold.
   void MostraImmagineSullaPagina();
+  // After a connection's full read: a map write the link cut before its
+  // read-back is compared with the map just read, and a box names exactly
+  // the pieces the ECU does not hold.
+  void AvvisoMappaRiletta();
   // Single-purpose procedures (MDIFrmProcedure.cpp).
   int16_t SalvaInFlashELeggiBlocco5(const std::string& trama);
   int32_t LeggiBlocco10();
   int16_t LeggiBlocco18();
   int16_t LeggiOBDInfoError();
+  // 0 when the file's adaptation table is in the ECU as written;
+  // kTabellaNonRecepita when read back otherwise or after a restart
+  // (UltimaVerificaBlocco says what), another code when a request failed.
+  static constexpr int32_t kTabellaNonRecepita = 5;
   int32_t LeggiMappeVcmRpmDafileEScarica(const std::string& percorso);
   // The OBD initialisation of operation 20 (its own file; virtual so that
   // tests of the executor can stand in for its blocking run).
@@ -234,6 +248,7 @@ class MDIFrm : public QMainWindow {
   bool scaricato_ = false;
   bool chiusuraDaCodice_ = false;
   PassoFallito passoFallito_ = PassoFallito::Nessuno;
+  ModBlck::EsitoVerifica verificaBlocco_;
   // The update has let go of the link (its success or the user's Cancel):
   // state 6 lasts until the next tick's connection, which may now leave it.
   bool aggiornamentoConcluso_ = false;

@@ -22,6 +22,7 @@
 #include "mainwindow/GlobaliFinestra.h"
 #include "mainwindow/MDIFrm.h"
 #include "mainwindow/ModBlckImmagine.h"
+#include "mainwindow/NomiSezioni.h"
 #include "mainwindow/ProcedureTester.h"
 #include "mainwindow/GlobaliCollegamento.h"
 
@@ -77,15 +78,23 @@ const char* const kSezioneScritturaFallita = "[MDIFrm_ScritturaFallita]";
 
 std::string testoScritturaFallita(const MDIFrm& f) {
   using P = MDIFrm::PassoFallito;
-  int n = 0;
+  auto voce = [&f](int n) { return gui::textAfterMarker(f.Dizionario(), kSezioneScritturaFallita, n); };
+  const ModBlck::EsitoVerifica& v = f.UltimaVerificaBlocco();
   switch (f.UltimaScritturaFallita()) {
-    case P::PrimaDellInvio: n = 1; break;
-    case P::Scrittura: n = 2; break;
-    case P::Rilettura: n = 3; break;
-    case P::Ripristino: n = 4; break;
+    case P::PrimaDellInvio: return voce(1);
+    case P::Scrittura: return voce(2);
+    case P::Rilettura: return voce(3);
+    case P::Ripristino: return voce(4);
+    case P::NonRecepita: return voce(5);
+    case P::Riavvio: {
+      std::string t = voce(6) + "\r\n" +
+                      (v.sezioni.empty() ? voce(9) : voce(7) + " " + ElencoSezioniUtente(f.Dizionario(), v.sezioni));
+      if (!v.persi.empty()) t += "\r\n" + voce(8) + " " + ElencoSezioniUtente(f.Dizionario(), v.persi);
+      return t;
+    }
     case P::Nessuno: return {};
   }
-  return gui::textAfterMarker(f.Dizionario(), kSezioneScritturaFallita, n);
+  return {};
 }
 
 bool Esecuzione::scrittura(int16_t esito, int voce, bool titoloVoce0) const {
@@ -126,34 +135,55 @@ const char* const kTestiVerificaRiserva[] = {
     "The link to the ECU was lost: this page shows the map the ECU held before the write, and the map it holds "
     "once it has been read again."};
 
-std::string testoSezione(const Esecuzione& e, const char* marcatore, const char* const* riserva, int n) {
-  return gui::textAfterMarker(e.f.Dizionario(), marcatore, n, riserva[n]);
+// Text `n` after the marker; the English fallback only where the list has one.
+template <size_t N>
+std::string testoSezione(const Esecuzione& e, const char* marcatore, const char* const (&riserva)[N], int n) {
+  const char* r = n >= 0 && static_cast<size_t>(n) < N ? riserva[n] : "";
+  return gui::textAfterMarker(e.f.Dizionario(), marcatore, n, r);
 }
 std::string testoVerifica(const Esecuzione& e, int n) { return testoSezione(e, kSezioneVerifica, kTestiVerificaRiserva, n); }
 
 // A piece of the map area named by the grid's rpm columns it covers.
-std::string nomePezzo(int pezzo) {
-  const auto& p = ModBlck::kPezziMappa[static_cast<size_t>(pezzo)];
-  return std::to_string(pezzo + 1) + " (" + std::to_string(p[0] / 23 + 1) + "-" + std::to_string((p[0] + p[1] - 1) / 23 + 1) +
-         ")";
-}
+std::string nomePezzo(int pezzo) { return std::to_string(pezzo + 1) + " (" + ColonnePezzoMappa(pezzo) + ")"; }
 
 // A map write that failed says what of it the ECU did not take: a write cut
 // once some of its pieces were in the ECU, how much of it got there; a write
-// the ECU did not give back as written, the pieces that are not.
+// the ECU did not give back as written, the pieces that are not. A write
+// that met a restart says so whether or not it took, with the edits the
+// restart took away.
 bool controllaMappa(const Esecuzione& e, bool scritta) {
-  if (scritta) return true;
   const ModBlck::ScritturaMappaInterrotta& u = ModBlck::UltimaScritturaMappa;
   const ModBlck::EsitoVerifica& v = ModBlck::UltimaVerificaMappa;
+  if (v.riavvio && !v.letturaFallita) {
+    std::string pezzi;
+    for (int k : v.pezziMappa) pezzi += (pezzi.empty() ? "" : ", ") + nomePezzo(k);
+    std::string t = testoVerifica(e, 18);
+    if (!pezzi.empty()) t += "\r\n" + testoVerifica(e, 8) + " " + pezzi;
+    if (v.configurazione) t += "\r\n" + testoVerifica(e, 9);
+    if (pezzi.empty() && !v.configurazione) t += "\r\n" + testoVerifica(e, 20);
+    if (!v.persi.empty()) t += "\r\n" + testoVerifica(e, 19) + " " + ElencoSezioniUtente(e.f.Dizionario(), v.persi);
+    t += "\r\n" + testoVerifica(e, 10);
+    msgbox::show(msgbox::Icon::Warning, ModMain::TitoloProgramma, t);
+    return scritta;
+  }
+  if (scritta) return true;
   if (!v.eseguita) {
     e.scatola(29);
     return false;
   }
+  // The link lost before the read-back: what took is known only once the
+  // ECU is read again, and the connection's read says it then.
+  const std::string dopo = ModBlck::MappaDaVerificare.attiva ? testoVerifica(e, 22) : std::string();
+  const std::string poi = dopo.empty() ? std::string() : "\r\n" + dopo;
   if (v.letturaFallita && u.scritti > 0) {
     auto voce = [&](int n) { return testoSezione(e, kSezioneMappaInterrotta, kTestiMappaRiserva, n); };
     msgbox::show(msgbox::Icon::Warning, ModMain::TitoloProgramma,
                  voce(1) + "\r\n" + voce(2) + " " + std::to_string(u.scritti) + " / " + std::to_string(u.daScrivere) +
-                     "\r\n" + voce(3));
+                     "\r\n" + voce(3) + poi);
+    return false;
+  }
+  if (v.letturaFallita && ModBlck::MappaDaVerificare.attiva) {
+    msgbox::show(msgbox::Icon::Warning, ModMain::TitoloProgramma, testoVerifica(e, 11) + poi);
     return false;
   }
   std::string pezzi;
@@ -170,17 +200,24 @@ bool controllaMappa(const Esecuzione& e, bool scritta) {
 // A configuration file whose read-back did not match: the file, what of it
 // did not take, and that the ECU kept its configuration.
 void avvisoVerifica(const Esecuzione& e, const std::string& file) {
+  using Stato = ModBlck::StatoEcuDopoScrittura;
   const ModBlck::EsitoVerifica& v = ModMain::UltimaVerifica;
-  std::string t = testoVerifica(e, 1);
+  const gui::TextSource& d = e.f.Dizionario();
+  std::string t = testoVerifica(e, 12);
   if (v.riavvio) t += "\r\n" + testoVerifica(e, 4);
-  if (v.letturaFallita) t += "\r\n" + testoVerifica(e, 6);
-  t += "\r\n\r\n" + testoVerifica(e, 2) + " " + file;
-  if (!v.sezioni.empty()) {
-    std::string sezioni;
-    for (const std::string& s : v.sezioni) sezioni += (sezioni.empty() ? "" : " ") + s;
-    t += "\r\n" + testoVerifica(e, 3) + " " + sezioni;
+  switch (v.stato) {
+    case Stato::Precedente: t += "\r\n" + testoVerifica(e, 13); break;
+    case Stato::Mista: t += "\r\n" + testoVerifica(e, 14) + " " + ElencoSezioniUtente(d, v.sezioniNuove); break;
+    case Stato::Salvata: t += "\r\n" + testoVerifica(e, 15); break;
+    case Stato::Sconosciuta:
+    case Stato::Scritta: t += "\r\n" + testoVerifica(e, 16); break;
   }
-  t += "\r\n" + testoVerifica(e, 5);
+  t += "\r\n\r\n" + testoVerifica(e, 2) + " " + file;
+  // Gone back whole, nothing of the file is held: no list to give.
+  if (!v.sezioni.empty() && v.stato != Stato::Precedente)
+    t += "\r\n" + testoVerifica(e, 3) + " " + ElencoSezioniUtente(d, v.sezioni);
+  const bool letta = v.stato == Stato::Precedente || (v.stato == Stato::Mista && !v.letturaFallita);
+  t += "\r\n" + testoVerifica(e, letta ? 5 : 17);
   msgbox::show(msgbox::Icon::Warning, ModMain::TitoloProgramma, t);
 }
 
@@ -327,8 +364,10 @@ void riga8(Esecuzione& e) {
 // block and the configuration bytes.
 void riga11e50(Esecuzione& e) {
   const bool tutto = e.codice == 50;
-  const bool scritta = controllaMappa(e, ModBlck::ScriviMappa(ModBlck::MappaIniezione, ByteConfigurazione, tutto));
+  const bool scritta = ModBlck::ScriviMappa(ModBlck::MappaIniezione, ByteConfigurazione, tutto);
+  // The grid shows what the ECU holds before the box says what did not take.
   aggiornaVisualizzazioneMappa(e);
+  controllaMappa(e, scritta);
   if (e.codice != 50) return;
   e.controlla(ok16(e.f.ScriviBlocco15()));
   // The mode bytes never go out over an area the map did not reach.
@@ -379,15 +418,11 @@ void riga17(Esecuzione& e) {
   } else {
     // The title names the file only once the ECU holds it.
     ModMain::SuffissoTitolo.clear();
-    if (ModMain::UltimaVerifica.eseguita && !ModMain::UltimaVerifica.Riuscita()) {
-      // Read back and not as written: nothing went to the flash, and the
-      // pages must show what the ECU holds, which the full read gives.
+    if (ModMain::UltimaVerifica.eseguita || iniziato) {
+      // Not held as written after the last request: the box says what the
+      // ECU runs on, and the pages must show what it holds, which the full
+      // read gives.
       avvisoVerifica(e, ModMain::FileConfigurazioneDaCaricare);
-      if (ModMain::RichiestaOffline == 0 && ModMain::RichiestaUscita == 0) ModMain::RichiestaConnessione = 1;
-    } else if (iniziato) {
-      // What went out stays in the ECU: the user must know the file is
-      // there only in part, and the image must show what the ECU holds.
-      msgbox::show(msgbox::Icon::None, ModMain::TitoloProgramma, e.f.TestoFile(1));
       if (ModMain::RichiestaOffline == 0 && ModMain::RichiestaUscita == 0) ModMain::RichiestaConnessione = 1;
     } else if (ModMain::UltimoFileRifiutato.stato != ModMain::StatoFileConfigurazione::Integro) {
       // The file itself was refused before anything went out: say why.
@@ -474,9 +509,7 @@ void riga24e51(Esecuzione& e) {
   if (ModRetta::ScriviRettaInMatrice) ModRetta::ScriviRettaInMatrice();
   const ModBlck::MappaGas inviata = ModBlck::MappaIniezione;
   // The line's own write sends only what changed; the switch sends it all.
-  const bool scritta =
-      controllaMappa(e, ModBlck::ScriviMappa(ModBlck::MappaIniezione, ByteConfigurazione, e.codice == 51));
-  e.controlla(ok16(e.f.ScriviBlocco15()));
+  const bool scritta = ModBlck::ScriviMappa(ModBlck::MappaIniezione, ByteConfigurazione, e.codice == 51);
   // A refused write leaves the page showing the line the ECU holds: the
   // pieces it confirmed, the line before this edit where it did not.
   if (!scritta) {
@@ -495,6 +528,9 @@ void riga24e51(Esecuzione& e) {
     p->CalcolaPuntiDaTabellaCorrezioni();
     p->Ridisponi_TabMod();
   }
+  // The line shows what the ECU holds before the box says what did not take.
+  controllaMappa(e, scritta);
+  e.controlla(ok16(e.f.ScriviBlocco15()));
   if (e.codice != 51) return;
   // The mode bytes never go out over an area the line did not reach.
   if (!scritta || !scriviConfigurazione()) {
@@ -567,13 +603,22 @@ void riga36(Esecuzione& e) {
 }
 
 void riga38(Esecuzione& e) {
-  const bool riuscito = e.f.LeggiMappeVcmRpmDafileEScarica(ModMain::FileConfigurazioneDaCaricare) == 0;
-  if (!riuscito && ModMain::UltimoFileRifiutato.stato != ModMain::StatoFileConfigurazione::Integro) {
+  const int32_t esito = e.f.LeggiMappeVcmRpmDafileEScarica(ModMain::FileConfigurazioneDaCaricare);
+  if (esito != 0 && ModMain::UltimoFileRifiutato.stato != ModMain::StatoFileConfigurazione::Integro) {
     // The file was refused before anything went out: say why.
     e.nullaScritto = true;
     e.f.AvvisoFileRifiutato(ModMain::UltimoFileRifiutato, ModMain::FileConfigurazioneDaCaricare, true);
+  } else if (esito == MDIFrm::kTabellaNonRecepita) {
+    // The page shows what the ECU holds before the box says what did not take.
+    e.f.MostraImmagineSullaPagina();
+    const ModBlck::EsitoVerifica& v = e.f.UltimaVerificaBlocco();
+    const gui::TextSource& d = e.f.Dizionario();
+    std::string t = testoVerifica(e, 21);
+    if (v.riavvio) t += "\r\n" + testoVerifica(e, 4);
+    if (!v.persi.empty()) t += "\r\n" + testoVerifica(e, 19) + " " + ElencoSezioniUtente(d, v.persi);
+    msgbox::show(msgbox::Icon::Warning, ModMain::TitoloProgramma, t);
   } else {
-    e.controlla(riuscito);
+    e.controlla(esito == 0);
   }
   selezioniObd(e);
 }
@@ -778,6 +823,24 @@ const std::map<int32_t, Riga>& tabella() {
 
 }  // namespace
 
+void MDIFrm::AvvisoMappaRiletta() {
+  ModBlck::EsitoVerifica v;
+  if (!ModBlck::VerificaMappaRiletta(v)) return;
+  Esecuzione e{*this, 0};
+  std::string pezzi;
+  for (int k : v.pezziMappa) pezzi += (pezzi.empty() ? "" : ", ") + nomePezzo(k);
+  std::string t;
+  if (pezzi.empty() && !v.configurazione) {
+    t = testoVerifica(e, 23);
+  } else {
+    t = testoVerifica(e, 24);
+    if (!pezzi.empty()) t += "\r\n" + testoVerifica(e, 8) + " " + pezzi;
+    if (v.configurazione) t += "\r\n" + testoVerifica(e, 9);
+    t += "\r\n" + testoVerifica(e, 10);
+  }
+  msgbox::show(msgbox::Icon::Warning, ModMain::TitoloProgramma, t);
+}
+
 void MDIFrm::MostraImmagineSullaPagina() {
   auto selezioni = [this](const char* nome) {
     if (PaginaMDI* p = Form(nome)) p->AggiornaSelezioni();
@@ -805,6 +868,9 @@ void MDIFrm::MostraImmagineSullaPagina() {
       break;
     case 6:
       if (PaginaMDI* p = Form("FRM_KVRMap")) p->AggiornaSelezioniUnaTantum();
+      break;
+    case 8:
+      if (PaginaMDI* p = Form("FrmCompensa")) p->AggiornaTabelledaVettori();
       break;
     case 10:
       if (PaginaMDI* p = Form("FrmMisc")) {

@@ -435,6 +435,7 @@ void fineRicerca(MDIFrm& f) {
       break;
   }
   f.AbilitaDisabilitaForm(-1);
+  if (ModMain::StatoConnessione == 2) f.AvvisoMappaRiletta();
 }
 
 }  // namespace

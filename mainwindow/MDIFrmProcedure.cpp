@@ -13,6 +13,7 @@
 #include "ecu/ModBlck.h"
 #include "ecu/ModBlckImmagine.h"
 #include "ecu/ModBlckProcedure.h"
+#include "ecu/SequenzaScrittura.h"
 #include "mainwindow/PassiEcu.h"
 #include "mainwindow/MDIFrm.h"
 
@@ -126,6 +127,9 @@ int32_t MDIFrm::LeggiMappeVcmRpmDafileEScarica(const std::string& percorso) {
   if (!CelleRisultatoDaRiga(riga, celle)) return ModPipe::kNessunaRisposta;
 
   ModBlck::ModoDiretto modo;
+  // Timed and read back as every configuration write: an ack is no proof
+  // that the ECU holds the table, and a silence may have been a restart.
+  ModBlck::SequenzaScrittura seq;
   int32_t esito = modo.Esito();
   if (esito == 0) {
     // Bit 0x08 on and bit 0x20 off in block 2 value 2, with whatever edits
@@ -150,6 +154,17 @@ int32_t MDIFrm::LeggiMappeVcmRpmDafileEScarica(const std::string& percorso) {
   if (esito == 0) esito = ModBlck::InviaComandoEcu1E();
   if (esito == 0) esito = ModBlck::InviaComandoSemplice(0x40, celle);
   if (esito == 0) esito = ModBlck::InviaComandoEcu3F();
+  const bool risponde = ModPipe::StatoRisposta == 1 && ModMain::RichiestaOffline == 0;
+  if (esito != 4 && risponde) {
+    ModBlck::EsitoVerifica& v = verificaBlocco_;
+    v = {};
+    const bool presa = seq.Rileggi(v);
+    if (seq.Silenzi() != 0) {
+      v.riavvio = true;
+      ModBlck::RileggiDopoRiavvio(v.persi, v.sezioni);
+    }
+    if (esito == 0 && (!presa || v.riavvio)) esito = kTabellaNonRecepita;
+  }
   modo.Ripristina();
   return esito;
 }

@@ -15,6 +15,7 @@
 #include "ecu/EcuText.h"
 #include "ecu/ModBlck.h"
 #include "ecu/ModBlckProcedure.h"
+#include "ecu/SequenzaScrittura.h"
 #include "mainwindow/PassiEcu.h"
 #include "mainwindow/GlobaliFinestra.h"
 #include "mainwindow/MDIFrm.h"
@@ -64,21 +65,43 @@ std::string richiesta(const BloccoEcu& b) { return ecutext::hexToBytes(ecutext::
 
 // The common steps of the family. -1 on success, 0 on any failure, with
 // `passo` the step it stopped at: the box about it says what the ECU holds.
+// Every request is timed: one that met a silent ECU may have met a restart,
+// which takes every edit not saved to its flash, this one's or earlier ones.
 int16_t scriviBlocco(size_t n, std::vector<ParametroScrittura>& lista, int32_t comando, bool soloLettura,
-                     MDIFrm::PassoFallito& passo) {
+                     MDIFrm::PassoFallito& passo, ModBlck::EsitoVerifica& esito) {
   using P = MDIFrm::PassoFallito;
+  esito = {};
   // A read on its own changes nothing: its failure has no step to tell.
   passo = soloLettura ? P::Nessuno : P::PrimaDellInvio;
   if (n >= ModBlck::BlocchiEcu.size()) return 0;
   const int32_t salvato = ModPipe::BancoCorrente;
   ModBlck::ModoDiretto modo;
+  ModBlck::SequenzaScrittura seq;
+  std::vector<ParametroScrittura> scritti;
+  std::string trama;
+  const auto risponde = [] { return !bridgeMuto() && ModPipe::StatoRisposta == 1 && ModMain::RichiestaOffline == 0; };
+  // After a silence the ECU is read again: the block, the map and every
+  // section written since the last save, so the page shows what it holds.
+  const auto dopoUnSilenzio = [&]() {
+    if (seq.Silenzi() == 0 || !risponde()) return false;
+    esito.riavvio = true;
+    const std::string sezione = ModBlck::SezioneDiScrittura(trama);
+    ModBlck::RileggiDopoRiavvio(esito.persi, {sezione});
+    if (!soloLettura && ModBlck::LeggiBloccoDaEcu(n) == 0 && !ModBlck::ScritturaPresa(trama, ModPipe::UltimaRisposta))
+      esito.sezioni.push_back(sezione);
+    passo = P::Riavvio;
+    // What the restart left stands: the page shows it, nothing of this
+    // write is sent again unseen.
+    togliScritti(lista, scritti);
+    return true;
+  };
   // Every failure gives the saved mode back once, whatever that answers.
-  auto fallita = [&modo]() -> int16_t {
+  auto fallita = [&]() -> int16_t {
+    dopoUnSilenzio();
     modo.Ripristina();
     return 0;
   };
   if (modo.Esito() != 0) return fallita();
-  std::vector<ParametroScrittura> scritti;
   if (!soloLettura) {
     if (ModBlck::InviaTramaEcu(richiesta(ModBlck::BlocchiEcu[n])) != 0) return fallita();
     BloccoEcu& b = ModBlck::BlocchiEcu[n];
@@ -89,12 +112,24 @@ int16_t scriviBlocco(size_t n, std::vector<ParametroScrittura>& lista, int32_t c
     std::string dati;
     if (!applicaLista(copia, scritti)) return fallita();
     ModBlck::CodificaBlocco(dati, copia);
-    const std::string trama = ModBlck::ComponiPacchetto(ModBlck::kStartRichiesta, ModBlck::kIndirizzoEcu, comando, dati);
+    trama = ModBlck::ComponiPacchetto(ModBlck::kStartRichiesta, ModBlck::kIndirizzoEcu, comando, dati);
     passo = P::Scrittura;
     if (ModBlck::InviaTramaEcu(trama) != 0) return fallita();
     passo = P::Rilettura;
   }
   if (ModBlck::LeggiBloccoDaEcu(n) != 0) return fallita();
+  if (dopoUnSilenzio()) {
+    modo.Ripristina();
+    return 0;
+  }
+  // Acked is not kept: the ECU holds what it gives back.
+  if (!soloLettura && !ModBlck::ScritturaPresa(trama, ModPipe::UltimaRisposta)) {
+    esito.sezioni.push_back(ModBlck::SezioneDiScrittura(trama));
+    passo = P::NonRecepita;
+    togliScritti(lista, scritti);
+    modo.Ripristina();
+    return 0;
+  }
   if (!soloLettura) passo = P::Ripristino;
   if (!ripristinaModo(modo, salvato)) return 0;
   passo = P::Nessuno;
@@ -104,10 +139,10 @@ int16_t scriviBlocco(size_t n, std::vector<ParametroScrittura>& lista, int32_t c
 
 }  // namespace
 
-int16_t MDIFrm::ScriviBlocco2() { return scriviBlocco(2, ModBlck::ModificheBlocco2, 0x10, false, passoFallito_); }
+int16_t MDIFrm::ScriviBlocco2() { return scriviBlocco(2, ModBlck::ModificheBlocco2, 0x10, false, passoFallito_, verificaBlocco_); }
 
 int16_t MDIFrm::ScriviBlocco3() {
-  const int16_t esito = scriviBlocco(3, ModBlck::ModificheBlocco3, 0x11, false, passoFallito_);
+  const int16_t esito = scriviBlocco(3, ModBlck::ModificheBlocco3, 0x11, false, passoFallito_, verificaBlocco_);
   // The sensors page set the scale at once on a turbo choice; written or
   // refused, it follows the turbo bit the image holds now.
   ModMain::ScalaPressioneMappa = (ModBlck::ValoreBlocco(3, 33) & 0x40) ? 128 : 64;
@@ -115,32 +150,19 @@ int16_t MDIFrm::ScriviBlocco3() {
   ModBlck::FattoreRpm = ModBlck::CalcolaFattoreRpm(ModBlck::ValoreBlocco(3, 1), ModBlck::ValoreBlocco(3, 0));
   // The cylinder count and injector settings just written show at once on
   // the pages that edit them.
-  const int32_t s = ModMain::SchedaCorrente;
-  if (s == 3)
-    if (PaginaMDI* p = Form("FrmInjSetPopUp")) p->AggiornaSelezioni(true);
-  if (s == 18)
-    if (PaginaMDI* p = Form("FRM_KVRSensori")) {
-      p->CaricaSoglieLivello();
-      p->AggiornaSelezioni();
-    }
-  if (s == 17 || s == 3)
-    if (PaginaMDI* p = Form("FRM_KVRCommutazione")) p->AggiornaSelezioni();
-  if (s == 20)
-    if (PaginaMDI* p = Form("FRM_KVRGestione")) p->AggiornaSelezioni();
-  if (s == 7)
-    if (PaginaMDI* p = Form("FrmObd")) p->AggiornaSelezioniObd();
+  MostraImmagineSullaPagina();
   return -1;
 }
 
-int16_t MDIFrm::ScriviBlocco12() { return scriviBlocco(12, ModBlck::ModificheBlocco12, 0x45, false, passoFallito_); }
-int16_t MDIFrm::ScriviBlocco14() { return scriviBlocco(14, ModBlck::ModificheBlocco14, 0x63, false, passoFallito_); }
-int16_t MDIFrm::ScriviBlocco15() { return scriviBlocco(15, ModBlck::ModificheBlocco15, 0x6F, false, passoFallito_); }
-int16_t MDIFrm::ScriviBlocco17() { return scriviBlocco(17, ModBlck::ModificheBlocco17, 0x52, false, passoFallito_); }
+int16_t MDIFrm::ScriviBlocco12() { return scriviBlocco(12, ModBlck::ModificheBlocco12, 0x45, false, passoFallito_, verificaBlocco_); }
+int16_t MDIFrm::ScriviBlocco14() { return scriviBlocco(14, ModBlck::ModificheBlocco14, 0x63, false, passoFallito_, verificaBlocco_); }
+int16_t MDIFrm::ScriviBlocco15() { return scriviBlocco(15, ModBlck::ModificheBlocco15, 0x6F, false, passoFallito_, verificaBlocco_); }
+int16_t MDIFrm::ScriviBlocco17() { return scriviBlocco(17, ModBlck::ModificheBlocco17, 0x52, false, passoFallito_, verificaBlocco_); }
 
 int16_t MDIFrm::ScriviBlocco19(int16_t SoloLettura) {
-  return scriviBlocco(19, ModBlck::ModificheBlocco19, 0x93, SoloLettura == -1, passoFallito_);
+  return scriviBlocco(19, ModBlck::ModificheBlocco19, 0x93, SoloLettura == -1, passoFallito_, verificaBlocco_);
 }
 
-int16_t MDIFrm::ScriviBlocco20() { return scriviBlocco(20, ModBlck::ModificheBlocco20, 0x9C, false, passoFallito_); }
+int16_t MDIFrm::ScriviBlocco20() { return scriviBlocco(20, ModBlck::ModificheBlocco20, 0x9C, false, passoFallito_, verificaBlocco_); }
 
 }  // namespace mainwindow

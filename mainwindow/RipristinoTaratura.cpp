@@ -6,6 +6,7 @@
 #include "ecu/ModBlck.h"
 #include "ecu/ModBlckImmagine.h"
 #include "ecu/ModBlckProcedure.h"
+#include "ecu/SequenzaScrittura.h"
 #include "mainwindow/PassiEcu.h"
 
 namespace ModMain {
@@ -22,10 +23,11 @@ bool rimetti(const BloccoEcu& copia, size_t n, int32_t comando) {
   return leggi(n);
 }
 
-bool rinvia() {
+// The copies written back, each section as it goes and all of them once
+// more after the last write: a restart on the way (the key turned off and
+// on) brings back the flash copy, which may hold the run's own values.
+bool scriviCopie() {
   auto& r = RisultatiTaratura;
-  ModBlck::ModoDiretto modo;
-  if (modo.Esito() != 0 || ModPipe::StatoRisposta != 1) return false;
   // Back to petrol first, so no copy lands while the engine runs on gas.
   if (!leggi(2)) return false;
   auto& b2 = ModBlck::BlocchiEcu[2];
@@ -62,7 +64,26 @@ bool rinvia() {
     for (size_t i = 0; i < 16; ++i)
       ModBlck::ByteConfigurazione[i] = static_cast<uint8_t>(ModPipe::UltimaRisposta[5 + i]);
   }
-  return modo.Ripristina() == 0;
+  return true;
+}
+
+bool rinvia() {
+  ModBlck::ModoDiretto modo;
+  if (modo.Esito() != 0 || ModPipe::StatoRisposta != 1) return false;
+  // Put back only when the ECU, read after the last write, holds every copy
+  // and nothing on the way met a silence; after one it goes again whole.
+  for (int giro = 0; giro < 2; ++giro) {
+    ModBlck::SequenzaScrittura seq;
+    if (!scriviCopie()) {
+      if (seq.Silenzi() != 0 && ModPipe::StatoRisposta == 1) continue;
+      return false;
+    }
+    ModBlck::EsitoVerifica e;
+    const bool tengono = seq.Rileggi(e);
+    if (tengono && seq.Silenzi() == 0) return modo.Ripristina() == 0;
+    if (e.letturaFallita || ModPipe::StatoRisposta != 1) return false;
+  }
+  return false;
 }
 
 }  // namespace

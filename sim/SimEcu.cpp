@@ -87,14 +87,8 @@ std::string defaultIdentity(int hw) {
 bool ecuOwned(int b, int v) {
   if (b == 2) return v == 1;
   if (b == 12) return v == 0 || (v >= 26 && v <= 52);
-  // The fixed slots of the monitored-PID list are the gas ECU's own.
-  if (b == 19) return v >= 0 && v <= 7;
   return false;
 }
-
-// The PIDs the gas ECU itself requests, in their fixed slots 0 to 7: fuel
-// system status, the four fuel trims, the load, none, the monitor status.
-constexpr int kFixedPids[8] = {0x03, 0x06, 0x07, 0x08, 0x09, 0x04, 0x00, 0x01};
 
 }  // namespace
 
@@ -496,18 +490,8 @@ void SimulatedEcu::onKeyEdge(bool on) {
   }
 }
 
-void SimulatedEcu::fillFixedSlots() {
-  if (!image_.hasBlock(19)) return;
-  for (int s = 0; s < 8; ++s) {
-    const int p = kFixedPids[s];
-    const bool supported = p > 0 && ((image_.value(19, 20 + (p - 1) / 8) >> (7 - (p - 1) % 8)) & 1);
-    if (image_.value(19, s) != (supported ? p : 0)) image_.setValue(19, s, supported ? p : 0);
-  }
-}
-
 bool SimulatedEcu::stepObdLink() {
   if (mode_ != Mode::Run) return false;
-  fillFixedSlots();
   std::string header;
   for (int v = 14; v <= 17; ++v) header.push_back(static_cast<char>(image_.value(12, v)));
   const int proto = static_cast<int>(image_.value(12, 1));
@@ -586,10 +570,6 @@ SimulatedEcu::Reply SimulatedEcu::writeBlock(int b, uint8_t cmd, const std::stri
     engine_.onBlock2Written();
   } else if (b == 3) {
     engine_.onBlock3Written();
-  } else if (b == 19) {
-    // New bitmaps (the OBD initialisation's write) show in the fixed slots
-    // of the block the program reads back at once.
-    fillFixedSlots();
   }
   engine_.publish();
   return Reply{false, answerFrame(cmd, kStatusOk), 0};

@@ -138,9 +138,6 @@ class SimulatedEcu {
   void stepProfiloApprendimento(int64_t nowUs);
   void restartAfterUpdate();
   bool stepObdLink();  // true while the OBD link runs
-  // Slots 0 to 7 of block 19: the fixed PIDs that the supported-PID bitmap
-  // (19:20 on) marks, 0 for the others; a write cannot change them.
-  void fillFixedSlots();
   void onKeyEdge(bool on);
   void timedEvents(int64_t nowUs);
 

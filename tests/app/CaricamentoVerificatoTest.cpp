@@ -105,20 +105,17 @@ TEST_F(CaricamentoVerificatoTest, AResetInTheMiddleOfTheLoadSavesNothingAndSaysW
 
   ASSERT_EQ(testi().size(), 1u);
   const std::string t = testi()[0];
-  EXPECT_EQ(t.rfind(voce(1) + "\r\n" + voce(4), 0), 0u) << t;
+  // Restarted, put back on what it held, said so, with the file's name.
+  EXPECT_EQ(t.rfind(voce(12) + "\r\n" + voce(4) + "\r\n" + voce(13), 0), 0u) << t;
   EXPECT_NE(t.find(voce(2) + " " + percorso()), std::string::npos) << t;
-  // What was written before the reset is gone: the blocks and the first
-  // two map pieces, whose new cells the file holds.
-  const size_t nonPreso = t.find(voce(3) + " ");
-  ASSERT_NE(nonPreso, std::string::npos) << t;
-  const std::string elenco = t.substr(nonPreso, t.find("\r\n", nonPreso) - nonPreso);
-  for (const char* s : {"[BLK_3]", "[BLK_5]", "[MAP_0]"}) EXPECT_NE(elenco.find(s), std::string::npos) << elenco;
-  EXPECT_EQ(elenco.find("[MAP_4]"), std::string::npos) << elenco;
-  EXPECT_EQ(voce(1).rfind("The configuration file did not take", 0), 0u);
+  EXPECT_EQ(voce(12).rfind("The configuration file did not take", 0), 0u);
   EXPECT_FALSE(titoloNominaFile());
+  EXPECT_EQ(ModMain::UltimaVerifica.stato, ModBlck::StatoEcuDopoScrittura::Precedente);
 
-  // Nothing went to the flash: after a power cycle the ECU holds its old
-  // configuration whole.
+  // The ECU runs on one configuration, its own of before: its working
+  // memory put back (the map pieces written after the restart too), and
+  // nothing went to the flash.
+  EXPECT_EQ(ram("dopo-ram.cqn"), prima);
   EXPECT_EQ(flash("dopo.cqn"), prima);
   // The pages show what the ECU holds: the next tick reads it again.
   EXPECT_EQ(ModMain::RichiestaConnessione, 1);
@@ -127,7 +124,7 @@ TEST_F(CaricamentoVerificatoTest, AResetInTheMiddleOfTheLoadSavesNothingAndSaysW
   EXPECT_EQ(ModBlck::MappaInTesto(ModBlck::MappaIniezione), ecutext::hexToBytes(dato("table map")));
 
   Lingua(1);
-  EXPECT_EQ(voce(1).rfind("Il file di configurazione non \xE8 stato recepito", 0), 0u);
+  EXPECT_EQ(voce(12).rfind("Il file di configurazione non \xE8 stato recepito", 0), 0u);
 }
 
 TEST_F(CaricamentoVerificatoTest, AFileTheEcuGivesBackAsWrittenIsSavedWhole) {

@@ -86,18 +86,44 @@ TEST_F(MappaVerificataTest, AWriteWhoseAnswersFailTheirXorNamesThePieceAndTheGri
   // The ECU carries every try of the piece out; the bridge gets no sound
   // answer and gives the link up.
   dato("fault bad-xor cmd=0x13 always");
+  // Nothing is named before the ECU can be read: it may well hold the piece.
   const std::string t = piuUno();
-  EXPECT_EQ(t, verifica(7) + "\r\n" + verifica(8) + " 1 (1-5)\r\n" + verifica(11)) << t;
-  EXPECT_EQ(verifica(7).rfind("The gas map did not take", 0), 0u);
+  EXPECT_EQ(t, verifica(11) + "\r\n" + verifica(22)) << t;
   // The ECU took the edit all the same: once the link is back the grid
-  // shows it, whole.
+  // shows it, whole, and the box says the piece took.
   const std::string ecuOra = mappaEcu();
   EXPECT_NE(ecuOra, prima);
   EXPECT_EQ(ModMain::RichiestaConnessione, 1);
+  dato("fault clear");
+  scatole.clear();
   connetti();
   EXPECT_EQ(ModMain::SchedaCorrente, 12);
   EXPECT_EQ(griglia(), ecuOra);
   EXPECT_EQ(ModBlck::MappaInTesto(ModBlck::MappaIniezione), ecuOra);
+  ASSERT_EQ(testi().size(), 1u);
+  EXPECT_EQ(testi()[0], verifica(23));
+}
+
+// The same with a whole-map write: the first piece's answers fail their
+// XOR, the ECU takes that piece and the link is given up; once read again,
+// the box names exactly the four pieces that never went out.
+TEST_F(MappaVerificataTest, AWholeMapWriteWhoseFirstAnswersFailNamesExactlyThePiecesTheEcuLacks) {
+  const std::string prima = mappaEcu();
+  seleziona(1, 1, 23, 24);
+  dato("fault bad-xor cmd=0x13 always");
+  const std::string t = piuUno();
+  EXPECT_EQ(t, verifica(11) + "\r\n" + verifica(22)) << t;
+  dato("fault clear");
+  scatole.clear();
+  connetti();
+  const std::string ecuOra = mappaEcu();
+  EXPECT_NE(ecuOra.substr(0, 110), prima.substr(0, 110));
+  EXPECT_EQ(ecuOra.substr(110), prima.substr(110));
+  EXPECT_EQ(griglia(), ecuOra);
+  ASSERT_EQ(testi().size(), 1u);
+  EXPECT_EQ(testi()[0], verifica(24) + "\r\n" + verifica(8) + " 2 (5-10), 3 (10-15), 4 (15-20), 5 (20-24)\r\n" +
+                            verifica(10))
+      << testi()[0];
 }
 
 TEST_F(MappaVerificataTest, AWholeMapPlusTwoCutByAPullShowsOnlyWhatTheEcuTook) {

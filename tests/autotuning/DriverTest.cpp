@@ -67,9 +67,12 @@ void scritturaRisultato(fintobridge::Bridge& b) {
 }
 
 // The roll-back's exchanges after the step that failed.
+// The copies written back, then everything written read back once more
+// after the last write.
 const V kRipristino{0x0D, 0x10, 0x0D, 0x11, 0x0E, 0x10, 0x0D, 0x3B, 0x38, 0x6F, 0x6E, 0x77, 0x76, 0x2C, 0x2B,
                     0x4C, 0x4C, 0x4F, 0x4F, 0x4B, 0x4B, 0x4E, 0x4E, 0x13, 0x13, 0x13, 0x13, 0x13, 0x32,
-                    0x12, 0x12, 0x12, 0x12, 0x12, 0x31};
+                    0x12, 0x12, 0x12, 0x12, 0x12, 0x31,
+                    0x0D, 0x0E, 0x38, 0x6E, 0x76, 0x4B, 0x4B, 0x4E, 0x4E, 0x12, 0x12, 0x12, 0x12, 0x12, 0x31};
 
 class Driver : public taratura_test::FixtureTaratura {
 protected:
@@ -264,6 +267,8 @@ TEST_F(Driver, FirmwareWithoutTheMultiAirTableRollsBackWithoutIt) {
   EseguiAutoTuning();
   V atteso = kRipristino;
   atteso.erase(std::find(atteso.begin(), atteso.end(), 0x77), std::find(atteso.begin(), atteso.end(), 0x2C));
+  // Nor read back with the rest at the end.
+  atteso.erase(std::find(atteso.rbegin(), atteso.rend(), 0x76).base() - 1);
   EXPECT_EQ(da(b, inizio), atteso);
   EXPECT_EQ(ModMain::TaraturaInterrottaMarcatore, 0.0);
 }

@@ -201,15 +201,22 @@ TEST_F(FileConfigurazione, MapResetWritesOnlyMapAndVectors)
     b.registro.clear();
     ModMain::OperazioneRichiesta = 17;
     ASSERT_TRUE(ModMain::ScriviFileSuEcu(p, false));
-    // Each write read back before the save to flash.
-    std::vector<int> c = b.comandi();
-    EXPECT_EQ(c, (std::vector<int>{0x13, 0x13, 0x13, 0x13, 0x13, 0x4C, 0x4C, 0x4F, 0x4F, 0x12, 0x12, 0x12, 0x12,
-                                   0x12, 0x4B, 0x4B, 0x4E, 0x4E, 0x15}));
+    // What the ECU holds of each section read first (what it goes back on
+    // if the load does not take), each write read back before the save to
+    // flash, and all of it again after the save.
+    const std::vector<int> letture{0x12, 0x12, 0x12, 0x12, 0x12, 0x4B, 0x4B, 0x4E, 0x4E};
+    std::vector<int> attesi = letture;
+    for (int c : {0x13, 0x13, 0x13, 0x13, 0x13, 0x4C, 0x4C, 0x4F, 0x4F}) attesi.push_back(c);
+    attesi.insert(attesi.end(), letture.begin(), letture.end());
+    attesi.push_back(0x15);
+    attesi.insert(attesi.end(), letture.begin(), letture.end());
+    EXPECT_EQ(b.comandi(), attesi);
 
     ModMain::OperazioneRichiesta = 53;
     b.registro.clear();
     ASSERT_TRUE(ModMain::ScriviFileSuEcu(p, false));
-    EXPECT_EQ(b.comandi(), (std::vector<int>{0x3A, 0x39, 0x3B, 0x5E, 0x77, 0x37, 0x36, 0x38, 0x5D, 0x76, 0x15}));
+    EXPECT_EQ(b.comandi(), (std::vector<int>{0x37, 0x36, 0x38, 0x5D, 0x76, 0x3A, 0x39, 0x3B, 0x5E, 0x77, 0x37, 0x36, 0x38,
+                                             0x5D, 0x76, 0x15, 0x37, 0x36, 0x38, 0x5D, 0x76}));
 }
 
 TEST_F(FileConfigurazione, ObdFlagIsClearedForTheSaveAndSetAfter)
@@ -238,13 +245,15 @@ TEST_F(FileConfigurazione, FailedLoadTogglesTheChangeoverBack)
     b.registro.clear();
     b.fallisciComando = 0x13;
     EXPECT_FALSE(ModMain::ScriviFileSuEcu(p, false));
-    // Two changeovers (each opens with a read of blocks 2 and 3), the last
-    // after the failed write; no flash save.
+    // Two changeovers (each opens with a read of blocks 2 and 3 and reads
+    // them again after its first write), the last after the failed write,
+    // besides the reads of what the ECU held before the writes (blocks 2
+    // and 3 first); no flash save.
     int aperture = 0;
     const auto c = b.comandi();
     for (size_t i = 0; i + 1 < c.size(); ++i)
         aperture += (c[i] == 0x0D && c[i + 1] == 0x0E) ? 1 : 0;
-    EXPECT_EQ(aperture, 4);
+    EXPECT_EQ(aperture, 5);
     EXPECT_TRUE(b.con(0x15).empty());
     EXPECT_EQ(b.registro.back().istruzione, 4);
 }

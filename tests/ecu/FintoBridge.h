@@ -49,6 +49,7 @@ struct Ecu {
     std::map<int, std::string> ext{{0x64, std::string(240, '\0')}, {0x65, std::string(240, '\0')},
                                    {0x66, std::string(240, '\0')}, {0x67, std::string(240, '\0')}};
     std::string maschera = std::string(30, '\0');
+    std::map<int, std::string> obd;  // the sample and adaptation tables by read command, once written
     std::map<int, std::string> blocchi;  // read command -> answer data
     std::string identificazione;
 
@@ -85,7 +86,8 @@ struct Ecu {
     {
         static const std::map<int, int> m{{0x10, 0x0D}, {0x11, 0x0E}, {0x6F, 0x6E}, {0x3D, 0x3C}, {0x39, 0x36},
                                           {0x3A, 0x37}, {0x3B, 0x38}, {0x42, 0x41}, {0x45, 0x44}, {0x5E, 0x5D},
-                                          {0x63, 0x62}, {0x77, 0x76}, {0x52, 0x51}, {0x93, 0x92}};
+                                          {0x63, 0x62}, {0x77, 0x76}, {0x52, 0x51}, {0x93, 0x92},
+                                          {0x9C, 0x9B}};
         const auto it = m.find(scrittura);
         return it == m.end() ? -1 : it->second;
     }
@@ -115,7 +117,14 @@ struct Ecu {
         case 0x88: ext[0x66].assign(240, '\0'); break;
         case 0x84: maschera = p; break;
         case 0x85: return frameRisposta(cmd, maschera);
-        case 0x1B: case 0x1C: case 0x1F: case 0x20: return frameRisposta(cmd, std::string(121, static_cast<char>(cmd)));
+        case 0x1B: case 0x1C: case 0x1F: case 0x20: {
+            const auto it = obd.find(cmd);
+            return frameRisposta(cmd, it != obd.end() ? it->second : std::string(121, static_cast<char>(cmd)));
+        }
+        case 0x1D: obd[0x1B] = std::string(121, '\0'); break;
+        case 0x1E: obd[0x1C] = std::string(121, '\0'); break;
+        case 0x3F: obd[0x1F] = std::string(121, '\0'); break;
+        case 0x40: obd[0x20] = std::string(1, '\0') + p; break;
         default: {
             const int lettura = letturaDi(cmd);
             if (lettura >= 0) {

@@ -54,12 +54,10 @@ V unisci(std::initializer_list<V> parti) {
 }
 
 const S k29 = {"Entry 29"};
-// A map write that met no ECU: every piece named, and the map shown as the
-// ECU last confirmed it (the dictionary of these tests lacks the texts).
+// A map write that met no ECU: no piece named before the ECU can be read
+// again, and the map shown as the ECU last confirmed it (the dictionary of
+// these tests lacks the texts).
 const S kMappaNonPresa = {
-    "The gas map did not take in the ECU: these pieces of the map are not in the ECU as written.\r\n"
-    "Pieces of the map (rpm columns): 1 (1-5), 2 (5-10), 3 (10-15), 4 (15-20), 5 (20-24)\r\n"
-    "The configuration bytes written with the map did not take either.\r\n"
     "The link to the ECU was lost: this page shows the map the ECU held before the write, and the map it holds once "
     "it has been read again."};
 

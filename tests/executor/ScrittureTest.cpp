@@ -242,7 +242,8 @@ TEST_F(TabellaDaFileTest, ASoundLineSetsTheBitsThenWritesTheTable) {
   ModMain::FileConfigurazioneDaCaricare = file({"[INFO]", "x", "[TRisult]", riga(celle), "[TIsto]", "00"});
   ModMain::OperazioneRichiesta = 38;
   EXPECT_EQ(mdi->LeggiMappeVcmRpmDafileEScarica(ModMain::FileConfigurazioneDaCaricare), 0);
-  EXPECT_EQ(bridge->comandi(), (std::vector<int>{lettura(2), 0x10, lettura(2), 0x1E, 0x40, 0x3F}));
+  // Block 2 and the table read back after the last write.
+  EXPECT_EQ(bridge->comandi(), (std::vector<int>{lettura(2), 0x10, lettura(2), 0x1E, 0x40, 0x3F, lettura(2), 0x20}));
   EXPECT_EQ(bridge->con(0x40)[0].payload(), celle);
   const auto v = valoriScritti(2, bridge->con(0x10)[0]);
   EXPECT_EQ(v[2] & 0x28, 0x08);

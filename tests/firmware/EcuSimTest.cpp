@@ -179,8 +179,12 @@ TEST_F(EcuSimTest, AFileLoadCutHalfWaySaysTheEcuHoldsPartOfItAndNamesNoFile) {
   scatole.clear();
   mdi->Timer1_Timer();
   ASSERT_FALSE(testi().empty());
-  EXPECT_EQ(testi().back(), mdi->TestoFile(1));
-  EXPECT_EQ(testi().back().rfind("The configuration file was not loaded completely", 0), 0u) << testi().back();
+  // The file, and what of it the ECU may hold until the key is turned off.
+  const std::string t = testi().back();
+  EXPECT_EQ(t.rfind("The configuration file did not take in the ECU", 0), 0u) << t;
+  EXPECT_NE(t.find("a mix of the file and of the configuration it had"), std::string::npos) << t;
+  EXPECT_NE(t.find("gas map, rpm columns 1-5, 5-10, 10-15"), std::string::npos) << t;
+  EXPECT_NE(t.find(ModMain::CartellaDati + "FIAT_PANDA__.cqn"), std::string::npos) << t;
   EXPECT_TRUE(ModMain::SuffissoTitolo.empty());
   EXPECT_EQ(ModMain::RichiestaConnessione, 1);
 
@@ -191,8 +195,6 @@ TEST_F(EcuSimTest, AFileLoadCutHalfWaySaysTheEcuHoldsPartOfItAndNamesNoFile) {
   EXPECT_EQ(dato("map 1,1"), "123");
   EXPECT_EQ(dato("map 20,20"), "8");
   EXPECT_FALSE(mdi->windowTitle().contains(QStringLiteral("FIAT_PANDA")));
-  lingua(1);
-  EXPECT_EQ(mdi->TestoFile(1).rfind("Il file di configurazione non", 0), 0u);
 }
 
 // An edit made offline (the changeover overlap, block 3 value 5) is never

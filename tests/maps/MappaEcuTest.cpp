@@ -249,9 +249,10 @@ TEST_F(MappaEcuTest, AFailedAxisWriteLeavesTheEcusMapAndShowsItsAxes) {
   }
 }
 
-// A map write refused, unanswered or cut: the failure names the piece, the
-// page is given back showing what the ECU holds, and once the link is up
-// again the next edit elsewhere leaves the ECU's cell as the page shows it.
+// A map write refused, unanswered or cut: the failure says the link was
+// lost, the page is given back showing what the ECU holds, and once the
+// link is up again the next edit elsewhere leaves the ECU's cell as the
+// page shows it.
 // (Always: the bridge resends a refused frame before it gives up.)
 TEST_F(MappaEcuTest, AFailedMapWriteIsShownAndThePageKeepsWhatTheEcuHolds) {
   for (const char* guasto : {"fault status=0xFE cmd=0x13 always", "fault silent cmd=0x13 always",
@@ -264,8 +265,10 @@ TEST_F(MappaEcuTest, AFailedMapWriteIsShownAndThePageKeepsWhatTheEcuHolds) {
     seleziona(1, 1);
     if (prima == 255) p->CmdDw_Click(); else p->CmdUp_Click();
     esegui();
+    // Nothing is named before the ECU is read again: the link was lost.
     ASSERT_EQ(scatole.size(), 1u);
-    EXPECT_NE(scatole[0].find("(rpm columns): 1 (1-5)\r\n"), std::string::npos) << scatole[0];
+    EXPECT_EQ(scatole[0].rfind("The link to the ECU was lost", 0), 0u) << scatole[0];
+    EXPECT_TRUE(ModBlck::MappaDaVerificare.attiva);
     EXPECT_EQ(ModMain::OperazioneRichiesta, 0);
     EXPECT_TRUE(p->GrdInj()->isEnabled());
     EXPECT_EQ(p->GrdInj()->TextMatrix(1, 1).toInt(), prima);

@@ -72,6 +72,10 @@ class ScanToolEcuTest : public ScanToolTest, public kvrtest::ControlloEcusim {
     // The bitmaps the OBD initialisation copies from the car's PID 00, 20, 40 answers.
     const int bitmap[] = {0xBE, 0x3E, 0xB8, 0x13, 0x80, 0x02, 0x20};
     for (int i = 0; i < 7; ++i) chiedi("set 19:" + std::to_string(20 + i) + "=" + std::to_string(bitmap[i]));
+    // The fixed PIDs the car supports in their slots, as the program's own
+    // selection wrote them (the ECU keeps what it is sent).
+    const int fissi[8] = {0x03, 0x06, 0x07, 0, 0, 0x04, 0, 0x01};
+    for (int s = 0; s < 8; ++s) chiedi("set 19:" + std::to_string(s) + "=" + std::to_string(fissi[s]));
     chiedi("set 2:2=4");
     // The link comes up at the ECU's next OBD step.
     ASSERT_TRUE(Attendi([&] { return valoreEcu("12:0") > 0; })) << "OBD link not up";
@@ -120,10 +124,7 @@ class ScanToolEcuTest : public ScanToolTest, public kvrtest::ControlloEcusim {
 TEST_F(ScanToolEcuTest, PidSwitchedOnReachesBlock19AndTheValuesViewShowsLiveValues) {
   Avvia(kCan);
   PauseRegistrate();
-  // The ECU monitors its own fixed PIDs; the program's image may predate
-  // them (read before the OBD initialisation), as in the demo.
   EXPECT_EQ(valoreEcu("19:0"), 0x03);
-  for (int s = 0; s < 8; ++s) scantest::valore(19, s, 0);
   FrmTester* t = Apri();
   ASSERT_NE(t, nullptr);
   t->GestioneRichieste();
@@ -141,7 +142,7 @@ TEST_F(ScanToolEcuTest, PidSwitchedOnReachesBlock19AndTheValuesViewShowsLiveValu
   const int slot = diagnosis::DefinizioniPid[giri].IndiceMonitor;
   ASSERT_GE(slot, 8);
   EXPECT_EQ(valoreEcu("19:" + std::to_string(slot)), 0x0C);
-  // Read back by the write: the PID and the ECU's fixed slots.
+  // Read back by the write: the PID and the fixed slots the write kept.
   EXPECT_EQ(ModBlck::ValoreBlocco(19, slot), 0x0C);
   EXPECT_EQ(ModBlck::ValoreBlocco(19, 0), 0x03);
   EXPECT_EQ(ModBlck::ValoreBlocco(19, 7), 0x01);

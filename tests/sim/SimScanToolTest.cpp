@@ -62,29 +62,26 @@ TEST(SimScanTool, Block18FollowsTheSlotsOfBlock19) {
   }
 }
 
-TEST(SimScanTool, TheFixedSlotsHoldTheFixedPidsTheBitmapMarks) {
+TEST(SimScanTool, TheSlotsHoldWhatTheProgramWrote) {
   Bench bench;
   auto& img = bench.ecu.image();
-  // The OBD initialisation's write: the slots as it read them (all free,
-  // one a program put wrongly in a fixed slot), the car's bitmaps.
+  img.setValue(12, 1, 6);
+  for (int i = 0; i < 4; ++i) img.setValue(12, 14 + i, static_cast<uint8_t>(kMotore[static_cast<size_t>(i)]));
+  img.setBit(2, 2, 0x04, true);
+  // The program fills every slot itself, the fixed ones too: the ECU keeps
+  // each as written, through its OBD steps, whatever the bitmap marks.
   std::string b19(62, '\0');
   b19[0] = 0x05;
+  b19[7] = 0x01;
   b19[8] = 0x0C;
   b19[20] = '\xBE';  // PIDs 01 03 04 05 06 07
   ASSERT_EQ(static_cast<uint8_t>(bench.ask(0x93, b19)[4]), 0x00);
-  std::string letto = dataOf(bench.ask(0x92));
-  ASSERT_EQ(letto.size(), 62u);
-  EXPECT_EQ(hexOf(letto.substr(0, 9)), "03060700000400010C");
-  // A write from an image that never saw them (slots 0 to 7 free) keeps them.
+  bench.wait(0.5);
+  EXPECT_EQ(hexOf(dataOf(bench.ask(0x92)).substr(0, 9)), "05000000000000010C");
   b19[0] = 0;
   bench.ask(0x93, b19);
-  EXPECT_EQ(hexOf(dataOf(bench.ask(0x92)).substr(0, 9)), "03060700000400010C");
-  // Two banks: the trims of bank 2 join; a bitmap without PID 03 frees its slot.
-  img.setValue(19, 20, 0x9F);  // PIDs 01 04 05 06 07 08
-  img.setValue(19, 21, 0x80);  // PID 09
-  bench.wait(0.2);
-  for (int s = 0; s < 8; ++s) EXPECT_EQ(img.value(19, s), (std::array<int, 8>{0, 6, 7, 8, 9, 4, 0, 1}[static_cast<size_t>(s)])) << s;
-  EXPECT_EQ(img.value(19, 8), 0x0C);
+  bench.wait(0.5);
+  EXPECT_EQ(hexOf(dataOf(bench.ask(0x92)).substr(0, 9)), "00000000000000010C");
 }
 
 }  // namespace
