@@ -67,12 +67,14 @@ std::vector<int64_t> bridgeDiQuestaInstallazione() {
 bool TestNTSistema() { return ModGlobFunct::TestNT(InfoSistema); }
 
 // Whether the configuration INI was read whole: false when it could not be
-// read or held nothing, or when its type lists met a line they lack.
+// read, or lacks a section the program reads (whole, with its value lines),
+// or when its type lists met a line they lack.
 bool configurazioneIntegra = true;
 
 // Steps 12 to 14: configuration INI, version thresholds, coefficient files.
 void CaricaConfigurazione() {
-  configurazioneIntegra = LeggiFileConfig(FileConfigurazioneIni, RigheConfigSc) && !RigheConfigSc.empty();
+  configurazioneIntegra =
+      LeggiFileConfig(FileConfigurazioneIni, RigheConfigSc) && SezioneMancante(RigheConfigSc).empty();
   ImpostaVersioniEDefault(RigheConfigSc);
   CaricaCoefficienti(CartellaLingue(), TabellaCoefficienti);
 }
@@ -206,8 +208,9 @@ const char* const kTestiAvvioRiserva[] = {
     "The block definitions file cannot be read: it is missing, empty or damaged. Without it the program "
     "cannot reach the ECU, and it closes. Reinstall the program.",
     "File:",
-    "The configuration file cannot be read whole: it is missing, cut short or damaged. The program goes on, "
-    "but some lists of injectors, sensors and settings may be missing or incomplete. Reinstall the program.",
+    "The program's lists of injectors, sensors and settings cannot be read whole: their file is missing, cut "
+    "short or damaged. The program goes on, but some lists on its pages may be missing or incomplete. Reinstall "
+    "the program.",
     "Folder:"};
 
 std::string testoAvvio(int n) {

@@ -431,6 +431,7 @@ TEST_F(ShippedPrograms, DamagedDataFilesAtStartAreNamedAndNeverLeaveAnEndlessSea
   const fs::path defs = inst.bin / p.defs, dictionary = inst.root / "inst" / "lng" / "dqn.diz",
                  config = inst.root / "inst" / "lng" / "ConfigScObd.ini";
   const auto quarter = [](const std::string& s) { return s.substr(0, s.size() / 4); };
+  const char* const kLists = "The program's lists of injectors, sensors and settings cannot be read whole";
   const Case cases[] = {
       {"block definitions empty", defs, [](const std::string&) { return std::string(); }, true,
        "The block definitions file cannot be read"},
@@ -443,7 +444,10 @@ TEST_F(ShippedPrograms, DamagedDataFilesAtStartAreNamedAndNeverLeaveAnEndlessSea
       {"dictionary random", dictionary, [&](const std::string&) { return random; }, false,
        "The language dictionary cannot be read"},
       {"dictionary cut at a quarter", dictionary, quarter, false, "The language dictionary cannot be read whole"},
-      {"configuration cut at a quarter", config, quarter, false, "The configuration file cannot be read whole"},
+      {"lists of parts and settings cut at a quarter", config, quarter, false, kLists},
+      {"lists of parts and settings random", config, [&](const std::string&) { return random; }, false, kLists},
+      {"lists of parts and settings cut after [Path Default]", config,
+       [](const std::string& s) { return s.substr(0, s.find("[Path Default]") + 14); }, false, kLists},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
