@@ -12,6 +12,7 @@
 #include "core/ModGlobFunct.h"
 #include "core/ModLingue.h"
 #include "core/ModMain.h"
+#include "ecu/GlobaliProcedure.h"
 #include "ecu/ModBlck.h"
 #include "ecu/ModBlckImmagine.h"
 #include "ecu/ModMainEcu.h"
@@ -445,9 +446,26 @@ void FrmMatrix::chiediScrittura(bool marcaSeRifiutata) {
   if (!accettata && marcaSeRifiutata) scritturaInAttesa_ = true;
 }
 
+bool FrmMatrix::modificaConsentita() {
+  // The question paints the grid blank, which moves its current cell: the
+  // cells the user chose are kept to be put back.
+  const int riga = grid_->Row(), colonna = grid_->Col(), rigaSel = grid_->RowSel(), colonnaSel = grid_->ColSel();
+  if (!ModMain::VerificaAutoAdattamento()) return true;
+  grid_->setRow(riga);
+  grid_->setCol(colonna);
+  grid_->setRowSel(rigaSel);
+  grid_->setColSel(colonnaSel);
+  if (TipoMat == 0) ColoraMatriceFascie(ModBlck::ByteConfigurazione[2], ModBlck::ByteConfigurazione[3], statoSelezione_);
+  // Once the question is answered, Yes (the switch-off is queued) or No,
+  // the edit the user started goes on and is written after the switch-off.
+  // Only a question closed unanswered, or a program on its way out, drops it.
+  return ModMain::RichiestaUscita == 0 &&
+         (ModMain::RispostaAbilAutoAdat == 2 || ModMain::DomandaAdattamentoSospesa == 1);
+}
+
 void FrmMatrix::passo(gui::KqButton* tasto, bool su) {
   if (ModMain::OperazioneRichiesta != 0) return;
-  if (ModMain::VerificaAutoAdattamento()) return;
+  if (!modificaConsentita()) return;
   disabilitaModifica();
   tasto->setTag("1");
   AggiornaUndo();
@@ -471,7 +489,9 @@ void FrmMatrix::passo(gui::KqButton* tasto, bool su) {
     ColoraMatriceFascie(ModBlck::ByteConfigurazione[2], ModBlck::ByteConfigurazione[3], statoSelezione_);
   copiaGrigliaInMappa();
   segnaDopoModifica();
-  chiediScrittura(false);
+  // A switch-off of the adaptation answered just before may hold the
+  // executor: the write then waits for a free refresh.
+  chiediScrittura(true);
 }
 
 void FrmMatrix::CmdUp_Click() { passo(cmdUp_, true); }
@@ -479,7 +499,7 @@ void FrmMatrix::CmdDw_Click() { passo(cmdDw_, false); }
 
 void FrmMatrix::CmdUndo_Click() {
   if (ModMain::OperazioneRichiesta != 0 || !UndoOfferto()) return;
-  if (ModMain::VerificaAutoAdattamento()) return;
+  if (!modificaConsentita()) return;
   ReplaceUndo();
   CaricaMatriceInGriglia();
   if (TipoMat == 0) ColoraMatriceFascie(ModBlck::ByteConfigurazione[2], ModBlck::ByteConfigurazione[3], statoSelezione_);
@@ -521,7 +541,7 @@ void FrmMatrix::GrdInj_KeyUp(int& KeyCode, int Shift) {
   }
   if (KeyCode != kInvio) return;
   const bool selezione = statoSelezione_ == 8 || (statoSelezione_ >= 1 && statoSelezione_ <= 3);
-  if (!selezione || ModMain::VerificaAutoAdattamento()) return;
+  if (!selezione || !modificaConsentita()) return;
   AggiornaUndo();
   OpzioniValore opz;
   opz.bipSeAnnullato = true;
