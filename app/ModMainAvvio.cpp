@@ -2,7 +2,10 @@
 
 #include <QPointer>
 #include <QApplication>
+#include <QFile>
 #include <QFileInfo>
+#include <QScreen>
+#include <QTimer>
 #include <QWidget>
 #include <algorithm>
 #include <cmath>
@@ -382,6 +385,25 @@ int AvviaProgramma(int argc, char** argv, Variante variante) {
   // A box shown under the busy hourglass has the default pointer while it
   // is open, as the error box always had.
   gui::installWidgetSink();
+  // On a virtual display nobody sees the program: asked by KVR_PICTURE, it
+  // saves its screen there every 2 s, from the splash and the first start's
+  // language question on (the timer runs in their waits too).
+  QTimer foto;
+  const QString fileFoto = qEnvironmentVariable("KVR_PICTURE");
+  if (!fileFoto.isEmpty()) {
+    QObject::connect(&foto, &QTimer::timeout, [fileFoto] {
+      QScreen* schermo = QGuiApplication::primaryScreen();
+      if (!schermo) return;
+      // Written whole before it takes the name: a viewer never opens half
+      // a picture.
+      const QString parziale = fileFoto + QStringLiteral(".part");
+      if (schermo->grabWindow(0).save(parziale, "PNG")) {
+        QFile::remove(fileFoto);
+        QFile::rename(parziale, fileFoto);
+      }
+    });
+    foto.start(2000);
+  }
   OpzioniAvvio opzioni;
   opzioni.variante = variante;
   opzioni.cartellaProgramma = platform::executableFolder();
