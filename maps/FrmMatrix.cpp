@@ -270,8 +270,16 @@ FrmMatrix::FrmMatrix(QWidget* parent, const gui::FormsEnvironment& env)
 
   cursore_ = cursoreMappa();
 
-  // The map-edit guard of the ECU procedures paints this grid blank.
-  ModMain::ColoraMatriceVuota = [this] { ColoraMatriceVuota(); };
+  // The map-edit guard of the ECU procedures paints this grid blank while
+  // it asks; the cells the user chose for the edit stay chosen.
+  ModMain::ColoraMatriceVuota = [this] {
+    const int riga = grid_->Row(), colonna = grid_->Col(), rigaSel = grid_->RowSel(), colonnaSel = grid_->ColSel();
+    ColoraMatriceVuota();
+    grid_->setRow(riga);
+    grid_->setCol(colonna);
+    grid_->setRowSel(rigaSel);
+    grid_->setColSel(colonnaSel);
+  };
 
   // Loading: the grid's shape, the band limits the bands start from, the
   // band view; the undo copy is taken only by an edit.
@@ -447,14 +455,8 @@ void FrmMatrix::chiediScrittura(bool marcaSeRifiutata) {
 }
 
 bool FrmMatrix::modificaConsentita() {
-  // The question paints the grid blank, which moves its current cell: the
-  // cells the user chose are kept to be put back.
-  const int riga = grid_->Row(), colonna = grid_->Col(), rigaSel = grid_->RowSel(), colonnaSel = grid_->ColSel();
   if (!ModMain::VerificaAutoAdattamento()) return true;
-  grid_->setRow(riga);
-  grid_->setCol(colonna);
-  grid_->setRowSel(rigaSel);
-  grid_->setColSel(colonnaSel);
+  // The question painted the grid blank: the band view gets its bands back.
   if (TipoMat == 0) ColoraMatriceFascie(ModBlck::ByteConfigurazione[2], ModBlck::ByteConfigurazione[3], statoSelezione_);
   // Once the question is answered, Yes (the switch-off is queued) or No,
   // the edit the user started goes on and is written after the switch-off.
