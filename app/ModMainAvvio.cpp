@@ -2,7 +2,10 @@
 
 #include <QPointer>
 #include <QApplication>
+#include <QFile>
 #include <QFileInfo>
+#include <QScreen>
+#include <QTimer>
 #include <QWidget>
 #include <algorithm>
 #include <cmath>
@@ -67,12 +70,14 @@ std::vector<int64_t> bridgeDiQuestaInstallazione() {
 bool TestNTSistema() { return ModGlobFunct::TestNT(InfoSistema); }
 
 // Whether the configuration INI was read whole: false when it could not be
-// read or held nothing, or when its type lists met a line they lack.
+// read, or lacks a section the program reads (whole, with its value lines),
+// or when its type lists met a line they lack.
 bool configurazioneIntegra = true;
 
 // Steps 12 to 14: configuration INI, version thresholds, coefficient files.
 void CaricaConfigurazione() {
-  configurazioneIntegra = LeggiFileConfig(FileConfigurazioneIni, RigheConfigSc) && !RigheConfigSc.empty();
+  configurazioneIntegra =
+      LeggiFileConfig(FileConfigurazioneIni, RigheConfigSc) && SezioneMancante(RigheConfigSc).empty();
   ImpostaVersioniEDefault(RigheConfigSc);
   CaricaCoefficienti(CartellaLingue(), TabellaCoefficienti);
 }
@@ -206,8 +211,9 @@ const char* const kTestiAvvioRiserva[] = {
     "The block definitions file cannot be read: it is missing, empty or damaged. Without it the program "
     "cannot reach the ECU, and it closes. Reinstall the program.",
     "File:",
-    "The configuration file cannot be read whole: it is missing, cut short or damaged. The program goes on, "
-    "but some lists of injectors, sensors and settings may be missing or incomplete. Reinstall the program.",
+    "The program's lists of injectors, sensors and settings cannot be read whole: their file is missing, cut "
+    "short or damaged. The program goes on, but some lists on its pages may be missing or incomplete. Reinstall "
+    "the program.",
     "Folder:"};
 
 std::string testoAvvio(int n) {
@@ -379,6 +385,25 @@ int AvviaProgramma(int argc, char** argv, Variante variante) {
   // A box shown under the busy hourglass has the default pointer while it
   // is open, as the error box always had.
   gui::installWidgetSink();
+  // On a virtual display nobody sees the program: asked by KVR_PICTURE, it
+  // saves its screen there every 2 s, from the splash and the first start's
+  // language question on (the timer runs in their waits too).
+  QTimer foto;
+  const QString fileFoto = qEnvironmentVariable("KVR_PICTURE");
+  if (!fileFoto.isEmpty()) {
+    QObject::connect(&foto, &QTimer::timeout, [fileFoto] {
+      QScreen* schermo = QGuiApplication::primaryScreen();
+      if (!schermo) return;
+      // Written whole before it takes the name: a viewer never opens half
+      // a picture.
+      const QString parziale = fileFoto + QStringLiteral(".part");
+      if (schermo->grabWindow(0).save(parziale, "PNG")) {
+        QFile::remove(fileFoto);
+        QFile::rename(parziale, fileFoto);
+      }
+    });
+    foto.start(2000);
+  }
   OpzioniAvvio opzioni;
   opzioni.variante = variante;
   opzioni.cartellaProgramma = platform::executableFolder();

@@ -85,7 +85,8 @@ bool CartellaDocumenti(std::string& cartella);
 void PreparaCartellaDati();
 
 // The thin mains: creates the application, runs Main for the program's
-// variant from the executable's folder and then the event loop.
+// variant from the executable's folder and then the event loop. With
+// KVR_PICTURE set to a file, the screen is saved there as PNG every 2 s.
 int AvviaProgramma(int argc, char** argv, Variante variante);
 
 }  // namespace ModMain

@@ -193,7 +193,9 @@ void fineCorsa(int32_t esito) {
   } else {
     p.ImpostaMessaggio(seguito(statoEcu, InvitoAvvio()));
   }
-  p.AbilitaStart(true);
+  // A new run waits for the link: the page enables Start once the ECU
+  // answers again.
+  p.AbilitaStart(!perso);
   p.AbilitaAnnulla(false);
   p.AbilitaOk(false);
   p.AbilitaTipoIniettore(false);

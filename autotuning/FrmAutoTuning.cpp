@@ -439,14 +439,34 @@ void FrmAutoTuning::PresettaLaFinestra() {
   LblCalMsg->setCaption(Voce(4) + QStringLiteral(" <") + CmdCalStart->Caption() + QStringLiteral(">"));
   ColoraPulsante(CmdCalCancel, false);
   ColoraPulsante(CmdCalOk, false);
-  ColoraPulsante(CmdCalStart, true);
+  ColoraPulsante(CmdCalStart, EcuInLinea());
   LblCalStep->setCaption(entry(44));
   PRG_Avanzamento->setValue(0);
   SLD_Ugelli->hide();
   SeguiChiusuraFinestra();
 }
 
+bool FrmAutoTuning::EcuInLinea() {
+  // A lost answer raises the search at once, before the state leaves 2.
+  const int32_t stato = ModMain::StatoConnessione;
+  return (stato == 2 || stato == 3 || stato == 7) && ModMain::RichiestaConnessione != 1;
+}
+
 void FrmAutoTuning::VisualizzaDatiTune() {
+  // Between runs Start follows the link: a run started on a lost link (or
+  // offline) could only fail. The run itself keeps the buttons.
+  if (ModMain::StatoConnessione != 7 && ModMain::RichiestaAutoTuning != 1 &&
+      CmdCalStart->isEnabled() != EcuInLinea())
+    ColoraPulsante(CmdCalStart, EcuInLinea());
+  if (!EcuInLinea()) {
+    // The image holds the last values read, not what the engine does now:
+    // the needles rest and the gauges read no value.
+    for (shell::Tachyonizer* t : {TK_RPM, TK_TRID, TK_Press}) {
+      t->setTK_ValOre(0);
+      t->setTK_ValCha(QStringLiteral("---"));
+    }
+    return;
+  }
   const double giri = ModTaratura::Valore(1, 32);
   const int32_t acqua = ModTaratura::Valore(1, 42);
   const double pressione = ModTaratura::Valore(1, 33);

@@ -67,7 +67,13 @@ class FrmAutoTuning : public mainwindow::PaginaMDI, public ModTaratura::PaginaTa
   void CaricaLingua() override;
   void CaricaLingua_Gen() override { CaricaLingua(); }
   void PresettaLaFinestra() override;
+  // The gauges from the image while the ECU answers, at rest and reading
+  // "---" while it does not; between runs Start is enabled only with the
+  // ECU on line.
   void VisualizzaDatiTune() override;
+  // Connected to the ECU (idle, executing or running the auto-tuning) and
+  // no search of it raised.
+  static bool EcuInLinea();
 
   // ---- Event handlers ----
   void CmdCalStart_Click();

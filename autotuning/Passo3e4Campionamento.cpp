@@ -46,7 +46,10 @@ int32_t TuningCampionaMinimo() {
       ++campioni;
       pagina.LampeggioInTaratura(true);
       pagina.VisualizzaTempiCampionamentoBenzina(s, true);
-      pagina.ImpostaMessaggio(Finestra().Voce(8) + kAcapo + kAcapo + Finestra().Voce(20));
+      // The settling countdown is over: its "seconds:" would stand with no
+      // number. The samples are counted instead.
+      pagina.ImpostaMessaggio(Finestra().Voce(19) + kAcapo + kAcapo + Finestra().Voce(62) + " " +
+                              std::to_string(campioni) + "/" + std::to_string(NumCampioniMinimo + 1));
       ScriviRigaCampione(campioni, s);
       attesa = FreqCampioniMinimoMs * 1000.0;
     } else {

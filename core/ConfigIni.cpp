@@ -65,7 +65,123 @@ bool finisceConCoe(const std::string& nome) {
   return ext == ".coe";
 }
 
+// Every section the program reads, with the value lines its reader takes.
+struct Sezione {
+  const char* chiave;
+  int righe;
+};
+const Sezione kSezioniLette[] = {
+    {"[VER NEW MKA]", 1},
+    {"[VER DATI IN]", 1},
+    {"[VER 2ND GEN MKA]", 1},
+    {"[VER 2ND GEN MKB]", 1},
+    {"[SetDeffoOBD]", 1},
+    {"[SetDeffoMAP]", 1},
+    {"[K_Lambda]", 1},
+    {"[K_Pressure]", 1},
+    {"[SommaTempoInj_usec]", 1},
+    {"[Path Default]", 1},
+    {"[Path Default CNG]", 1},
+    {"[FinestraDisabilitaProcessoAdattativo]", 1},
+    {"[Tipo sensore pressione]", 2},
+    {"[Rpm di commutazione]", 1},
+    {"[Piedistallo Tempo Inj minimo us]", 1},
+    {"[Temperatura di commutazione]", 1},
+    {"[Partenza a caldo]", 1},
+    {"[Ritardo commutazione s]", 1},
+    {"[Forza commutazione s]", 1},
+    {"[Tempo di sovrapposizione ms]", 1},
+    {"[Ritardo commutazione singoli inj ms]", 1},
+    {"[Num Bobine]", 1},
+    {"[Riscaldamento iniettori]", 1},
+    {"[Tempo AutoCalda s]", 1},
+    {"[cmbRiscaldatoreIn]", 1},
+    {"[cmbRiscaldatoreOut]", 1},
+    {"[Sensibilita RPM]", 3},
+    {"[Tolleranze]", 2},
+    {"[RPMperMaxPower]", 2},
+    {"[Isteresi rpm decelerazione]", 1},
+    {"[RPMperMinPowerUPTH]", 1},
+    {"[RPMperMinPower]", 1},
+    {"[cmbTempoInjBen]", 2},
+    {"[CmbNumIniettateRientro]", 1},
+    {"[CONTRIBUTO]", 1},
+    {"[TMORTOINJ]", 1},
+    {"[maxpowdef]", 3},
+    {"[contridef]", 3},
+    {"[Ritardo attivazione Emulaz s]", 1},
+    {"[Filtro lambda]", 1},
+    {"[Pressione di fine gas bar]", 1},
+    {"[Tempo di fine gas ms]", 1},
+    {"[CmbMinTempGas]", 1},
+    {"[CmbDeltaMinTempGas]", 1},
+    {"[Pressione Compensazione]", 1},
+    {"[Vacuum Compensazione]", 1},
+    {"[Rpm Compensazione]", 1},
+    {"[Moltiplicatore Scala Pressioni]", 1},
+    {"[Moltiplicatore Correzione]", 2},
+    {"[TInjStandard]", 1},
+    {"[TInjRestricted]", 1},
+    {"[init obd]", 1},
+    {"[CmbPeriodAcq]", 1},
+    {"[CmbMaxValCorr]", 1},
+    {"[CmbMiDiff]", 1},
+    {"[CmbSogliaVac]", 1},
+    {"[CmbTarget]", 1},
+    {"[CmbClosedLoopDelay]", 1},
+    {"[CmbOreAdat]", 1},
+    {"[CmbTempAdat]", 1},
+    {"[CmbSOH_RPM_ADAT]", 1},
+    {"[CmbPeriodAcqMAP]", 1},
+    {"[CmbService]", 1},
+    {"[CmbServiceLOW]", 1},
+    {"[CmbServiceMonths]", 1},
+    {"[Immagini Diagnosi]", 14},
+    {"[Diagnosi soglie]", 4},
+};
+// The parts catalogues, one section per model, named by their start.
+const Sezione kCataloghi[] = {{"[InjType_", 9}, {"[GasLevel_", 10}, {"[Lambda_", 7}, {"[SensTemp_", 2}};
+// The tables whose rows run up to their end key.
+const std::pair<const char*, const char*> kTabelle[] = {{"[CorrInjSTART]", "[CorrInjEND]"},
+                                                        {"[CfgIndexSTART]", "[CfgIndexEND]"},
+                                                        {"[Diagnosi pressione START]", "[Diagnosi pressione END]"}};
+
+// The n lines after line i are there, none blank and none a key.
+bool valoriDopo(const std::vector<std::string>& righe, size_t i, int n) {
+  for (size_t k = i + 1; k <= i + static_cast<size_t>(n); ++k) {
+    if (k >= righe.size()) return false;
+    const std::string v = ModGlobFunct::Trim(righe[k]);
+    if (v.empty() || v.front() == '[') return false;
+  }
+  return true;
+}
+
 }  // namespace
+
+std::string SezioneMancante(const std::vector<std::string>& righe) {
+  for (const Sezione& s : kSezioniLette) {
+    bool intera = false;
+    for (size_t i = 0; i < righe.size() && !intera; ++i) intera = righe[i] == s.chiave && valoriDopo(righe, i, s.righe);
+    if (!intera) return s.chiave;
+  }
+  for (const Sezione& s : kCataloghi) {
+    int modelli = 0;
+    for (size_t i = 0; i < righe.size(); ++i) {
+      if (righe[i].rfind(s.chiave, 0) != 0) continue;
+      if (!valoriDopo(righe, i, s.righe)) return righe[i];
+      ++modelli;
+    }
+    if (modelli == 0) return s.chiave;
+  }
+  for (const auto& [inizio, fine] : kTabelle) {
+    size_t i = 0;
+    while (i < righe.size() && ModGlobFunct::Trim(righe[i]) != inizio) ++i;
+    if (i == righe.size()) return inizio;
+    while (i < righe.size() && ModGlobFunct::Trim(righe[i]) != fine) ++i;
+    if (i == righe.size()) return fine;
+  }
+  return {};
+}
 
 bool LeggiFileConfig(const std::string& percorso, std::vector<std::string>& righe) {
   if (!ModGlobFunct::EsisteFile(percorso)) return false;

@@ -51,6 +51,14 @@ inline std::vector<Coefficienti> TabellaCoefficienti(1);
 // read; the list is left as it was otherwise, and the answer is false.
 bool LeggiFileConfig(const std::string& percorso, std::vector<std::string>& righe);
 
+// The first section the program reads that the list lacks whole, by its
+// key ("" when none): each section is there with every value line its
+// reader takes (no value line is itself a key), each parts catalogue holds
+// at least one model, each table closes with its end key. The start-up
+// checks the list with it, as it checks the block definitions: a file cut
+// short, emptied or of other content lacks one.
+std::string SezioneMancante(const std::vector<std::string>& righe);
+
 // The value line of the last occurrence of the key; false when the key is
 // absent or stands on the last line.
 bool ValoreChiave(const std::vector<std::string>& righe, const std::string& chiave, std::string& valore);

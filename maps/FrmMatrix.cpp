@@ -12,6 +12,7 @@
 #include "core/ModGlobFunct.h"
 #include "core/ModLingue.h"
 #include "core/ModMain.h"
+#include "ecu/GlobaliProcedure.h"
 #include "ecu/ModBlck.h"
 #include "ecu/ModBlckImmagine.h"
 #include "ecu/ModMainEcu.h"
@@ -269,8 +270,16 @@ FrmMatrix::FrmMatrix(QWidget* parent, const gui::FormsEnvironment& env)
 
   cursore_ = cursoreMappa();
 
-  // The map-edit guard of the ECU procedures paints this grid blank.
-  ModMain::ColoraMatriceVuota = [this] { ColoraMatriceVuota(); };
+  // The map-edit guard of the ECU procedures paints this grid blank while
+  // it asks; the cells the user chose for the edit stay chosen.
+  ModMain::ColoraMatriceVuota = [this] {
+    const int riga = grid_->Row(), colonna = grid_->Col(), rigaSel = grid_->RowSel(), colonnaSel = grid_->ColSel();
+    ColoraMatriceVuota();
+    grid_->setRow(riga);
+    grid_->setCol(colonna);
+    grid_->setRowSel(rigaSel);
+    grid_->setColSel(colonnaSel);
+  };
 
   // Loading: the grid's shape, the band limits the bands start from, the
   // band view; the undo copy is taken only by an edit.
@@ -445,9 +454,20 @@ void FrmMatrix::chiediScrittura(bool marcaSeRifiutata) {
   if (!accettata && marcaSeRifiutata) scritturaInAttesa_ = true;
 }
 
+bool FrmMatrix::modificaConsentita() {
+  if (!ModMain::VerificaAutoAdattamento()) return true;
+  // The question painted the grid blank: the band view gets its bands back.
+  if (TipoMat == 0) ColoraMatriceFascie(ModBlck::ByteConfigurazione[2], ModBlck::ByteConfigurazione[3], statoSelezione_);
+  // Once the question is answered, Yes (the switch-off is queued) or No,
+  // the edit the user started goes on and is written after the switch-off.
+  // Only a question closed unanswered, or a program on its way out, drops it.
+  return ModMain::RichiestaUscita == 0 &&
+         (ModMain::RispostaAbilAutoAdat == 2 || ModMain::DomandaAdattamentoSospesa == 1);
+}
+
 void FrmMatrix::passo(gui::KqButton* tasto, bool su) {
   if (ModMain::OperazioneRichiesta != 0) return;
-  if (ModMain::VerificaAutoAdattamento()) return;
+  if (!modificaConsentita()) return;
   disabilitaModifica();
   tasto->setTag("1");
   AggiornaUndo();
@@ -471,7 +491,9 @@ void FrmMatrix::passo(gui::KqButton* tasto, bool su) {
     ColoraMatriceFascie(ModBlck::ByteConfigurazione[2], ModBlck::ByteConfigurazione[3], statoSelezione_);
   copiaGrigliaInMappa();
   segnaDopoModifica();
-  chiediScrittura(false);
+  // A switch-off of the adaptation answered just before may hold the
+  // executor: the write then waits for a free refresh.
+  chiediScrittura(true);
 }
 
 void FrmMatrix::CmdUp_Click() { passo(cmdUp_, true); }
@@ -479,7 +501,7 @@ void FrmMatrix::CmdDw_Click() { passo(cmdDw_, false); }
 
 void FrmMatrix::CmdUndo_Click() {
   if (ModMain::OperazioneRichiesta != 0 || !UndoOfferto()) return;
-  if (ModMain::VerificaAutoAdattamento()) return;
+  if (!modificaConsentita()) return;
   ReplaceUndo();
   CaricaMatriceInGriglia();
   if (TipoMat == 0) ColoraMatriceFascie(ModBlck::ByteConfigurazione[2], ModBlck::ByteConfigurazione[3], statoSelezione_);
@@ -521,7 +543,7 @@ void FrmMatrix::GrdInj_KeyUp(int& KeyCode, int Shift) {
   }
   if (KeyCode != kInvio) return;
   const bool selezione = statoSelezione_ == 8 || (statoSelezione_ >= 1 && statoSelezione_ <= 3);
-  if (!selezione || ModMain::VerificaAutoAdattamento()) return;
+  if (!selezione || !modificaConsentita()) return;
   AggiornaUndo();
   OpzioniValore opz;
   opz.bipSeAnnullato = true;

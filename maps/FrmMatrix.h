@@ -105,6 +105,8 @@ class FrmMatrix : public mainwindow::PaginaMDI {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // The adaptation guard of every map edit; false drops the edit.
+  bool modificaConsentita();
   void passo(gui::KqButton* tasto, bool su);
   void disabilitaModifica();
   void chiediScrittura(bool marcaSeRifiutata);

@@ -123,7 +123,7 @@ FRM_KVRCarburazione::FRM_KVRCarburazione(QWidget* parent, const gui::FormsEnviro
 
   auto chk = Spec(ControlKind::CheckBox, "ChkSpiana", 9540, 6480, 1035, 210);
   chk.font = {"Comic Sans MS", 8.25, false};
-  chk.caption = gui::CaptionSource::fixed("Spiana");
+  chk.caption = gui::CaptionSource::offset(16);
   chk.tag = "0";
   chkSpiana_ = add<gui::CheckBox>(chk);
 

@@ -54,7 +54,8 @@ class RunScript : public ::testing::Test {
            "echo deps >> '" + log + "'\n"
            "mkdir -p '" + strumenti_.string() + "'\n"
            "printf '#!/bin/sh\\nwhile [ \"${1#-}\" != \"$1\" ]; do shift; done\\n"
-           "export DISPLAY=:99\\nexec \"$@\"\\n' > '" + (strumenti_ / "xvfb-run").string() + "'\n"
+           "export DISPLAY=:99 XAUTHORITY=/tmp/xvfb-run.T3st/Xauthority\\nexec \"$@\"\\n' > '" +
+               (strumenti_ / "xvfb-run").string() + "'\n"
            "chmod +x '" + (strumenti_ / "xvfb-run").string() + "'\n");
     Scrivi(radice_ / "scripts/build.sh", "echo build >> '" + log + "'\n");
     // The simulated ECU: points its link and waits to be ended.
@@ -65,7 +66,15 @@ class RunScript : public ::testing::Test {
            "ln -sf /dev/null \"$link\"\n"
            "trap 'exit 0' TERM\n"
            "while :; do sleep 0.05; done\n");
-    Scrivi(radice_ / "build/stage/bin/CorvidOBD_KVR", "#!/bin/sh\necho program >> '" + log + "'\n");
+    // The programs: each writes down its language choice as it finds it at
+    // its start, and where it is asked to save its screen.
+    for (const char* programma : {"CorvidOBD_KVR", "CorvidVRX_KVR"})
+      Scrivi(radice_ / "build/stage/bin" / programma,
+             "#!/bin/sh\necho program >> '" + log + "'\n"
+             "for f in dqn dvr; do [ -f \"$(dirname \"$0\")/../lng/$f.con\" ] && "
+             "printf '%s=%s\\n' $f \"$(tr -d '\\r\\n' < \"$(dirname \"$0\")/../lng/$f.con\")\" >> '" + log + "'; done\n"
+             "echo \"picture=$KVR_PICTURE\" >> '" + log + "'\n");
+    fs::create_directories(radice_ / "build/stage/lng");
   }
 
   // Runs the script with DISPLAY as given (empty: no display at all), or
@@ -74,6 +83,8 @@ class RunScript : public ::testing::Test {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove("DISPLAY");
     env.remove("WAYLAND_DISPLAY");
+    env.remove("XAUTHORITY");
+    env.remove("KVR_PICTURE");
     if (!display.isEmpty()) env.insert("DISPLAY", display);
     env.insert("PATH", QString::fromStdString(strumenti_.string()) + ":" + env.value("PATH"));
     QProcess p;
@@ -97,7 +108,9 @@ class RunScript : public ::testing::Test {
 
 // On a fresh machine without a display: what the program needs is
 // installed first, the virtual display's runner among it, then one line
-// says how to run it there, and that line, typed as it stands, works.
+// says how to run it there, and that line, typed as it stands, works: the
+// language question nobody could click there is answered before the
+// program starts, and the program saves its screen for the user.
 TEST_F(RunScript, WithoutADisplayItInstallsThenNamesTheCommandThatWorks) {
   EXPECT_NE(Esegui({}), 0);
   ASSERT_FALSE(errori_.empty());
@@ -108,7 +121,8 @@ TEST_F(RunScript, WithoutADisplayItInstallsThenNamesTheCommandThatWorks) {
   const size_t comando = errori_.find("xvfb-run -a bash scripts/run.sh");
   ASSERT_NE(comando, std::string::npos) << errori_;
   const std::string consiglio = errori_.substr(comando, errori_.find(" (", comando) - comando);
-  EXPECT_EQ(consiglio, "xvfb-run -a bash scripts/run.sh");
+  EXPECT_EQ(consiglio, "xvfb-run -a bash scripts/run.sh --language en");
+  EXPECT_NE(errori_.find("build/run/screen.png"), std::string::npos) << errori_;
 
   // The advice typed as it stands goes on to the program on the virtual
   // display, and ends the simulated ECU after it.
@@ -116,10 +130,48 @@ TEST_F(RunScript, WithoutADisplayItInstallsThenNamesTheCommandThatWorks) {
   EXPECT_EQ(Esegui({}, consiglio), 0) << errori_;
   const std::string fatto = Leggi(registro_);
   ASSERT_EQ(fatto.rfind("deps\nbuild\necusim ", 0), 0u) << fatto;
-  EXPECT_NE(fatto.find("\nprogram\n"), std::string::npos) << fatto;
+  EXPECT_NE(fatto.find("\nprogram\ndqn=0\npicture=" + (radice_ / "build/run/screen.png").string() + "\n"),
+            std::string::npos)
+      << fatto;
+  EXPECT_NE(uscita_.find("build/run/screen.png (open it"), std::string::npos) << uscita_;
+  EXPECT_EQ(uscita_.find("asks for its language"), std::string::npos) << uscita_;
   const long pid = std::stol(fatto.substr(fatto.find("ecusim ") + 7));
   for (int i = 0; i < 100 && Vivo(pid); ++i) QThread::msleep(20);
   EXPECT_FALSE(Vivo(pid));
+}
+
+// On a desktop: a first start without a choice says in the terminal that
+// the program waits for its language and how to answer it from there; a
+// choice given is written for that product before its start; a language
+// the programs do not have is refused before anything is installed.
+TEST_F(RunScript, TheFirstStartsLanguageIsSaidOrAnsweredFromTheCommandLine) {
+  // A display number no server of the machine holds: the script finds no
+  // virtual display behind it.
+  EXPECT_EQ(Esegui(":4713"), 0) << errori_;
+  EXPECT_NE(uscita_.find("asks for its language (English or Italiano)"), std::string::npos) << uscita_;
+  EXPECT_NE(uscita_.find("--language en or --language it"), std::string::npos) << uscita_;
+  EXPECT_EQ(uscita_.find("screen.png"), std::string::npos) << "a desktop shows the window itself: " << uscita_;
+  EXPECT_NE(Leggi(registro_).find("\nprogram\npicture=\n"), std::string::npos) << Leggi(registro_);
+
+  struct Caso {
+    const char* riga;
+    const char* trovato;  // what the program found at its start
+  };
+  for (const Caso& c : {Caso{"bash scripts/run.sh --language it", "\nprogram\ndqn=1\n"},
+                        Caso{"bash scripts/run.sh vrx --language=en", "\nprogram\ndqn=1\ndvr=0\n"},
+                        Caso{"bash scripts/run.sh", "\nprogram\ndqn=1\ndvr=0\n"}}) {
+    SCOPED_TRACE(c.riga);
+    fs::remove(registro_);
+    EXPECT_EQ(Esegui(":4713", c.riga), 0) << errori_;
+    EXPECT_NE(Leggi(registro_).find(c.trovato), std::string::npos) << Leggi(registro_);
+    // Once chosen, nothing more is said about it.
+    EXPECT_EQ(uscita_.find("asks for its language"), std::string::npos) << uscita_;
+  }
+
+  fs::remove(registro_);
+  EXPECT_EQ(Esegui(":4713", "bash scripts/run.sh --language fr"), 2);
+  EXPECT_NE(errori_.find("--language takes en or it"), std::string::npos) << errori_;
+  EXPECT_EQ(Leggi(registro_), "") << "nothing installed, built or started";
 }
 
 }  // namespace

@@ -392,6 +392,52 @@ TEST_F(ShippedPrograms, MainProgramReconnectsAfterTheCableIsReplugged) {
   Closes(hands, ExitOf(program), p.bridge);
 }
 
+// A first start on a display nobody looks at (the demo command's virtual
+// display): asked by KVR_PICTURE, the program saves its screen, so the
+// language question it waits on is seen there; once it is answered, a later
+// picture shows the program connected to the ECU.
+TEST_F(ShippedPrograms, TheFirstStartOnADisplayNobodySeesIsSeenInItsPicture) {
+  const Program& p = kMain[0];
+  fs::remove(inst.root / "inst" / "lng" / p.language);
+  StartEcu(p);
+  rig::ScriviRighe(inst.bin / "PortCom.ini", {"1"});
+  const fs::path picture = inst.root / "screen.png";
+  platform::ChildProcess program;
+  {
+    Env e("KVR_PICTURE", picture.string());
+    Start(program, p.name);
+  }
+  ASSERT_TRUE(hands.Connect(60));
+  ASSERT_TRUE(Eventually([&] { return hands.Shown("FrmLingua"); }, 60)) << hands.Ask("windows");
+  // What a picture viewer opens: the whole screen, not one colour, never
+  // half written.
+  const auto seen = [&](QImage& image, const fs::file_time_type& after) {
+    std::error_code ec;
+    return Eventually([&] {
+      if (!fs::exists(picture) || fs::last_write_time(picture, ec) <= after) return false;
+      image = QImage(QString::fromStdString(picture.string()));
+      return !image.isNull();
+    }, 20);
+  };
+  QImage question, connected;
+  ASSERT_TRUE(seen(question, fs::file_time_type::min()));
+  EXPECT_GE(question.width(), 640);
+  EXPECT_GE(question.height(), 480);
+  EXPECT_FALSE(fs::exists(picture.string() + ".part"));
+  const std::string shots = Screenshots();
+  question.save(QString::fromStdString(shots + "/first-start-picture-language.png"));
+
+  ASSERT_EQ(hands.Ask("click text:English"), "");
+  ASSERT_TRUE(Eventually([&] { return hands.Shown("FRM_KVRDashBoard"); }, 120)) << hands.Ask("windows");
+  EXPECT_FALSE(hands.Shown("FrmLingua"));
+  std::error_code ec;
+  ASSERT_TRUE(seen(connected, fs::last_write_time(picture, ec)));
+  EXPECT_NE(connected, question) << "the picture follows the screen";
+  connected.save(QString::fromStdString(shots + "/first-start-picture-connected.png"));
+  EXPECT_EQ(Read(inst.root / "inst" / "lng" / p.language).substr(0, 1), "0");
+  Closes(hands, ExitOf(program), p.bridge);
+}
+
 // The boxes a program wrote to its standard error (one line each, with its
 // icon's word in brackets; a box's further lines follow it).
 std::vector<std::string> Boxes(const std::string& said) {
@@ -431,6 +477,7 @@ TEST_F(ShippedPrograms, DamagedDataFilesAtStartAreNamedAndNeverLeaveAnEndlessSea
   const fs::path defs = inst.bin / p.defs, dictionary = inst.root / "inst" / "lng" / "dqn.diz",
                  config = inst.root / "inst" / "lng" / "ConfigScObd.ini";
   const auto quarter = [](const std::string& s) { return s.substr(0, s.size() / 4); };
+  const char* const kLists = "The program's lists of injectors, sensors and settings cannot be read whole";
   const Case cases[] = {
       {"block definitions empty", defs, [](const std::string&) { return std::string(); }, true,
        "The block definitions file cannot be read"},
@@ -443,7 +490,10 @@ TEST_F(ShippedPrograms, DamagedDataFilesAtStartAreNamedAndNeverLeaveAnEndlessSea
       {"dictionary random", dictionary, [&](const std::string&) { return random; }, false,
        "The language dictionary cannot be read"},
       {"dictionary cut at a quarter", dictionary, quarter, false, "The language dictionary cannot be read whole"},
-      {"configuration cut at a quarter", config, quarter, false, "The configuration file cannot be read whole"},
+      {"lists of parts and settings cut at a quarter", config, quarter, false, kLists},
+      {"lists of parts and settings random", config, [&](const std::string&) { return random; }, false, kLists},
+      {"lists of parts and settings cut after [Path Default]", config,
+       [](const std::string& s) { return s.substr(0, s.find("[Path Default]") + 14); }, false, kLists},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

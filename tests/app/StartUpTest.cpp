@@ -16,6 +16,7 @@
 #include <cctype>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "FakeBridge.h"
 #include "TestSupport.h"
@@ -85,9 +86,9 @@ class StartUpTest : public ::testing::Test {
     ModMain::RichiestaUscita = 0;
   }
 
-  void runMain(bool endLeftovers = true) {
+  void runMain(bool endLeftovers = true, ModMain::Variante v = ModMain::Variante::Principale) {
     ModMain::OpzioniAvvio o;
-    o.variante = ModMain::Variante::Principale;
+    o.variante = v;
     o.cartellaProgramma = bin.string();
     o.chiudiBridgeAttivi = endLeftovers;
     ModMain::Main(o);
@@ -100,6 +101,21 @@ class StartUpTest : public ::testing::Test {
     ASSERT_TRUE(platform::waitUntil([] { return ModMain::FinestraPrincipaleCaricata() == nullptr; }, 10e6));
     ModPipe::TerminaBridge();
     ModMain::RichiestaUscita = 0;
+  }
+
+  // The files of the sibling product or of the earlier edition beside the
+  // main product's; returns the product's list file.
+  fs::path install(ModMain::Variante v) {
+    ModMain::ImpostaNomiVariante(v);
+    const fs::path data = dataFolder();
+    const auto copy = [](const fs::path& from, const fs::path& to) {
+      if (!fs::exists(to)) fs::copy_file(from, to);
+    };
+    copy(data / "bin" / ModMain::NomeFileDefinizioni, bin / ModMain::NomeFileDefinizioni);
+    copy(data / "lng" / ModMain::NomeDizionario, base / "lng" / ModMain::NomeDizionario);
+    copy(data / "lng" / ModMain::NomeConfigurazioneIni, base / "lng" / ModMain::NomeConfigurazioneIni);
+    copy(fakebridge::selfPath(), bin / ModMain::NomeBridge);
+    return base / "lng" / ModMain::NomeConfigurazioneIni;
   }
 
   // Instructions (and payloads) the stand-in bridge received, in order.
@@ -228,52 +244,81 @@ TEST_F(StartUpTest, FilesThatCannotBeReadAreNamedAndHoldNothing) {
   ModMain::AvvioInterrotto = false;
 }
 
-// A file cut short that still reads in part: one box, in the user's words
-// (the dictionary's own box in fixed English), naming the file and its
-// folder, and the start goes on to the main window.
+// A file cut short or of other content that still reads in part: one box,
+// in the user's words (the dictionary's own box in fixed English), naming
+// the file and its folder, and the start goes on to the main window. The
+// lists of parts and settings are checked whole for each product: random
+// bytes, or a file ending at a section's key, give the box as a quarter of
+// the file does.
 TEST_F(StartUpTest, FilesCutShortAreNamedInOneBoxAndTheStartGoesOn) {
+  using V = ModMain::Variante;
   const fs::path lng = base / "lng";
-  const std::string config = readText(lng / "ConfigScObd.ini"), dictionary = readText(lng / "dqn.diz");
+  const std::string dictionary = readText(lng / "dqn.diz");
+  std::string random;
+  for (int i = 0; i < 4096; ++i) random += static_cast<char>((i * 7919 + i / 13) & 0xFF);
+  const auto quarter = [](const std::string& s) { return s.substr(0, s.size() / 4); };
+  const auto afterPathDefault = [](const std::string& s) {
+    const std::string key = "[Path Default]";
+    return s.substr(0, s.find(key) + key.size());
+  };
   struct Case {
     const char* name;
+    V product;
     const char* language;
-    fs::path file;
-    std::string bytes;  // empty: the file removed
+    bool lists;  // the lists of parts and settings, else the dictionary
+    std::function<std::string(const std::string&)> damage;  // empty text: the file removed
     std::vector<std::string> says;
   };
   const std::string lngFolder = "\r\nFolder: " + lng.string();
+  const std::string listsEn = "The program's lists of injectors, sensors and settings cannot be read whole";
   const Case cases[] = {
-      {"configuration cut at a quarter", "0", lng / "ConfigScObd.ini", config.substr(0, config.size() / 4),
-       {"The configuration file cannot be read whole", "\r\nFile: ConfigScObd.ini" + lngFolder}},
-      {"configuration cut at a quarter, in Italian", "1", lng / "ConfigScObd.ini", config.substr(0, config.size() / 4),
-       {"Il file di configurazione non pu",
+      {"lists cut at a quarter", V::Principale, "0", true, quarter,
+       {listsEn, "\r\nFile: ConfigScObd.ini" + lngFolder}},
+      {"lists cut at a quarter, in Italian", V::Principale, "1", true, quarter,
+       {"Gli elenchi di iniettori, sensori e impostazioni del programma non possono essere letti per intero",
         "\r\nFile: ConfigScObd.ini\r\nCartella: " + lng.string()}},
-      {"configuration missing", "0", lng / "ConfigScObd.ini", "",
-       {"The configuration file cannot be read whole", "\r\nFile: ConfigScObd.ini" + lngFolder}},
-      {"dictionary cut at a quarter, in Italian", "1", lng / "dqn.diz", dictionary.substr(0, dictionary.size() / 4),
+      {"lists missing", V::Principale, "0", true, [](const std::string&) { return std::string(); },
+       {listsEn, "\r\nFile: ConfigScObd.ini" + lngFolder}},
+      {"lists of random bytes", V::Principale, "0", true, [&](const std::string&) { return random; },
+       {listsEn, "\r\nFile: ConfigScObd.ini" + lngFolder}},
+      {"lists cut after [Path Default]", V::Principale, "0", true, afterPathDefault,
+       {listsEn, "\r\nFile: ConfigScObd.ini" + lngFolder}},
+      {"sibling product's lists of random bytes", V::Gemella, "0", true, [&](const std::string&) { return random; },
+       {listsEn, "\r\nFile: ConfigVantry.ini" + lngFolder}},
+      {"sibling product's lists cut after [Path Default]", V::Gemella, "1", true, afterPathDefault,
+       {"Gli elenchi di iniettori", "\r\nFile: ConfigVantry.ini"}},
+      {"earlier edition's lists of random bytes", V::EdizionePrecedente, "0", true,
+       [&](const std::string&) { return random; }, {listsEn, "\r\nFile: ConfigScale.ini" + lngFolder}},
+      {"earlier edition's lists cut after [Path Default]", V::EdizionePrecedente, "0", true, afterPathDefault,
+       {listsEn, "\r\nFile: ConfigScale.ini" + lngFolder}},
+      {"dictionary cut at a quarter, in Italian", V::Principale, "1", false,
+       [&](const std::string&) { return quarter(dictionary); },
        {"The language dictionary cannot be read whole", "\r\nFile: dqn.diz" + lngFolder}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::string whole = readText(c.file);
-    if (c.bytes.empty()) fs::remove(c.file);
-    else platform::writeFileBytes(c.file.string(), c.bytes);
-    platform::writeLines((lng / "dqn.con").string(), {c.language});
+    const fs::path lists = install(c.product);
+    const fs::path file = c.lists ? lists : lng / ModMain::NomeDizionario;
+    const std::string whole = readText(file), damaged = c.damage(whole);
+    if (damaged.empty()) fs::remove(file);
+    else platform::writeFileBytes(file.string(), damaged);
+    platform::writeLines((lng / ModMain::NomeLinguaCorrente).string(), {c.language});
     boxes.clear();
-    runMain();
+    runMain(true, c.product);
     ASSERT_EQ(boxes.texts().size(), 1u) << boxes.joined();
-    for (const std::string& s : c.says) EXPECT_NE(boxes.texts()[0].find(s), std::string::npos) << boxes.texts()[0];
-    for (const char* internal : {"LeggiTipo", "_Err", "Subscript", "mismatch"})
+    for (const std::string& t : c.says) EXPECT_NE(boxes.texts()[0].find(t), std::string::npos) << boxes.texts()[0];
+    for (const char* internal : {"LeggiTipo", "_Err", "Subscript", "mismatch", "configuration file"})
       EXPECT_EQ(boxes.texts()[0].find(internal), std::string::npos) << boxes.texts()[0];
     EXPECT_NE(ModMain::FinestraPrincipaleCaricata(), nullptr);
     EXPECT_FALSE(ModMain::AvvioInterrotto);
     ASSERT_NO_FATAL_FAILURE(endTheProgram());
-    platform::writeFileBytes(c.file.string(), whole);
+    platform::writeFileBytes(file.string(), whole);
+    // Whole again: no box.
+    boxes.clear();
+    runMain(true, c.product);
+    EXPECT_TRUE(boxes.texts().empty()) << boxes.joined();
+    ASSERT_NO_FATAL_FAILURE(endTheProgram());
   }
-  // Whole again: no box.
-  boxes.clear();
-  runMain();
-  EXPECT_TRUE(boxes.texts().empty()) << boxes.joined();
 }
 
 TEST_F(StartUpTest, LanguageListEndsOnlyWithAChoice) {

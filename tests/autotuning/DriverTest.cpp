@@ -303,7 +303,7 @@ TEST_F(Driver, LinkLostEndsTheRunAtOnceWithTheRollBackLeftToTheReconnection) {
     EXPECT_EQ(m.find("V14"), std::string::npos) << "never said to be put back: " << m;
   }
   EXPECT_EQ(pagina.messaggio, "V12\r\n\r\nV60");
-  EXPECT_TRUE(pagina.start);
+  EXPECT_FALSE(pagina.start) << "a new run waits for the link";
   EXPECT_TRUE(finestra.comandi);
 }
 

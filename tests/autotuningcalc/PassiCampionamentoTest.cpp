@@ -35,7 +35,8 @@ TEST_F(Campionamento, IdleSamplesAfterTheSettlingTimeAndAveragesThem) {
   EXPECT_EQ(log[2].substr(log[2].find('#', 1)), "#1#2500#2500#0#0#850#0");
   EXPECT_EQ(log[3].substr(log[3].find('#', 1)), "#2#2501#5001#0#0#850#0");
   EXPECT_EQ(log[4].substr(log[4].find('#', 1)), "#3#2500#7501#0#0#850#0");
-  EXPECT_EQ(pagina.messaggi.back(), "E8\r\n\r\nE20");
+  // Once sampling, no countdown is left: the samples are counted.
+  EXPECT_EQ(pagina.messaggi.back(), "E19\r\n\r\nE62 3/3");
   EXPECT_EQ(pagina.messaggi.front(), "E19\r\n\r\nE8 1");
 }
 

@@ -195,14 +195,19 @@ class AutoTuningEcuTest : public ::testing::Test, public autotuningtest::Taratur
     std::ofstream(ModMain::FileParametriTaratura, std::ios::binary) << t;
   }
   // What the run told the user: its countdowns with one blank before the
-  // seconds (no text shows two blanks in a row), numbers that say what they
-  // are, the idle calibration's waits that say what they wait for, and a
-  // choice of result that names no kind the page does not offer.
+  // seconds (no text shows two blanks in a row), no line that ends at a
+  // colon (a count's word with its number missing), the idle samples
+  // counted, numbers that say what they are, the idle calibration's waits
+  // that say what they wait for, and a choice of result that names no kind
+  // the page does not offer.
   void testiComeLetti() {
-    int contoAllaRovescia = 0, attesePrimoCiclo = 0;
+    int contoAllaRovescia = 0, attesePrimoCiclo = 0, campioniContati = 0;
     const QRegularExpression secondi(": \\d+$");
     for (const QString& t : testiVisti) {
       EXPECT_FALSE(t.contains("  ")) << t.toStdString();
+      EXPECT_FALSE(t.contains(QRegularExpression(":(\\r?\\n|$)"))) << "a count with no number: " << t.toStdString();
+      campioniContati +=
+          t.startsWith(voce(19)) && t.contains(QRegularExpression(QRegularExpression::escape(voce(62)) + " \\d+/\\d+$"));
       EXPECT_FALSE(t.contains(QRegularExpression(":\\d+$"))) << "no blank before the seconds: " << t.toStdString();
       EXPECT_FALSE(t.contains(QRegularExpression("\\d+ < \\d+"))) << "two bare numbers: " << t.toStdString();
       contoAllaRovescia += t.contains(secondi);
@@ -212,6 +217,7 @@ class AutoTuningEcuTest : public ::testing::Test, public autotuningtest::Taratur
       }
     }
     EXPECT_GT(contoAllaRovescia, 0) << "a countdown was shown";
+    EXPECT_GT(campioniContati, 0) << "the idle samples were counted";
     EXPECT_GT(attesePrimoCiclo, 0) << "the idle calibration said what it waited for";
     EXPECT_TRUE(testoRitorno.contains(voce(58)) && testoRitorno.contains(voce(59))) << testoRitorno.toStdString();
     ASSERT_FALSE(testoScelta.isEmpty());
@@ -352,7 +358,7 @@ TEST_F(AutoTuningEcuTest, SilentEcuEndsTheRunAsACommunicationFailure) {
   EXPECT_EQ(ModMain::TaraturaInterrottaMarcatore, -1.0);
   EXPECT_EQ(ModMain::RichiestaConnessione, 1);
   EXPECT_EQ(numero("get 5:7") & 0x0F, prima57 & 0x0F) << "a failed run never counts as a tuning";
-  EXPECT_TRUE(p->CmdCalStart->isEnabled());
+  EXPECT_FALSE(p->CmdCalStart->isEnabled()) << "no new run on the lost link";
   EXPECT_EQ(ModPipe::StatoRisposta == 1, false);
   chiedi("fault clear");
 }
@@ -407,7 +413,7 @@ TEST_F(AutoTuningEcuTest, BridgeTimeOutLeavesTheRollBackPending) {
   EXPECT_EQ(fatti.count("ferma"), 1u);
   EXPECT_EQ(ModMain::TaraturaInterrottaMarcatore, -1.0);
   EXPECT_TRUE(ModMain::RichiestaOffline == 1 || ModMain::RichiestaConnessione == 1);
-  EXPECT_TRUE(p->CmdCalStart->isEnabled());
+  EXPECT_FALSE(p->CmdCalStart->isEnabled()) << "no new run on the lost link";
   EXPECT_EQ(numero("get 2:2") & 0x01, 0x01) << "step 2's set-up stays in the ECU until the reconnection";
 }
 

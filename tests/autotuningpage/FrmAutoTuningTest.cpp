@@ -65,6 +65,9 @@ class FrmAutoTuningTest : public ::testing::Test, public autotuningtest::Finestr
     Valore(3, 1, 4);
     for (int k = 0; k < 4; ++k) Valore(15, 6 + k, k);
     Valore(15, 77, 0);
+    // Connected, the window's own search not raised.
+    ModMain::StatoConnessione = 2;
+    ModMain::RichiestaConnessione = 0;
     p = kvrtest::MostraPagina<FrmAutoTuning>(*mdi, 5, "FrmAutoTuning");
     ASSERT_NE(p, nullptr);
   }
@@ -275,7 +278,7 @@ TEST_F(FrmAutoTuningTest, TheLampFlipsAtMostEveryQuarterSecondAndHidesAtOnce) {
   EXPECT_FALSE(p->ShpLampa->isVisible());
 }
 
-TEST_F(FrmAutoTuningTest, GaugesFollowTheImage) {
+TEST_F(FrmAutoTuningTest, GaugesAndStartFollowTheImageAndTheLink) {
   Valore(1, 32, 2345);
   Valore(1, 42, 87);
   Valore(1, 33, 1235);
@@ -285,6 +288,32 @@ TEST_F(FrmAutoTuningTest, GaugesFollowTheImage) {
   EXPECT_FLOAT_EQ(p->TK_TRID->TK_ValOre(), 87);
   EXPECT_FLOAT_EQ(p->TK_Press->TK_ValOre(), 12) << "1235 / 100 rounds half to even";
   EXPECT_EQ(p->TK_Press->TK_ValCha(), "1,24");
+  EXPECT_TRUE(p->CmdCalStart->isEnabled());
+
+  // The link lost (the search raised, then under way), and offline: the
+  // image's last values are no reading, and Start waits for the ECU.
+  for (auto [stato, ricerca] : {std::pair{2, 1}, std::pair{0, 0}, std::pair{4, 0}}) {
+    ModMain::StatoConnessione = stato;
+    ModMain::RichiestaConnessione = static_cast<uint8_t>(ricerca);
+    mdi->Timer2_Timer();
+    for (const shell::Tachyonizer* t : {p->TK_RPM, p->TK_TRID, p->TK_Press}) {
+      EXPECT_EQ(t->TK_ValOre(), 0) << stato;
+      EXPECT_EQ(t->TK_ValCha(), "---") << stato;
+    }
+    EXPECT_FALSE(p->CmdCalStart->isEnabled()) << stato;
+    EXPECT_EQ(p->CmdCalStart->BackColor(), 14540253u) << stato;
+  }
+  ModMain::StatoConnessione = 2;
+  ModMain::RichiestaConnessione = 0;
+  mdi->Timer2_Timer();
+  EXPECT_EQ(p->TK_RPM->TK_ValCha(), "2345");
+  EXPECT_TRUE(p->CmdCalStart->isEnabled());
+  // A run in progress keeps its own buttons.
+  ModMain::StatoConnessione = 7;
+  p->AbilitaStart(false);
+  mdi->Timer2_Timer();
+  EXPECT_FALSE(p->CmdCalStart->isEnabled());
+  ModMain::StatoConnessione = 2;
 }
 
 TEST_F(FrmAutoTuningTest, TextsFollowTheLanguage) {

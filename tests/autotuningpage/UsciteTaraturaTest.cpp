@@ -38,6 +38,7 @@
 #include "shell/BarraPulsanti.h"
 #include "shell/FRM_KVRConnected.h"
 #include "shell/FRM_KVRMenu.h"
+#include "shell/Tachyonizer.h"
 #include "support/CaseNames.h"
 #include "support/ControlloEcusim.h"
 #include "support/FineBridge.h"
@@ -227,6 +228,14 @@ class UsciteTaratura : public ::testing::TestWithParam<CasoUscita>, public autot
       fatti.insert("replug");
       testoCavoFuori = messaggio();
       v2CavoFuori = numero("get 2:2");
+      // The page as the main window's display tick draws it, and the
+      // user's click on Start with the cable still out.
+      p->VisualizzaDatiTune();
+      startCavoFuori = p->CmdCalStart->isEnabled();
+      for (const shell::Tachyonizer* t : {p->TK_RPM, p->TK_TRID, p->TK_Press})
+        strumentiCavoFuori.push_back(t->TK_ValCha().toStdString());
+      premi(p->CmdCalStart);
+      avviataCavoFuori = ModMain::RichiestaAutoTuning == 1;
       if (GetParam().momento == Momento::CampioniGiri) {
         // Drawing the window may serve events: the main window's timer must
         // not start its search of a port still unplugged inside the picture.
@@ -278,6 +287,10 @@ class UsciteTaratura : public ::testing::TestWithParam<CasoUscita>, public autot
   // configuration byte 15 where the page first says the ECU is put back.
   QString testoCavoFuori;
   int32_t v2CavoFuori = -1, v2Detto = -1, cb15Detto = -1;
+  // Start and the gauges with the cable still out, and whether a click on
+  // Start asked for a run.
+  bool startCavoFuori = true, avviataCavoFuori = true;
+  std::vector<std::string> strumentiCavoFuori;
   // The ECU as the stored result left it, at the last Ok.
   std::string risultato;
   int32_t risultato2 = -1, risultato6 = -1;
@@ -331,6 +344,10 @@ TEST_P(UsciteTaratura, EndTheRunAndGiveTheProgramBack) {
     if (copiePrese && caso.momento != Momento::Impostazione) {
       EXPECT_NE(v2CavoFuori & 0x01, 0) << "the ECU still in its calibration set-up";
     }
+    // No new run on a lost link, and no engine reading the ECU did not give.
+    EXPECT_FALSE(startCavoFuori);
+    EXPECT_FALSE(avviataCavoFuori);
+    EXPECT_EQ(strumentiCavoFuori, (std::vector<std::string>{"---", "---", "---"}));
     // The cable back: the main window's timer searched, connected and put
     // the ECU back. Where the page first said so, the ECU held it already.
     ASSERT_TRUE(QTest::qWaitFor([] { return ModMain::StatoConnessione == 2 && ModMain::RichiestaConnessione == 0; },
@@ -345,6 +362,11 @@ TEST_P(UsciteTaratura, EndTheRunAndGiveTheProgramBack) {
   }
 
   EXPECT_EQ(ModMain::StatoConnessione, 2);
+  if (cavo && ModMain::SchedaCorrente == 5) {
+    // On line again: Start and the gauges follow the ECU by the display tick.
+    EXPECT_TRUE(QTest::qWaitFor([this] { return p->CmdCalStart->isEnabled(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return p->TK_RPM->TK_ValCha() != "---"; }, 5000));
+  }
   for (const char* striscia : {"FRM_KVRMenuTop2", "FRM_KVRMenuTopEx", "FrmCommutatore"}) {
     const mainwindow::PaginaMDI* f = mdi->Form(striscia);
     ASSERT_NE(f, nullptr) << striscia;

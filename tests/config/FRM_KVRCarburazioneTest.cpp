@@ -364,9 +364,11 @@ TEST_F(CarburazioneTest, TheMarkedCellsDigitsReadOnTheirGround) {
 TEST_F(CarburazioneTest, EscapeShowsTheHomeMenuAndCaptionsFollowTheLanguage) {
   EXPECT_EQ(p->get<gui::KqButton>("CmdSwitch2Retta")->Caption(), "Map to line");
   EXPECT_EQ(p->get<gui::Label>("Lblrpm")->Caption(), "rpm");
+  EXPECT_EQ(p->get<gui::CheckBox>("ChkSpiana")->Caption(), "Flat map");
   Lingua(1);
   EXPECT_EQ(p->get<gui::KqButton>("CmdSwitch2Retta")->Caption(), "Mappa in retta");
   EXPECT_EQ(p->get<gui::KqButton>("CmdAccelera")->Caption(), "Tabella accelerazione");
+  EXPECT_EQ(p->get<gui::CheckBox>("ChkSpiana")->Caption(), "Spiana");
   Lingua(0);
   int esc = 27;
   p->Form_KeyUp(esc, 0);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -256,4 +257,50 @@ TEST(ConfigIni, InjectorCombos) {
   EXPECT_EQ(IdTipiIniettore.size(), 3u);
   ModBlck::TabellaIniettori = saved;
   Dizionario = ClsLingue();
+}
+
+// The whole-list check on each product's shipped list and on the damage a
+// file meets: it names the first section the program would miss.
+TEST(ConfigIni, TheListIsWholeOnlyWithEverySectionTheProgramReads) {
+  const char* env = std::getenv("KVR_SOURCE_DIR");
+  const std::string src = env ? env : fs::path(__FILE__).parent_path().parent_path().parent_path().string();
+  for (const char* f : {"ConfigScObd.ini", "ConfigVantry.ini", "ConfigScale.ini"}) {
+    std::vector<std::string> lines;
+    ASSERT_TRUE(LeggiFileConfig(src + "/data/lng/" + f, lines)) << f;
+    EXPECT_EQ(SezioneMancante(lines), "") << f;
+  }
+  std::vector<std::string> whole;
+  ASSERT_TRUE(LeggiFileConfig(src + "/data/lng/ConfigScObd.ini", whole));
+  const auto at = [&](const std::string& key) {
+    return static_cast<size_t>(std::find(whole.begin(), whole.end(), key) - whole.begin());
+  };
+  const auto without = [&](size_t from, size_t count) {
+    std::vector<std::string> l = whole;
+    l.erase(l.begin() + static_cast<std::ptrdiff_t>(from), l.begin() + static_cast<std::ptrdiff_t>(from + count));
+    return l;
+  };
+  const auto upTo = [&](size_t end) { return std::vector<std::string>(whole.begin(), whole.begin() + end); };
+  std::string random;
+  for (int i = 0; i < 3000; ++i) random += static_cast<char>((i * 7919 + i / 13) & 0xFF);
+
+  struct Case {
+    const char* name;
+    std::vector<std::string> lines;
+    std::string missing;
+  };
+  const size_t path = at("[Path Default]");
+  const Case cases[] = {
+      {"nothing", {}, "[VER NEW MKA]"},
+      {"random bytes", ModBlck::RigheTesto(random), "[VER NEW MKA]"},
+      // The key the last line: its value and every later section are gone.
+      {"cut after [Path Default]", upTo(path + 1), "[Path Default]"},
+      // Cut after its line end: the value line is empty.
+      {"cut after [Path Default] and its line end", [&] { auto l = upTo(path + 1); l.push_back(""); return l; }(),
+       "[Path Default]"},
+      {"a value line gone, the next key in its place", without(at("[Tolleranze]") + 2, 1), "[Tolleranze]"},
+      {"a model cut short", without(at("[Lambda_03]") + 3, 5), "[Lambda_03]"},
+      {"no temperature sensor at all", without(at("[SensTemp_00]"), 9), "[SensTemp_"},
+      {"a table without its end", without(at("[CfgIndexEND]"), 1), "[CfgIndexEND]"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(SezioneMancante(c.lines), c.missing) << c.name;
 }

@@ -1,6 +1,6 @@
 // The configuration INI from arbitrary bytes (plain or encoded): the lookups,
-// thresholds, default sets and smoothing constants must never crash, and the
-// constants must stay within 1..10.
+// thresholds, default sets, smoothing constants and the whole-list check
+// must never crash, and the constants must stay within 1..10.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -26,5 +26,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::abort();
   std::string value;
   ModMain::ValoreChiave(righe, "[SetDeffoOBD]", value);
+  (void)ModMain::SezioneMancante(righe);
   return 0;
 }

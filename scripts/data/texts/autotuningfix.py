@@ -3,7 +3,7 @@ calibration waits for between its cycles, the engine speed against the idle
 it waits for, and what a run that lost the link does with the ECU."""
 
 TEXTS = {
-    '[Frm_AutoTuning]': (61, {
+    '[Frm_AutoTuning]': (62, {
         # Follows the idle calibration's heading, then the cycle's number.
         54: ('cycle', 'ciclo'),
         # The countdowns before a cycle's samples: a blank and the seconds
@@ -23,5 +23,8 @@ TEXTS = {
         61: ('The ECU could not be put back as it was before the run: it is tried again at the next connection.',
              'Non è stato possibile riportare la centralina com\'era prima della taratura: si riprova al prossimo '
              'collegamento.'),
+        # The idle sampling once its settling time is over: a blank, the
+        # samples taken, "/" and the samples it takes follow.
+        62: ('Hold the engine steady: sample', 'Mantenere il motore stabile: campione'),
     }),
 }

@@ -2,13 +2,15 @@
 injection-management page, the lambda page and the sensors page."""
 
 TEXTS = {
-    '[Frm_Matrix]': (15, {
+    '[Frm_Matrix]': (16, {
         # +11 (the acceleration table's button) is the line editor's text.
         12: ('rpm', 'giri/min'),
         13: ('Petrol time (ms)', 'Tempo benzina (ms)'),
         14: ('Turn the gas map into the line of ratios? The map mode will be left.',
              'Trasformare la mappa gas nella retta dei rapporti? La modalità mappa verrà abbandonata.'),
         15: ('Map to line', 'Mappa in retta'),
+        # The flat-map check box: each shown value stands for its 2 x 2 block.
+        16: ('Flat map', 'Spiana'),
     }),
     '[Frm_Param]': (29, {
         1: ('High rpm strategy', 'Strategia ad alti giri'),
