@@ -323,6 +323,10 @@ void FRM_KVRLoadSave::CaricaLingua() {
   // The file-dialog button of a panel left open keeps its mode's caption.
   DidascaliaControllo("CmdCerca", -1, ModalitaArchivio == 1 ? T(18) : ModalitaArchivio == 2 ? T(19) : T(17));
   DidascaliaControllo("CmdOk", -1, ModalitaArchivio == 2 ? T(5) : T(4));
+  // What a listed copy is, said in the new language.
+  if (auto* l = get<gui::ListBox>("LstFile"); l && l->ListIndex() >= 0 && ModalitaArchivio == 2)
+    if (const std::string voce = prodotto(l->Text()); NomeDiCopia(voce))
+      if (auto* t = get<gui::TextBox>("TXTNote")) t->setText(interfaccia(DescrizioneCopia(voce)));
 }
 
 int FRM_KVRLoadSave::PannelloAperto() const {
