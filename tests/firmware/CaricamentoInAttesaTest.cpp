@@ -42,39 +42,16 @@ class CaricamentoInAttesaTest : public fwtest::RigAggiornamento {
     fs::copy_file(f, ModMain::CartellaDati + kFile);
     dato("map 4,5=150");
   }
-  // Connected, or in touch with a boot loader, on the firmware page.
-  void connetti() {
-    ModMain::RichiestaConnessione = 1;
-    for (int i = 0; i < 6 && (i == 0 || (ModMain::StatoConnessione != 2 && !boot())); ++i) mdi->Timer1_Timer();
-    ASSERT_TRUE(ModMain::StatoConnessione == 2 || boot());
-    ASSERT_EQ(ModMain::SchedaCorrente, 13);
-  }
   // The files page's open panel with the other car's file clicked.
-  void scegliFile() {
-    mdi->SelezioneScheda(21);
-    auto* f = file();
-    if (f->PannelloAperto() != 2) clic(f->get<gui::KqButton>("CmdApriTutto"));
-    auto* elenco = f->get<gui::ListBox>("LstFile");
-    const auto trovati = elenco->findItems(QString::fromLatin1(kFile), Qt::MatchExactly);
-    ASSERT_EQ(trovati.size(), 1);
-    QTest::mouseClick(elenco->viewport(), Qt::LeftButton, {}, elenco->visualItemRect(trovati[0]).center());
-  }
+  void scegliFile() { scegliNelPannello(kFile); }
   void apri() { clic(file()->get<gui::KqButton>("CmdOk")); }
   std::string voce(int n) const { return fwtest::TestoDopo("[FrmSalvaAprifile]", n); }
   bool titoloColFile() const { return mdi->windowTitle().contains(QString::fromLatin1(kFile)); }
-  // The ticks after an update or a connection, until the link is idle.
-  void finoAlCollegamento() {
-    for (int i = 0; i < 20 && (ModMain::StatoConnessione != 2 || ModMain::RichiestaConnessione != 0 ||
-                                ModMain::RichiestaFirmware != 0 || ModMain::OperazioneRichiesta != 0);
-         ++i)
-      mdi->Timer1_Timer();
-    ASSERT_EQ(ModMain::StatoConnessione, 2);
-  }
 };
 
 TEST_F(CaricamentoInAttesaTest, AFileOpenedWhileTheEcuWaitsForAFirmwareIsRefusedWithAWord) {
   dato("boot");
-  connetti();
+  collega();
   if (HasFatalFailure()) return;
   ASSERT_TRUE(boot());
   scegliFile();
@@ -95,7 +72,7 @@ TEST_F(CaricamentoInAttesaTest, AFileOpenedWhileTheEcuWaitsForAFirmwareIsRefused
 }
 
 TEST_F(CaricamentoInAttesaTest, AFileOpenedWhileTheProgramSearchesForAnotherCarsEcuIsRefusedWithAWord) {
-  connetti();
+  collega();
   if (HasFatalFailure()) return;
   scegliFile();
   if (HasFatalFailure()) return;
@@ -123,7 +100,7 @@ TEST_F(CaricamentoInAttesaTest, AFileOpenedWhileTheProgramSearchesForAnotherCars
 }
 
 TEST_F(CaricamentoInAttesaTest, ALoadStillQueuedWhenAnUpdateBeginsIsDroppedWithAWord) {
-  connetti();
+  collega();
   if (HasFatalFailure()) return;
   scegliFile();
   if (HasFatalFailure()) return;

@@ -33,24 +33,7 @@ class CopieAggiornamentoTest : public fwtest::RigAggiornamento {
     fwtest::PagineTest::SetUp();
     avviaRig({"--set", "serial=1111"});
   }
-  void connetti() {
-    ModMain::RichiestaConnessione = 1;
-    ASSERT_NO_FATAL_FAILURE(riconnetti());
-    ASSERT_EQ(ModMain::SchedaCorrente, 13);
-  }
   std::string seriale() const { return firmware::SerialeProduzione(ModBlck::BlocchiEcu[5].RispostaGrezza); }
-  // The open panel of the files page with the listed file `nome` clicked.
-  void scegliNelPannello(const std::string& nome) {
-    mdi->SelezioneScheda(21);
-    auto* f = file();
-    if (f->PannelloAperto() != 2) clic(f->get<gui::KqButton>("CmdApriTutto"));
-    auto* elenco = f->get<gui::ListBox>("LstFile");
-    QListWidgetItem* voce = nullptr;
-    for (int i = 0; i < elenco->count(); ++i)
-      if (elenco->item(i)->text().toStdString() == nome) voce = elenco->item(i);
-    ASSERT_NE(voce, nullptr) << nome;
-    QTest::mouseClick(elenco->viewport(), Qt::LeftButton, {}, elenco->visualItemRect(voce).center());
-  }
   QString campo(const char* nome) const { return file()->get<gui::TextBox>(nome)->Text(); }
   // ecusim's working memory as a configuration file in the data folder.
   void copiaDellEcu(const std::string& nome) {
@@ -65,7 +48,7 @@ TEST_F(CopieAggiornamentoTest, TheUpdatesCopyIsInTheUsersFolderAndOpensWithTheVe
   dato("map 4,5=201");
   dato("cb 3=77");
   dato("set 2:2=5");
-  connetti();
+  collega();
   if (HasFatalFailure()) return;
   // The restore cut half way: the page points at the copy.
   dato("fault drop-after=1 cmd=0x13 mode=silent");
@@ -108,9 +91,7 @@ TEST_F(CopieAggiornamentoTest, TheUpdatesCopyIsInTheUsersFolderAndOpensWithTheVe
   clic(file()->get<gui::KqButton>("CmdOk"));
   ASSERT_EQ(ModMain::OperazioneRichiesta, 18);
   // The load, then the full read it asks for.
-  for (int i = 0; i < 20 && (ModMain::OperazioneRichiesta != 0 || ModMain::RichiestaConnessione != 0); ++i)
-    mdi->Timer1_Timer();
-  ASSERT_EQ(ModMain::StatoConnessione, 2);
+  ASSERT_NO_FATAL_FAILURE(finoAlCollegamento());
   EXPECT_EQ(testi(), std::vector<std::string>{});
   EXPECT_EQ(dato("map 4,5"), "201");
   EXPECT_EQ(dato("cb 3"), "77");
@@ -133,7 +114,7 @@ TEST_F(CopieAggiornamentoTest, AnotherEcusUpdatesNeverTakeAnEcusLastCopy) {
 
   // Car 2222 updated: its new copy, its four newest old ones; car 1111's
   // copy and the vehicle file stay.
-  connetti();
+  collega();
   if (HasFatalFailure()) return;
   ASSERT_EQ(aggiorna(), firmware::Esito::Riuscito) << firmware()->Messaggio().toStdString();
   std::vector<std::string> nomi;
