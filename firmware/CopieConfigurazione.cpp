@@ -409,12 +409,12 @@ std::string CopiaBackupNeiDati(const std::string& configurazione) {
   return copiaDi(configurazione, seriale, std::string(), true);
 }
 
-void ConservaBackup(const std::string& percorso, int quante) {
+void ConservaBackup(const std::string& percorso, int quante, bool obd) {
   std::error_code ec;
   if (!fs::is_regular_file(percorso, ec)) return;
   const auto bytes = platform::readFileBytes(percorso);
   if (!bytes) return;
-  copiaDi(*bytes, std::string(), istanteFile(percorso), true, quante);
+  copiaDi(conObd(*bytes, obd), std::string(), istanteFile(percorso), !obd, quante);
 }
 
 std::vector<std::string> CopieDellEcu(const std::string& seriale) {

@@ -87,8 +87,11 @@ std::string CopiaBackupNeiDati(const std::string& configurazione);
 // Keeps the configuration file at `percorso` (the backup an update is about
 // to replace, or has just saved) as a copy in the user's data folder, unless
 // a copy holds it already, named by the time the file was written; then the
-// copies of its ECU are cut to the newest `copie`.
-void ConservaBackup(const std::string& percorso, int copie = kCopiePerEcu);
+// copies of its ECU are cut to the newest `copie`. `obd`: the vehicle had
+// the OBD adaptation on, which the update switched off before the save; the
+// copy has it on. Without it a copy that differs in that flag alone holds
+// the file.
+void ConservaBackup(const std::string& percorso, int copie = kCopiePerEcu, bool obd = false);
 // The copies in the user's data folder of the ECU with this serial (as
 // SerialeProduzione gives it), newest first; "" lists the copies of no ECU's.
 std::vector<std::string> CopieDellEcu(const std::string& seriale);

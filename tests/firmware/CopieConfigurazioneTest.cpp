@@ -191,6 +191,15 @@ TEST_F(CopieTest, EachEcuKeepsItsNewestCopiesAndNeverItsLastOne) {
     mappe.push_back(sezioni(platform::readFileBytes(c).value_or(""))["[MAP_0]"]);
   EXPECT_EQ(mappe, (std::vector<std::string>{"27", "26", "25", "24", "23", "P0"}));
   EXPECT_EQ(firmware::CopieDellEcu(firmware::SerialeProduzione(collaudo(1111))).size(), 1u);
+  // A backup saved with the OBD adaptation the update switched off: its
+  // copy has it on.
+  ASSERT_TRUE(platform::writeFileBytes(ModMain::FileBackupConfigurazione, configurazione(2222, "28")));
+  firmware::ConservaBackup(ModMain::FileBackupConfigurazione, 5, true);
+  const auto ultime = firmware::CopieDellEcu(seriale2222);
+  ASSERT_FALSE(ultime.empty());
+  const std::string ultima = platform::readFileBytes(ultime.front()).value_or("");
+  EXPECT_EQ(sezioni(ultima)["[MAP_0]"], "28");
+  EXPECT_EQ(obd(ultima) & 0x04, 0x04);
   for (const char* n : {"ECU 1111 2020-01-01 10.00.00.cqn", "ECU 2020-01-01 10.00.00.cqn", "FIAT_PUNTO__.cqn"})
     EXPECT_TRUE(fs::exists(ModMain::CartellaDati + n)) << n;
 }
