@@ -50,10 +50,21 @@ class CaricamentoInAttesaTest : public fwtest::RigAggiornamento {
 };
 
 TEST_F(CaricamentoInAttesaTest, AFileOpenedWhileTheEcuWaitsForAFirmwareIsRefusedWithAWord) {
+  // The file loaded: the title names it, until the ECU is found waiting
+  // for a firmware (an update cut, another car's ECU).
+  collega();
+  if (HasFatalFailure()) return;
+  scegliFile();
+  if (HasFatalFailure()) return;
+  apri();
+  ASSERT_NO_FATAL_FAILURE(finoAlCollegamento());
+  ASSERT_EQ(dato("map 4,5"), "99");
+  ASSERT_TRUE(titoloColFile()) << mdi->windowTitle().toStdString();
   dato("boot");
   collega();
   if (HasFatalFailure()) return;
   ASSERT_TRUE(boot());
+  EXPECT_FALSE(titoloColFile()) << mdi->windowTitle().toStdString();
   scegliFile();
   if (HasFatalFailure()) return;
   scatole.clear();
