@@ -122,11 +122,16 @@ std::map<std::string, std::string> sezioni(const std::string& configurazione, bo
 // off for the reflash, and a copy opened later must not switch the
 // adaptation off behind the user's back.
 std::string conObd(const std::string& configurazione, bool obd) {
+  if (!obd) return configurazione;
   bool codificato = false;
   std::vector<std::string> righe = ModBlck::RigheDaByte(configurazione, &codificato);
-  if (!obd || codificato) return configurazione;
+  if (codificato) return configurazione;
   for (size_t i = 0; i + 1 < righe.size(); ++i) {
-    if (righe[i] == "[NOTE]") ++i;
+    // The note's line is text, whatever it reads.
+    if (righe[i] == "[NOTE]") {
+      ++i;
+      continue;
+    }
     if (righe[i] != "[BLK_2]") continue;
     BloccoEcu b;
     std::string r;
