@@ -45,6 +45,19 @@ class CaricamentoInAttesaTest : public fwtest::RigAggiornamento {
   // The files page's open panel with the other car's file clicked.
   void scegliFile() { scegliNelPannello(kFile); }
   void apri() { clic(file()->get<gui::KqButton>("CmdOk")); }
+  // Connected, the other car's file clicked in the open panel.
+  void sulFile() {
+    collega();
+    if (HasFatalFailure()) return;
+    scegliFile();
+  }
+  // The ticks after: the file never runs, nor does the title name it.
+  void maiCaricato() {
+    for (int i = 0; i < 3; ++i) mdi->Timer1_Timer();
+    EXPECT_EQ(ModMain::OperazioneRichiesta, 0);
+    EXPECT_NE(dato("map 4,5"), "99");
+    EXPECT_FALSE(titoloColFile()) << mdi->windowTitle().toStdString();
+  }
   std::string voce(int n) const { return fwtest::TestoDopo("[FrmSalvaAprifile]", n); }
   bool titoloColFile() const { return mdi->windowTitle().contains(QString::fromLatin1(kFile)); }
 };
@@ -52,10 +65,7 @@ class CaricamentoInAttesaTest : public fwtest::RigAggiornamento {
 TEST_F(CaricamentoInAttesaTest, AFileOpenedWhileTheEcuWaitsForAFirmwareIsRefusedWithAWord) {
   // The file loaded: the title names it, until the ECU is found waiting
   // for a firmware (an update cut, another car's ECU).
-  collega();
-  if (HasFatalFailure()) return;
-  scegliFile();
-  if (HasFatalFailure()) return;
+  ASSERT_NO_FATAL_FAILURE(sulFile());
   apri();
   ASSERT_NO_FATAL_FAILURE(finoAlCollegamento());
   ASSERT_EQ(dato("map 4,5"), "99");
@@ -77,16 +87,11 @@ TEST_F(CaricamentoInAttesaTest, AFileOpenedWhileTheEcuWaitsForAFirmwareIsRefused
   mdi->SelezioneScheda(13);
   ASSERT_EQ(aggiorna(), firmware::Esito::Riuscito) << firmware()->Messaggio().toStdString();
   ASSERT_NO_FATAL_FAILURE(finoAlCollegamento());
-  for (int i = 0; i < 3; ++i) mdi->Timer1_Timer();
-  EXPECT_NE(dato("map 4,5"), "99");
-  EXPECT_FALSE(titoloColFile()) << mdi->windowTitle().toStdString();
+  maiCaricato();
 }
 
 TEST_F(CaricamentoInAttesaTest, AFileOpenedWhileTheProgramSearchesForAnotherCarsEcuIsRefusedWithAWord) {
-  collega();
-  if (HasFatalFailure()) return;
-  scegliFile();
-  if (HasFatalFailure()) return;
+  ASSERT_NO_FATAL_FAILURE(sulFile());
   // The cable goes to another car's ECU; while the program searches for it
   // the user opens the file, and the cable is in.
   dato("unplug");
@@ -104,17 +109,11 @@ TEST_F(CaricamentoInAttesaTest, AFileOpenedWhileTheProgramSearchesForAnotherCars
   EXPECT_EQ(testi(), std::vector<std::string>{voce(29)});
   ASSERT_NO_FATAL_FAILURE(finoAlCollegamento());
   ASSERT_EQ(dato("get 5:0"), "2222");
-  for (int i = 0; i < 3; ++i) mdi->Timer1_Timer();
-  EXPECT_NE(dato("map 4,5"), "99");
-  EXPECT_FALSE(titoloColFile()) << mdi->windowTitle().toStdString();
-  EXPECT_EQ(ModMain::OperazioneRichiesta, 0);
+  maiCaricato();
 }
 
 TEST_F(CaricamentoInAttesaTest, ALoadStillQueuedWhenAnUpdateBeginsIsDroppedWithAWord) {
-  collega();
-  if (HasFatalFailure()) return;
-  scegliFile();
-  if (HasFatalFailure()) return;
+  ASSERT_NO_FATAL_FAILURE(sulFile());
   // Open, then Update on the firmware page before the next tick.
   apri();
   ASSERT_EQ(ModMain::OperazioneRichiesta, 18);
@@ -130,9 +129,9 @@ TEST_F(CaricamentoInAttesaTest, ALoadStillQueuedWhenAnUpdateBeginsIsDroppedWithA
   clic("CmdOk");
   ASSERT_EQ(firmware()->UltimoEsito(), firmware::Esito::Riuscito) << firmware()->Messaggio().toStdString();
   ASSERT_NO_FATAL_FAILURE(finoAlCollegamento());
-  for (int i = 0; i < 3; ++i) mdi->Timer1_Timer();
+  maiCaricato();
+  // The ECU's own configuration, carried across.
   EXPECT_EQ(dato("map 4,5"), "150");
-  EXPECT_FALSE(titoloColFile()) << mdi->windowTitle().toStdString();
 }
 
 }  // namespace
