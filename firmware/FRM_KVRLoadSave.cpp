@@ -16,6 +16,7 @@
 #include "core/ModPipe.h"
 #include "ecu/ModBlckProcedure.h"
 #include "ecu/ModMainModelli.h"
+#include "firmware/CopieConfigurazione.h"
 #include "firmware/ModFileConfigurazione.h"
 #include "gui/ComboBox.h"
 #include "gui/FiltriFile.h"
@@ -47,6 +48,10 @@ constexpr int kVoceNomeNonValido = 21;
 constexpr int kVoceOccupata = 22;
 constexpr int kVoceNonScritto = 23;
 constexpr int kVoceNomeSenzaCaratteri = 24;
+constexpr int kVoceBootCarica = 28;
+constexpr int kVoceScollegataCarica = 29;
+constexpr int kVoceBootSalva = 30;
+constexpr int kVoceScollegataSalva = 31;
 
 std::string prodotto(const QString& s) { return ModLingue::TestoProdotto(s); }
 QString interfaccia(const std::string& s) { return ModLingue::TestoInterfaccia(s); }
@@ -318,6 +323,10 @@ void FRM_KVRLoadSave::CaricaLingua() {
   // The file-dialog button of a panel left open keeps its mode's caption.
   DidascaliaControllo("CmdCerca", -1, ModalitaArchivio == 1 ? T(18) : ModalitaArchivio == 2 ? T(19) : T(17));
   DidascaliaControllo("CmdOk", -1, ModalitaArchivio == 2 ? T(5) : T(4));
+  // What a listed copy is, said in the new language.
+  if (auto* l = get<gui::ListBox>("LstFile"); l && l->ListIndex() >= 0 && ModalitaArchivio == 2)
+    if (const std::string voce = prodotto(l->Text()); NomeDiCopia(voce))
+      if (auto* t = get<gui::TextBox>("TXTNote")) t->setText(interfaccia(DescrizioneCopia(voce)));
 }
 
 int FRM_KVRLoadSave::PannelloAperto() const {
@@ -474,14 +483,31 @@ bool FRM_KVRLoadSave::salva(const std::string& percorso, const std::string& nome
     if (mdi) mdi->AggiornaTitolo();
     return true;
   }
+  if (!ecuPronta(false)) return false;
   ModMain::FileConfigurazioneDaSalvare = percorso;
   if (!accoda(8)) {
     ModMain::FileConfigurazioneDaSalvare.clear();
     return false;
   }
-  ModMain::SuffissoTitolo = suffisso;
-  if (mdi) mdi->AggiornaTitolo();
+  // The title names the file once the save has made it.
+  ModMain::SuffissoDopoSalvataggio = suffisso;
   return true;
+}
+
+bool FRM_KVRLoadSave::ecuPronta(bool carica) {
+  // A configuration goes to or comes from the ECU only while it is
+  // connected and runs its firmware (or, offline, the program's image): a
+  // request queued now would wait unseen, and be dropped by an update or run
+  // much later, maybe on another car's ECU.
+  const int32_t stato = ModMain::StatoConnessione;
+  if (stato == 2 || stato == 4) return true;
+  const bool boot = !ModMain::IdentitaBoot.empty() && !ModBlck::BlocchiEcu.empty() &&
+                    ModBlck::BlocchiEcu[0].RispostaGrezza == ModMain::IdentitaBoot;
+  int voce = kVoceOccupata;
+  if (stato == 0) voce = boot ? (carica ? kVoceBootCarica : kVoceBootSalva)
+                              : (carica ? kVoceScollegataCarica : kVoceScollegataSalva);
+  messaggio(voce, gui::vbExclamation);
+  return false;
 }
 
 void FRM_KVRLoadSave::CmdOk_Click() {
@@ -538,6 +564,7 @@ void FRM_KVRLoadSave::CmdOk_Click() {
       messaggio(kVoceOccupata, gui::vbExclamation);
       return;
     }
+    if (!ecuPronta(true)) return;
     ModMain::FileConfigurazioneDaCaricare = percorso;
     if (!accoda(18)) return;
     ModMain::SuffissoTitolo = " - [" + voce + "] ";
@@ -567,7 +594,7 @@ void FRM_KVRLoadSave::CmdCerca_Click() {
   }
   ModMain::FileConfigurazioneDaCaricare.clear();
   const std::string percorso = ScegliFile ? prodotto(ScegliFile(this, false, filtro)) : std::string();
-  if (percorso.empty()) return;
+  if (percorso.empty() || !ecuPronta(true)) return;
   ModMain::FileConfigurazioneDaCaricare = percorso;
   if (!accoda(18)) {
     ModMain::FileConfigurazioneDaCaricare.clear();
@@ -585,7 +612,13 @@ void FRM_KVRLoadSave::LstFile_Click() {
   std::string nota;
   if (NomeNellaCartella(voce))
     if (auto righe = platform::readLines(ModMain::CartellaDati + voce)) nota = NotaDaRighe(*righe);
-  const auto parti = DividiNomeFile(voce);
+  auto parti = DividiNomeFile(voce);
+  // A copy an update kept is no vehicle's file: its name holds no maker or
+  // model, and what it is is said in the user's words of now.
+  if (NomeDiCopia(voce)) {
+    parti = {};
+    nota = ModalitaArchivio == 1 ? std::string() : DescrizioneCopia(voce);
+  }
   if (auto* c = get<gui::ComboBox>("CmbCostruttori")) c->setText(interfaccia(parti[0]));
   const std::pair<const char*, std::string> campi[] = {
       {"TxtCostrut", parti[0]}, {"TxtModello", parti[1]}, {"TxtCil", parti[2]}, {"TxtId", parti[3]}, {"TXTNote", nota}};
@@ -669,6 +702,7 @@ void FRM_KVRLoadSave::CmdReset_Click() {
         messaggio(kVoceOccupata, gui::vbExclamation);
         return;
       }
+      if (!ecuPronta(true)) return;
       ModMain::FileConfigurazioneDaCaricare = percorso;
       if (!accoda(18)) return;
       ModMain::SuffissoTitolo.clear();

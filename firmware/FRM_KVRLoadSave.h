@@ -65,9 +65,12 @@ class FRM_KVRLoadSave : public mainwindow::PaginaMDI {
   QString voceMisc(int n) const;
   // Queues the operation; a refused one is said, and false.
   bool accoda(int32_t codice);
-  // The title and, offline, the file written at once; false when the file
-  // could not be written (said, and nothing shown as saved).
+  // Offline the file written at once, and the title; online the save
+  // queued. False when nothing will be saved (said).
   bool salva(const std::string& percorso, const std::string& nome);
+  // Whether a configuration can go to (`carica`) or come from the ECU now;
+  // when not, the user is told why and nothing is queued.
+  bool ecuPronta(bool carica);
   void messaggio(int voce, int stile);
 
   uint8_t CompilazioneInCorso = 0;

@@ -37,6 +37,9 @@ inline uint8_t ApriLoggerRichiesto = 0;
 inline std::string FileConfigurazioneDaCaricare;
 // The file operation 8 saves the ECU into; the configuration-files page names it.
 inline std::string FileConfigurazioneDaSalvare;
+// The title suffix of the configuration-files page's save, taken once that
+// save has written its file.
+inline std::string SuffissoDopoSalvataggio;
 // Copy of block 3 taken when the program goes offline and after each
 // offline operation.
 inline BloccoEcu RiferimentoBlocco3;

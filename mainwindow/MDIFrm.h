@@ -199,6 +199,9 @@ class MDIFrm : public QMainWindow {
   // The title of the link state with the name of the file the image holds
   // (SuffissoTitolo); the offline form carries the offline mark.
   void AggiornaTitolo();
+  // A firmware update begins: it writes the ECU's configuration itself, so
+  // the title names no file, and a load still queued is dropped with a word.
+  void LasciaCaricamentoPerAggiornamento();
 
   // ---- The forms ----
   // A page form by name; null for a name the window does not hold.

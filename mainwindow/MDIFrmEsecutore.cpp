@@ -348,14 +348,17 @@ void avvisoSalvataggio(const Esecuzione& e, const std::string& percorso) {
 
 void riga8(Esecuzione& e) {
   const std::string percorso = ModMain::FileConfigurazioneDaSalvare;
-  if (!ModMain::SalvaEcuSuFile(percorso)) {
-    avvisoSalvataggio(e, percorso);
-    // The title named the file when the save was asked for: it must not
-    // go on naming a file that was never written.
-    if (ModMain::SuffissoTitolo == " - [" + std::filesystem::path(percorso).filename().string() + "] ") {
-      ModMain::SuffissoTitolo.clear();
+  // The files page's save names its file in the title once the file holds
+  // what the ECU holds, never while a save that did not make it is told.
+  const std::string suffisso = ModMain::SuffissoDopoSalvataggio;
+  ModMain::SuffissoDopoSalvataggio.clear();
+  if (ModMain::SalvaEcuSuFile(percorso)) {
+    if (!suffisso.empty()) {
+      ModMain::SuffissoTitolo = suffisso;
       e.f.AggiornaTitolo();
     }
+  } else {
+    avvisoSalvataggio(e, percorso);
   }
   ModMain::FileConfigurazioneDaSalvare.clear();
 }

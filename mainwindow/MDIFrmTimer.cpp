@@ -67,6 +67,11 @@ void MDIFrm::Timer1_Timer() {
         SuffissoTitolo.clear();
         AggiornaTitolo();
       }
+    } else if (const BloccoEcu* b0 = blocco(0); b0 && !IdentitaBoot.empty() && b0->RispostaGrezza == IdentitaBoot &&
+                                                !SuffissoTitolo.empty()) {
+      // An ECU waiting for a firmware holds no configuration file.
+      SuffissoTitolo.clear();
+      AggiornaTitolo();
     }
     if (RichiestaOffline != 1) {
       const BloccoEcu* b0 = blocco(0);
@@ -122,6 +127,7 @@ void MDIFrm::Timer1_Timer() {
       StatoConnessione = 6;
       aggiornamentoConcluso_ = false;
       uscitaConfermata_ = false;
+      LasciaCaricamentoPerAggiornamento();
       if (PaginaMDI* f = Form("FrmFirmware")) {
         f->AbilitaControllo("CmdOldSW", -1, false);
         f->AbilitaControllo("CmdCancel", -1, true);

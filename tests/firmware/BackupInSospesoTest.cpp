@@ -177,11 +177,18 @@ TEST_F(BackupInSospesoTest, ABackupKeptForACutRestoreNeverUndoesTheWorkDoneAfter
   EXPECT_EQ(dato("map 4,5"), "201");
   EXPECT_EQ(dato("cb 3"), "77");
   // The copy is now in the ECU, written and read back whole: the pending
-  // backup is older than what the ECU holds, and is kept only as a dated copy.
+  // backup is older than what the ECU holds, and is kept only as its copy in
+  // the user's data folder (with the OBD flag the vehicle had).
   EXPECT_FALSE(fs::exists(sospeso()));
+  auto senzaTesta = [](const std::string& bytes) {
+    auto s = ModMain::LeggiSezioni(ModBlck::RigheDaByte(bytes));
+    for (const char* k : {"[INFO]", "[NOTE]", "[BLK_2]", "[OBD]", "[SAVED]"}) s.erase(k);
+    return s;
+  };
   auto conservato = [&] {
     bool c = false;
-    for (const std::string& k : firmware::CopieBackup(sospeso())) c |= platform::readFileBytes(k) == vecchio;
+    for (const std::string& k : firmware::CopieDellEcu(firmware::SerialeProduzione(ModBlck::BlocchiEcu[5].RispostaGrezza)))
+      c |= senzaTesta(platform::readFileBytes(k).value_or("")) == senzaTesta(vecchio);
     return c;
   };
   EXPECT_TRUE(conservato());
@@ -233,9 +240,9 @@ TEST_F(BackupInSospesoTest, AWholeConfigurationWrittenAndReadBackRetiresTheConne
   ASSERT_TRUE(platform::writeFileBytes(altro, "another car's"));
   ModMain::ConfigurazioneVerificata();
   EXPECT_FALSE(fs::exists(mio));
-  const auto copie = firmware::CopieBackup(mio);
+  const auto copie = firmware::CopieDellEcu(firmware::SerialeProduzione(ModBlck::BlocchiEcu[5].RispostaGrezza));
   ASSERT_EQ(copie.size(), 1u);
-  EXPECT_EQ(platform::readFileBytes(copie[0]).value_or(""), "[OBD]\r\n1\r\nmine");
+  EXPECT_EQ(platform::readFileBytes(copie[0]).value_or(""), "mine");
   EXPECT_TRUE(fs::exists(altro));
   // An ECU without a serial cannot be told from another: its backup stays.
   recordProduzioneVuoto();

@@ -106,10 +106,10 @@ TEST_P(InterruzioniTest, ACutUpdateIsUpdatedAgainAndTheConfigurationComesBack) {
     ASSERT_EQ(ModMain::StatoConnessione, 2);
   }
   if (dato("map 4,5") != "201") {
-    // The backup of before the first update: qn.tmp, or the dated copy the
-    // second update kept when it saved a new one.
-    const auto copie = firmware::CopieBackup(ModMain::FileBackupConfigurazione);
-    const std::string backup = copie.empty() ? ModMain::FileBackupConfigurazione : copie.front();
+    // The backup of before the first update: its copy in the user's data
+    // folder, the ECU's oldest.
+    const auto copie = firmware::CopieDellEcu(firmware::SerialeProduzione(ModBlck::BlocchiEcu[5].RispostaGrezza));
+    const std::string backup = copie.empty() ? ModMain::FileBackupConfigurazione : copie.back();
     mdi->SelezioneScheda(21);
     auto* f = file();
     f->ScegliFile = [backup](QWidget*, bool, const QString&) { return QString::fromStdString(backup); };

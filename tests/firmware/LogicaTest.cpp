@@ -341,20 +341,4 @@ TEST(NomiFile, NotesMakersAndTheListingIgnoreCase) {
   EXPECT_TRUE(firmware::ElencaFileDati(c + "missing/", "", "cqn").empty());
 }
 
-TEST(Backup, TheOldBackupIsKeptUnderADatedNameAndOnlyTheLastFive) {
-  QTemporaryDir d;
-  const std::string p = d.path().toStdString() + "/qn.tmp";
-  firmware::ConservaBackup(p, 5);  // nothing to keep yet
-  EXPECT_TRUE(firmware::CopieBackup(p).empty());
-  for (int i = 0; i < 7; ++i) {
-    ASSERT_TRUE(platform::writeFileBytes(p, "backup " + std::to_string(i)));
-    firmware::ConservaBackup(p, 5);
-  }
-  const auto copie = firmware::CopieBackup(p);
-  ASSERT_EQ(copie.size(), 5u);
-  EXPECT_EQ(platform::readFileBytes(copie.front()).value_or(""), "backup 6");
-  EXPECT_EQ(platform::readFileBytes(copie.back()).value_or(""), "backup 2");
-  EXPECT_EQ(platform::readFileBytes(p).value_or(""), "backup 6");
-}
-
 }  // namespace

@@ -196,6 +196,25 @@ void RigPagine::digita(const char* campo, const char* testo) {
   QTest::keyClicks(w->focusProxy() ? w->focusProxy() : w, testo);
 }
 
+void RigPagine::scegliNelPannello(const std::string& nome) {
+  mdi->SelezioneScheda(21);
+  auto* f = file();
+  if (f->PannelloAperto() != 2) clic(f->get<gui::KqButton>("CmdApriTutto"));
+  auto* elenco = f->get<gui::ListBox>("LstFile");
+  const auto trovati = elenco->findItems(ModLingue::TestoInterfaccia(nome), Qt::MatchExactly);
+  ASSERT_EQ(trovati.size(), 1) << nome;
+  QTest::mouseClick(elenco->viewport(), Qt::LeftButton, {}, elenco->visualItemRect(trovati[0]).center());
+}
+
+void RigPagine::finoAlCollegamento() {
+  using namespace ModMain;
+  for (int i = 0; i < 20 && (StatoConnessione != 2 || RichiestaConnessione != 0 || RichiestaFirmware != 0 ||
+                              OperazioneRichiesta != 0);
+       ++i)
+    mdi->Timer1_Timer();
+  ASSERT_EQ(ModMain::StatoConnessione, 2);
+}
+
 void RigAggiornamento::avviaRig(const std::vector<std::string>& altri) {
   avviaEcuVecchia(altri, {"[NumResend]", "2"});
   if (::testing::Test::HasFatalFailure()) return;
@@ -219,6 +238,13 @@ firmware::Esito RigAggiornamento::aggiorna() {
   EXPECT_EQ(ModMain::StatoConnessione, 6);
   clic("CmdOk");
   return firmware()->UltimoEsito();
+}
+
+void RigAggiornamento::collega() {
+  ModMain::RichiestaConnessione = 1;
+  for (int i = 0; i < 6 && (i == 0 || (ModMain::StatoConnessione != 2 && !boot())); ++i) mdi->Timer1_Timer();
+  ASSERT_TRUE(ModMain::StatoConnessione == 2 || boot());
+  ASSERT_EQ(ModMain::SchedaCorrente, 13);
 }
 
 bool RigAggiornamento::boot() { return ModBlck::BlocchiEcu[0].RispostaGrezza == ModMain::IdentitaBoot; }

@@ -90,6 +90,11 @@ class RigPagine : public PagineTest, public kvrtest::ControlloEcusim {
   // A click in the files page's field `campo`, then the keys, where the
   // click put the cursor.
   void digita(const char* campo, const char* testo);
+  // The files page's open panel with the listed file `nome` clicked.
+  void scegliNelPannello(const std::string& nome);
+  // The window's ticks until the link is idle: connected, with nothing
+  // asked for or pending (20 ticks at most).
+  void finoAlCollegamento();
 
   rig::Cartella cartella_;
   rig::Ecusim ecu;
@@ -112,6 +117,9 @@ class RigAggiornamento : public RigPagine {
   void clic(const char* pulsante);
   // Update, the tick that enters the update state, then OK.
   firmware::Esito aggiorna();
+  // A connection asked for: connected, or in touch with a boot loader, and
+  // on the firmware page.
+  void collega();
   // The ECU answers as its boot loader (whose image is not read).
   static bool boot();
 };

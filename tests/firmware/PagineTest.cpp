@@ -192,8 +192,8 @@ TEST_F(UpdateTest, TheBackupStaysPendingOnceTheRequestIntoProgrammingWentOut) {
   ASSERT_FALSE(seriale.empty());
   EXPECT_TRUE(ModGlobFunct::EsisteFile(ModMain::FileBackupConfigurazione));
   EXPECT_FALSE(ModGlobFunct::EsisteFile(firmware::FileInSospeso(seriale)));
-  // Retired, not deleted.
-  EXPECT_EQ(firmware::CopieBackup(firmware::FileInSospeso(seriale)).size(), 1u);
+  // Retired: its copy in the user's data folder stays.
+  EXPECT_EQ(firmware::CopieDellEcu(seriale).size(), 1u);
   clic("CmdCancel");
   mdi->Timer1_Timer();
   ModMain::RichiestaConnessione = 0;

@@ -105,9 +105,20 @@ TEST_P(SalvataggioInterrottoTest, TheUserIsToldTheFileWasNotSavedAndTheOldFileSt
   const auto cartellaPrima = cartellaDati();
 
   salvaDalPannello();
+  // The file is not made yet: the title does not name it.
+  EXPECT_FALSE(mdi->windowTitle().contains(QStringLiteral("FIAT_Panda"))) << mdi->windowTitle().toStdString();
   dato(std::string("fault ") + t.guasto);
   scatole.clear();
+  // The title while the user reads the box.
+  QStringList titoli;
+  msgbox::setSink([&](const msgbox::Request& r) {
+    scatole.push_back(r);
+    titoli << mdi->windowTitle();
+    return risposta >= 0 ? static_cast<msgbox::Answer>(risposta) : msgbox::defaultAnswer(r.buttons);
+  });
   mdi->Timer1_Timer();
+  ASSERT_FALSE(titoli.isEmpty());
+  for (const QString& titolo : titoli) EXPECT_FALSE(titolo.contains(QStringLiteral("FIAT_Panda"))) << titolo.toStdString();
 
   // What the user read: the cause, the file, what the file of that name
   // holds now, and what to do; never the bare "failed" alone.
