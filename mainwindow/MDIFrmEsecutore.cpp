@@ -372,6 +372,25 @@ void riga16(Esecuzione& e) {
   e.controlla(ModBlck::ScriviBlocchiCompensazione());
 }
 
+// The texts of a file load the link cut after its first write; in English
+// when the dictionary lacks them.
+const char* const kSezioneCaricamentoInterrotto = "[MDIFrm_CaricamentoInterrotto]";
+const char* const kTestiCaricamentoRiserva[] = {
+    "",
+    "The link to the ECU failed while the file was written: a request got no answer (check the cable, the power "
+    "and the key).",
+    "File:",
+    "The configuration an interrupted firmware update saved for this ECU stays kept, and the next update writes "
+    "it back:"};
+
+std::string testoCaricamentoInterrotto(const Esecuzione& e) {
+  auto voce = [&](int n) { return testoSezione(e, kSezioneCaricamentoInterrotto, kTestiCaricamentoRiserva, n); };
+  std::string t = e.f.TestoFile(1) + "\r\n" + voce(1) + "\r\n\r\n" + voce(2) + " " + ModMain::FileConfigurazioneDaCaricare;
+  const std::string backup = ModMain::BackupInSospesoEcuCollegata ? ModMain::BackupInSospesoEcuCollegata() : std::string();
+  if (!backup.empty()) t += "\r\n\r\n" + voce(3) + "\r\n" + backup;
+  return t;
+}
+
 void riga17(Esecuzione& e) {
   bool iniziato = false;
   if (ModMain::ScriviFileSuEcu(ModMain::FileConfigurazioneDaCaricare, false, iniziato)) {
@@ -386,8 +405,9 @@ void riga17(Esecuzione& e) {
       if (ModMain::RichiestaOffline == 0 && ModMain::RichiestaUscita == 0) ModMain::RichiestaConnessione = 1;
     } else if (iniziato) {
       // What went out stays in the ECU: the user must know the file is
-      // there only in part, and the image must show what the ECU holds.
-      msgbox::show(msgbox::Icon::None, ModMain::TitoloProgramma, e.f.TestoFile(1));
+      // there only in part, which file, why, and that a backup kept for
+      // this ECU is still there; the image must show what the ECU holds.
+      msgbox::show(msgbox::Icon::None, ModMain::TitoloProgramma, testoCaricamentoInterrotto(e));
       if (ModMain::RichiestaOffline == 0 && ModMain::RichiestaUscita == 0) ModMain::RichiestaConnessione = 1;
     } else if (ModMain::UltimoFileRifiutato.stato != ModMain::StatoFileConfigurazione::Integro) {
       // The file itself was refused before anything went out: say why.

@@ -179,7 +179,10 @@ TEST_F(EcuSimTest, AFileLoadCutHalfWaySaysTheEcuHoldsPartOfItAndNamesNoFile) {
   scatole.clear();
   mdi->Timer1_Timer();
   ASSERT_FALSE(testi().empty());
-  EXPECT_EQ(testi().back(), mdi->TestoFile(1));
+  // Which file, and why; this ECU has no backup kept by an update.
+  EXPECT_EQ(testi().back(), mdi->TestoFile(1) + "\r\n" + fwtest::TestoDopo("[MDIFrm_CaricamentoInterrotto]", 1) +
+                                "\r\n\r\n" + fwtest::TestoDopo("[MDIFrm_CaricamentoInterrotto]", 2) + " " +
+                                ModMain::CartellaDati + "FIAT_PANDA__.cqn");
   EXPECT_EQ(testi().back().rfind("The configuration file was not loaded completely", 0), 0u) << testi().back();
   EXPECT_TRUE(ModMain::SuffissoTitolo.empty());
   EXPECT_EQ(ModMain::RichiestaConnessione, 1);

@@ -148,7 +148,8 @@ TEST_F(UpdateTest, AFailedUpdateLeavesOnlyCancelAndCancelGivesEverythingBack) {
   rifiuta = 0x06;
   aggiorna();
   EXPECT_EQ(firmware()->UltimoEsito(), firmware::Esito::ClasseA);
-  EXPECT_EQ(firmware()->Messaggio(), "\n" + voce("[Frm_Firmware]", 15) + "\n" + voce("[Frm_Firmware]", 16));
+  // Asked afterwards, the ECU answers as its firmware: it refused.
+  EXPECT_EQ(firmware()->Messaggio(), "\n" + voce("[Frm_Firmware]", 77) + "\n" + voce("[Frm_Firmware]", 78));
   EXPECT_TRUE(abilitato(firmware(), "CmdCancel"));
   EXPECT_FALSE(abilitato(firmware(), "CmdOk"));
   EXPECT_FALSE(abilitato(firmware(), "CmdUpdate"));
@@ -198,11 +199,19 @@ TEST_F(UpdateTest, TheBackupStaysPendingOnceTheRequestIntoProgrammingWentOut) {
   mdi->Timer1_Timer();
   ModMain::RichiestaConnessione = 0;
 
-  // The request refused: the ECU may wait in programming mode, so the
-  // backup stays; the ECU read answering as its firmware is unchanged.
+  // The request unanswered, and the ECU silent afterwards: it may wait in
+  // programming mode, so the backup stays.
   rifiuta = 0x06;
+  bool chiesta = false;
+  ModPipe::SostitutoBridge = [this, &chiesta, base = ModPipe::SostitutoBridge](int32_t istr, const std::string& dati) {
+    const int cmd = istr == 6 && dati.size() > 3 ? static_cast<uint8_t>(dati[3]) : -1;
+    chiesta = chiesta || cmd == 0x06;
+    if (chiesta && cmd == 0x21) return fintobridge::pacchetto(6, 0, bridge->modo, {});
+    return base(istr, dati);
+  };
   ASSERT_EQ(aggiornaCliccando(), firmware::Esito::ClasseA);
-  EXPECT_EQ(firmware()->Messaggio(), "\n" + voce("[Frm_Firmware]", 15) + "\n" + voce("[Frm_Firmware]", 16));
+  EXPECT_EQ(firmware()->Messaggio(), "\n" + voce("[Frm_Firmware]", 59) + "\n" + voce("[Frm_Firmware]", 60));
+  EXPECT_TRUE(ModMain::EcuSenzaFirmware);
   const auto sospeso = platform::readFileBytes(firmware::FileInSospeso(seriale));
   ASSERT_TRUE(sospeso);
   bool obd = true;
