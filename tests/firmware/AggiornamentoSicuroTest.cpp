@@ -28,14 +28,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class AggiornamentoSicuroTest : public fwtest::RigAggiornamento {
+class AggiornamentoSicuroTest : public fwtest::RigAggiornamentoSeriale {
  protected:
-  void SetUp() override {
-    fwtest::PagineTest::SetUp();
-    stage = fwtest::CartellaStage();
-    avviaRig({"--set", "expect_image=" + stage + "/bin/KvrQuillon_MKC.frh", "--set", "serial=1111"});
-  }
-  QString avanzamento() const { return firmware()->get<gui::Label>("LblBackBar")->Caption(); }
   // The first update, cut off where `guasto` says; then the cable is back
   // and Cancel is pressed.
   void primoAggiornamentoInterrotto(const std::string& guasto) {
@@ -50,7 +44,6 @@ class AggiornamentoSicuroTest : public fwtest::RigAggiornamento {
     mdi->Timer1_Timer();
   }
   std::string inSospeso(const std::string& serialeHex) const { return firmware::FileInSospeso(serialeHex); }
-  std::string stage;
 };
 
 TEST_F(AggiornamentoSicuroTest, AnUpdateCutDuringTheEraseIsFinishedWithTheVehiclesConfigurationAndOnlyOnThatEcu) {

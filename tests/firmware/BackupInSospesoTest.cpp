@@ -40,19 +40,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class BackupInSospesoTest : public fwtest::RigAggiornamento {
+class BackupInSospesoTest : public fwtest::RigAggiornamentoSeriale {
  protected:
-  void SetUp() override {
-    fwtest::PagineTest::SetUp();
-    stage = fwtest::CartellaStage();
-    avviaRig({"--set", "expect_image=" + stage + "/bin/KvrQuillon_MKC.frh", "--set", "serial=1111"});
-  }
   // The production record never written: all 0x00, no serial.
   void recordProduzioneVuoto() {
     for (int k = 0; k < 6; ++k) dato("set 5:" + std::to_string(k) + "=0");
   }
-
-  std::string stage;
 };
 
 // ---- A pending backup never undoes later work ----

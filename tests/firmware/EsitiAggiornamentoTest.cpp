@@ -30,14 +30,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class EsitiAggiornamentoTest : public fwtest::RigAggiornamento {
+class EsitiAggiornamentoTest : public fwtest::RigAggiornamentoSeriale {
  protected:
-  void SetUp() override {
-    fwtest::PagineTest::SetUp();
-    stage = fwtest::CartellaStage();
-    avviaRig({"--set", "expect_image=" + stage + "/bin/KvrQuillon_MKC.frh", "--set", "serial=1111"});
-  }
-  QString avanzamento() const { return firmware()->get<gui::Label>("LblBackBar")->Caption(); }
   // The update's pauses, each after `prima` has seen its length.
   void nellePause(std::function<void(double)> prima) {
     ModBlck::PausaProcedura = [prima](double us) {
@@ -48,8 +42,6 @@ class EsitiAggiornamentoTest : public fwtest::RigAggiornamento {
   std::string sezioniUtente(const std::vector<std::string>& s) const {
     return mainwindow::ElencoSezioniUtente(mdi->Dizionario(), s);
   }
-
-  std::string stage;
 };
 
 // ---- A cut right after the end of the programming ----

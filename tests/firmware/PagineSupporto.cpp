@@ -21,6 +21,7 @@
 #include "firmware/ModFirmware.h"
 #include "gui/ComboBox.h"
 #include "gui/KqButton.h"
+#include "gui/Label.h"
 #include "gui/ListBox.h"
 #include "gui/TextBox.h"
 #include "mainwindow/GlobaliFinestra.h"
@@ -334,6 +335,14 @@ void RigAggiornamento::apriDallaPaginaFile(const std::string& nome) {
 }
 
 bool RigAggiornamento::boot() { return ModBlck::BlocchiEcu[0].RispostaGrezza == ModMain::IdentitaBoot; }
+
+void RigAggiornamentoSeriale::SetUp() {
+  PagineTest::SetUp();
+  stage = CartellaStage();
+  avviaRig({"--set", "expect_image=" + stage + "/bin/KvrQuillon_MKC.frh", "--set", "serial=1111"});
+}
+
+QString RigAggiornamentoSeriale::avanzamento() const { return firmware()->get<gui::Label>("LblBackBar")->Caption(); }
 
 std::string IdentificazioneVecchia() {
   std::string id = std::string("\x05\x70\x03\x03\x20\x15", 6) + " KVRQ QN MKC";

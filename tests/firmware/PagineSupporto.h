@@ -156,6 +156,17 @@ class RigAggiornamento : public RigPagine {
   std::string registro;
 };
 
+// The update rig on an ECU of serial number 1111 that checks the image it is
+// flashed with against the shipped one.
+class RigAggiornamentoSeriale : public RigAggiornamento {
+ protected:
+  void SetUp() override;
+  // The page's progress text.
+  QString avanzamento() const;
+
+  std::string stage;
+};
+
 // The hex of the older firmware the simulated ECU starts with in the
 // end-to-end tests: 05.70 of 03/03/2015, the shipped image's product words.
 std::string IdentificazioneVecchia();
