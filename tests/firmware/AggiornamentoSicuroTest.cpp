@@ -179,19 +179,23 @@ TEST_F(AggiornamentoSicuroTest, WhileTheEcuIsWrittenThePageStaysAndTellsWhatTheE
   // page says so where the user is, by what the ECU answers afterwards.
   struct Caso {
     const char* guasto;
-    std::vector<int> testa;  // the entries the message begins with
+    std::vector<int> testa;  // the entries of the message
+    const char* foto = nullptr;
+    bool italiano = false;
   };
   const Caso casi[] = {
       {"drop-after=0 cmd=0x07 mode=silent", {82, 83, 84}},
       {"drop-after=0 cmd=0x0A mode=silent", {82, 83, 84}},
       // The link taken down by the refusal is opened again: the ECU answers
       // as its boot loader, and only then has it no working firmware.
-      {"status=0xFE cmd=0x08 after=1 always", {17, 18, 84}},
+      {"status=0xFE cmd=0x08 after=1 always", {17, 18, 84}, "firmware-no-working-firmware"},
+      {"status=0xFE cmd=0x08 after=1 always", {17, 18, 84}, "firmware-no-working-firmware-it", true},
   };
   for (const Caso& c : casi) {
     SCOPED_TRACE(c.guasto);
     connetti();
     if (HasFatalFailure()) return;
+    if (c.italiano) lingua(1);
     dato(std::string("fault ") + c.guasto);
     auto* home = mdi->Form("FRM_KVRConnected")->get<gui::KqButton>("BUT_HOME");
     ASSERT_NE(home, nullptr);
@@ -219,7 +223,8 @@ TEST_F(AggiornamentoSicuroTest, WhileTheEcuIsWrittenThePageStaysAndTellsWhatTheE
     EXPECT_FALSE(firmware()->Messaggio().contains(t(16)));
     EXPECT_TRUE(ModMain::EcuSenzaFirmware);
     EXPECT_TRUE(firmware()->control("CmdCancel")->Enabled());
-    if (c.testa[0] == 17) fotografa(firmware(), "firmware-no-working-firmware");
+    if (c.foto) fotografa(firmware(), c.foto);
+    if (c.italiano) lingua(0);
     ASSERT_NO_FATAL_FAILURE(riattacca());
     annulla();
   }

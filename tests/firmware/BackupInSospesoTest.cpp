@@ -298,7 +298,12 @@ TEST_F(BackupInSospesoTest, ABackupThatIsNotWholeOrCannotBeWrittenStopsBeforeThe
        [&] { return "\n" + t(85) + "\n" + QString::fromStdString(sospeso()) + "\n" + t(86) + "\n" + t(78); }, false,
        "firmware-backup-not-moved"},
   };
-  for (const Caso& c : casi) {
+  // The last one again in Italian, for its picture.
+  std::vector<Caso> tutti(std::begin(casi), std::end(casi));
+  tutti.push_back(tutti.back());
+  tutti.back().italiano = true;
+  tutti.back().foto = "firmware-backup-not-moved-it";
+  for (const Caso& c : tutti) {
     SCOPED_TRACE(c.nome);
     c.prepara();
     if (HasFatalFailure() || IsSkipped()) {

@@ -231,9 +231,19 @@ TEST_F(EsitiAggiornamentoTest, AnEcuThatRefusesTheProgrammingModeGetsItsObdAdapt
 
 // ---- True causes ----
 
+// Each in either language, with a picture of the page as the user then sees it.
+class CauseInLinguaTest : public EsitiAggiornamentoTest, public ::testing::WithParamInterface<int> {
+ protected:
+  void SetUp() override {
+    EsitiAggiornamentoTest::SetUp();
+    if (GetParam() == 1) lingua(1);
+  }
+  std::string foto(const std::string& nome) const { return nome + (GetParam() == 1 ? "-it" : ""); }
+};
+
 // While the page waits for OK (the update state polls nothing), the ECU is
 // swapped for another car's: the cable out, another ECU in.
-TEST_F(EsitiAggiornamentoTest, AnotherEcuOnTheCableThanTheOneReadIsSaidAndNothingIsSentToIt) {
+TEST_P(CauseInLinguaTest, AnotherEcuOnTheCableThanTheOneReadIsSaidAndNothingIsSentToIt) {
   veicolo();
   connetti();
   if (HasFatalFailure()) return;
@@ -248,7 +258,7 @@ TEST_F(EsitiAggiornamentoTest, AnotherEcuOnTheCableThanTheOneReadIsSaidAndNothin
   clic("CmdOk");
   EXPECT_EQ(firmware()->UltimoEsito(), firmware::Esito::ClasseA);
   EXPECT_EQ(firmware()->Messaggio(), "\n" + t(74) + "\n" + t(75));
-  fotografa(firmware(), "firmware-another-ecu");
+  fotografa(firmware(), foto("firmware-another-ecu"));
   EXPECT_EQ(richieste(0x10), 0);
   EXPECT_EQ(richieste(0x06), 0);
   EXPECT_EQ(differenze(configurazione(), altra), std::vector<std::string>{});
@@ -289,7 +299,7 @@ TEST_F(EsitiAggiornamentoTest, ALoadCutHalfWayNamesTheFileTheCauseAndTheBackupKe
 
 // The restore is cut right after its save to the ECU's flash was answered,
 // and the cable is back while the program reads the ECU afterwards.
-TEST_F(EsitiAggiornamentoTest, ARestoreCutAfterItsSaveReadsTheEcuAndSaysWhatItHolds) {
+TEST_P(CauseInLinguaTest, ARestoreCutAfterItsSaveReadsTheEcuAndSaysWhatItHolds) {
   veicolo();
   connetti();
   if (HasFatalFailure()) return;
@@ -309,7 +319,7 @@ TEST_F(EsitiAggiornamentoTest, ARestoreCutAfterItsSaveReadsTheEcuAndSaysWhatItHo
   ModBlck::PausaProcedura = nullptr;
   ASSERT_TRUE(tagliato);
   EXPECT_EQ(firmware()->Messaggio(), "\n" + t(90));
-  fotografa(firmware(), "firmware-restore-cut-after-save");
+  fotografa(firmware(), foto("firmware-restore-cut-after-save"));
   // Read back whole, block 2 given its last writes: the backup is done with.
   EXPECT_FALSE(fs::exists(sospeso()));
   EXPECT_EQ(dato("get 2:2"), "5");
@@ -317,5 +327,8 @@ TEST_F(EsitiAggiornamentoTest, ARestoreCutAfterItsSaveReadsTheEcuAndSaysWhatItHo
   EXPECT_EQ(dato("map 4,5"), "201");
   EXPECT_EQ(dato("cb 3"), "77");
 }
+
+INSTANTIATE_TEST_SUITE_P(Lingue, CauseInLinguaTest, ::testing::Values(0, 1),
+                         [](const ::testing::TestParamInfo<int>& i) { return i.param == 0 ? "English" : "Italian"; });
 
 }  // namespace

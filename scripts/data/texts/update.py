@@ -60,8 +60,8 @@ TEXTS = {
         # +80, then +78 or +79.
         77: ('The ECU refused the programming mode: the update did not start. Press Cancel, then Update again.',
              'La centralina ha rifiutato la modalità di programmazione: l\'aggiornamento non è partito. Premere Annulla e poi di nuovo Aggiorna.'),
-        78: ('Read after the stop, the ECU is unchanged: it keeps its firmware and its configuration, OBD adaptation included.',
-             'Riletta dopo l\'arresto, la centralina non è cambiata: mantiene il suo firmware e la sua configurazione, adattamento OBD compreso.'),
+        78: ('Read after the stop, the ECU is unchanged: it keeps its firmware and configuration, OBD adaptation included.',
+             'Riletta dopo l\'arresto, la centralina è invariata: mantiene firmware e configurazione, adattamento OBD compreso.'),
         79: ('The OBD adaptation, switched off for the update, could not be switched on again: switch it on from the OBD page once connected.',
              'L\'adattamento OBD, spento per l\'aggiornamento, non si è potuto riaccendere: riaccenderlo dalla pagina OBD una volta collegati.'),
         80: ('The update stopped before the programming: a request of the update was not answered.',
@@ -79,9 +79,9 @@ TEXTS = {
         # A pending backup that could not be moved to its dated copy: +85,
         # the file, then +86 (stopped) or +87 (beside an outcome).
         85: ('The configuration kept for this ECU could not be moved to a dated copy:',
-             'La configurazione conservata per questa centralina non si è potuta spostare in una copia datata:'),
-        86: ('The update did not start. Free some space on that disk or move that file out of its folder, press Cancel, then Update again.',
-             'L\'aggiornamento non è partito. Liberare spazio su quel disco o spostare quel file fuori dalla sua cartella, premere Annulla e poi di nuovo Aggiorna.'),
+             'La configurazione conservata per questa centralina non si può spostare in una copia datata:'),
+        86: ('The update did not start. Free some space or move that file elsewhere, then press Cancel and Update again.',
+             'L\'aggiornamento non è partito. Liberare spazio o spostare altrove quel file, poi premere Annulla e di nuovo Aggiorna.'),
         87: ('It is older than what the ECU holds now: move it out of its folder, or the next update takes it for this ECU\'s.',
              'È più vecchia di quello che la centralina ha adesso: spostarla fuori dalla sua cartella, altrimenti il prossimo aggiornamento la prende per quella di questa centralina.'),
         # The pending backup alone could not be written: +88, the file, +89.
