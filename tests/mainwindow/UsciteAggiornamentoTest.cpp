@@ -321,11 +321,22 @@ TEST_F(UsciteAggiornamentoTest, ExitWithTheEcuFoundInItsBootLoaderAsksFirst) {
   EXPECT_TRUE(mdi->Scaricato());
 }
 
-// An ECU that answers as its firmware again is no reason to ask.
-TEST_F(UsciteAggiornamentoTest, ExitWithAWorkingEcuAsksNothing) {
-  ModMain::EcuSenzaFirmware = true;
-  ModMain::RichiestaConnessione = 1;
-  mdi->Timer1_Timer();
+// Asked into programming mode, its answer lost: the ECU waits there, and
+// the program marks it so. Once it runs its firmware again (its key turned
+// off and on) and the program has read it so, ending the program asks
+// nothing.
+TEST_F(UsciteAggiornamentoTest, ExitAsksNothingOnceTheEcuAnswersAsItsFirmwareAgain) {
+  finoAllAggiornamento();
+  if (HasFatalFailure()) return;
+  dato("fault lost-answer cmd=0x06 always");
+  QTest::mouseClick(pulsante("CmdOk"), Qt::LeftButton);
+  ASSERT_NE(firmware()->UltimoEsito(), firmware::Esito::Riuscito);
+  EXPECT_EQ(dato("status").rfind("PROG", 0), 0u);
+  EXPECT_TRUE(ModMain::EcuSenzaFirmware);
+  dato("fault clear");
+  dato("power-cycle");
+  QTest::mouseClick(pulsante("CmdCancel"), Qt::LeftButton);
+  for (int i = 0; i < 10 && (ModMain::StatoConnessione != 2 || ModMain::RichiestaConnessione != 0); ++i) mdi->Timer1_Timer();
   ASSERT_EQ(ModMain::StatoConnessione, 2);
   EXPECT_FALSE(ModMain::EcuSenzaFirmware);
   mdi->close();
