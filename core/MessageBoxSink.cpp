@@ -47,10 +47,14 @@ Answer defaultAnswer(Buttons buttons) {
   }
 }
 
+Answer defaultAnswer(const Request& request) {
+  return request.preselected != Answer{} ? request.preselected : defaultAnswer(request.buttons);
+}
+
 Answer defaultSink(const Request& request) {
   if (!canShowWidgets()) {
     std::fprintf(stderr, "[%s] %s: %s\n", iconWord(request.icon), request.title.c_str(), request.text.c_str());
-    return defaultAnswer(request.buttons);
+    return defaultAnswer(request);
   }
   QMessageBox box(QApplication::activeWindow());
   box.setTextFormat(Qt::PlainText);
@@ -80,6 +84,16 @@ Answer defaultSink(const Request& request) {
       break;
   }
   box.setStandardButtons(buttons);
+  switch (request.preselected) {
+    case Ok: first = QMessageBox::Ok; break;
+    case Cancel: first = QMessageBox::Cancel; break;
+    case Abort: first = QMessageBox::Abort; break;
+    case Retry: first = QMessageBox::Retry; break;
+    case Ignore: first = QMessageBox::Ignore; break;
+    case Yes: first = QMessageBox::Yes; break;
+    case No: first = QMessageBox::No; break;
+    default: break;
+  }
   box.setDefaultButton(first);
   switch (box.exec()) {
     case QMessageBox::Ok: return Ok;
@@ -107,7 +121,7 @@ Answer show(Icon icon, const std::string& title, const std::string& text, Button
 Gathered::Gathered() : before_(currentSink()) {
   currentSink() = [this](const Request& r) {
     boxes_.push_back(r);
-    return defaultAnswer(r.buttons);
+    return defaultAnswer(r);
   };
 }
 

@@ -24,6 +24,10 @@ struct Request {
   std::string title;  // 8-bit text, converted only when shown
   std::string text;   // 8-bit text; CR LF and lone CR are line breaks
   Buttons buttons = Buttons::Ok;
+  // The button Enter and a box nobody can answer give; none: the first.
+  // A question whose first answer would drop something the user may want
+  // preselects the answer that changes nothing.
+  Answer preselected{};
 };
 
 using Sink = std::function<Answer(const Request&)>;
@@ -39,6 +43,8 @@ Answer show(Icon icon, const std::string& title, const std::string& text,
 // The answer a box gives when nobody can answer it: its first button, as the
 // original boxes preselect it.
 Answer defaultAnswer(Buttons buttons);
+// The same for a request: its preselected answer when it has one.
+Answer defaultAnswer(const Request& request);
 
 // The default sink itself (for sinks that only add to it).
 Answer defaultSink(const Request& request);

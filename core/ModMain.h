@@ -88,9 +88,10 @@ inline uint8_t RichiestaOffline = 0;
 inline uint8_t RichiestaAutoTuning = 0;
 inline uint8_t RichiestaFirmware = 0;  // 1 start the update, 2 cancel it
 inline uint8_t RichiestaUscita = 0;
-// True from the moment an update has touched the ECU's flash until new
-// firmware has answered: the ECU may then run no program at all, and every
-// way out of the program must say so first. Set and cleared by the update.
+// True from the moment an update has asked the ECU into programming mode,
+// or a connection has found it waiting in its boot loader, until it answers
+// as its firmware again: the ECU may then run no program at all, and every
+// way out of the program must say so first.
 inline bool EcuSenzaFirmware = false;
 
 // The one pending ECU operation (0 = none).

@@ -18,6 +18,7 @@
 #include "gui/Shape.h"
 #include "mainwindow/GlobaliFinestra.h"
 #include "mainwindow/MDIFrm.h"
+#include "mainwindow/NomiSezioni.h"
 #include "firmware/RigaControllo.h"
 
 namespace firmware {
@@ -178,7 +179,16 @@ void FrmFirmware::CaricaVersioneCentralina(const std::string& E, const std::stri
   // reconnection after it brings.
   const QString esito = esitoInVista_ ? Messaggio() : QString();
   ConsigliaVersione(E, F, boot);
-  if (esitoInVista_) messaggio(esito);
+  if (esitoInVista_) {
+    messaggio(esito);
+    return;
+  }
+  // What the last update left to do stays under the advice while the
+  // backup it kept waits for the ECU read now (a boot loader's advice says
+  // it already, and its production data are not read).
+  if (avviso_.isEmpty() || boot) return;
+  if (InSospesoEcuCollegata() == sospeso_) messaggio(Messaggio() + QStringLiteral("\n\n") + avviso_);
+  else if (!fs::exists(sospeso_)) avviso_.clear();
 }
 
 void FrmFirmware::ConsigliaVersione(const std::string& E, const std::string& F, bool boot) {
@@ -244,9 +254,18 @@ void FrmFirmware::CmdOk_Click() {
   // The advice to press OK no longer holds once it is pressed.
   messaggio(QStringLiteral("\n") + T(51));
   DettagliAggiornamento d;
+  avviso_.clear();
   esito_ = EseguiAggiornamento(*this, o, &d);
   messaggio(TestoEsito(d));
   esitoInVista_ = true;
+  // Once the user has gone on, the page keeps saying that the vehicle's
+  // configuration waits to be written back, and where its copy is.
+  sospeso_ = d.sospeso;
+  if (!d.sospeso.empty() && d.programmazione) {
+    avviso_ = T(98);
+    if (!d.copiaDaAprire.empty()) avviso_ += QStringLiteral("\n") + T(99) + QStringLiteral("\n") +
+                                             ModLingue::TestoInterfaccia(d.copiaDaAprire);
+  }
   if (esito_ == Esito::Riuscito) {
     finestreEsterne(true, true, true);
     ModMain::RichiestaFirmware = 2;
@@ -259,36 +278,93 @@ QString FrmFirmware::TestoEsito(const DettagliAggiornamento& d) const {
   const QString a = QStringLiteral("\n");
   auto percorso = [](const std::string& p) { return ModLingue::TestoInterfaccia(p); };
   switch (esito_) {
-    case Esito::Riuscito:
-      return a + T(21) + (d.configurazione == Configurazione::DaSospeso     ? a + T(47)
-                          : d.configurazione == Configurazione::Predefinita ? a + T(48)
-                                                                            : QString());
+    case Esito::Riuscito: {
+      QString t = a + T(21) + (d.configurazione == Configurazione::DaSospeso     ? a + T(47)
+                               : d.configurazione == Configurazione::Predefinita ? a + T(48)
+                                                                                 : QString());
+      if (!d.sospesoNonRitirato.empty()) t += a + T(85) + a + percorso(d.sospesoNonRitirato) + a + T(87);
+      return t;
+    }
     case Esito::ClasseA: {
       const std::string E = ModBlck::BlocchiEcu.empty() ? std::string() : ModBlck::BlocchiEcu[0].RispostaGrezza;
       if (!d.immagine.valida()) return ImmagineRifiutata(d.immagine, ModMain::FirmwareAtteso, E);
+      if (d.ecuDiversa) return a + T(74) + a + T(75);
+      if (d.fermato) return a + T(76);
+      // What the ECU was found to be after the stop, read so.
+      const QString stato = d.dopo == RispostaEcu::Run && !d.flashToccata ? a + T(d.ecuInvariata ? 78 : 79) : QString();
       if (!d.sospesoIlleggibile.empty()) return a + T(53) + a + percorso(d.sospesoIlleggibile) + a + T(54);
-      if (!d.cartellaNonScrivibile.empty()) return a + T(55) + a + percorso(d.cartellaNonScrivibile) + a + T(56);
-      if (!d.backupIllegibile.empty()) return a + T(57) + a + percorso(d.backupIllegibile) + a + T(58);
-      // Once the erase went out, or on a boot loader, the ECU is not as it
-      // was before a working firmware: only the advice to update again holds.
-      if (d.flashToccata) return a + T(17) + a + T(18);
+      if (!d.cartellaNonScrivibile.empty()) return a + T(55) + a + percorso(d.cartellaNonScrivibile) + a + T(56) + stato;
+      if (!d.backupIllegibile.empty()) return a + T(57) + a + percorso(d.backupIllegibile) + a + T(58) + stato;
+      if (!d.sospesoNonRitirato.empty()) return a + T(85) + a + percorso(d.sospesoNonRitirato) + a + T(86) + stato;
+      if (!d.sospesoNonScritto.empty()) return a + T(88) + a + percorso(d.sospesoNonScritto) + a + T(89) + stato;
+      if (d.programmazione) return DopoProgrammazione(d);
       if (d.boot) return a + T(15) + a + T(18);
-      // Unchanged only when read so; after the request into programming
-      // mode the ECU may wait there, with its backup kept for it.
+      // Something had been written, and the ECU answered after the stop.
+      if (d.dopo == RispostaEcu::Run) return a + T(80) + stato;
       if (d.ecuInvariata) return a + T(15) + a + T(16);
-      if (d.programmazione) return a + T(59) + a + T(60);
       return a + T(15) + a + T(61);
     }
-    case Esito::ClasseB: return a + T(17) + a + T(18);
-    case Esito::ClasseC: {
-      // The backup's copy in the user's folder, which the files page lists
-      // and opens; without one, any configuration the user has.
-      const QString presa = NonRecepito(ModMain::UltimaVerifica);
-      if (d.copiaDaAprire.empty()) return a + T(19) + presa + a + T(50);
-      return a + T(19) + presa + a + T(20) + a + percorso(d.copiaDaAprire);
-    }
+    case Esito::ClasseB: return DopoProgrammazione(d);
+    case Esito::ClasseC: return RestauroNonRiuscito(d);
   }
   return {};
+}
+
+QString FrmFirmware::DopoProgrammazione(const DettagliAggiornamento& d) const {
+  const QString a = QStringLiteral("\n");
+  // The vehicle's configuration, kept for the next update; its copy matters
+  // once the ECU runs a firmware (and is named after Cancel too).
+  const QString resta = d.sospeso.empty() ? QString() : a + T(84);
+  if (d.flashToccata) {
+    // "No working firmware" only from an ECU that answers as its boot loader.
+    switch (d.dopo) {
+      case RispostaEcu::Boot: return a + T(17) + a + T(18) + resta;
+      case RispostaEcu::Run:
+        return a + T(81) + resta + (d.sospeso.empty() ? QString() : a + T(97)) +
+               (d.copiaDaAprire.empty() ? QString() : a + T(99) + a + ModLingue::TestoInterfaccia(d.copiaDaAprire));
+      case RispostaEcu::Nessuna: return a + T(82) + a + T(83) + resta;
+    }
+  }
+  // Nothing erased: an ECU that answers as its firmware never entered the
+  // programming mode, and is said unchanged only once read so.
+  if (d.dopo == RispostaEcu::Run)
+    return a + T(d.programmazioneRifiutata ? 77 : 80) + a + T(d.ecuInvariata ? 78 : 79);
+  return a + T(59) + a + T(60);
+}
+
+QString FrmFirmware::RestauroNonRiuscito(const DettagliAggiornamento& d) const {
+  const QString a = QStringLiteral("\n");
+  auto percorso = [](const std::string& p) { return ModLingue::TestoInterfaccia(p); };
+  const ModBlck::EsitoVerifica& v = ModMain::UltimaVerifica;
+  QString t;
+  if (d.ecuLetta && d.nonComeSalvate.empty()) {
+    // Read after the cut, the ECU holds the vehicle's configuration.
+    t = a + T(90);
+    if (d.obdNonRimesso) t += a + T(79);
+    if (!d.sospesoNonRitirato.empty()) t += a + T(85) + a + percorso(d.sospesoNonRitirato) + a + T(87);
+    else if (!d.sospeso.empty()) t += a + T(84);
+    return t;
+  }
+  if (d.ecuLetta) {
+    t = a + T(91) + QStringLiteral(" ") + Sezioni(d.nonComeSalvate) + (d.comePredefinita ? QStringLiteral(" ") + T(92) : QString());
+  } else {
+    // Not read: what the write layer knew when the link went.
+    switch (v.stato) {
+      case ModBlck::StatoEcuDopoScrittura::Salvata: t = a + T(93); break;
+      case ModBlck::StatoEcuDopoScrittura::Precedente: t = a + T(96); break;
+      case ModBlck::StatoEcuDopoScrittura::Mista:
+        t = a + T(19) + a + T(95) + QStringLiteral(" ") + Sezioni(v.sezioniNuove) + QStringLiteral(".");
+        break;
+      default: t = a + T(19) + NonRecepito(v) + a + T(94); break;
+    }
+  }
+  if (!d.sospeso.empty()) t += a + T(84);
+  if (!d.copiaDaAprire.empty()) return t + a + T(20) + a + percorso(d.copiaDaAprire);
+  return t + a + T(50);
+}
+
+QString FrmFirmware::Sezioni(const std::vector<std::string>& sezioni) const {
+  return gui::fromAnsi(mainwindow::ElencoSezioniUtente(dictionary(), sezioni));
 }
 
 QString FrmFirmware::NonRecepito(const ModBlck::EsitoVerifica& v) const {
@@ -300,29 +376,34 @@ QString FrmFirmware::NonRecepito(const ModBlck::EsitoVerifica& v) const {
   QString t;
   if (v.riavvio) t += a + voce(4);
   if (v.letturaFallita) t += a + voce(6);
-  if (!v.sezioni.empty()) {
-    QString sezioni;
-    for (const std::string& s : v.sezioni) sezioni += (sezioni.isEmpty() ? QString() : QStringLiteral(" ")) + QString::fromStdString(s);
-    t += a + voce(3) + QStringLiteral(" ") + sezioni;
-  }
+  if (!v.sezioni.empty()) t += a + voce(3) + QStringLiteral(" ") + Sezioni(v.sezioni);
   return t;
 }
 
-QString FrmFirmware::DomandaSospeso(const std::string& quando, bool senzaSeriale) const {
+QString FrmFirmware::DomandaSospeso(const std::string& quando, bool senzaSeriale, const std::string& file) const {
   const QString a = QStringLiteral("\n");
-  return T(62) + QStringLiteral(" ") + QString::fromStdString(quando) + QStringLiteral(" ") + T(63) +
-         (senzaSeriale ? a + T(64) : QString()) + a + a;
+  return T(62) + QStringLiteral(" ") + QString::fromStdString(quando) + QStringLiteral(" ") + T(63) + a + T(72) +
+         QStringLiteral(" ") + ModLingue::TestoInterfaccia(file) + (senzaSeriale ? a + T(64) : QString());
 }
 
-bool FrmFirmware::TieniConfigurazioneEcu(const std::string& quando, bool senzaSeriale) {
+SceltaSospeso FrmFirmware::ScegliConfigurazione(const std::string& quando, const std::vector<std::string>& cambiate,
+                                               bool senzaSeriale, const std::string& file) {
   const QString a = QStringLiteral("\n");
-  const QString t = DomandaSospeso(quando, senzaSeriale) + T(65) + a + T(66) + a + T(67) + a + a + T(68);
-  return gui::MsgBox(ModLingue::TestoProdotto(t), gui::vbYesNo + gui::vbQuestion, ModMain::TitoloProgramma) != gui::vbNo;
+  QString t = DomandaSospeso(quando, senzaSeriale, file);
+  if (!cambiate.empty()) t += a + T(65) + QStringLiteral(" ") + Sezioni(cambiate) + QStringLiteral(".");
+  t += a + a + T(73) + a + T(66) + a + T(67) + a + T(68);
+  // Cancel is preselected: neither configuration is dropped by a key press.
+  switch (gui::MsgBox(ModLingue::TestoProdotto(t), gui::vbYesNoCancel + gui::vbQuestion + gui::vbDefaultButton3,
+                      ModMain::TitoloProgramma)) {
+    case gui::vbYes: return SceltaSospeso::TieniEcu;
+    case gui::vbNo: return SceltaSospeso::RiscriviBackup;
+    default: return SceltaSospeso::Ferma;
+  }
 }
 
-bool FrmFirmware::RiscriviSenzaSeriale(const std::string& quando) {
+bool FrmFirmware::RiscriviSenzaSeriale(const std::string& quando, const std::string& file) {
   const QString a = QStringLiteral("\n");
-  const QString t = DomandaSospeso(quando, true) + T(69) + a + T(70) + a + T(71);
+  const QString t = DomandaSospeso(quando, true, file) + a + a + T(69) + a + T(70) + a + T(71);
   return gui::MsgBox(ModLingue::TestoProdotto(t), gui::vbYesNo + gui::vbQuestion, ModMain::TitoloProgramma) == gui::vbYes;
 }
 

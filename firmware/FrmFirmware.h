@@ -5,6 +5,7 @@
 // update, Cancel leaves the state; a fourth button ends the program and
 // starts the previous version.
 #include <string>
+#include <vector>
 
 #include "ecu/ModBlckProcedure.h"
 #include "firmware/ModFirmware.h"
@@ -40,8 +41,9 @@ class FrmFirmware : public mainwindow::PaginaMDI, public VistaAggiornamento {
   bool BarraVisibile() const override;
   void Disabilita() override;
   void AvvisoNessunIndirizzo() override;
-  bool TieniConfigurazioneEcu(const std::string& quando, bool senzaSeriale) override;
-  bool RiscriviSenzaSeriale(const std::string& quando) override;
+  SceltaSospeso ScegliConfigurazione(const std::string& quando, const std::vector<std::string>& cambiate,
+                                     bool senzaSeriale, const std::string& file) override;
+  bool RiscriviSenzaSeriale(const std::string& quando, const std::string& file) override;
 
  protected:
   void hideEvent(QHideEvent* e) override;
@@ -61,14 +63,25 @@ class FrmFirmware : public mainwindow::PaginaMDI, public VistaAggiornamento {
   // What the read-back of the vehicle's configuration found missing, one
   // line each; empty when the read-back found it whole or was not made.
   QString NonRecepito(const ModBlck::EsitoVerifica& v) const;
-  // The question about a backup an interrupted update kept, saved at
-  // `quando`: +62, the time, +63, and +64 for a blank production record.
-  QString DomandaSospeso(const std::string& quando, bool senzaSeriale) const;
+  // After a restore that did not go through: what the ECU holds.
+  QString RestauroNonRiuscito(const DettagliAggiornamento& d) const;
+  // After a stop once the ECU was asked into programming mode.
+  QString DopoProgrammazione(const DettagliAggiornamento& d) const;
+  // The head of the questions about a backup an interrupted update kept in
+  // `file`, saved at `quando`: +62, the time, +63, +72 and the file, and +64
+  // for a blank production record.
+  QString DomandaSospeso(const std::string& quando, bool senzaSeriale, const std::string& file) const;
+  // Sections of a configuration file in the user's words.
+  QString Sezioni(const std::vector<std::string>& sezioni) const;
 
   Esito esito_ = Esito::Riuscito;
   // An update's outcome stays on the page, through the reconnection that
   // follows it, until the user moves on.
   bool esitoInVista_ = false;
+  // The advice an update leaves while the backup it kept for the ECU is
+  // pending (`sospeso_`): shown under the version advice, also after Cancel.
+  QString avviso_;
+  std::string sospeso_;
 };
 
 }  // namespace firmware

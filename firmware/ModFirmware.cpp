@@ -12,6 +12,7 @@
 #include "ecu/ModBlck.h"
 #include "ecu/ModBlckProcedure.h"
 #include "ecu/ModMainEcu.h"
+#include "mainwindow/GlobaliFinestra.h"
 #include "platform/TextFile.h"
 
 namespace firmware {
@@ -223,6 +224,20 @@ bool rispostaBlocco2(const std::string& riga) {
   return true;
 }
 
+// Block 2 of the backup's "[BLK_2]" line as the restore writes it: once with
+// bit 0x8000 of value 9 set, read, then as saved, with the OBD flag when the
+// vehicle had it on. False when one of those failed; true, with nothing
+// sent, for a line that is no block-2 answer.
+bool scriviBlocco2Salvato(const std::string& riga, bool obd) {
+  if (!rispostaBlocco2(riga)) return true;
+  BloccoEcu* b2 = blocco(2);
+  if (b2 && b2->Valori.size() > 9) b2->Valori[9] |= 0x8000;
+  std::string letto;
+  const bool primo = scriviBlocco2() && lettura(2, letto) && rispostaBlocco2(riga);
+  if (primo && obd && b2 && b2->Valori.size() > 2) b2->Valori[2] |= 0x04;
+  return primo && scriviBlocco2();
+}
+
 // The identification after the restart. A try counts only when the ECU is
 // linked and gave an identification answer; a link the bridge gave up on is
 // opened again on the same port before the next try.
@@ -267,22 +282,42 @@ std::string WriteMemoryToTab(int32_t indirizzo) {
 
 namespace {
 
-// After a stop, whether the ECU answers as its firmware: a boot loader (or
-// an ECU waiting in programming mode) gives its short boot identity, a cut
-// cable nothing. A link the bridge gave up on is opened again once.
-bool rispondeInRun(int32_t porta) {
+// A link the bridge gave up on is opened again on the same port.
+void riapri(int32_t porta) {
+  ModPipe::InviaComando(3, std::string(1, static_cast<char>(porta & 0xFF)), ModBlck::AttesaPipeUsec);
+}
+
+// What the ECU answers to its identification request: its firmware's
+// identification (stored in `id` as block 0 keeps it), the short answer of
+// a boot loader or of an ECU waiting in programming mode, or nothing (a cut
+// cable). A link the bridge gave up on is opened again before each new try.
+RispostaEcu identifica(int32_t porta, std::string* id = nullptr, int tentativi = 2) {
   const std::string r = richiesta(0);
-  if (r.size() < 5) return false;
-  for (int tentativo = 0; tentativo < 2; ++tentativo) {
+  if (r.size() < 5) return RispostaEcu::Nessuna;
+  for (int tentativo = 0; tentativo < tentativi; ++tentativo) {
+    if (tentativo > 0) ModBlck::Pausa(100000);
     const int esito = ModPipe::InviaComando(6, r, ModBlck::AttesaPipeUsec);
     const std::string& a = ModPipe::UltimaRisposta;
-    if (esito == ModPipe::kRispostaOk && ModPipe::StatoRisposta == 1)
-      return ModBlck::RispostaBenFormata(a) && a.size() > 6 && static_cast<uint8_t>(a[3]) == static_cast<uint8_t>(r[3]) &&
-             a[4] == 0;
-    if (esito == ModPipe::kRispostaOk)
-      ModPipe::InviaComando(3, std::string(1, static_cast<char>(porta & 0xFF)), ModBlck::AttesaPipeUsec);
+    if (esito == ModPipe::kRispostaOk && ModPipe::StatoRisposta == 1) {
+      if (ModBlck::RispostaBenFormata(a) && a.size() > 6 && static_cast<uint8_t>(a[3]) == static_cast<uint8_t>(r[3]) &&
+          a[4] == 0) {
+        if (id) *id = a.substr(5, a.size() - 6);
+        return RispostaEcu::Run;
+      }
+      const std::string ultimi = a.size() >= 6 ? a.substr(a.size() - 6) : a;
+      for (const std::string& b : ModBlck::TabellaIdentitaBoot)
+        if (b == ultimi) {
+          if (id) *id = b;
+          return RispostaEcu::Boot;
+        }
+      if (!ModMain::IdentitaBoot.empty() && ultimi == ModMain::IdentitaBoot) {
+        if (id) *id = ultimi;
+        return RispostaEcu::Boot;
+      }
+    }
+    riapri(porta);
   }
-  return false;
+  return RispostaEcu::Nessuna;
 }
 
 // Room for a backup, its pending copy and a dated copy in the folder: a
@@ -308,7 +343,135 @@ bool backupIntegro(const std::string& bytes) {
 }
 
 
+// The sections a load writes that are the vehicle's settings, in the order
+// it writes them. The ECU rewrites the PID selection's first slots itself.
+const char* const kSezioniVeicolo[] = {
+    "[BLK_2]",     "[BLK_3]",     "[BLK_5]",       "[BLK_6]",     "[MAP_0]",       "[MAP_1]",         "[MAP_2]",
+    "[MAP_3]",     "[MAP_4]",     "[RIT_COM]",     "[COM_GAS]",   "[COM_RID]",     "[COM_PRESS]",     "[COM_SMAG]",
+    "[COM_MULTIAIR]", "[EMULA_LAMBDA]", "[OBD_DATA_DAT2]", "[VET_RPM_0]", "[VET_RPM_1]", "[VET_TINJ_0]", "[VET_TINJ_1]",
+    "[OBD_ERR]",   "[BitBloccaMappa]"};
+
+// A block's values from its answer frame, those `maschera` leaves, as text.
+template <class F>
+std::string valori(size_t n, const std::string& frame, F maschera) {
+  if (n >= ModBlck::BlocchiEcu.size() || frame.size() < 6) return frame;
+  BloccoEcu b = ModBlck::BlocchiEcu[n];
+  ModBlck::DecodificaBlocco(frame, b);
+  maschera(b.Valori);
+  std::string t;
+  for (int32_t x : b.Valori) t += std::to_string(x) + ",";
+  return t;
+}
+
+// The configuration the ECU holds now, read whole into a scratch file beside
+// the backup; false when it could not be read.
+bool leggiConfigurazioneEcu(std::map<std::string, std::string>& impostazioni) {
+  const std::string file = ModMain::FileBackupConfigurazione + ".ecu";
+  const bool letta = ModMain::SalvaEcuSuFile(file);
+  if (letta) impostazioni = ImpostazioniVeicolo(ModMain::LeggiFileConfigurazione(file).righe);
+  std::error_code ec;
+  fs::remove(file, ec);
+  return letta;
+}
+
+std::map<std::string, std::string> impostazioniDi(const std::string& bytes) {
+  return ImpostazioniVeicolo(ModBlck::RigheDaByte(bytes, nullptr));
+}
+
+// The default configurations the program writes into an ECU, as read from
+// their files.
+std::vector<std::map<std::string, std::string>> predefinite() {
+  std::vector<std::map<std::string, std::string>> p;
+  for (const std::string* f : {&ModMain::FileDefaultGpl, &ModMain::FileDefaultMetano})
+    if (!f->empty() && ModGlobFunct::EsisteFile(*f))
+      p.push_back(ImpostazioniVeicolo(ModMain::LeggiFileConfigurazione(*f).righe));
+  return p;
+}
+
+// The ECU's pending backup retired to a dated copy; false when it is still
+// there (the rename failed).
+bool ritira(const std::string& seriale) {
+  RitiraInSospeso(seriale);
+  std::error_code ec;
+  return !fs::exists(fs::symlink_status(FileInSospeso(seriale), ec));
+}
+
 }  // namespace
+
+std::map<std::string, std::string> ImpostazioniVeicolo(const std::vector<std::string>& righe) {
+  const std::map<std::string, std::string> tutte = ModMain::LeggiSezioni(righe);
+  std::map<std::string, std::string> v;
+  for (const char* nome : kSezioniVeicolo) {
+    const auto it = tutte.find(nome);
+    if (it == tutte.end()) continue;
+    std::string frame = ModBlck::RispostaDaHex(ecutext::trim(it->second));
+    const std::string n = nome;
+    if (n == "[BLK_2]") {
+      // The changeover state, the counters the ECU keeps, the OBD flag and
+      // the flag the restore sets in value 9.
+      frame = valori(2, frame, [](std::vector<int32_t>& x) {
+        for (size_t i : {0, 1, 3, 4, 7, 9, 10, 11})
+          if (i < x.size()) x[i] = 0;
+        if (x.size() > 2) x[2] &= ~0x04;
+      });
+    } else if (n == "[BLK_6]") {
+      // Block 15: the ECU's own values, and the injector sequence it
+      // acquires again after a load.
+      frame = valori(15, frame, [](std::vector<int32_t>& x) {
+        for (size_t i : {60, 61, 62, 63, 64, 65, 68, 69})
+          if (i < x.size()) x[i] = 0;
+        for (size_t i = 77; i <= 85 && i < x.size(); ++i) x[i] &= ~0x80;
+      });
+    } else if (frame.size() >= 6 && static_cast<uint8_t>(frame[0]) == ModBlck::kStartRisposta) {
+      // The data only: the save writes block 3's cylinder enables as on or
+      // off and keeps the ECU's XOR.
+      std::string dati = frame.substr(5, frame.size() - 6);
+      if (n == "[BLK_3]" && dati.size() > 21) {
+        for (size_t p = 14; p <= 20; ++p)
+          if (dati[p] != 0) dati[p] = 1;
+        dati[21] = 1;
+      }
+      frame = dati;
+    }
+    v[n] = frame;
+  }
+  return v;
+}
+
+std::vector<std::string> Differenze(const std::map<std::string, std::string>& a, const std::map<std::string, std::string>& b) {
+  std::vector<std::string> d;
+  for (const char* nome : kSezioniVeicolo) {
+    const auto x = a.find(nome);
+    if (x == a.end()) continue;
+    const auto y = b.find(nome);
+    if (y == b.end() || y->second != x->second) d.push_back(nome);
+  }
+  return d;
+}
+
+std::vector<std::string> CambiateDopo(const std::map<std::string, std::string>& ecu,
+                                      const std::map<std::string, std::string>& backup,
+                                      const std::vector<std::map<std::string, std::string>>& predefinite) {
+  std::vector<std::string> cambiate;
+  for (const std::string& nome : Differenze(ecu, backup)) {
+    const std::string& riga = ecu.at(nome);
+    const bool predefinita = std::any_of(predefinite.begin(), predefinite.end(), [&](const auto& p) {
+      const auto it = p.find(nome);
+      return it != p.end() && it->second == riga;
+    });
+    if (!predefinita) cambiate.push_back(nome);
+  }
+  return cambiate;
+}
+
+std::string InSospesoEcuCollegata() {
+  const BloccoEcu* b5 = blocco(5);
+  const std::string seriale = b5 ? SerialeProduzione(b5->RispostaGrezza) : std::string();
+  std::error_code ec;
+  return !seriale.empty() && fs::is_regular_file(FileInSospeso(seriale), ec) ? FileInSospeso(seriale) : std::string();
+}
+
+void InstallaAvvisoInSospeso() { ModMain::BackupInSospesoEcuCollegata = InSospesoEcuCollegata; }
 
 Esito EseguiAggiornamento(VistaAggiornamento& v, const OpzioniAggiornamento& opzioni, DettagliAggiornamento* dettagli) {
   using ModMain::FileBackupConfigurazione;
@@ -342,7 +505,7 @@ Esito EseguiAggiornamento(VistaAggiornamento& v, const OpzioniAggiornamento& opz
 
   // 3. Only a second-generation firmware that answered as itself has a
   // configuration to save now.
-  const BloccoEcu* b0 = blocco(0);
+  BloccoEcu* b0 = blocco(0);
   d.boot = b0 && !ModMain::IdentitaBoot.empty() && b0->RispostaGrezza == ModMain::IdentitaBoot;
   const bool salvabile = !d.boot && ModMain::EcuVer2ndGen != 0;
 
@@ -354,21 +517,40 @@ Esito EseguiAggiornamento(VistaAggiornamento& v, const OpzioniAggiornamento& opz
   // Until something that changes the ECU goes out, a stop leaves it as it was.
   bool scritto = false;
 
+  // The ECU on the cable is the one the page read: nothing waits on the
+  // link while the update state holds it, so the ECU may have been swapped
+  // or the cable pulled and put back since (the port is then opened again).
+  std::string idOra;
+  switch (identifica(porta, &idOra)) {
+    case RispostaEcu::Nessuna: fallisce(Esito::ClasseA); break;
+    case RispostaEcu::Boot: d.ecuDiversa = !d.boot; break;
+    case RispostaEcu::Run: d.ecuDiversa = d.boot || (b0 && idOra != b0->RispostaGrezza); break;
+  }
+
   // 4. Production data. A failed read leaves block 5 as it was: nothing
   // could be written back from it, and the update stops.
   std::string b5;
-  if (lettura(5, b5)) {
-    if (BloccoEcu* b = blocco(5)) {
-      b->RispostaGrezza = b5;
-      ModBlck::DecodificaBlocco(b5, *b);
+  if (ok() && !d.ecuDiversa) {
+    const std::string prima = blocco(5) ? blocco(5)->RispostaGrezza : std::string();
+    if (lettura(5, b5)) {
+      // Another ECU with the same firmware: its serial number tells it.
+      const std::string serialePrima = d.boot ? std::string() : SerialeProduzione(prima);
+      d.ecuDiversa = !serialePrima.empty() && SerialeProduzione(b5) != serialePrima;
+      if (!d.ecuDiversa)
+        if (BloccoEcu* b = blocco(5)) {
+          b->RispostaGrezza = b5;
+          ModBlck::DecodificaBlocco(b5, *b);
+        }
+    } else {
+      fallisce(Esito::ClasseA);
     }
-  } else {
-    fallisce(Esito::ClasseA);
   }
+  if (d.ecuDiversa) fallisce(Esito::ClasseA);
+
   // A backup an interrupted update left for this very ECU is what it must
   // get back when what it holds now is its boot loader, a half-written
-  // flash or a configuration the restore did not finish; an ECU that
-  // answers as its firmware may hold later work, so its user chooses.
+  // flash, the configuration the new firmware came with or a restore cut
+  // half way; only changes made on the ECU since are asked about.
   const std::string seriale = SerialeProduzione(b5);
   const std::string fileSospeso = FileInSospeso(seriale);
   bool obdSospeso = false;
@@ -384,11 +566,25 @@ Esito EseguiAggiornamento(VistaAggiornamento& v, const OpzioniAggiornamento& opz
       d.sospesoIlleggibile = fileSospeso;
       fallisce(Esito::ClasseA);
     } else if (salvabile) {
-      const bool tieni = v.TieniConfigurazioneEcu(QuandoScritto(fileSospeso), seriale.empty());
-      daSospeso = !tieni;
-      ritiraVecchio = tieni;
+      std::map<std::string, std::string> ecu;
+      if (!leggiConfigurazioneEcu(ecu)) {
+        if (ModMain::UltimoSalvataggioEcu == ModMain::EsitoSalvataggioEcu::FileNonScritto)
+          d.cartellaNonScrivibile = fs::path(FileBackupConfigurazione).parent_path().string();
+        fallisce(Esito::ClasseA);
+      } else {
+        const std::vector<std::string> cambiate = CambiateDopo(ecu, impostazioniDi(sospeso), predefinite());
+        SceltaSospeso scelta = SceltaSospeso::RiscriviBackup;
+        if (!cambiate.empty() || seriale.empty())
+          scelta = v.ScegliConfigurazione(QuandoScritto(fileSospeso), cambiate, seriale.empty(), fileSospeso);
+        daSospeso = scelta == SceltaSospeso::RiscriviBackup;
+        ritiraVecchio = scelta == SceltaSospeso::TieniEcu;
+        if (scelta == SceltaSospeso::Ferma) {
+          d.fermato = true;
+          fallisce(Esito::ClasseA);
+        }
+      }
     } else {
-      daSospeso = !seriale.empty() || v.RiscriviSenzaSeriale(QuandoScritto(fileSospeso));
+      daSospeso = !seriale.empty() || v.RiscriviSenzaSeriale(QuandoScritto(fileSospeso), fileSospeso);
     }
   }
   const bool riporta = daSospeso || salvabile;
@@ -413,21 +609,25 @@ Esito EseguiAggiornamento(VistaAggiornamento& v, const OpzioniAggiornamento& opz
       else fallisce(Esito::ClasseA);
     }
   }
-  // What cannot be written there is said with the folder, not as an ECU
-  // that did not answer.
-  auto nonScritto = [&] {
+  // What cannot be written there is said with the folder, or the file,
+  // not as an ECU that did not answer.
+  auto nonScritto = [&](const std::string& file) {
     if (!cartellaScrivibile(cartellaBackup)) d.cartellaNonScrivibile = cartellaBackup.string();
+    else d.sospesoNonScritto = file;
     fallisce(Esito::ClasseA);
   };
   if (riporta && ok()) {
     ConservaBackup(FileBackupConfigurazione, opzioni.copieBackup);
     // The ECU's own configuration is saved first, whichever is written back.
-    if (salvabile && !ModMain::SalvaEcuSuFile(FileBackupConfigurazione)) nonScritto();
+    if (salvabile && !ModMain::SalvaEcuSuFile(FileBackupConfigurazione)) {
+      if (ModMain::UltimoSalvataggioEcu == ModMain::EsitoSalvataggioEcu::FileNonScritto) nonScritto(FileBackupConfigurazione);
+      else fallisce(Esito::ClasseA);
+    }
     if (ok() && daSospeso) {
       // The pending backup goes into the backup file, where the restore
       // expects it; it is never saved over.
       if (salvabile) ConservaBackup(FileBackupConfigurazione, opzioni.copieBackup);
-      if (!platform::writeFileBytes(FileBackupConfigurazione, sospeso)) nonScritto();
+      if (!platform::writeFileBytes(FileBackupConfigurazione, sospeso)) nonScritto(FileBackupConfigurazione);
     }
     // What is written back is checked as the restore reads it, from the
     // disk, before the ECU is asked into programming mode.
@@ -436,10 +636,17 @@ Esito EseguiAggiornamento(VistaAggiornamento& v, const OpzioniAggiornamento& opz
       fallisce(Esito::ClasseA);
     }
     if (ok() && !daSospeso) {
-      if (ritiraVecchio) RitiraInSospeso(seriale);
-      const auto salvato = platform::readFileBytes(FileBackupConfigurazione);
-      sospesoNuovo = salvato && ScriviInSospeso(seriale, obdAcceso, *salvato);
-      if (!sospesoNuovo) nonScritto();
+      // The backup the user chose not to write back is kept as a dated copy;
+      // one that cannot be moved would stand in the way of the new one.
+      if (ritiraVecchio && !ritira(seriale)) {
+        d.sospesoNonRitirato = fileSospeso;
+        fallisce(Esito::ClasseA);
+      }
+      if (ok()) {
+        const auto salvato = platform::readFileBytes(FileBackupConfigurazione);
+        sospesoNuovo = salvato && ScriviInSospeso(seriale, obdAcceso, *salvato);
+        if (!sospesoNuovo) nonScritto(fileSospeso);
+      }
     }
   }
 
@@ -449,24 +656,21 @@ Esito EseguiAggiornamento(VistaAggiornamento& v, const OpzioniAggiornamento& opz
     if (attesa(ModBlck::AttesaLungaMs())) crescita(v);
     else fallisce(Esito::ClasseA);
   }
-  // An update that stops before the programming leaves the ECU its own
-  // firmware and configuration: the OBD flag goes back as the vehicle had it.
-  bool obdRimesso = !obdSpento;
-  if (!ok() && obdSpento) {
-    if (BloccoEcu* b2 = blocco(2); b2 && b2->Valori.size() > 2) {
-      b2->Valori[2] |= 0x04;
-      obdRimesso = scriviBlocco2();
-    }
-  }
+  bool rifiutoProgrammazione = false;
   if (ok()) {
     d.programmazione = scritto = true;
-    if (!comando(0x06)) fallisce(Esito::ClasseA);
+    // From the request on the ECU may wait in programming mode: the program
+    // is not left without asking until it answers as its firmware again.
+    ModMain::EcuSenzaFirmware = true;
+    if (!comando(0x06)) {
+      rifiutoProgrammazione = true;
+      fallisce(Esito::ClasseA);
+    }
   }
   if (ok()) {
     v.TestoAvanzamento(10);
     crescita(v);
     const bool cancellata = EraseAllFlash(v, &d.flashToccata);
-    if (d.flashToccata) ModMain::EcuSenzaFirmware = true;
     if (!cancellata) fallisce(Esito::ClasseB);
   }
   if (ok() && !attesa(ModBlck::AttesaNormaleMs())) fallisce(Esito::ClasseA);
@@ -508,17 +712,8 @@ Esito EseguiAggiornamento(VistaAggiornamento& v, const OpzioniAggiornamento& opz
       if (!ModMain::ScriviFileSuEcu(FileBackupConfigurazione, true)) fallisce(Esito::ClasseC);
       ModBlck::Pausa(50000);
       std::string riga;
-      if (ModMain::LeggiValoreSezione(FileBackupConfigurazione, "[BLK_2]", riga) && rispostaBlocco2(riga)) {
-        BloccoEcu* b2 = blocco(2);
-        if (b2 && b2->Valori.size() > 9) b2->Valori[9] |= 0x8000;
-        std::string letto;
-        const bool scritto2 = scriviBlocco2() && lettura(2, letto) && rispostaBlocco2(riga);
-        if (scritto2 && obdAcceso && b2 && b2->Valori.size() > 2) b2->Valori[2] |= 0x04;
-        if (!scritto2 || !scriviBlocco2()) fallisce(Esito::ClasseC);
-      }
-      // Unless the file itself was refused, the user gets a copy to open.
-      if (!ok() && ModMain::UltimoFileRifiutato.stato == ModMain::StatoFileConfigurazione::Integro)
-        if (const auto bytes = platform::readFileBytes(FileBackupConfigurazione)) d.copiaDaAprire = CopiaBackupNeiDati(*bytes);
+      if (ModMain::LeggiValoreSezione(FileBackupConfigurazione, "[BLK_2]", riga) && !scriviBlocco2Salvato(riga, obdAcceso))
+        fallisce(Esito::ClasseC);
       d.configurazione = daSospeso ? Configurazione::DaSospeso : Configurazione::Riportata;
     } else if (ModGlobFunct::EsisteFile(ModMain::FileDefaultGpl)) {
       ModMain::OperazioneRichiesta = 18;
@@ -526,19 +721,83 @@ Esito EseguiAggiornamento(VistaAggiornamento& v, const OpzioniAggiornamento& opz
       d.configurazione = Configurazione::Predefinita;
     }
     ModMain::OperazioneRichiesta = 0;
+    // A restore that did not go through: the ECU is read to say what it
+    // holds. Holding the backup, it gets block 2's writes once more, and
+    // with them read back it needs the backup no more.
+    if (!ok() && riporta) {
+      std::map<std::string, std::string> ecu;
+      d.ecuLetta = identifica(porta, nullptr, 3) == RispostaEcu::Run && leggiConfigurazioneEcu(ecu);
+      if (d.ecuLetta) {
+        const auto backup = impostazioniDi(platform::readFileBytes(FileBackupConfigurazione).value_or(""));
+        d.nonComeSalvate = Differenze(backup, ecu);
+        d.comePredefinita = !d.nonComeSalvate.empty() && CambiateDopo(ecu, backup, predefinite()).empty();
+      }
+      if (d.ecuLetta && d.nonComeSalvate.empty()) {
+        std::string riga, letto;
+        bool completo = !ModMain::LeggiValoreSezione(FileBackupConfigurazione, "[BLK_2]", riga) ||
+                        (scriviBlocco2Salvato(riga, obdAcceso) && lettura(2, letto));
+        if (completo && !letto.empty())
+          if (const BloccoEcu* b2 = blocco(2); b2 && b2->Valori.size() > 9) {
+            BloccoEcu riletto = *b2;
+            ModBlck::DecodificaBlocco(letto, riletto);
+            completo = (riletto.Valori[9] & 0x8000) == 0 && (!obdAcceso || (riletto.Valori[2] & 0x04) != 0);
+          }
+        d.obdNonRimesso = obdAcceso && !completo;
+        if (completo && !ritira(seriale)) d.sospesoNonRitirato = fileSospeso;
+      } else if (ModMain::UltimoFileRifiutato.stato == ModMain::StatoFileConfigurazione::Integro) {
+        // Unless the file itself was refused, the user gets a copy to open.
+        if (const auto bytes = platform::readFileBytes(FileBackupConfigurazione)) d.copiaDaAprire = CopiaBackupNeiDati(*bytes);
+      }
+    }
   }
-  // The pending backup is retired once it is back in the ECU, or when this
-  // update made it and stopped before the ECU was asked into programming
-  // mode (the ECU still holds that configuration, and later edits must not
-  // be undone by it). From the request on, the ECU may be waiting in
-  // programming mode whatever the answer said: the backup stays.
-  if ((riporta && ok()) || (sospesoNuovo && !d.programmazione)) RitiraInSospeso(seriale);
 
-  // A stop before the erase: the ECU is said to be unchanged only when
-  // nothing that changes it went out, or when it answers as its firmware
-  // again with its OBD flag given back.
-  if (esito == Esito::ClasseA && !d.flashToccata)
-    d.ecuInvariata = !scritto || (obdRimesso && rispondeInRun(porta));
+  // After a stop with something sent that changes the ECU: what it answers
+  // now. An ECU that answers as its firmware gets its OBD flag back, read
+  // so, and one that was not flashed keeps its own configuration: the
+  // backup made for this update is retired.
+  if (!ok() && esito != Esito::ClasseC && scritto) {
+    std::string id;
+    d.dopo = identifica(porta, &id);
+    if (d.dopo == RispostaEcu::Run) {
+      ModMain::EcuSenzaFirmware = false;
+      if (d.flashToccata) {
+        // The flash was written and the ECU restarted on it.
+        if (b0) b0->RispostaGrezza = id;
+      } else {
+        d.programmazioneRifiutata = rifiutoProgrammazione;
+        if (obdSpento) {
+          BloccoEcu* b2 = blocco(2);
+          std::string letto;
+          bool rimesso = false;
+          if (b2 && b2->Valori.size() > 2) {
+            b2->Valori[2] |= 0x04;
+            if (scriviBlocco2() && lettura(2, letto)) {
+              BloccoEcu riletto = *b2;
+              ModBlck::DecodificaBlocco(letto, riletto);
+              rimesso = riletto.Valori.size() > 2 && (riletto.Valori[2] & 0x04) != 0;
+            }
+          }
+          d.obdNonRimesso = !rimesso;
+        }
+        d.ecuInvariata = !d.obdNonRimesso;
+      }
+    }
+  } else if (esito == Esito::ClasseA && !scritto) {
+    d.ecuInvariata = true;
+  }
+
+  // The pending backup is retired once it is back in the ECU, or when this
+  // update made it and the ECU was read answering as its own unflashed
+  // firmware (later edits must not be undone by it). Otherwise, from the
+  // request into programming mode on, it stays.
+  const bool nonFlashata = !d.programmazione || (d.dopo == RispostaEcu::Run && !d.flashToccata);
+  if ((riporta && ok()) || (sospesoNuovo && nonFlashata))
+    if (!ritira(seriale) && ok()) d.sospesoNonRitirato = fileSospeso;
+  if (fs::exists(fileSospeso, ec)) d.sospeso = fileSospeso;
+  // A flash cut with the vehicle's backup kept: besides the next update,
+  // which writes it back, the user gets a copy the files page lists.
+  if (d.flashToccata && esito != Esito::ClasseC && riporta && !d.sospeso.empty())
+    if (const auto bytes = platform::readFileBytes(FileBackupConfigurazione)) d.copiaDaAprire = CopiaBackupNeiDati(*bytes);
 
   // 15.
   v.MostraBarra(false);

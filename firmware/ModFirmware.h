@@ -6,6 +6,7 @@
 // once the new firmware answers).
 #include <array>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -75,6 +76,14 @@ Chunk ComponiChunk(int32_t indirizzo, const std::vector<uint8_t>& dati, int32_t 
 
 enum class Esito { Riuscito, ClasseA, ClasseB, ClasseC };
 
+// The answers to the question about a kept backup. None is preselected that
+// drops either configuration: the question stops by default.
+enum class SceltaSospeso {
+  Ferma,          // the update stops before anything is sent
+  TieniEcu,       // the ECU keeps what it holds; the backup is retired to a dated copy
+  RiscriviBackup  // the backup is written back after the update (what the ECU holds is saved first)
+};
+
 // What the update shows while it runs; the firmware page implements it, the
 // tests record it.
 class VistaAggiornamento {
@@ -91,19 +100,21 @@ class VistaAggiornamento {
   virtual void Disabilita() {}
   // The firmware source holds no address.
   virtual void AvvisoNessunIndirizzo() {}
-  // An ECU that answers as its firmware while an interrupted update's backup
-  // of it, saved at `quando`, is still kept: true keeps what the ECU holds
-  // now, false writes that backup back. `senzaSeriale`: the production
-  // record is blank, so the backup cannot be told to be this ECU's.
-  virtual bool TieniConfigurazioneEcu(const std::string& quando, bool senzaSeriale) {
-    (void)quando; (void)senzaSeriale;
-    return true;
+  // An ECU that answers as its firmware while the backup an interrupted
+  // update saved of it at `quando` is still kept in `file`, and it holds
+  // changes made since (`cambiate`: the sections, in the order a load writes
+  // them) or its production record is blank (`senzaSeriale`: the backup
+  // cannot be told to be this ECU's). Nothing has been sent yet.
+  virtual SceltaSospeso ScegliConfigurazione(const std::string& quando, const std::vector<std::string>& cambiate,
+                                             bool senzaSeriale, const std::string& file) {
+    (void)quando; (void)cambiate; (void)senzaSeriale; (void)file;
+    return SceltaSospeso::Ferma;
   }
   // An ECU with a blank production record that has no configuration of its
   // own to keep (boot loader, older firmware): whether the backup saved at
   // `quando` is written back into it.
-  virtual bool RiscriviSenzaSeriale(const std::string& quando) {
-    (void)quando;
+  virtual bool RiscriviSenzaSeriale(const std::string& quando, const std::string& file) {
+    (void)quando; (void)file;
     return false;
   }
 };
@@ -116,6 +127,13 @@ enum class Configurazione {
   DaSospeso,     // the backup an interrupted update left for this ECU
   Predefinita,   // the default configuration file
 };
+// What the ECU answered when it was asked for its identification.
+enum class RispostaEcu {
+  Nessuna,  // nothing (a cut cable, an ECU without power)
+  Run,      // as its firmware
+  Boot,     // as its boot loader, or waiting in programming mode
+};
+
 struct DettagliAggiornamento {
   Configurazione configurazione = Configurazione::Nessuna;
   bool flashToccata = false;  // the erase was sent: the old firmware may be gone
@@ -127,6 +145,21 @@ struct DettagliAggiornamento {
   // or the ECU was read answering as its firmware with the OBD flag given
   // back. Only then is the ECU said to be unchanged.
   bool ecuInvariata = false;
+  // What the ECU answered after a stop, once something had been sent that
+  // changes it (Nessuna when it was not asked).
+  RispostaEcu dopo = RispostaEcu::Nessuna;
+  // The request into programming mode went unanswered and the ECU then
+  // answered as its firmware: it refused the programming mode.
+  bool programmazioneRifiutata = false;
+  // The OBD flag switched off for the update could not be given back (the
+  // write or its read failed), though the ECU answered as its firmware.
+  bool obdNonRimesso = false;
+  // The ECU connected is not the one the page read (another serial number,
+  // or a boot loader where a firmware answered, or the other way round):
+  // the update stopped before anything that changes it was sent.
+  bool ecuDiversa = false;
+  // The user stopped the update at the question about a kept backup.
+  bool fermato = false;
   // The firmware image read when the update started, refused: nothing sent.
   ModMain::ErroreImmagine immagine;
   // The pending backup of this ECU that could not be read or is not whole:
@@ -138,9 +171,26 @@ struct DettagliAggiornamento {
   std::string backupIllegibile;
   // The folder where the backup could not be written (read-only, full).
   std::string cartellaNonScrivibile;
+  // The pending backup of this ECU that could not be written, in a folder
+  // that takes other files: the update stopped before the programming.
+  std::string sospesoNonScritto;
+  // A pending backup that had to be retired to a dated copy and could not
+  // be moved: before the programming it stops the update; after a restore
+  // it is said beside the outcome.
+  std::string sospesoNonRitirato;
+  // The backup kept for this ECU after this update (it is written back by
+  // the next update of the ECU); "" when none is kept.
+  std::string sospeso;
   // After a restore that did not go through: the backup's copy that the
   // files page lists and opens ("" when none could be made).
   std::string copiaDaAprire;
+  // After a restore that did not go through, what a read of the ECU found:
+  // whether it could be read, and the sections of the vehicle's
+  // configuration that it does not hold as saved, and whether those are
+  // all as the new firmware came with them.
+  bool ecuLetta = false;
+  std::vector<std::string> nonComeSalvate;
+  bool comePredefinita = false;
 };
 
 struct OpzioniAggiornamento {
@@ -158,6 +208,31 @@ Esito EseguiAggiornamento(VistaAggiornamento& vista, const OpzioniAggiornamento&
 // with twice the pipe time-out). False when nothing could be marked.
 // `inviata`, when given, tells whether the erase command went out.
 bool EraseAllFlash(VistaAggiornamento& vista, bool* inviata = nullptr);
+
+// ---- Backup left by an interrupted update (the rest in CopieConfigurazione.h) ----
+
+// The connected ECU's pending backup, "" when it has none (or no serial to
+// tie one to it); and the main window's hook that names it in the box of a
+// file load the link cut.
+std::string InSospesoEcuCollegata();
+void InstallaAvvisoInSospeso();
+// The vehicle's settings of a configuration file, section by section as a
+// load writes them, in a form that compares what the ECU holds with a file:
+// without what the ECU keeps or rewrites itself (live data, counters,
+// faults, the OBD link's values, the installer archive, the samples it
+// learns) nor what the update changes for the reflash (the OBD flag, the
+// flag in block-2 value 9, the injector sequence it acquires again, its own
+// values of block 15).
+std::map<std::string, std::string> ImpostazioniVeicolo(const std::vector<std::string>& righe);
+// The sections in which `ecu` differs from `backup` and from each of the
+// default configurations: what was changed on the ECU after the backup was
+// made, as neither a restore cut half way nor the firmware's own default
+// configuration leaves it. In the order a load writes them.
+std::vector<std::string> CambiateDopo(const std::map<std::string, std::string>& ecu,
+                                      const std::map<std::string, std::string>& backup,
+                                      const std::vector<std::map<std::string, std::string>>& predefinite);
+// The sections of `a` that `b` does not hold alike, in that order.
+std::vector<std::string> Differenze(const std::map<std::string, std::string>& a, const std::map<std::string, std::string>& b);
 
 // One chunk: "%OK" when written or all 0xFF, "%KO" when its write failed.
 std::string WriteMemoryToTab(int32_t indirizzo);

@@ -36,4 +36,5 @@ void RegistraPagine_firmware(mainwindow::OpzioniMDIFrm& o) {
   };
   firmware::ModArchivioDatiInstallatore::InstallaServizi();
   firmware::InstallaRitiroInSospeso();
+  firmware::InstallaAvvisoInSospeso();
 }

@@ -10,8 +10,19 @@ msgbox::Request messageRequest(const std::string& text, int style, const std::st
   r.title = title;
   switch (style & 7) {
     case vbOKCancel: r.buttons = msgbox::Buttons::OkCancel; break;
+    case vbYesNoCancel: r.buttons = msgbox::Buttons::YesNoCancel; break;
     case vbYesNo: r.buttons = msgbox::Buttons::YesNo; break;
     default: r.buttons = msgbox::Buttons::Ok; break;
+  }
+  // The second or third button preselected, in the order the box shows them.
+  const bool seconda = (style & 0xF00) == vbDefaultButton2, terza = (style & 0xF00) == vbDefaultButton3;
+  switch (r.buttons) {
+    case msgbox::Buttons::OkCancel: r.preselected = seconda ? msgbox::Cancel : msgbox::Answer{}; break;
+    case msgbox::Buttons::YesNo: r.preselected = seconda ? msgbox::No : msgbox::Answer{}; break;
+    case msgbox::Buttons::YesNoCancel:
+      r.preselected = seconda ? msgbox::No : terza ? msgbox::Cancel : msgbox::Answer{};
+      break;
+    default: break;
   }
   switch (style & 0x70) {
     case vbCritical: r.icon = msgbox::Icon::Critical; break;

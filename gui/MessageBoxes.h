@@ -10,7 +10,8 @@
 
 namespace gui {
 
-inline constexpr int vbOKOnly = 0, vbOKCancel = 1, vbYesNo = 4;
+inline constexpr int vbOKOnly = 0, vbOKCancel = 1, vbYesNoCancel = 3, vbYesNo = 4;
+inline constexpr int vbDefaultButton1 = 0, vbDefaultButton2 = 256, vbDefaultButton3 = 512;
 inline constexpr int vbNoIcon = 0, vbCritical = 16, vbQuestion = 32, vbExclamation = 48, vbInformation = 64;
 inline constexpr int vbOK = 1, vbCancel = 2, vbYes = 6, vbNo = 7;
 

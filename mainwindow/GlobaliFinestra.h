@@ -7,6 +7,7 @@
 // that it still carries must stay identical to these until it includes this
 // header instead.
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "ecu/GlobaliProcedure.h"  // SchedaCorrente, EcuVerNewMka, EcuVerDatiIn, adaptation dialog
@@ -35,6 +36,9 @@ inline int16_t TesterAperto = 0;
 inline uint8_t ApriLoggerRichiesto = 0;
 // The configuration file operations 18 and 53 load.
 inline std::string FileConfigurazioneDaCaricare;
+// The backup an interrupted firmware update keeps for the connected ECU,
+// "" when it has none; given by the firmware pages.
+inline std::function<std::string()> BackupInSospesoEcuCollegata;
 // The file operation 8 saves the ECU into; the configuration-files page names it.
 inline std::string FileConfigurazioneDaSalvare;
 // The title suffix of the configuration-files page's save, taken once that

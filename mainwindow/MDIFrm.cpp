@@ -150,12 +150,16 @@ bool MDIFrm::ViaConsentita(ViaUscita via, int32_t pagina) {
   using namespace ModMain;
   if (StatoConnessione == 6 && !aggiornamentoConcluso_) return via == ViaUscita::Pagina && pagina == 13;
   if (via != ViaUscita::Uscita || !EcuSenzaFirmware || uscitaConfermata_) return true;
-  // The ECU runs no program now: a user who ends the program must know the
-  // car is left so, and may stay to update again.
+  // The ECU may run no program now (waiting in programming mode, in its
+  // boot loader, or not heard since its flash was touched): a user who ends
+  // the program must know the car may be left so, and may stay to update
+  // again.
   const std::string testo = gui::textAfterMarker(*dizionario_, kSezioneSenzaFirmware, kSenzaFirmware) + "\r\n\r\n" +
                             gui::textAfterMarker(*dizionario_, kSezioneSenzaFirmware, kDomandaUscita);
-  if (msgbox::show(msgbox::Icon::Warning, TitoloProgramma, testo, msgbox::Buttons::YesNo) != msgbox::Yes)
-    return false;
+  msgbox::Request domanda{msgbox::Icon::Warning, TitoloProgramma, testo, msgbox::Buttons::YesNo};
+  // A key press keeps the program: the ECU is not left so by accident.
+  domanda.preselected = msgbox::No;
+  if (msgbox::show(domanda) != msgbox::Yes) return false;
   uscitaConfermata_ = true;
   return true;
 }

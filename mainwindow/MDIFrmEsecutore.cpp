@@ -14,6 +14,7 @@
 #include "core/MessageBoxSink.h"
 #include "core/ModGlobFunct.h"
 #include "core/ModMain.h"
+#include "core/ModPipe.h"
 #include "ecu/ModBlck.h"
 #include "ecu/ModBlckProcedure.h"
 #include "ecu/ModKvr.h"
@@ -197,6 +198,21 @@ bool controllaMappa(const Esecuzione& e, bool scritta) {
   return false;
 }
 
+// The texts of a file load the link cut after its first write; in English
+// when the dictionary lacks them.
+const char* const kSezioneCaricamentoInterrotto = "[MDIFrm_CaricamentoInterrotto]";
+const char* const kTestiCaricamentoRiserva[] = {
+    "",
+    "The link to the ECU failed while the file was written: a request got no answer (check the cable, the power "
+    "and the key).",
+    "File:",
+    "The configuration an interrupted firmware update saved for this ECU stays kept, and the next update writes "
+    "it back:"};
+
+std::string testoCaricamentoInterrotto(const Esecuzione& e, int n) {
+  return testoSezione(e, kSezioneCaricamentoInterrotto, kTestiCaricamentoRiserva, n);
+}
+
 // A configuration file whose read-back did not match: the file, what of it
 // did not take, and that the ECU kept its configuration.
 void avvisoVerifica(const Esecuzione& e, const std::string& file) {
@@ -212,12 +228,17 @@ void avvisoVerifica(const Esecuzione& e, const std::string& file) {
     case Stato::Sconosciuta:
     case Stato::Scritta: t += "\r\n" + testoVerifica(e, 16); break;
   }
+  // The link lost: the cause, as the box of a cut load tells it.
+  if (v.letturaFallita && ModPipe::StatoRisposta != 1) t += "\r\n" + testoCaricamentoInterrotto(e, 1);
   t += "\r\n\r\n" + testoVerifica(e, 2) + " " + file;
   // Gone back whole, nothing of the file is held: no list to give.
   if (!v.sezioni.empty() && v.stato != Stato::Precedente)
     t += "\r\n" + testoVerifica(e, 3) + " " + ElencoSezioniUtente(d, v.sezioni);
   const bool letta = v.stato == Stato::Precedente || (v.stato == Stato::Mista && !v.letturaFallita);
   t += "\r\n" + testoVerifica(e, letta ? 5 : 17);
+  // A backup an interrupted update kept for this ECU is still there.
+  const std::string backup = ModMain::BackupInSospesoEcuCollegata ? ModMain::BackupInSospesoEcuCollegata() : std::string();
+  if (!backup.empty()) t += "\r\n\r\n" + testoCaricamentoInterrotto(e, 3) + "\r\n" + backup;
   msgbox::show(msgbox::Icon::Warning, ModMain::TitoloProgramma, t);
 }
 

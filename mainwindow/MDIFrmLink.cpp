@@ -391,8 +391,10 @@ EsitoTentativo tentativo(MDIFrm& f, const ModMain::PortaCom& porta) {
     if (T.size() == 6) segnaBoot(T);
     const std::string& boot = ModMain::IdentitaBoot;
     if (T.size() == 6 && T == boot) {
-      // The ECU waits for firmware: nothing is read, the firmware page follows.
+      // The ECU waits for firmware: nothing is read, the firmware page follows,
+      // and the program is not ended without asking.
       if (BloccoEcu* b0 = blocco(0)) b0->RispostaGrezza = boot;
+      ModMain::EcuSenzaFirmware = true;
       imposta(1, 37, 0);
       imposta(1, 32, 0);
       return EsitoTentativo::Fine;
@@ -405,7 +407,10 @@ EsitoTentativo tentativo(MDIFrm& f, const ModMain::PortaCom& porta) {
     if (!richiestaFine() && (r != 0 || ModPipe::StatoRisposta != 1)) return EsitoTentativo::Fallito;
     if (richiestaFine()) return EsitoTentativo::Fine;
     switch (passoLettura(f, porta)) {
-      case EsitoPasso::Completo: return EsitoTentativo::Collegato;
+      case EsitoPasso::Completo:
+        // Read whole as its firmware: it runs one.
+        ModMain::EcuSenzaFirmware = false;
+        return EsitoTentativo::Collegato;
       case EsitoPasso::Fermato: return EsitoTentativo::Fine;
       case EsitoPasso::Fallito: break;  // again on the same port
     }

@@ -1,10 +1,11 @@
 // A page's edit that does not reach the ECU, end to end: the real main
 // window with its own connection, the real strips and sensors page, the
 // real Linkhop and the simulated ECU. The user picks another pressure
-// sensor in the list; the ECU refuses the write, or the cable is pulled
-// before it. Either way the box says the change did not take and why, the
-// list shows what the ECU holds, right away and after the connection that
-// follows, and the ECU's configuration is as it was.
+// sensor in the list; the ECU refuses the write, the cable is pulled
+// before it, or the ECU takes it and its answer is lost. Each time the box
+// says the change did not take (or is not known to) and why, the list
+// shows the value read before it at once, and what the ECU holds after the
+// connection that follows.
 #include <gtest/gtest.h>
 
 #include <QTest>
@@ -111,77 +112,58 @@ class ScritturaNonRiuscitaTest : public ::testing::Test, public kvrtest::Control
   rig::Ecusim ecu;
 };
 
-TEST_F(ScritturaNonRiuscitaTest, ARefusedChoiceIsToldWithItsCauseAndTheListShowsWhatTheEcuHolds) {
+// One sequence, three ways for the write to fail. Each row: the fault set
+// before the choice (or the cable pulled right after it), the box's text,
+// what the list shows at once, what is done before the connection that
+// follows, and what the ECU then holds (the choice after all, when the ECU
+// took the write and only its answer was lost).
+TEST_F(ScritturaNonRiuscitaTest, AChoiceThatDoesNotTakeIsToldWithItsCauseAndTheListFollowsTheEcu) {
   config::FRM_KVRSensori* s = sensori();
   ASSERT_NE(s, nullptr);
   gui::ComboBox* c = s->Combo("CmbTipoSensMap");
-  ASSERT_EQ(c->currentText().toStdString(), "4 bar");
-  const auto prima = configurazioneEcu("prima.cqn");
-  ASSERT_FALSE(prima.empty());
+  struct Caso {
+    const char* nome;
+    const char* guasto;   // ecusim fault before the choice, "" for none
+    const char* scelta;
+    bool stacca;          // the cable pulled after the choice, before the write
+    int testo;            // the entry after "[MDIFrm_ScritturaFallita]"
+    const char* poi;      // the control command before the connection that follows
+    const char* ecuDopo;  // what the list shows once the ECU is read again
+  };
+  const Caso casi[] = {
+      {"refused", "fault status=0xFE cmd=0x11 always", "6 bar", false, 2, "fault clear", "4 bar"},
+      {"cable pulled", "", "10 bar", true, 1, "replug", "4 bar"},
+      {"answer lost", "fault lost-answer cmd=0x11 always", "6 bar", false, 2, "fault clear", "6 bar"},
+  };
+  for (const Caso& k : casi) {
+    SCOPED_TRACE(k.nome);
+    ASSERT_EQ(c->currentText().toStdString(), "4 bar");
+    const auto prima = configurazioneEcu("prima.cqn");
+    ASSERT_FALSE(prima.empty());
+    if (*k.guasto) dato(k.guasto);
+    scatole.clear();
+    kvrtest::ScegliVoce(c, k.scelta);
+    ASSERT_EQ(ModMain::OperazioneRichiesta, 7);
+    if (k.stacca) dato("unplug");
+    mdi->Timer1_Timer();
+    ASSERT_EQ(scatole.size(), 1u);
+    EXPECT_EQ(scatole[0].text, ModMain::Dizionario.VoceDizionario(0, 29) + "\r\n" + testo(k.testo));
+    // At once the list shows the value read before the change.
+    EXPECT_EQ(c->currentText().toStdString(), "4 bar");
 
-  dato("fault status=0xFE cmd=0x11 always");
-  kvrtest::ScegliVoce(c, "6 bar");
-  ASSERT_EQ(ModMain::OperazioneRichiesta, 7);
-  mdi->Timer1_Timer();
-  ASSERT_EQ(scatole.size(), 1u);
-  EXPECT_EQ(scatole[0].text, ModMain::Dizionario.VoceDizionario(0, 29) + "\r\n" + testo(2));
-  EXPECT_EQ(c->currentText().toStdString(), "4 bar");
-  mostraIlSensoreDellEcu(c);
-
-  // The refusal took the link down: the next tick connects again and reads
-  // the ECU whole; the list still shows what the ECU holds.
-  ASSERT_EQ(ModMain::RichiestaConnessione, 1);
-  mdi->Timer1_Timer();
-  ASSERT_EQ(ModMain::StatoConnessione, 2);
-  EXPECT_EQ(ModMain::SchedaCorrente, 18);
-  mostraIlSensoreDellEcu(c);
-  EXPECT_EQ(configurazioneEcu("dopo.cqn"), prima);
-}
-
-TEST_F(ScritturaNonRiuscitaTest, AChoiceCutByAPulledCableIsToldAndTheListFollowsTheEcuWhenItIsBack) {
-  config::FRM_KVRSensori* s = sensori();
-  ASSERT_NE(s, nullptr);
-  gui::ComboBox* c = s->Combo("CmbTipoSensMap");
-  const auto prima = configurazioneEcu("prima.cqn");
-
-  kvrtest::ScegliVoce(c, "10 bar");
-  ASSERT_EQ(ModMain::OperazioneRichiesta, 7);
-  dato("unplug");
-  mdi->Timer1_Timer();
-  ASSERT_EQ(scatole.size(), 1u);
-  EXPECT_EQ(scatole[0].text, ModMain::Dizionario.VoceDizionario(0, 29) + "\r\n" + testo(1));
-  EXPECT_EQ(c->currentText().toStdString(), "4 bar");
-
-  dato("replug");
-  ASSERT_EQ(ModMain::RichiestaConnessione, 1);
-  mdi->Timer1_Timer();
-  ASSERT_EQ(ModMain::StatoConnessione, 2);
-  mostraIlSensoreDellEcu(c);
-  EXPECT_EQ(configurazioneEcu("dopo.cqn"), prima);
-}
-
-// The ECU takes the write but its answer never comes: the box cannot say
-// the change took, the list shows the value read before it, and once the
-// connection has read the ECU again it shows what the ECU holds, which is
-// the user's choice after all.
-TEST_F(ScritturaNonRiuscitaTest, AWriteWhoseAnswerIsLostShowsTheEcusValueAfterTheNextFullRead) {
-  config::FRM_KVRSensori* s = sensori();
-  ASSERT_NE(s, nullptr);
-  gui::ComboBox* c = s->Combo("CmbTipoSensMap");
-
-  dato("fault lost-answer cmd=0x11 always");
-  kvrtest::ScegliVoce(c, "6 bar");
-  mdi->Timer1_Timer();
-  ASSERT_EQ(scatole.size(), 1u);
-  EXPECT_EQ(scatole[0].text, ModMain::Dizionario.VoceDizionario(0, 29) + "\r\n" + testo(2));
-  EXPECT_EQ(c->currentText().toStdString(), "4 bar");
-  dato("fault clear");
-  ASSERT_EQ(ModMain::RichiestaConnessione, 1);
-  mdi->Timer1_Timer();
-  ASSERT_EQ(ModMain::StatoConnessione, 2);
-  EXPECT_EQ(numero("get 3:47"), 1);
-  EXPECT_EQ(c->currentText().toStdString(), "6 bar");
-  mostraIlSensoreDellEcu(c);
+    // The failure took the link down: the next tick connects again and
+    // reads the ECU whole; the list shows what the ECU holds.
+    dato(k.poi);
+    ASSERT_EQ(ModMain::RichiestaConnessione, 1);
+    mdi->Timer1_Timer();
+    ASSERT_EQ(ModMain::StatoConnessione, 2);
+    EXPECT_EQ(ModMain::SchedaCorrente, 18);
+    EXPECT_EQ(c->currentText().toStdString(), k.ecuDopo);
+    mostraIlSensoreDellEcu(c);
+    if (std::string(k.ecuDopo) == "4 bar") {
+      EXPECT_EQ(configurazioneEcu("dopo.cqn"), prima);
+    }
+  }
 }
 
 }  // namespace

@@ -382,6 +382,12 @@ TEST_F(FileConfigurazione, TheWholeFileIsCheckedBeforeItsFirstWrite)
     };
     const Caso casi[] = {
         {"the template", base, S::Integro, ""},
+        // The earlier edition saves none of this edition's sections and
+        // tables: its file is whole without them.
+        {"the earlier edition's file",
+         senza({"[TRisultExt]", "[TGasExt]", "[TBenzExt]", "[TIstoExt]", "[BitBloccaMappa]", "[BLK_DINST]",
+                "[OBD_DATA_DAT3]", "[OBD_DATA_VAR]", "[OBD_ERR]", "[OBD_INFO_ERR]"}),
+         S::Integro, ""},
         {"saved offline: no adaptive tables",
          senza({"[TRisultExt]", "[TGasExt]", "[TBenzExt]", "[TIstoExt]", "[BitBloccaMappa]"}), S::Integro, ""},
         {"cut after [BLK_6]", finoA("[BLK_6]", 1), S::Troncato, "[MAP_0]"},

@@ -28,22 +28,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class AggiornamentoSicuroTest : public fwtest::RigAggiornamento {
+class AggiornamentoSicuroTest : public fwtest::RigAggiornamentoSeriale {
  protected:
-  void SetUp() override {
-    fwtest::PagineTest::SetUp();
-    stage = fwtest::CartellaStage();
-    avviaRig({"--set", "expect_image=" + stage + "/bin/KvrQuillon_MKC.frh", "--set", "serial=1111"});
-  }
-  QString avanzamento() const { return firmware()->get<gui::Label>("LblBackBar")->Caption(); }
-  // Connected, or in touch with a boot loader (which is not read), and on
-  // the firmware page.
-  void connetti() {
-    ModMain::RichiestaConnessione = 1;
-    for (int i = 0; i < 6 && (i == 0 || (ModMain::StatoConnessione != 2 && !boot())); ++i) mdi->Timer1_Timer();
-    ASSERT_TRUE(ModMain::StatoConnessione == 2 || boot());
-    ASSERT_EQ(ModMain::SchedaCorrente, 13);
-  }
   // The first update, cut off where `guasto` says; then the cable is back
   // and Cancel is pressed.
   void primoAggiornamentoInterrotto(const std::string& guasto) {
@@ -58,7 +44,6 @@ class AggiornamentoSicuroTest : public fwtest::RigAggiornamento {
     mdi->Timer1_Timer();
   }
   std::string inSospeso(const std::string& serialeHex) const { return firmware::FileInSospeso(serialeHex); }
-  std::string stage;
 };
 
 TEST_F(AggiornamentoSicuroTest, AnUpdateCutDuringTheEraseIsFinishedWithTheVehiclesConfigurationAndOnlyOnThatEcu) {
@@ -141,30 +126,27 @@ TEST_F(AggiornamentoSicuroTest, AnUpdateWhoseRestoreWasCutWritesTheSameBackupBac
   lingua(1);
   dato("fault drop-after=1 cmd=0x13 mode=silent");
   ASSERT_EQ(aggiorna(), firmware::Esito::ClasseC);
-  EXPECT_TRUE(firmware()->Messaggio().startsWith("\n" + t(19) + "\n" + t(20) + "\n" +
-                                                 QString::fromStdString(ModMain::CartellaDati)))
-      << firmware()->Messaggio().toStdString();
+  EXPECT_TRUE(firmware()->Messaggio().startsWith("\n" + t(19) + "\n")) << firmware()->Messaggio().toStdString();
+  EXPECT_TRUE(firmware()->Messaggio().contains("\n" + t(84) + "\n")) << firmware()->Messaggio().toStdString();
+  EXPECT_EQ(fs::path(copiaNominata()).parent_path().string() + "/", ModMain::CartellaDati);
   fotografa(firmware(), "firmware-restore-cut-it");
   lingua(0);
   ASSERT_NO_FATAL_FAILURE(riattacca());
   annulla();
   const auto backup = platform::readFileBytes(ModMain::FileBackupConfigurazione);
   ASSERT_TRUE(backup);
-  // The new firmware runs with the configuration it came with; the user
-  // goes to the firmware page and updates once more instead of loading the
-  // backup. The ECU answers as its firmware, so the page asks, saying when
-  // the backup was saved; the user has it written back.
+  // The new firmware runs on a mix of the configuration it came with and
+  // what the restore wrote before the cut; the user goes to the firmware
+  // page and updates once more instead of loading the backup. Nothing was
+  // changed on the ECU since, so nothing is asked: the backup goes back.
   ModMain::RichiestaConnessione = 1;
   for (int i = 0; i < 6 && (i == 0 || ModMain::StatoConnessione != 2); ++i) mdi->Timer1_Timer();
   ASSERT_EQ(ModMain::StatoConnessione, 2);
   ASSERT_NE(dato("map 4,5"), "201");
   mdi->SelezioneScheda(13);
   scatole.clear();
-  risposta = msgbox::No;
   ASSERT_EQ(aggiorna(), firmware::Esito::Riuscito) << firmware()->Messaggio().toStdString();
-  ASSERT_EQ(testi().size(), 1u);
-  EXPECT_EQ(testi()[0].rfind(ModLingue::TestoProdotto(t(62)) + " ", 0), 0u) << testi()[0];
-  EXPECT_NE(testi()[0].find(ModLingue::TestoProdotto(t(65))), std::string::npos);
+  EXPECT_EQ(testi(), std::vector<std::string>{});
   EXPECT_EQ(firmware()->Messaggio(), "\n" + t(21) + "\n" + t(47));
   fotografa(firmware(), "firmware-restored");
   EXPECT_EQ(dato("map 4,5"), "201");
@@ -192,13 +174,29 @@ TEST_F(AggiornamentoSicuroTest, APendingBackupThatCannotBeReadStopsTheUpdateBefo
 }
 
 TEST_F(AggiornamentoSicuroTest, WhileTheEcuIsWrittenThePageStaysAndTellsWhatTheEcuHolds) {
-  // Cut at the erase and at the end of the programming: either way the ECU
-  // is no longer as it was, and the page says so where the user is.
-  for (const char* guasto : {"drop-after=0 cmd=0x07 mode=silent", "drop-after=0 cmd=0x0A mode=silent"}) {
-    SCOPED_TRACE(guasto);
+  // Cut at the erase and at the end of the programming, or a chunk refused
+  // on a live link: either way the ECU is no longer as it was, and the
+  // page says so where the user is, by what the ECU answers afterwards.
+  struct Caso {
+    const char* guasto;
+    std::vector<int> testa;  // the entries of the message
+    const char* foto = nullptr;
+    bool italiano = false;
+  };
+  const Caso casi[] = {
+      {"drop-after=0 cmd=0x07 mode=silent", {82, 83, 84}},
+      {"drop-after=0 cmd=0x0A mode=silent", {82, 83, 84}},
+      // The link taken down by the refusal is opened again: the ECU answers
+      // as its boot loader, and only then has it no working firmware.
+      {"status=0xFE cmd=0x08 after=1 always", {17, 18, 84}, "firmware-no-working-firmware"},
+      {"status=0xFE cmd=0x08 after=1 always", {17, 18, 84}, "firmware-no-working-firmware-it", true},
+  };
+  for (const Caso& c : casi) {
+    SCOPED_TRACE(c.guasto);
     connetti();
     if (HasFatalFailure()) return;
-    dato(std::string("fault ") + guasto);
+    if (c.italiano) lingua(1);
+    dato(std::string("fault ") + c.guasto);
     auto* home = mdi->Form("FRM_KVRConnected")->get<gui::KqButton>("BUT_HOME");
     ASSERT_NE(home, nullptr);
     bool provato = false;
@@ -219,9 +217,14 @@ TEST_F(AggiornamentoSicuroTest, WhileTheEcuIsWrittenThePageStaysAndTellsWhatTheE
     EXPECT_TRUE(mdi->isVisible());
     EXPECT_EQ(ModMain::SchedaCorrente, 13);
     EXPECT_TRUE(firmware()->isVisible());
-    EXPECT_EQ(firmware()->Messaggio(), "\n" + t(17) + "\n" + t(18));
+    QString testa;
+    for (int n : c.testa) testa += "\n" + t(n);
+    EXPECT_EQ(firmware()->Messaggio(), testa);
     EXPECT_FALSE(firmware()->Messaggio().contains(t(16)));
+    EXPECT_TRUE(ModMain::EcuSenzaFirmware);
     EXPECT_TRUE(firmware()->control("CmdCancel")->Enabled());
+    if (c.foto) fotografa(firmware(), c.foto);
+    if (c.italiano) lingua(0);
     ASSERT_NO_FATAL_FAILURE(riattacca());
     annulla();
   }
@@ -280,7 +283,10 @@ TEST_F(AggiornamentoSicuroTest, AFirmwareFileThatIsNotWholeOrNotThisProductsIsRe
       lingua(0);
     }
   }
-  EXPECT_EQ(dato("image-check").rfind("0 ", 0), std::string::npos);
+  // Nothing reached the ECU's programming: as its request log has it.
+  EXPECT_EQ(richieste(0x06), 0);
+  EXPECT_EQ(richieste(0x07), 0);
+  EXPECT_EQ(richieste(0x08), 0);
 
   // The shipped image with LF line ends is the same image: offered.
   std::string lf;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -53,6 +54,11 @@ class AggiornamentoTest : public ::testing::Test {
         r[6] = 3;
         return r;
       }
+      if (istr == 6 && dati.size() > 3 && static_cast<uint8_t>(dati[3]) == 0x0A) identificaComeBoot = false;
+      if (istr == 6 && dati.size() > 3 && static_cast<uint8_t>(dati[3]) == 0x21 && identificaComeBoot) {
+        bridge->registro.push_back({istr, dati});
+        return fintobridge::pacchetto(6, 1, bridge->modo, ModMain::IdentitaBoot);
+      }
       if (istr == 17) {
         bridge->registro.push_back({istr, dati});
         return fintobridge::pacchetto(17, 1, bridge->modo, linea);
@@ -66,9 +72,13 @@ class AggiornamentoTest : public ::testing::Test {
     vista = VistaRegistrata{};
     programmazione = false;
     soloProgrammazione = true;
+    identificaComeBoot = false;
     salvati = {ModMain::FileBackupConfigurazione, ModMain::FileFirmwareMkc, ModMain::FileDefaultGpl,
                ModMain::FileZoneFlashMkb, ModMain::IndirizzoIdFirmware};
     ModMain::FileBackupConfigurazione = d.path().toStdString() + "/qn.tmp";
+    // A case starts without the backup an earlier one left pending.
+    for (const auto& f : std::filesystem::directory_iterator(d.path().toStdString()))
+      if (f.path().extension() == ".pen") std::filesystem::remove(f.path());
     ModMain::FileDefaultGpl = d.path().toStdString() + "/none.xqn";
     fwtest::PreparaImmagineFlash(d.path().toStdString() + "/fw.frh", kChunkPieni);
     ModMain::IdentitaBoot = std::string("\x42\x01\x04\x21\x00\x66", 6);
@@ -127,6 +137,7 @@ class AggiornamentoTest : public ::testing::Test {
   std::function<bool(const std::string&)> rifiuta;
   bool programmazione = false;
   bool soloProgrammazione = true;
+  bool identificaComeBoot = false;
   std::string linea = std::string(1, '\0');
   VistaRegistrata vista;
   QTemporaryDir d;
@@ -137,9 +148,11 @@ TEST_F(AggiornamentoTest, CarryOverPathInOrder) {
   const std::string b5 = fintobridge::frameRisposta(0x2B, bridge->ecu.blocchi[0x2B]);
   ASSERT_EQ(esegui(), Esito::Riuscito);
   const auto p = passi();
-  // Link setting kept, production data read, OBD flag cleared before the backup.
-  ASSERT_GE(p.size(), 4u);
-  EXPECT_EQ(std::vector<std::string>(p.begin(), p.begin() + 4), (std::vector<std::string>{"i17", "i15", "6:2B", "6:10"}));
+  ASSERT_GE(p.size(), 5u);
+  // Link setting kept, the ECU on the cable identified, production data
+  // read, OBD flag cleared before the backup.
+  EXPECT_EQ(std::vector<std::string>(p.begin(), p.begin() + 5),
+            (std::vector<std::string>{"i17", "i15", "6:21", "6:2B", "6:10"}));
   const auto scritture = bridge->con(0x10);
   ModBlck::DecodificaBlocco(fintobridge::frameRisposta(0x0D, scritture.front().payload()), ModBlck::BlocchiEcu[2]);
   EXPECT_EQ(ModBlck::BlocchiEcu[2].Valori[2] & 0x04, 0);
@@ -180,10 +193,13 @@ TEST_F(AggiornamentoTest, BootLoaderPathWritesTheDefaultFileAndNoBackup) {
   const char* src = std::getenv("KVR_SOURCE_DIR");
   ModMain::FileDefaultGpl = std::string(src ? src : ".") + "/data/lng/06 LPG_ZR100-MAPPA.xqn";
   ModBlck::BlocchiEcu[0].RispostaGrezza = ModMain::IdentitaBoot;
+  // The ECU answers as its boot loader until its new firmware restarts.
+  identificaComeBoot = true;
   linea = std::string(1, '\1');
   ASSERT_EQ(esegui(), Esito::Riuscito);
   const auto p = passi();
-  EXPECT_EQ(std::vector<std::string>(p.begin(), p.begin() + 4), (std::vector<std::string>{"i17", "i15", "6:2B", "i8:5000"}));
+  EXPECT_EQ(std::vector<std::string>(p.begin(), p.begin() + 5),
+            (std::vector<std::string>{"i17", "i15", "6:21", "6:2B", "i8:5000"}));
   EXPECT_FALSE(ModGlobFunct::EsisteFile(ModMain::FileBackupConfigurazione));
   // The default file went to the ECU after the production data; no block-2
   // flag writes; the setting read as 1 is given back with 15.
@@ -211,7 +227,8 @@ TEST_F(AggiornamentoTest, EachFailureStopsWhereItShould) {
       {"middle chunk",
        [](const std::string& f, int& n) { return static_cast<uint8_t>(f[3]) == 0x08 && ++n == 2; },
        Esito::ClasseB, {"6:0A", "6:2C"}, false},
-      {"end of programming", cmd(0x0A), Esito::ClasseA, {"6:21", "6:2C"}, false},
+      // The ECU is asked what it answers as after the stop, nothing more.
+      {"end of programming", cmd(0x0A), Esito::ClasseA, {"6:2C", "6:0D"}, false},
       {"identification", cmd(0x21), Esito::ClasseC, {"6:2C"}, true},
       {"production data write", cmd(0x2C), Esito::ClasseC, {}, true},
   };
@@ -244,6 +261,36 @@ TEST_F(AggiornamentoTest, EachFailureStopsWhereItShould) {
   }
 }
 
+// The pending backup's name is taken while the backup is saved: the folder
+// takes files, this one alone cannot be written. The update stops before
+// the programming, names the file, and gives the OBD flag back, read so.
+TEST_F(AggiornamentoTest, APendingBackupThatAloneCannotBeWrittenIsNamedAndTheObdFlagGoesBack) {
+  bool preso = false;
+  bridge->sostituisci = [&](const std::string& f) -> std::string {
+    if (!preso && static_cast<uint8_t>(f[3]) == 0x10) {
+      const std::string b5 = fintobridge::frameRisposta(0x2B, bridge->ecu.blocchi[0x2B]);
+      preso = std::filesystem::create_directory(firmware::FileInSospeso(firmware::SerialeProduzione(b5)));
+    }
+    return {};
+  };
+  firmware::DettagliAggiornamento dettagli;
+  EXPECT_EQ(firmware::EseguiAggiornamento(vista, {}, &dettagli), Esito::ClasseA);
+  ASSERT_TRUE(preso);
+  const std::string b5 = fintobridge::frameRisposta(0x2B, bridge->ecu.blocchi[0x2B]);
+  EXPECT_EQ(dettagli.sospesoNonScritto, firmware::FileInSospeso(firmware::SerialeProduzione(b5)));
+  EXPECT_TRUE(dettagli.cartellaNonScrivibile.empty());
+  const auto p = passi();
+  EXPECT_EQ(posizione(p, "6:06"), -1);
+  // Off for the backup, on again after the stop, then read.
+  const auto scritture = bridge->con(0x10);
+  ASSERT_EQ(scritture.size(), 2u);
+  BloccoEcu b2 = ModBlck::BlocchiEcu[2];
+  ModBlck::DecodificaBlocco(fintobridge::frameRisposta(0x0D, scritture.back().payload()), b2);
+  EXPECT_EQ(b2.Valori[2], 0x05);
+  EXPECT_GT(posizione(p, "6:0D", posizione(p, "6:10", posizione(p, "6:10") + 1)), 0);
+  EXPECT_TRUE(dettagli.ecuInvariata);
+}
+
 TEST_F(AggiornamentoTest, ReidentificationReconnectsALostLinkAndGivesUpAfter21Tries) {
   int volte = 0;
   rifiuta = [&](const std::string& f) { return static_cast<uint8_t>(f[3]) == 0x21 && ++volte <= 3; };
@@ -263,7 +310,12 @@ TEST_F(AggiornamentoTest, ReidentificationReconnectsALostLinkAndGivesUpAfter21Tr
   rifiuta = [](const std::string& f) { return static_cast<uint8_t>(f[3]) == 0x21; };
   EXPECT_EQ(esegui(), Esito::ClasseC);
   const auto p2 = passi();
-  EXPECT_EQ(conta(std::vector<std::string>(p2.begin() + posizione(p2, "6:0A"), p2.end()), "6:21"), 21);
+  // The tries that follow the end of the programming, up to the restore
+  // that is attempted all the same.
+  int tentativiFatti = 0;
+  for (size_t i = static_cast<size_t>(posizione(p2, "6:0A")) + 2; i < p2.size() && (p2[i] == "6:21" || p2[i] == "i3"); ++i)
+    tentativiFatti += p2[i] == "6:21";
+  EXPECT_EQ(tentativiFatti, 21);
 }
 
 TEST_F(AggiornamentoTest, AnImageWithoutAddressesIsRefusedAtOkAndAnUnsoundBackupBlock2IsNotWritten) {

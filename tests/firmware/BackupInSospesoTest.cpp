@@ -13,7 +13,11 @@
 #include <csignal>
 #include <filesystem>
 #include <map>
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include "PagineSupporto.h"
 #include "core/FirmwareImage.h"
@@ -36,105 +40,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class BackupInSospesoTest : public fwtest::RigAggiornamento {
+class BackupInSospesoTest : public fwtest::RigAggiornamentoSeriale {
  protected:
-  void SetUp() override {
-    fwtest::PagineTest::SetUp();
-    stage = fwtest::CartellaStage();
-    registro = (cartella_.p / "sim.log").string();
-    avviaRig({"--log", registro, "--set", "expect_image=" + stage + "/bin/KvrQuillon_MKC.frh", "--set", "serial=1111"});
-  }
-  std::string t8(int n) const { return ModLingue::TestoProdotto(t(n)); }
-  // A button of the main-sections strip (4 the files page, 5 the firmware page).
-  void sezione(int pulsante) {
-    auto* s = dynamic_cast<shell::BarraPulsanti*>(mdi->Form("FRM_KVRMenuTop2"));
-    ASSERT_NE(s, nullptr);
-    clic(s->BUT_Menu(pulsante + 1));
-  }
-  // Ticks of the main window until `fatto`, within a deadline.
-  template <class F>
-  bool finche(F fatto, int secondi = 60) {
-    const auto fine = std::chrono::steady_clock::now() + std::chrono::seconds(secondi);
-    while (!fatto()) {
-      if (std::chrono::steady_clock::now() > fine) return false;
-      mdi->Timer1_Timer();
-    }
-    return true;
-  }
-  // Connected, or in touch with a boot loader (which is not read), and on
-  // the firmware page.
-  void connetti() {
-    ModMain::RichiestaConnessione = 1;
-    mdi->Timer1_Timer();
-    ASSERT_TRUE(finche([] { return ModMain::StatoConnessione == 2 || boot(); }));
-    ASSERT_EQ(ModMain::SchedaCorrente, 13);
-  }
-  // The connection that follows an update: connected, or in touch with a
-  // boot loader.
-  void ricollega() {
-    ASSERT_TRUE(finche([] {
-      return ModMain::RichiestaFirmware == 0 && ModMain::RichiestaConnessione == 0 &&
-             (ModMain::StatoConnessione == 2 || (ModMain::StatoConnessione == 0 && boot()));
-    }));
-  }
-  void annullaERicollega() {
-    clic("CmdCancel");
-    ricollega();
-  }
-  // Requests of command `c` in ecusim's request log.
-  int richieste(uint8_t c) const {
-    char frame[16];
-    std::snprintf(frame, sizeof frame, " T 410203%02X", c);
-    const std::string r = platform::readFileBytes(registro).value_or("");
-    int n = 0;
-    for (size_t p = r.find(frame); p != std::string::npos; p = r.find(frame, p + 1)) ++n;
-    return n;
-  }
-  // The ECU's whole configuration in its working memory: every section of
-  // its dump but the identification and what the ECU rewrites itself (live
-  // data, faults, the OBD link's values, the installer archive).
-  std::map<std::string, std::string> configurazione() {
-    std::map<std::string, std::string> c = sezioniEcu("ram.txt");
-    for (const char* propria : {"[INFO]", "[NOTE]", "[FW]", "[BLK_1]", "[ERROR_ECU]", "[FREEZE_FRAME]", "[OBD_DATA]",
-                                "[OBD_DATA_VAR]", "[OBD_INFO_ERR]", "[BLK_DINST]"})
-      c.erase(propria);
-    // A backup written back marks the injector sequence as not acquired
-    // (block 15, values 77 to 85, bit 0x80): the ECU acquires it again.
-    if (auto b = c.find("[BLK_6]"); b != c.end()) {
-      BloccoEcu b15 = ModBlck::BlocchiEcu[15];
-      ModBlck::DecodificaBlocco(ModBlck::RispostaDaHex(b->second), b15);
-      for (size_t v = 77; v <= 85 && v < b15.Valori.size(); ++v) b15.Valori[v] &= ~0x80;
-      std::string dati;
-      ModBlck::CodificaBlocco(dati, b15);
-      b->second = ModGlobFunct::StringaInHex(dati);
-    }
-    return c;
-  }
-  // The sections that differ between two configurations.
-  static std::vector<std::string> differenze(const std::map<std::string, std::string>& a,
-                                             const std::map<std::string, std::string>& b) {
-    std::vector<std::string> d;
-    for (const auto& [nome, riga] : a)
-      if (auto x = b.find(nome); x == b.end() || x->second != riga) d.push_back(nome);
-    for (const auto& [nome, riga] : b)
-      if (!a.count(nome)) d.push_back(nome);
-    return d;
-  }
-  // The vehicle's own settings, unlike the template ecusim starts from.
-  void veicolo() {
-    dato("map 4,5=201");
-    dato("map 6,7=202");
-    dato("cb 3=77");
-    dato("set 2:2=5");
-  }
   // The production record never written: all 0x00, no serial.
   void recordProduzioneVuoto() {
     for (int k = 0; k < 6; ++k) dato("set 5:" + std::to_string(k) + "=0");
   }
-  std::string sospeso() const { return firmware::FileInSospeso(firmware::SerialeProduzione(ModBlck::BlocchiEcu[5].RispostaGrezza)); }
-
-  std::string stage;
-  std::string registro;
 };
 
 // ---- A pending backup never undoes later work ----
@@ -148,11 +59,10 @@ TEST_F(BackupInSospesoTest, ABackupKeptForACutRestoreNeverUndoesTheWorkDoneAfter
   ASSERT_EQ(aggiorna(), firmware::Esito::ClasseC);
   ASSERT_NO_FATAL_FAILURE(riattacca());
   // The advice names a copy that the files page lists and opens.
-  const QString avviso = "\n" + t(19) + "\n" + t(20) + "\n";
   const QString m = firmware()->Messaggio();
-  ASSERT_TRUE(m.startsWith(avviso)) << m.toStdString();
+  ASSERT_TRUE(m.startsWith("\n" + t(19) + "\n")) << m.toStdString();
   fotografa(firmware(), "firmware-restore-cut");
-  const fs::path copia = m.mid(avviso.size()).toStdString();
+  const fs::path copia = copiaNominata();
   EXPECT_EQ(copia.parent_path().string() + "/", ModMain::CartellaDati);
   ASSERT_TRUE(fs::exists(copia));
   const std::string vecchio = platform::readFileBytes(sospeso()).value_or("");
@@ -161,18 +71,8 @@ TEST_F(BackupInSospesoTest, ABackupKeptForACutRestoreNeverUndoesTheWorkDoneAfter
   if (HasFatalFailure()) return;
   ASSERT_FALSE(differenze(configurazione(), primo).empty());
 
-  sezione(4);
-  auto* f = file();
-  ASSERT_TRUE(f->isVisible());
-  clic(f->get<gui::KqButton>("CmdApriTutto"));
-  auto* elenco = f->get<gui::ListBox>("LstFile");
-  QListWidgetItem* voce = nullptr;
-  for (int i = 0; i < elenco->count(); ++i)
-    if (elenco->item(i)->text().toStdString() == copia.filename().string()) voce = elenco->item(i);
-  ASSERT_NE(voce, nullptr);
-  QTest::mouseClick(elenco->viewport(), Qt::LeftButton, {}, elenco->visualItemRect(voce).center());
-  clic(f->get<gui::KqButton>("CmdOk"));
-  ASSERT_EQ(ModMain::OperazioneRichiesta, 18);
+  apriDallaPaginaFile(copia.filename().string());
+  if (HasFatalFailure()) return;
   ASSERT_TRUE(finche([] { return ModMain::OperazioneRichiesta == 0; }));
   EXPECT_EQ(dato("map 4,5"), "201");
   EXPECT_EQ(dato("cb 3"), "77");
@@ -302,6 +202,8 @@ TEST_P(RichiestaProgrammazioneTest, ACutAfterTheRequestKeepsTheBackupAndNeverSay
   if (italiano) lingua(0);
   EXPECT_TRUE(fs::exists(sospeso()));
   EXPECT_EQ(richieste(0x07), 0);
+  // The program is not ended without asking while the ECU waits there.
+  EXPECT_TRUE(ModMain::EcuSenzaFirmware);
   ASSERT_NO_FATAL_FAILURE(riattacca());
   annullaERicollega();
   if (HasFatalFailure()) return;
@@ -309,6 +211,7 @@ TEST_P(RichiestaProgrammazioneTest, ACutAfterTheRequestKeepsTheBackupAndNeverSay
   // The ECU waits in programming mode, as a boot loader; the retry writes
   // the vehicle's backup back, not the default template.
   ASSERT_EQ(ModBlck::BlocchiEcu[0].RispostaGrezza, ModMain::IdentitaBoot);
+  EXPECT_TRUE(ModMain::EcuSenzaFirmware);
   ASSERT_EQ(aggiorna(), firmware::Esito::Riuscito) << firmware()->Messaggio().toStdString();
   EXPECT_EQ(firmware()->Messaggio(), "\n" + t(21) + "\n" + t(47));
   EXPECT_EQ(differenze(configurazione(), prima), std::vector<std::string>{});
@@ -320,6 +223,21 @@ INSTANTIATE_TEST_SUITE_P(Firmware, RichiestaProgrammazioneTest,
                          [](const ::testing::TestParamInfo<Taglio>& i) { return std::string(i.param.nome); });
 
 // ---- The backup passes the whole-file check before the request ----
+
+// Sets or clears a file's immutable flag (no rename, no removal, even for
+// root); false where the file system has none.
+bool immutabile(const std::string& file, bool on) {
+  const int fd = ::open(file.c_str(), O_RDONLY | O_NOFOLLOW);
+  if (fd < 0) return false;
+  int flag = 0;
+  bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flag) == 0;
+  if (ok) {
+    flag = on ? (flag | FS_IMMUTABLE_FL) : (flag & ~FS_IMMUTABLE_FL);
+    ok = ::ioctl(fd, FS_IOC_SETFLAGS, &flag) == 0;
+  }
+  ::close(fd);
+  return ok;
+}
 
 TEST_F(BackupInSospesoTest, ABackupThatIsNotWholeOrCannotBeWrittenStopsBeforeTheRequestIntoProgramming) {
   veicolo();
@@ -339,6 +257,7 @@ TEST_F(BackupInSospesoTest, ABackupThatIsNotWholeOrCannotBeWrittenStopsBeforeThe
     std::function<void()> prepara, ripristina;
     std::function<QString()> messaggio;  // in the language of the run
     bool italiano = false;
+    const char* foto = nullptr;          // the picture of the page, if any
   };
   const std::string rotto = (cartella_.p / "a file").string();
   const Caso casi[] = {
@@ -358,25 +277,53 @@ TEST_F(BackupInSospesoTest, ABackupThatIsNotWholeOrCannotBeWrittenStopsBeforeThe
          const rlimit r{RLIM_INFINITY, RLIM_INFINITY};
          setrlimit(RLIMIT_FSIZE, &r);
        },
-       [&] { return "\n" + t(55) + "\n" + QString::fromStdString(cartellaBin) + "\n" + t(56); }},
+       [&] { return "\n" + t(55) + "\n" + QString::fromStdString(cartellaBin) + "\n" + t(56); }, false,
+       "firmware-backup-not-written"},
       {"folder that cannot be written",
        [&] {
          ASSERT_TRUE(platform::writeFileBytes(rotto, "x"));
          ModMain::FileBackupConfigurazione = rotto + "/qn.tmp";
        },
        [&] { ModMain::FileBackupConfigurazione = backup; },
-       [&] { return "\n" + t(55) + "\n" + QString::fromStdString(rotto) + "\n" + t(56); }, true},
+       [&] { return "\n" + t(55) + "\n" + QString::fromStdString(rotto) + "\n" + t(56); }, true,
+       "firmware-backup-not-written-it"},
+      // A kept backup that the user chose to retire cannot be moved (a
+      // protected file, or a full disk). Switched off for the backup, the
+      // OBD flag is given back, read so.
+      {"kept backup that cannot be moved to its dated copy",
+       [&] {
+         ASSERT_TRUE(platform::writeFileBytes(
+             sospeso(), "[OBD]\r\n1\r\n" + platform::readFileBytes(ModMain::FileDefaultGpl).value_or("")));
+         if (!immutabile(sospeso(), true)) GTEST_SKIP() << "no immutable files on this file system";
+         risposta = msgbox::Yes;
+       },
+       [&] {
+         risposta = -1;
+         immutabile(sospeso(), false);
+         fs::remove(sospeso());
+       },
+       [&] { return "\n" + t(85) + "\n" + QString::fromStdString(sospeso()) + "\n" + t(86) + "\n" + t(78); }, false,
+       "firmware-backup-not-moved"},
   };
-  for (const Caso& c : casi) {
+  // The last one again in Italian, for its picture.
+  std::vector<Caso> tutti(std::begin(casi), std::end(casi));
+  tutti.push_back(tutti.back());
+  tutti.back().italiano = true;
+  tutti.back().foto = "firmware-backup-not-moved-it";
+  for (const Caso& c : tutti) {
     SCOPED_TRACE(c.nome);
     c.prepara();
-    if (HasFatalFailure()) return;
+    if (HasFatalFailure() || IsSkipped()) {
+      c.ripristina();
+      return;
+    }
     if (c.italiano) lingua(1);
     const firmware::Esito e = aggiorna();
+    const QString atteso = c.messaggio();
     c.ripristina();
     EXPECT_EQ(e, firmware::Esito::ClasseA);
-    EXPECT_EQ(firmware()->Messaggio(), c.messaggio());
-    if (&c != &casi[0]) fotografa(firmware(), c.italiano ? "firmware-backup-not-written-it" : "firmware-backup-not-written");
+    EXPECT_EQ(firmware()->Messaggio(), atteso);
+    if (c.foto) fotografa(firmware(), c.foto);
     if (c.italiano) lingua(0);
     EXPECT_EQ(richieste(0x06), 0);
     EXPECT_EQ(dato("status").rfind("RUN", 0), 0u);

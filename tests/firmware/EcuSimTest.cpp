@@ -185,6 +185,9 @@ TEST_F(EcuSimTest, AFileLoadCutHalfWaySaysTheEcuHoldsPartOfItAndNamesNoFile) {
   EXPECT_NE(t.find("a mix of the file and of the configuration it had"), std::string::npos) << t;
   EXPECT_NE(t.find("gas map, rpm columns 1-5, 5-10, 10-15"), std::string::npos) << t;
   EXPECT_NE(t.find(ModMain::CartellaDati + "FIAT_PANDA__.cqn"), std::string::npos) << t;
+  // Why: the link; this ECU has no backup kept by an update.
+  EXPECT_NE(t.find(fwtest::TestoDopo("[MDIFrm_CaricamentoInterrotto]", 1)), std::string::npos) << t;
+  EXPECT_EQ(t.find(fwtest::TestoDopo("[MDIFrm_CaricamentoInterrotto]", 3)), std::string::npos) << t;
   EXPECT_TRUE(ModMain::SuffissoTitolo.empty());
   EXPECT_EQ(ModMain::RichiestaConnessione, 1);
 

@@ -2,6 +2,8 @@
 
 #include <QDir>
 #include <QTest>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 
@@ -19,10 +21,12 @@
 #include "firmware/ModFirmware.h"
 #include "gui/ComboBox.h"
 #include "gui/KqButton.h"
+#include "gui/Label.h"
 #include "gui/ListBox.h"
 #include "gui/TextBox.h"
 #include "mainwindow/GlobaliFinestra.h"
 #include "platform/TextFile.h"
+#include "shell/BarraPulsanti.h"
 #include "shell/FrmMisc.h"
 #include "shell/RegistroForm.h"
 #include "support/FineBridge.h"
@@ -50,7 +54,7 @@ void PagineTest::SetUp() {
   ASSERT_TRUE(cartella.isValid());
   msgbox::setSink([this](const msgbox::Request& r) {
     scatole.push_back(r);
-    return risposta >= 0 ? static_cast<msgbox::Answer>(risposta) : msgbox::defaultAnswer(r.buttons);
+    return risposta >= 0 ? static_cast<msgbox::Answer>(risposta) : msgbox::defaultAnswer(r);
   });
   StatoConnessione = 0;
   RichiestaConnessione = RichiestaOffline = RichiestaFirmware = RichiestaUscita = 0;
@@ -216,7 +220,10 @@ void RigPagine::finoAlCollegamento() {
 }
 
 void RigAggiornamento::avviaRig(const std::vector<std::string>& altri) {
-  avviaEcuVecchia(altri, {"[NumResend]", "2"});
+  registro = (cartella_.p / "sim.log").string();
+  std::vector<std::string> argomenti = {"--log", registro};
+  argomenti.insert(argomenti.end(), altri.begin(), altri.end());
+  avviaEcuVecchia(argomenti, {"[NumResend]", "2"});
   if (::testing::Test::HasFatalFailure()) return;
   FileProgrammaSulRig(cartella_.p.string());
   // The simulator's --fast steps are well within it.
@@ -230,7 +237,98 @@ void RigAggiornamento::TearDown() {
 
 QString RigAggiornamento::t(int n) const { return firmware()->T(n); }
 
+std::string RigAggiornamento::t8(int n) const { return ModLingue::TestoProdotto(t(n)); }
+
 void RigAggiornamento::clic(const char* pulsante) { clic(firmware()->get<gui::KqButton>(pulsante)); }
+
+void RigAggiornamento::sezione(int pulsante) {
+  auto* s = dynamic_cast<shell::BarraPulsanti*>(mdi->Form("FRM_KVRMenuTop2"));
+  ASSERT_NE(s, nullptr);
+  clic(s->BUT_Menu(pulsante + 1));
+}
+
+bool RigAggiornamento::finche(const std::function<bool()>& fatto, int secondi) {
+  const auto fine = std::chrono::steady_clock::now() + std::chrono::seconds(secondi);
+  while (!fatto()) {
+    if (std::chrono::steady_clock::now() > fine) return false;
+    mdi->Timer1_Timer();
+  }
+  return true;
+}
+
+void RigAggiornamento::connetti() {
+  ModMain::RichiestaConnessione = 1;
+  mdi->Timer1_Timer();
+  ASSERT_TRUE(finche([] { return ModMain::StatoConnessione == 2 || boot(); }));
+  ASSERT_EQ(ModMain::SchedaCorrente, 13);
+}
+
+void RigAggiornamento::ricollega() {
+  ASSERT_TRUE(finche([] {
+    return ModMain::RichiestaFirmware == 0 && ModMain::RichiestaConnessione == 0 &&
+           (ModMain::StatoConnessione == 2 || (ModMain::StatoConnessione == 0 && boot()));
+  }));
+}
+
+void RigAggiornamento::annullaERicollega() {
+  clic("CmdCancel");
+  ricollega();
+}
+
+int RigAggiornamento::richieste(uint8_t c) const {
+  char frame[16];
+  std::snprintf(frame, sizeof frame, " T 410203%02X", c);
+  const std::string r = platform::readFileBytes(registro).value_or("");
+  int n = 0;
+  for (size_t p = r.find(frame); p != std::string::npos; p = r.find(frame, p + 1)) ++n;
+  return n;
+}
+
+void RigAggiornamento::veicolo() {
+  dato("map 4,5=201");
+  dato("map 6,7=202");
+  dato("cb 3=77");
+  dato("set 2:2=5");
+}
+
+std::map<std::string, std::string> RigAggiornamento::configurazione() {
+  std::map<std::string, std::string> c = sezioniEcu("ram.txt");
+  for (const char* propria : {"[INFO]", "[NOTE]", "[FW]", "[BLK_1]", "[ERROR_ECU]", "[FREEZE_FRAME]", "[OBD_DATA]",
+                              "[OBD_DATA_VAR]", "[OBD_INFO_ERR]", "[BLK_DINST]"})
+    c.erase(propria);
+  // A backup written back marks the injector sequence as not acquired
+  // (block 15, values 77 to 85, bit 0x80): the ECU acquires it again.
+  if (auto b = c.find("[BLK_6]"); b != c.end()) {
+    BloccoEcu b15 = ModBlck::BlocchiEcu[15];
+    ModBlck::DecodificaBlocco(ModBlck::RispostaDaHex(b->second), b15);
+    for (size_t v = 77; v <= 85 && v < b15.Valori.size(); ++v) b15.Valori[v] &= ~0x80;
+    std::string dati;
+    ModBlck::CodificaBlocco(dati, b15);
+    b->second = ModGlobFunct::StringaInHex(dati);
+  }
+  return c;
+}
+
+std::vector<std::string> RigAggiornamento::differenze(const std::map<std::string, std::string>& a,
+                                                      const std::map<std::string, std::string>& b) {
+  std::vector<std::string> d;
+  for (const auto& [nome, riga] : a)
+    if (auto x = b.find(nome); x == b.end() || x->second != riga) d.push_back(nome);
+  for (const auto& [nome, riga] : b)
+    if (!a.count(nome)) d.push_back(nome);
+  return d;
+}
+
+std::string RigAggiornamento::copiaNominata() const {
+  const QString m = firmware()->Messaggio();
+  const QString prima = "\n" + t(20) + "\n";
+  const int i = m.lastIndexOf(prima);
+  return i < 0 ? std::string() : ModLingue::TestoProdotto(m.mid(i + prima.size()).section('\n', 0, 0));
+}
+
+std::string RigAggiornamento::sospeso() const {
+  return firmware::FileInSospeso(firmware::SerialeProduzione(ModBlck::BlocchiEcu[5].RispostaGrezza));
+}
 
 firmware::Esito RigAggiornamento::aggiorna() {
   clic("CmdUpdate");
@@ -247,7 +345,30 @@ void RigAggiornamento::collega() {
   ASSERT_EQ(ModMain::SchedaCorrente, 13);
 }
 
+void RigAggiornamento::apriDallaPaginaFile(const std::string& nome) {
+  sezione(4);
+  auto* f = file();
+  ASSERT_TRUE(f->isVisible());
+  clic(f->get<gui::KqButton>("CmdApriTutto"));
+  auto* elenco = f->get<gui::ListBox>("LstFile");
+  QListWidgetItem* voce = nullptr;
+  for (int i = 0; i < elenco->count(); ++i)
+    if (elenco->item(i)->text().toStdString() == nome) voce = elenco->item(i);
+  ASSERT_NE(voce, nullptr) << nome;
+  QTest::mouseClick(elenco->viewport(), Qt::LeftButton, {}, elenco->visualItemRect(voce).center());
+  clic(f->get<gui::KqButton>("CmdOk"));
+  ASSERT_EQ(ModMain::OperazioneRichiesta, 18);
+}
+
 bool RigAggiornamento::boot() { return ModBlck::BlocchiEcu[0].RispostaGrezza == ModMain::IdentitaBoot; }
+
+void RigAggiornamentoSeriale::SetUp() {
+  PagineTest::SetUp();
+  stage = CartellaStage();
+  avviaRig({"--set", "expect_image=" + stage + "/bin/KvrQuillon_MKC.frh", "--set", "serial=1111"});
+}
+
+QString RigAggiornamentoSeriale::avanzamento() const { return firmware()->get<gui::Label>("LblBackBar")->Caption(); }
 
 std::string IdentificazioneVecchia() {
   std::string id = std::string("\x05\x70\x03\x03\x20\x15", 6) + " KVRQ QN MKC";

@@ -8,8 +8,10 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QWidget>
+#include <functional>
 #include <map>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -19,6 +21,9 @@
 #include "integration/BridgeRig.h"
 #include "mainwindow/MDIFrm.h"
 #include "support/ControlloEcusim.h"
+
+// A page text in a failed expectation reads as text.
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace firmware {
 class FrmFirmware;
@@ -106,22 +111,68 @@ class RigPagine : public PagineTest, public kvrtest::ControlloEcusim {
 // wait. The firmware page's buttons clicked as the user clicks them.
 class RigAggiornamento : public RigPagine {
  protected:
-  // After PagineTest::SetUp; `altri`: further ecusim arguments.
+  // After PagineTest::SetUp; `altri`: further ecusim arguments. ecusim logs
+  // every request it gets into `registro`.
   void avviaRig(const std::vector<std::string>& altri = {});
   void TearDown() override;
 
-  // Text `n` of the firmware page.
+  // Text `n` of the firmware page, and the same as the program's 8-bit text.
   QString t(int n) const;
+  std::string t8(int n) const;
   using RigPagine::clic;
   // The firmware page's button `pulsante`.
   void clic(const char* pulsante);
+  // A button of the main-sections strip (4 the files page, 5 the firmware page).
+  void sezione(int pulsante);
   // Update, the tick that enters the update state, then OK.
   firmware::Esito aggiorna();
   // A connection asked for: connected, or in touch with a boot loader, and
   // on the firmware page.
   void collega();
+  // On the files page: all files listed, the file `nome` clicked in the
+  // list, then OK, which queues its load.
+  void apriDallaPaginaFile(const std::string& nome);
   // The ECU answers as its boot loader (whose image is not read).
   static bool boot();
+  // Ticks of the main window until `fatto`, within a deadline.
+  bool finche(const std::function<bool()>& fatto, int secondi = 60);
+  // Connected, or in touch with a boot loader (which is not read), and on
+  // the firmware page.
+  void connetti();
+  // The connection that follows an update: connected, or in touch with a
+  // boot loader.
+  void ricollega();
+  // Cancel, and that connection.
+  void annullaERicollega();
+  // Requests of ECU command `c` that ecusim got so far.
+  int richieste(uint8_t c) const;
+  // The vehicle's own settings, unlike the template ecusim starts from: two
+  // map cells, a configuration byte, the OBD adaptation on (2:2 = 5).
+  void veicolo();
+  // The ECU's whole configuration in its working memory: every section of
+  // its dump but the identification and what the ECU rewrites itself.
+  std::map<std::string, std::string> configurazione();
+  // The sections that differ between two configurations.
+  static std::vector<std::string> differenze(const std::map<std::string, std::string>& a,
+                                             const std::map<std::string, std::string>& b);
+  // The connected ECU's pending backup.
+  std::string sospeso() const;
+  // The file the page's message names on the line after +20 (a copy of the
+  // vehicle's configuration to open), "" when it names none.
+  std::string copiaNominata() const;
+
+  std::string registro;
+};
+
+// The update rig on an ECU of serial number 1111 that checks the image it is
+// flashed with against the shipped one.
+class RigAggiornamentoSeriale : public RigAggiornamento {
+ protected:
+  void SetUp() override;
+  // The page's progress text.
+  QString avanzamento() const;
+
+  std::string stage;
 };
 
 // The hex of the older firmware the simulated ECU starts with in the

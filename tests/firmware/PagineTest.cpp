@@ -23,7 +23,9 @@
 #include "gui/Label.h"
 #include "gui/ListBox.h"
 #include "gui/TextBox.h"
+#include "gui/AnsiText.h"
 #include "mainwindow/GlobaliFinestra.h"
+#include "mainwindow/NomiSezioni.h"
 #include "platform/TextFile.h"
 #include "shell/FrmMisc.h"
 
@@ -148,7 +150,8 @@ TEST_F(UpdateTest, AFailedUpdateLeavesOnlyCancelAndCancelGivesEverythingBack) {
   rifiuta = 0x06;
   aggiorna();
   EXPECT_EQ(firmware()->UltimoEsito(), firmware::Esito::ClasseA);
-  EXPECT_EQ(firmware()->Messaggio(), "\n" + voce("[Frm_Firmware]", 15) + "\n" + voce("[Frm_Firmware]", 16));
+  // Asked afterwards, the ECU answers as its firmware: it refused.
+  EXPECT_EQ(firmware()->Messaggio(), "\n" + voce("[Frm_Firmware]", 77) + "\n" + voce("[Frm_Firmware]", 78));
   EXPECT_TRUE(abilitato(firmware(), "CmdCancel"));
   EXPECT_FALSE(abilitato(firmware(), "CmdOk"));
   EXPECT_FALSE(abilitato(firmware(), "CmdUpdate"));
@@ -198,11 +201,19 @@ TEST_F(UpdateTest, TheBackupStaysPendingOnceTheRequestIntoProgrammingWentOut) {
   mdi->Timer1_Timer();
   ModMain::RichiestaConnessione = 0;
 
-  // The request refused: the ECU may wait in programming mode, so the
-  // backup stays; the ECU read answering as its firmware is unchanged.
+  // The request unanswered, and the ECU silent afterwards: it may wait in
+  // programming mode, so the backup stays.
   rifiuta = 0x06;
+  bool chiesta = false;
+  ModPipe::SostitutoBridge = [this, &chiesta, base = ModPipe::SostitutoBridge](int32_t istr, const std::string& dati) {
+    const int cmd = istr == 6 && dati.size() > 3 ? static_cast<uint8_t>(dati[3]) : -1;
+    chiesta = chiesta || cmd == 0x06;
+    if (chiesta && cmd == 0x21) return fintobridge::pacchetto(6, 0, bridge->modo, {});
+    return base(istr, dati);
+  };
   ASSERT_EQ(aggiornaCliccando(), firmware::Esito::ClasseA);
-  EXPECT_EQ(firmware()->Messaggio(), "\n" + voce("[Frm_Firmware]", 15) + "\n" + voce("[Frm_Firmware]", 16));
+  EXPECT_EQ(firmware()->Messaggio(), "\n" + voce("[Frm_Firmware]", 59) + "\n" + voce("[Frm_Firmware]", 60));
+  EXPECT_TRUE(ModMain::EcuSenzaFirmware);
   const auto sospeso = platform::readFileBytes(firmware::FileInSospeso(seriale));
   ASSERT_TRUE(sospeso);
   bool obd = true;
@@ -211,6 +222,49 @@ TEST_F(UpdateTest, TheBackupStaysPendingOnceTheRequestIntoProgrammingWentOut) {
   EXPECT_EQ(configurazione, platform::readFileBytes(ModMain::FileBackupConfigurazione).value_or(""));
   EXPECT_FALSE(firmware::ScriviInSospeso(seriale, false, "other"));
   EXPECT_EQ(platform::readFileBytes(firmware::FileInSospeso(seriale)), sospeso);
+}
+
+// A restore that did not go through, and an ECU that cannot be read after
+// it: the page says what the write layer knew of the ECU when it stopped,
+// and that the backup stays kept, with its copy.
+TEST_F(UpdateTest, ARestoreNotReadAfterwardsIsToldByWhatTheWriteLayerKnew) {
+  using S = ModBlck::StatoEcuDopoScrittura;
+  auto f = [](int n) { return voce("[Frm_Firmware]", n); };
+  const QString mappa = gui::fromAnsi(mainwindow::ElencoSezioniUtente(mdi->Dizionario(), {"[MAP_0]", "[MAP_1]"}));
+  struct Caso {
+    S stato;
+    std::vector<std::string> nuove;
+    QString testa;
+  };
+  const Caso casi[] = {
+      {S::Salvata, {}, "\n" + f(93)},
+      {S::Precedente, {}, "\n" + f(96)},
+      {S::Mista, {"[MAP_0]", "[MAP_1]"}, "\n" + f(19) + "\n" + f(95) + " " + mappa + "."},
+      {S::Sconosciuta, {}, "\n" + f(19)},
+  };
+  for (const Caso& c : casi) {
+    SCOPED_TRACE(static_cast<int>(c.stato));
+    TearDown();
+    SetUp();
+    // The load stops at its first map piece; afterwards the ECU is silent.
+    bool caricato = false;
+    ModPipe::SostitutoBridge = [&, base = ModPipe::SostitutoBridge](int32_t istr, const std::string& dati) {
+      const int cmd = istr == 6 && dati.size() > 3 ? static_cast<uint8_t>(dati[3]) : -1;
+      caricato = caricato || cmd == 0x13;
+      if (cmd == 0x13 || (caricato && cmd == 0x21)) {
+        ModMain::UltimaVerifica.stato = c.stato;
+        ModMain::UltimaVerifica.sezioniNuove = c.nuove;
+        return fintobridge::pacchetto(6, 0, bridge->modo, {});
+      }
+      return base(istr, dati);
+    };
+    aggiorna();
+    EXPECT_EQ(firmware()->UltimoEsito(), firmware::Esito::ClasseC);
+    const QString m = firmware()->Messaggio();
+    EXPECT_TRUE(m.startsWith(c.testa + "\n")) << m.toStdString();
+    EXPECT_EQ(m.contains(f(94)), c.stato == S::Sconosciuta) << m.toStdString();
+    EXPECT_TRUE(m.contains("\n" + f(84) + "\n" + f(20) + "\n" + QString::fromStdString(ModMain::CartellaDati))) << m.toStdString();
+  }
 }
 
 TEST_F(UpdateTest, NotAllowedWithTheEngineRunningSaysSoAndStaysPut) {

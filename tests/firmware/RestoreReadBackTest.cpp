@@ -2,9 +2,9 @@
 // update's restore of the vehicle's configuration meets a reset of the ECU
 // half way (a second of silence, then its RAM reloaded from its flash, which
 // the new firmware came with). The restore is read back before anything is
-// saved: the update does not say it completed, nothing of the mixture goes
-// to the ECU's flash, and the vehicle's backup stays pending for the next
-// update of this ECU.
+// saved: the update does not say it completed but names what the ECU does
+// not hold, nothing of the mixture goes to the ECU's flash, and the
+// vehicle's backup stays pending for the next update of this ECU.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -15,6 +15,8 @@
 #include "ecu/ModBlckProcedure.h"
 #include "firmware/FrmFirmware.h"
 #include "firmware/ModFirmware.h"
+#include "gui/AnsiText.h"
+#include "mainwindow/NomiSezioni.h"
 #include "integration/BridgeRig.h"
 #include "platform/TextFile.h"
 #include "support/ControlloEcusim.h"
@@ -48,12 +50,15 @@ TEST_F(RestoreReadBackTest, AResetDuringTheRestoreKeepsTheBackupPendingAndSavesN
   ModMain::ConfigurazioneVerificata = nullptr;
 
   EXPECT_EQ(esito, firmware::Esito::ClasseC);
-  EXPECT_NE(firmware()->Messaggio(), "\n" + t(21) + "\n" + t(47));
-  // The page names what of the vehicle's configuration did not take.
+  // The page names, in the user's words, what the ECU read afterwards does
+  // not hold of the vehicle's configuration (those the reset put back as
+  // the new firmware came with them), and keeps the backup for it.
   const QString m = firmware()->Messaggio();
-  EXPECT_TRUE(m.startsWith("\n" + t(19) + "\n")) << m.toStdString();
-  EXPECT_NE(m.indexOf(QString::fromStdString(ModMain::UltimaVerifica.sezioni.front())), -1) << m.toStdString();
-  EXPECT_NE(m.indexOf("\n" + t(20) + "\n"), -1) << m.toStdString();
+  EXPECT_TRUE(m.startsWith("\n" + t(91) + " ")) << m.toStdString();
+  // The configuration bytes (cb 3 among them) are what the reset took back.
+  ASSERT_NE(dato("cb 3"), "77");
+  EXPECT_TRUE(m.contains(gui::fromAnsi(mainwindow::NomeSezioneUtente(mdi->Dizionario(), "[BLK_5]")))) << m.toStdString();
+  EXPECT_TRUE(m.contains(" " + t(92) + "\n" + t(84) + "\n" + t(20) + "\n")) << m.toStdString();
   EXPECT_FALSE(verificata);
   EXPECT_TRUE(ModMain::UltimaVerifica.riavvio);
   EXPECT_FALSE(ModMain::UltimaVerifica.sezioni.empty());

@@ -63,7 +63,7 @@ class UsciteAggiornamentoTest : public ::testing::Test, public kvrtest::Controll
     Inizia(".");
     ASSERT_TRUE(cartella().isValid());
     rispondi = [this](const msgbox::Request& r) {
-      return r.buttons == msgbox::Buttons::YesNo ? siNo : msgbox::defaultAnswer(r.buttons);
+      return r.buttons == msgbox::Buttons::YesNo ? siNo : msgbox::defaultAnswer(r);
     };
     RichiestaConnessione = RichiestaOffline = RichiestaFirmware = RichiestaUscita = RichiestaAutoTuning = 0;
     SchedaCorrente = 16;
@@ -224,7 +224,7 @@ TEST_F(UsciteBuildPrecedenteTest, AnUpdateInProgressKeepsItsPageAgainstEveryWayO
 
   // OK: the ECU stops answering at the first chunk.
   dato("fault drop-after=0 cmd=0x08 mode=silent");
-  tickNellePause([](int) { ModMain::EcuSenzaFirmware = true; });
+  tickNellePause();
   QTest::mouseClick(pulsante("CmdOk"), Qt::LeftButton);
   ModBlck::PausaProcedura = nullptr;
   ASSERT_NE(firmware()->UltimoEsito(), firmware::Esito::Riuscito);
@@ -257,9 +257,7 @@ TEST_P(UsciteInLinguaTest, ALostBridgeLeavesTheOutcomeOnThePageUntilTheUserMoves
   if (HasFatalFailure()) return;
   // Two bar growths of six pauses each come before the chunks.
   tickNellePause([](int n) {
-    if (n != 13) return;
-    ModMain::EcuSenzaFirmware = true;
-    ::kill(static_cast<pid_t>(ModPipe::PidBridge()), SIGKILL);
+    if (n == 13) ::kill(static_cast<pid_t>(ModPipe::PidBridge()), SIGKILL);
   });
   QTest::mouseClick(pulsante("CmdOk"), Qt::LeftButton);
   ModBlck::PausaProcedura = nullptr;
@@ -277,28 +275,39 @@ TEST_P(UsciteInLinguaTest, ALostBridgeLeavesTheOutcomeOnThePageUntilTheUserMoves
   EXPECT_TRUE(mdi->Scaricato());
 }
 
-// Connected again after an update that left the ECU without firmware: the
-// home menu's exit and the close box ask first; No keeps the program, Yes
-// ends it at the next tick.
-TEST_F(UsciteAggiornamentoTest, ExitWithTheEcuLeftWithoutFirmwareAsksFirst) {
+// The ECU found waiting in its boot loader when the program starts: the
+// program marks it so itself, and the home menu's exit and the close box
+// ask first. The question names the page as the main-sections strip does,
+// and its preselected answer keeps the program: answered by default, and
+// by No, the program stays; Yes ends it at the next tick.
+TEST_F(UsciteAggiornamentoTest, ExitWithTheEcuFoundInItsBootLoaderAsksFirst) {
+  dato("boot");
   ModMain::RichiestaConnessione = 1;
   mdi->Timer1_Timer();
-  ASSERT_EQ(ModMain::StatoConnessione, 2);
-  ModMain::EcuSenzaFirmware = true;
-  auto* angolo = dynamic_cast<shell::FRM_KVRConnected*>(mdi->Form("FRM_KVRConnected"));
-  QTest::mouseClick(angolo->get<gui::KqButton>("BUT_HOME"), Qt::LeftButton);
-  ASSERT_EQ(ModMain::SchedaCorrente, 16);
+  ASSERT_EQ(ModBlck::BlocchiEcu[0].RispostaGrezza, ModMain::IdentitaBoot);
+  ASSERT_EQ(ModMain::SchedaCorrente, 13);
+  EXPECT_TRUE(ModMain::EcuSenzaFirmware);
+  for (int lingua : {1, 0}) {
+    Lingua(lingua);
+    const std::string pagina = gui::textAfterMarker(mdi->Dizionario(), "[Start_KVR_FRM_MENU]", 7);
+    EXPECT_NE(domandaSenzaFirmware().find(" " + pagina + " "), std::string::npos) << domandaSenzaFirmware();
+  }
   auto* menu = dynamic_cast<shell::FRM_KVRMenu*>(mdi->Form("FRM_KVRMenu"));
+  mdi->SelezioneScheda(16);
+  ASSERT_EQ(ModMain::SchedaCorrente, 16);
 
+  const auto comeScelto = rispondi;
+  rispondi = [](const msgbox::Request& r) { return msgbox::defaultAnswer(r); };
   QTest::mouseClick(menu->BUT_Round(7), Qt::LeftButton);
-  EXPECT_TRUE(chiesto(domandaSenzaFirmware()));
+  ASSERT_TRUE(chiesto(domandaSenzaFirmware()));
+  EXPECT_EQ(scatole.back().preselected, msgbox::No);
   EXPECT_EQ(ModMain::RichiestaUscita, 0);
+  rispondi = comeScelto;
   scatole.clear();
   mdi->close();
   EXPECT_TRUE(chiesto(domandaSenzaFirmware()));
   mdi->Timer1_Timer();
   EXPECT_FALSE(mdi->Scaricato());
-  EXPECT_TRUE(mdi->Timer2Abilitato());
 
   siNo = msgbox::Yes;
   scatole.clear();
@@ -309,6 +318,30 @@ TEST_F(UsciteAggiornamentoTest, ExitWithTheEcuLeftWithoutFirmwareAsksFirst) {
   EXPECT_EQ(std::count_if(scatole.begin(), scatole.end(),
                           [](const msgbox::Request& r) { return r.buttons == msgbox::Buttons::YesNo; }),
             1);
+  EXPECT_TRUE(mdi->Scaricato());
+}
+
+// Asked into programming mode, its answer lost: the ECU waits there, and
+// the program marks it so. Once it runs its firmware again (its key turned
+// off and on) and the program has read it so, ending the program asks
+// nothing.
+TEST_F(UsciteAggiornamentoTest, ExitAsksNothingOnceTheEcuAnswersAsItsFirmwareAgain) {
+  finoAllAggiornamento();
+  if (HasFatalFailure()) return;
+  dato("fault lost-answer cmd=0x06 always");
+  QTest::mouseClick(pulsante("CmdOk"), Qt::LeftButton);
+  ASSERT_NE(firmware()->UltimoEsito(), firmware::Esito::Riuscito);
+  EXPECT_EQ(dato("status").rfind("PROG", 0), 0u);
+  EXPECT_TRUE(ModMain::EcuSenzaFirmware);
+  dato("fault clear");
+  dato("power-cycle");
+  QTest::mouseClick(pulsante("CmdCancel"), Qt::LeftButton);
+  for (int i = 0; i < 10 && (ModMain::StatoConnessione != 2 || ModMain::RichiestaConnessione != 0); ++i) mdi->Timer1_Timer();
+  ASSERT_EQ(ModMain::StatoConnessione, 2);
+  EXPECT_FALSE(ModMain::EcuSenzaFirmware);
+  mdi->close();
+  mdi->Timer1_Timer();
+  EXPECT_FALSE(chiesto(domandaSenzaFirmware()));
   EXPECT_TRUE(mdi->Scaricato());
 }
 

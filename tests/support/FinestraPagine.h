@@ -140,7 +140,7 @@ class FinestraPagine {
     ModMain::SeparatoreDecimale = separatore;
     msgbox::setSink([this](const msgbox::Request& r) {
       scatole.push_back(r);
-      return rispondi ? rispondi(r) : msgbox::defaultAnswer(r.buttons);
+      return rispondi ? rispondi(r) : msgbox::defaultAnswer(r);
     });
     ModMain::OperazioneRichiesta = 0;
     ModMain::StatoConnessione = 0;

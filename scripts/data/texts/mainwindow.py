@@ -1,12 +1,15 @@
 # Texts of the main window: the question before the program ends with the
-# ECU left without firmware, and what a box about a pending-edit write that
+# ECU possibly left without a working firmware, and what a box about a pending-edit write that
 # failed adds after "Operation failed.", by the step the write stopped at.
 TEXTS = {
     '[MDIFrm_SenzaFirmware]': (2, {
-        1: ('The ECU has been left without firmware: it will not work until an update succeeds. '
-            'Update it again from the ECU page before closing the program.',
-            'La centralina è rimasta senza firmware: non funzionerà finché un aggiornamento non riesce. '
-            'Aggiornarla di nuovo dalla pagina ECU prima di chiudere il programma.'),
+        # The page is named as the main-sections strip names it.
+        1: ('The ECU may be left without a working firmware: it waits in programming mode or in its boot loader, '
+            'and it will not run until an update succeeds. Update it again from the ECU page before closing the program.',
+            'La centralina potrebbe restare senza un firmware funzionante: attende in modalità di programmazione o nel '
+            'boot loader, e non funzionerà finché un aggiornamento non riesce. Aggiornarla di nuovo dalla pagina '
+            'Centralina prima di chiudere il programma.'),
+        # No is preselected: a key press keeps the program open.
         2: ('Close the program anyway?', 'Chiudere comunque il programma?'),
     }),
     '[MDIFrm_ScritturaFallita]': (4, {
