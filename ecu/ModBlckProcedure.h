@@ -352,10 +352,11 @@ bool ScriviFileSuEcu(const std::string& percorso, bool archivio);
 // The same; `iniziato` tells whether a write of the file went out, so a
 // failed load may have left part of the file in the ECU.
 bool ScriviFileSuEcu(const std::string& percorso, bool archivio, bool& iniziato);
-// The same with block-2 edits written after the save to flash, with the
-// file's OBD flag, and read back as the rest (the update's restore).
+// The same with block-2 writes after the save to flash, each one read-
+// modify-write of the edits in its list, after the file's OBD flag, and
+// read back with the rest (the update's restore).
 bool ScriviFileSuEcu(const std::string& percorso, bool archivio, bool& iniziato,
-                     const std::vector<ParametroScrittura>& bloccoDueDopo);
+                     const std::vector<std::vector<ParametroScrittura>>& bloccoDueDopo);
 
 bool LeggiValoreSezione(const std::string& percorso, const std::string& sezione, std::string& riga);
 bool LeggiSezioneInBlocco(int32_t indiceBlocco, const std::string& percorso, const std::string& sezione,

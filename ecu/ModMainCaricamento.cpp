@@ -2,6 +2,7 @@
 // and every request prepared first, so a file that is unsound anywhere is
 // refused before the first write and no malformed frame ever leaves.
 #include <algorithm>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <vector>
@@ -640,24 +641,33 @@ void rimetti(const Sezioni& z, SequenzaScrittura& seq, EsitoVerifica& v)
         v.stato = seq.Chiavi().empty() ? Stato::Precedente : Stato::Sconosciuta;
 }
 
-// The block-2 writes after the save: the OBD flag the file had (the ECU
-// saved with it off), and the caller's own edits.
-bool dopoIlSalvataggio(const PianoCaricamento& piano, const std::vector<ParametroScrittura>& modifiche)
+// Block 2 read, changed and written back: the image takes what was read.
+bool riscriviBlocco2(const std::function<void(BloccoEcu&)>& cambia)
 {
-    if (!piano.flagObd && modifiche.empty())
-        return true;
     if (ModBlck::LeggiBloccoDaEcu(2) != 0)
         return false;
     BloccoEcu b2 = BlocchiEcu[2];
-    if (piano.flagObd)
-        imposta(b2, 2, ModBlck::ValoreOZero(b2, 2) | 0x04);
-    ModBlck::ApplicaListaAValori(b2, modifiche);
+    cambia(b2);
     std::string enc;
     ModBlck::CodificaBlocco(enc, b2);
     return ModBlck::InviaComandoSemplice(0x10, enc) == 0;
 }
 
-bool inviaPiano(const PianoCaricamento& piano, bool& iniziato, const std::vector<ParametroScrittura>& dopo)
+// The block-2 writes after the save: the OBD flag the file had (the ECU
+// saved with it off), then the caller's own, after a short pause.
+bool dopoIlSalvataggio(const PianoCaricamento& piano, const std::vector<std::vector<ParametroScrittura>>& modifiche)
+{
+    if (piano.flagObd && !riscriviBlocco2([](BloccoEcu& b) { imposta(b, 2, ModBlck::ValoreOZero(b, 2) | 0x04); }))
+        return false;
+    if (!modifiche.empty())
+        ModBlck::Pausa(50000);
+    for (const auto& lista : modifiche)
+        if (!riscriviBlocco2([&lista](BloccoEcu& b) { ModBlck::ApplicaListaAValori(b, lista); }))
+            return false;
+    return true;
+}
+
+bool inviaPiano(const PianoCaricamento& piano, bool& iniziato, const std::vector<std::vector<ParametroScrittura>>& dopo)
 {
     EsitoVerifica& v = UltimaVerifica;
     ModBlck::ModoDiretto modo;
@@ -810,7 +820,7 @@ bool ScriviFileSuEcu(const std::string& percorso, bool archivio, bool& iniziato)
 }
 
 bool ScriviFileSuEcu(const std::string& percorso, bool archivio, bool& iniziato,
-                     const std::vector<ParametroScrittura>& bloccoDueDopo)
+                     const std::vector<std::vector<ParametroScrittura>>& bloccoDueDopo)
 {
     iniziato = false;
     UltimoFileRifiutato = {};

@@ -228,6 +228,28 @@ bool rispostaBlocco2(const std::string& riga) {
 // bit 0x8000 of value 9 set, read, then as saved, with the OBD flag when the
 // vehicle had it on. False when one of those failed; true, with nothing
 // sent, for a line that is no block-2 answer.
+// The restore's block-2 writes after the load, which the load sends after
+// its save: the backup's values with the service request of value 9, then
+// the backup's values as saved with the OBD flag the vehicle had; none for
+// a line that is no whole answer to block 2.
+std::vector<std::vector<ParametroScrittura>> blocco2DelBackup(const std::string& riga, bool obd) {
+  std::vector<std::vector<ParametroScrittura>> scritture;
+  BloccoEcu* b2 = blocco(2);
+  if (!b2) return scritture;
+  BloccoEcu copia = *b2;
+  const std::string r = ModBlck::RispostaDaHex(riga);
+  if (r.size() < 6 || static_cast<int32_t>(static_cast<uint8_t>(r[3])) != ModBlck::ComandoLettura(copia)) return scritture;
+  ModBlck::DecodificaBlocco(r, copia);
+  std::vector<ParametroScrittura> valori;
+  for (size_t i = 0; i < copia.Valori.size(); ++i) valori.push_back({copia.Valori[i], static_cast<int32_t>(i), 0});
+  std::vector<ParametroScrittura> servizio = valori;
+  servizio[9].Valore |= 0x8000;
+  scritture.push_back(servizio);
+  if (obd) valori.push_back({1, 2, 0x04});
+  scritture.push_back(valori);
+  return scritture;
+}
+
 bool scriviBlocco2Salvato(const std::string& riga, bool obd) {
   if (!rispostaBlocco2(riga)) return true;
   BloccoEcu* b2 = blocco(2);
@@ -709,11 +731,14 @@ Esito EseguiAggiornamento(VistaAggiornamento& v, const OpzioniAggiornamento& opz
       ModMain::OperazioneRichiesta = 18;
       // A backup that could not be written back is said, never hidden
       // behind a success: a copy the files page lists and opens is named.
-      if (!ModMain::ScriviFileSuEcu(FileBackupConfigurazione, true)) fallisce(Esito::ClasseC);
-      ModBlck::Pausa(50000);
+      // Block 2's writes after the save are part of the load: done only
+      // when the ECU, read after them, holds the backup with them.
       std::string riga;
-      if (ModMain::LeggiValoreSezione(FileBackupConfigurazione, "[BLK_2]", riga) && !scriviBlocco2Salvato(riga, obdAcceso))
-        fallisce(Esito::ClasseC);
+      const auto blocco2 = ModMain::LeggiValoreSezione(FileBackupConfigurazione, "[BLK_2]", riga)
+                               ? blocco2DelBackup(riga, obdAcceso)
+                               : std::vector<std::vector<ParametroScrittura>>{};
+      bool iniziato = false;
+      if (!ModMain::ScriviFileSuEcu(FileBackupConfigurazione, true, iniziato, blocco2)) fallisce(Esito::ClasseC);
       d.configurazione = daSospeso ? Configurazione::DaSospeso : Configurazione::Riportata;
     } else if (ModGlobFunct::EsisteFile(ModMain::FileDefaultGpl)) {
       ModMain::OperazioneRichiesta = 18;

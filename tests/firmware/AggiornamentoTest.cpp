@@ -1,6 +1,7 @@
 // The firmware update against a recording stand-in of the bridge: the order
 // of the bridge's instructions and ECU frames on the carry-over and the
 // boot-loader paths, and where each kind of failure stops.
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
@@ -169,9 +170,14 @@ TEST_F(AggiornamentoTest, CarryOverPathInOrder) {
     EXPECT_EQ(chunk[i].dati, firmware::ComponiChunk(kChunkPieni[i], ModMain::DatiFlash, kInizio).trama);
   EXPECT_EQ(bridge->con(0x2C).front().payload(), b5.substr(5, b5.size() - 6));
   // The backup went back, then block 2 with 0x8000 in value 9, a read, and
-  // block 2 as saved; the link setting last.
+  // block 2 as saved, all of it read back after them; the link setting last.
   ASSERT_GE(p.size(), 4u);
-  EXPECT_EQ(std::vector<std::string>(p.end() - 4, p.end()), (std::vector<std::string>{"6:10", "6:0D", "6:10", "i16"}));
+  const auto ultimaScrittura = std::find(p.rbegin(), p.rend(), "6:10");
+  ASSERT_NE(ultimaScrittura, p.rend());
+  EXPECT_EQ(*(ultimaScrittura + 1), "6:0D");
+  EXPECT_EQ(*(ultimaScrittura + 2), "6:10");
+  EXPECT_EQ(p.back(), "i16");
+  for (auto it = p.rbegin() + 1; it != ultimaScrittura; ++it) EXPECT_NE(*it, "6:15") << "nothing saved after block 2";
   const auto ultime = bridge->con(0x10);
   ASSERT_GE(ultime.size(), 3u);
   BloccoEcu b2 = ModBlck::BlocchiEcu[2];
