@@ -15,11 +15,10 @@
 
 #include "Sweep.h"
 #include "SweepEcu.h"
-#include "app/FinestraSulBridge.h"
+#include "SweepRig.h"
 #include "core/FirmwareImage.h"
 #include "core/ModMain.h"
 #include "ecu/ModBlck.h"
-#include "ecu/SequenzaScrittura.h"
 #include "shell/RegistroForm.h"
 #include "support/CaseNames.h"
 
@@ -79,23 +78,14 @@ const std::vector<sweep::Tipo>& tipiCaricamento() {
   return t;
 }
 
-class CaricamentoRig : public apptest::FinestraSulBridge {
+class CaricamentoRig : public sweep::RigFinestra {
  protected:
-  void SetUp() override {}
-  void TearDown() override { chiudi(); }
-
   // A fresh rig: the ECU on the template, the car's file saved from it with
   // the OBD adaptation on (and what the same holds with it off: what a load
   // writes before its save, and what its flash holds after), the window
   // connected.
   void prepara() {
-    if (aperto_) chiudi();
-    aperto_ = true;
-    registro.file(cartella().path().toStdString() + "/sim" + std::to_string(++corse_) + ".log");
-    ModBlck::DimenticaMappaConfermata();
-    ModBlck::DimenticaScrittureNonSalvate();
-    ModMain::UltimaVerifica = {};
-    ApriSulBridge({shell::RegistraForm, RegistraPagine_firmware}, true, {"--log", registro.file()});
+    apri({shell::RegistraForm, RegistraPagine_firmware}, true);
     if (HasFatalFailure()) return;
     ModMain::RichiestaConnessione = 0;
     ModMain::FirmwareAtteso = ModMain::LeggiIdFirmware(2);
@@ -118,49 +108,26 @@ class CaricamentoRig : public apptest::FinestraSulBridge {
     ASSERT_NE(prima, scritto);
     ASSERT_NE(file, scritto);
   }
-  void chiudi() {
-    if (!aperto_) return;
-    aperto_ = false;
-    kvrtest::ChiudiBridge();
-    Chiudi();
-    ecu.ferma();
-  }
-  Sezioni ecuOra(const std::string& nome) { return sweep::ConfigurazioneEcu(*this, cartella(), nome); }
 
-  // The load as the user starts it, with `guasto` set on the ECU just
-  // before; the requests it sent.
-  std::vector<sweep::Richiesta> carica(const std::string& guasto = {}) {
+  // The load as the user starts it, `p`'s fault set on the ECU just before.
+  void carica(const sweep::Prova* p) {
     scegliFile();
-    if (HasFatalFailure()) return {};
-    if (!guasto.empty()) dato("fault " + guasto);
-    registro.segna();
+    if (HasFatalFailure()) return;
+    avvia(p);
     caricaFile();
-    return registro.richieste();
   }
   std::vector<sweep::Punto> asciutta() {
     prepara();
     if (HasFatalFailure()) return {};
-    const auto r = carica();
-    EXPECT_TRUE(testi().empty()) << testi()[0];
-    return sweep::Punti(r, sweep::DividiInFasi(r, fasiCaricamento()));
+    carica(nullptr);
+    EXPECT_EQ(testi(), std::vector<std::string>{});
+    return punti(fasiCaricamento());
   }
 
   static std::string voce(int n) { return testoDopo("[MDIFrm_Verifica]", n); }
   bool titoloNominaFile() const {
     return !ModMain::SuffissoTitolo.empty() || mdi->windowTitle().contains(QStringLiteral("FIAT_PANDA"));
   }
-  // Once the link is back (the cable plugged in again after a pull), the
-  // window's ticks connect and read the ECU whole.
-  void riconnetti(bool staccato) {
-    dato("fault clear");
-    if (staccato) dato("replug");
-    for (int i = 0; i < 20 && (i == 0 || ModMain::StatoConnessione != 2 || ModMain::RichiestaConnessione != 0); ++i) {
-      if (ModMain::StatoConnessione != 2 && ModMain::RichiestaConnessione == 0) ModMain::RichiestaConnessione = 1;
-      mdi->Timer1_Timer();
-    }
-    ASSERT_EQ(ModMain::StatoConnessione, 2);
-  }
-
   // The one invariant of a load, its outcome in a word.
   std::string invariante(const sweep::Prova& p) {
     const std::vector<std::string> boxes = testi();
@@ -217,12 +184,7 @@ class CaricamentoRig : public apptest::FinestraSulBridge {
     return "unnamed";
   }
 
-  sweep::Registro registro;
   Sezioni file, scritto, prima;
-
- private:
-  bool aperto_ = false;
-  int corse_ = 0;
 };
 
 class CaricamentoSweep : public CaricamentoRig, public ::testing::WithParamInterface<sweep::Tipo> {};
@@ -233,7 +195,7 @@ TEST_P(CaricamentoSweep, EndsDoneOrOnOneConfigurationThePageNames) {
       [this](const sweep::Prova& p) -> std::string {
         prepara();
         if (HasFatalFailure()) return "no-rig";
-        carica(sweep::Specifica(p));
+        carica(&p);
         if (HasFatalFailure()) return "no-load";
         sweep::ControllaPunto(registro, fasiCaricamento(), p, !sweep::Completo());
         return invariante(p);

@@ -101,8 +101,12 @@ std::string CaseName(const Tipo& t) { return t.fase + "_" + esadecimale(t.comand
 
 std::vector<Tipo> Tipi(const std::vector<VoceTipo>& tipi) {
   std::vector<Tipo> v;
-  for (size_t i = 0; i < tipi.size(); ++i)
-    v.push_back({tipi[i].fase, tipi[i].comando, tipi[i].primo, static_cast<Guasto>(i % 3)});
+  // A sequence of fewer kinds than faults runs its kinds again with the
+  // faults left, so each fault meets each sequence.
+  for (size_t i = 0; i < std::max<size_t>(tipi.size(), 3) && !tipi.empty(); ++i) {
+    const VoceTipo& t = tipi[i % tipi.size()];
+    v.push_back({t.fase, t.comando, t.primo, static_cast<Guasto>(i % 3), i >= tipi.size()});
+  }
   return v;
 }
 
@@ -205,6 +209,7 @@ void Esegui(const std::string& sequenza, const Tipo& t, const std::function<std:
             const std::function<std::string(const Prova&)>& corsa) {
   std::vector<Prova> prove;
   if (Completo()) {
+    if (t.ripetuto) return;
     const std::vector<Punto> punti = asciutta();
     if (::testing::Test::HasFatalFailure()) return;
     prove = Prove(punti, t);

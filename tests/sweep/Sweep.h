@@ -83,10 +83,14 @@ struct Tipo {
   int comando = 0;
   int primo = 0;
   Guasto guasto = Guasto::Reset;
+  // A kind met again for a fault its sequence has no other kind for: the
+  // full sweep runs each kind once.
+  bool ripetuto = false;
 };
 std::string CaseName(const Tipo& t);
 inline void PrintTo(const Tipo& t, std::ostream* os) { *os << CaseName(t); }
-// The kinds of a sequence, the fault rotating from one to the next.
+// The kinds of a sequence, the fault rotating from one to the next (a
+// sequence of fewer kinds than faults has its first kinds again).
 struct VoceTipo {
   const char* fase;
   int comando;
