@@ -69,24 +69,30 @@ std::vector<std::string> DividiInFasi(const std::vector<Richiesta>& r, const std
   std::vector<std::string> nomi(r.size(), fasi.empty() ? std::string() : fasi[0].nome);
   size_t da = 0;
   for (size_t f = 1; f < fasi.size(); ++f) {
-    size_t i = da;
-    while (i < r.size() && !fasi[f].inizia(r, i)) ++i;
+    // `da` is where the phase before began; its own first request is its own.
+    size_t i = f == 1 ? 0 : da + 1;
+    while (i < r.size() && !fasi[f].inizia(r, i, da)) ++i;
     // A phase the run never reached: the later ones cannot start either.
     if (i >= r.size()) break;
     for (size_t k = i; k < r.size(); ++k) nomi[k] = fasi[f].nome;
-    da = i + 1;
+    da = i;
   }
   return nomi;
 }
 
-std::function<bool(const std::vector<Richiesta>&, size_t)> Comando(std::vector<int> comandi) {
-  return [comandi](const std::vector<Richiesta>& r, size_t i) {
+Regola Comando(std::vector<int> comandi) {
+  return [comandi](const std::vector<Richiesta>& r, size_t i, size_t) {
     return std::find(comandi.begin(), comandi.end(), r[i].comando) != comandi.end();
   };
 }
 
-std::function<bool(const std::vector<Richiesta>&, size_t)> Dopo(int c) {
-  return [c](const std::vector<Richiesta>& r, size_t i) { return i > 0 && r[i - 1].comando == c; };
+Regola Dopo(int c, int n) {
+  return [c, n](const std::vector<Richiesta>& r, size_t i, size_t da) {
+    if (i == 0 || i <= da || r[i - 1].comando != c) return false;
+    int visti = 0;
+    for (size_t k = da; k < i; ++k) visti += r[k].comando == c ? 1 : 0;
+    return visti == n;
+  };
 }
 
 namespace {

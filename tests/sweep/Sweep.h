@@ -63,17 +63,19 @@ struct Punto {
 std::vector<Punto> Punti(const std::vector<Richiesta>& r, const std::vector<std::string>& fasi);
 
 // The phases of a sequence from its requests: each phase starts at the first
-// request, after the start of the one before, that its rule takes; the rule
-// sees the requests and an index.
+// request, after the start of the one before, that its rule takes. A rule
+// sees the requests up to the one it judges (its index) and where the phase
+// before began: a request's phase never depends on the requests after it.
+using Regola = std::function<bool(const std::vector<Richiesta>&, size_t indice, size_t inizioPrima)>;
 struct Fase {
   const char* nome;
-  std::function<bool(const std::vector<Richiesta>&, size_t)> inizia;
+  Regola inizia;
 };
 std::vector<std::string> DividiInFasi(const std::vector<Richiesta>& r, const std::vector<Fase>& fasi);
 // A rule: the request's command is one of `comandi`.
-std::function<bool(const std::vector<Richiesta>&, size_t)> Comando(std::vector<int> comandi);
-// A rule: the request after one of command `c`.
-std::function<bool(const std::vector<Richiesta>&, size_t)> Dopo(int c);
+Regola Comando(std::vector<int> comandi);
+// A rule: the request after the `n`-th of command `c` in the phase before.
+Regola Dopo(int c, int n = 1);
 
 // A kind of request of a sequence: a command in a phase, with the number of
 // requests of that command before its first one there, and the fault the

@@ -100,11 +100,12 @@ std::vector<std::string> SezioniNominate(const gui::TextSource& d, const std::st
 
 std::string RigaDopo(const std::string& testo, const std::string& testa) {
   for (size_t da = 0; da < testo.size();) {
-    size_t a = testo.find("\r\n", da);
+    size_t a = testo.find('\n', da);
     if (a == std::string::npos) a = testo.size();
-    const std::string riga = testo.substr(da, a - da);
+    std::string riga = testo.substr(da, a - da);
+    if (!riga.empty() && riga.back() == '\r') riga.pop_back();
     if (!testa.empty() && riga.rfind(testa, 0) == 0) return riga.substr(std::min(riga.size(), testa.size() + 1));
-    da = a + 2;
+    da = a + 1;
   }
   return {};
 }

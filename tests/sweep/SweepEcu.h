@@ -33,8 +33,8 @@ std::vector<std::string> Differenze(const Sezioni& a, const Sezioni& b);
 // columns) names.
 std::vector<std::string> SezioniNominate(const gui::TextSource& d, const std::string& elenco,
                                          const std::vector<std::string>& candidate);
-// The text after `testa` on the line of `testo` that begins with it; empty
-// when no line does.
+// The text after `testa` and a blank on the line of `testo` that begins with
+// it (lines end with "\n" or "\r\n"); empty when no line does.
 std::string RigaDopo(const std::string& testo, const std::string& testa);
 
 // The sections of `ecu` whose blocks, map and configuration bytes the
