@@ -202,14 +202,18 @@ TEST_P(CaricamentoSweep, EndsDoneOrOnOneConfigurationThePageNames) {
       });
 }
 
-INSTANTIATE_TEST_SUITE_P(Load, CaricamentoSweep, ::testing::ValuesIn(tipiCaricamento()), casenames::ByCaseName());
+INSTANTIATE_TEST_SUITE_P(sweep, CaricamentoSweep, ::testing::ValuesIn(tipiCaricamento()), casenames::ByCaseName());
 
 // The table above holds every kind of request a load sends, each where the
 // load sends it first.
-TEST_F(CaricamentoRig, TheSweepsTableHasEveryKindOfRequestOfTheLoad) {
+class CaricamentoTabella : public CaricamentoRig, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(CaricamentoTabella, HasEveryKindOfRequestOfTheLoad) {
   const auto punti = asciutta();
   if (HasFatalFailure()) return;
   EXPECT_EQ(sweep::TipiMancanti(punti, tipiCaricamento()), std::vector<std::string>{}) << sweep::TabellaDi(punti);
 }
+
+INSTANTIATE_TEST_SUITE_P(sweep, CaricamentoTabella, ::testing::Values("table"), casenames::ByText());
 
 }  // namespace

@@ -224,13 +224,17 @@ TEST_P(MappaSweep, EndsDoneOrSaysWhatTheEcuLacksAndShowsIt) {
       });
 }
 
-INSTANTIATE_TEST_SUITE_P(Map, MappaSweep, ::testing::ValuesIn(tipiMappa()), casenames::ByCaseName());
+INSTANTIATE_TEST_SUITE_P(sweep, MappaSweep, ::testing::ValuesIn(tipiMappa()), casenames::ByCaseName());
 
-TEST_F(MappaRig, TheSweepsTableHasEveryKindOfRequestOfTheWholeMapEdit) {
+class MappaTabella : public MappaRig, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(MappaTabella, HasEveryKindOfRequestOfTheWholeMapEdit) {
   const auto punti = asciutta();
   if (HasFatalFailure()) return;
   EXPECT_EQ(sweep::TipiMancanti(punti, tipiMappa()), std::vector<std::string>{}) << sweep::TabellaDi(punti);
 }
+
+INSTANTIATE_TEST_SUITE_P(sweep, MappaTabella, ::testing::Values("table"), casenames::ByText());
 
 // ---- The list's choice ----
 
@@ -368,12 +372,16 @@ TEST_P(SceltaSweep, EndsDoneOrSaysWhatTheEcuHoldsAndShowsIt) {
       });
 }
 
-INSTANTIATE_TEST_SUITE_P(Combo, SceltaSweep, ::testing::ValuesIn(tipiScelta()), casenames::ByCaseName());
+INSTANTIATE_TEST_SUITE_P(sweep, SceltaSweep, ::testing::ValuesIn(tipiScelta()), casenames::ByCaseName());
 
-TEST_F(SceltaRig, TheSweepsTableHasEveryKindOfRequestOfTheChoice) {
+class SceltaTabella : public SceltaRig, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(SceltaTabella, HasEveryKindOfRequestOfTheChoice) {
   const auto punti = asciutta();
   if (HasFatalFailure()) return;
   EXPECT_EQ(sweep::TipiMancanti(punti, tipiScelta()), std::vector<std::string>{}) << sweep::TabellaDi(punti);
 }
+
+INSTANTIATE_TEST_SUITE_P(sweep, SceltaTabella, ::testing::Values("table"), casenames::ByText());
 
 }  // namespace

@@ -230,7 +230,9 @@ TEST_P(RipristinoSweep, EndsCompletedOrOnOneConfigurationThePageNames) {
       });
 }
 
-TEST_F(RipristinoRig, TheSweepsTableHasEveryKindOfRequestOfTheRestore) {
+class RipristinoTabella : public RipristinoRig, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(RipristinoTabella, HasEveryKindOfRequestOfTheRestore) {
   auto punti = asciutta();
   if (HasFatalFailure()) return;
   punti.erase(std::remove_if(punti.begin(), punti.end(), [](const sweep::Punto& p) { return p.fase == "Update"; }),
@@ -238,6 +240,8 @@ TEST_F(RipristinoRig, TheSweepsTableHasEveryKindOfRequestOfTheRestore) {
   EXPECT_EQ(sweep::TipiMancanti(punti, tipiRipristino()), std::vector<std::string>{}) << sweep::TabellaDi(punti);
 }
 
-INSTANTIATE_TEST_SUITE_P(Restore, RipristinoSweep, ::testing::ValuesIn(tipiRipristino()), casenames::ByCaseName());
+INSTANTIATE_TEST_SUITE_P(sweep, RipristinoTabella, ::testing::Values("table"), casenames::ByText());
+
+INSTANTIATE_TEST_SUITE_P(sweep, RipristinoSweep, ::testing::ValuesIn(tipiRipristino()), casenames::ByCaseName());
 
 }  // namespace

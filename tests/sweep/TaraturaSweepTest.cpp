@@ -219,7 +219,9 @@ TEST_P(TaraturaSweep, PutBackOnlyWhenTheEcuHoldsItElseSaidAndDoneLater) {
       });
 }
 
-TEST_F(TaraturaRig, TheSweepsTableHasEveryKindOfRequestOfThePutBack) {
+class TaraturaTabella : public TaraturaRig, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(TaraturaTabella, HasEveryKindOfRequestOfThePutBack) {
   auto punti = asciutta();
   if (HasFatalFailure()) return;
   punti.erase(std::remove_if(punti.begin(), punti.end(),
@@ -228,6 +230,8 @@ TEST_F(TaraturaRig, TheSweepsTableHasEveryKindOfRequestOfThePutBack) {
   EXPECT_EQ(sweep::TipiMancanti(punti, tipiRimessa()), std::vector<std::string>{}) << sweep::TabellaDi(punti);
 }
 
-INSTANTIATE_TEST_SUITE_P(PutBack, TaraturaSweep, ::testing::ValuesIn(tipiRimessa()), casenames::ByCaseName());
+INSTANTIATE_TEST_SUITE_P(sweep, TaraturaTabella, ::testing::Values("table"), casenames::ByText());
+
+INSTANTIATE_TEST_SUITE_P(sweep, TaraturaSweep, ::testing::ValuesIn(tipiRimessa()), casenames::ByCaseName());
 
 }  // namespace
