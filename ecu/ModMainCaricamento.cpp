@@ -337,10 +337,25 @@ PianoCaricamento PreparaCaricamento(const std::vector<std::string>& righe, const
     if (!file.frame("[BLK_2]", f2) || !file.frame("[BLK_3]", f3) || !file.frame("[BLK_6]", f6))
         return rifiutato(file.motivo.empty() ? "block sections missing" : file.motivo);
 
+    // A default file the load takes sections from is checked whole, as the
+    // file itself: half of a damaged default would reach the ECU.
+    auto predefinito = [&](const std::string& percorsoDefault, std::vector<std::string>& righeDefault) {
+        const ModBlck::FileTesto letto = LeggiFileConfigurazione(percorsoDefault);
+        const ControlloFileConfigurazione c = ControllaFileConfigurazione(letto);
+        if (c.stato != StatoFileConfigurazione::Integro) {
+            piano.controllo = c;
+            piano.controllo.predefinito = percorsoDefault;
+            return false;
+        }
+        righeDefault = letto.righe;
+        return true;
+    };
     // Conversion of a file saved by another firmware: its sections come from
     // the fuel's default file, read once.
     if (!attuale && (backup || EcuVerNewMka != 0)) {
-        const std::vector<std::string> def = LeggiFileConfigurazione(FileDefaultCarburante()).righe;
+        std::vector<std::string> def;
+        if (!predefinito(FileDefaultCarburante(), def))
+            return rifiutato("default file not whole");
         BloccoEcu b15 = BlocchiEcu[15];
         ModBlck::DecodificaBlocco(f6, b15);
         int32_t d = 0;
@@ -519,8 +534,9 @@ PianoCaricamento PreparaCaricamento(const std::vector<std::string>& righe, const
         if (!file.linea(nome).empty())
             return;
         if (!gplLetto) {
-            gpl = LeggiFileConfigurazione(FileDefaultGpl).righe;
             gplLetto = true;
+            if (!predefinito(FileDefaultGpl, gpl))
+                file.rifiuta("default file not whole");
         }
         std::string l;
         LeggiValoreSezione(gpl, nome, l);
