@@ -12,14 +12,26 @@ jobs="${KVR_JOBS:-$(nproc)}"
 fail=0
 start=$SECONDS
 
+# cpu: sets cpu_s to the CPU seconds (user + system) of every child process
+# ended so far; on a shared machine they say more of a phase's cost than its
+# wall time. (`times` must run in this shell: a subshell has no children.)
+times_file="$(mktemp)"
+trap 'rm -f "$times_file"' EXIT
+cpu() {
+  times >"$times_file"
+  cpu_s=$(awk 'NR == 2 { gsub(/[ms]/, " "); print int($1 * 60 + $2 + $3 * 60 + $4) }' "$times_file")
+}
+
 # phase NAME COMMAND...: runs one phase, prints its time, records a failure.
 phase() {
   local name="$1"; shift
-  local t0=$SECONDS
+  local t0=$SECONDS c0
+  cpu; c0=$cpu_s
   echo "== $name"
   "$@"
   local rc=$?
-  echo "== $name: $((SECONDS - t0)) s$([ $rc -ne 0 ] && echo ", FAILED ($rc)")"
+  cpu
+  echo "== $name: $((SECONDS - t0)) s, CPU $((cpu_s - c0)) s$([ $rc -ne 0 ] && echo ", FAILED ($rc)")"
   [ $rc -eq 0 ] || fail=1
   return $rc
 }
@@ -44,5 +56,6 @@ phase "build fuzz targets" env CC=clang CXX=clang++ KVR_TARGET=fuzzers bash scri
   -DKVR_FUZZ_SECONDS="${KVR_FUZZ_SECONDS:-10}" &&
   phase "fuzz targets" ctest --test-dir build-fuzz -j "$jobs" --output-on-failure
 
-echo "== all: $((SECONDS - start)) s"
+cpu
+echo "== all: $((SECONDS - start)) s, CPU $cpu_s s"
 exit $fail
