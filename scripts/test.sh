@@ -51,9 +51,20 @@ if [ -d build-asan/screenshots ]; then
   mkdir -p build/screenshots && cp -r build-asan/screenshots/. build/screenshots/
 fi
 
-phase "build fuzz targets" env CC=clang CXX=clang++ KVR_TARGET=fuzzers bash scripts/build.sh build-fuzz \
-  -DKVR_FUZZ=ON -DKVR_TESTS=OFF -DKVR_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS=-O1 \
-  -DKVR_FUZZ_SECONDS="${KVR_FUZZ_SECONDS:-10}" &&
+# The fuzz build compiles only the library files its targets reach
+# (cmake/FuzzSources.cmake); should a link then miss one, it builds them
+# again with every library whole, and says so. Line tables are all a crash
+# report needs here too.
+fuzz_build() {
+  local fuzz=(-DKVR_FUZZ=ON -DKVR_TESTS=OFF -DKVR_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS=-O1
+              -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DKVR_FUZZ_SECONDS="${KVR_FUZZ_SECONDS:-10}")
+  local build=(env CC=clang CXX=clang++ KVR_TARGET=fuzzers bash scripts/build.sh build-fuzz "${fuzz[@]}")
+  "${build[@]}" -DKVR_FUZZ_ALL_SOURCES=OFF && return 0
+  echo "== the fuzz targets did not build from the files they reach: again with every library whole" \
+       "(cmake/FuzzSources.cmake tells why)"
+  "${build[@]}" -DKVR_FUZZ_ALL_SOURCES=ON
+}
+phase "build fuzz targets" fuzz_build &&
   phase "fuzz targets" ctest --test-dir build-fuzz -j "$jobs" --output-on-failure
 
 cpu
