@@ -36,7 +36,7 @@ phase() {
   return $rc
 }
 
-phase "packages" bash scripts/deps.sh || exit 1
+phase "packages" bash scripts/deps.sh tests || exit 1
 
 # Line tables are all the sanitizers' reports need (full debug information
 # takes a quarter of the compile time), and the test programs' own code is
