@@ -44,9 +44,12 @@ phase "packages" bash scripts/deps.sh tests || exit 1
 phase "build with sanitizers" bash scripts/build.sh build-asan -DKVR_TESTS=ON -DKVR_BENCH=ON -DKVR_SANITIZE=ON \
   -DKVR_FUZZ=OFF -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS=-O1 -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DKVR_TEST_CODE_O0=ON || exit 1
 
-# Most tests wait on a pseudo-terminal, a child program or a timer: two per
-# core keep the cores busy.
-phase "tests with sanitizers" ctest --test-dir build-asan -j "$((jobs * 2))" --output-on-failure --timeout 600
+# Most tests wait on a pseudo-terminal, a child program or a timer (a test
+# keeps about a third of a core busy): four per core keep the cores busy.
+# Past 32 the memory of the programs the tests start would count.
+test_jobs=$((jobs * 4))
+((test_jobs <= 32)) || test_jobs=32
+phase "tests with sanitizers" ctest --test-dir build-asan -j "$test_jobs" --output-on-failure --timeout 600
 if [ -d build-asan/screenshots ]; then
   mkdir -p build/screenshots && cp -r build-asan/screenshots/. build/screenshots/
 fi
