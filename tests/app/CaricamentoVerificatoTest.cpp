@@ -122,9 +122,18 @@ TEST_F(CaricamentoVerificatoTest, AResetInTheMiddleOfTheLoadSavesNothingAndSaysW
   dato("fault clear");
   connetti();
   EXPECT_EQ(ModBlck::MappaInTesto(ModBlck::MappaIniezione), ecutext::hexToBytes(dato("table map")));
+  ASSERT_FALSE(scatole.empty());
+  EXPECT_TRUE(FotografaScatola(scatole[0], "files-load-not-taken"));
 
+  // The same in Italian: the load again, with the same restart.
   Lingua(1);
   EXPECT_EQ(voce(12).rfind("Il file di configurazione non \xE8 stato recepito", 0), 0u);
+  dato("fault reset cmd=0x13 after=2");
+  apri();
+  if (HasFatalFailure()) return;
+  ASSERT_EQ(testi().size(), 1u);
+  EXPECT_EQ(testi()[0].rfind(voce(12) + "\r\n" + voce(4) + "\r\n" + voce(13), 0), 0u) << testi()[0];
+  EXPECT_TRUE(FotografaScatola(scatole[0], "files-load-not-taken-it"));
 }
 
 TEST_F(CaricamentoVerificatoTest, AFileTheEcuGivesBackAsWrittenIsSavedWhole) {

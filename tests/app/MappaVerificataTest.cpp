@@ -24,6 +24,7 @@
 #include "maps/FrmEnterValue.h"
 #include "maps/FrmMatrix.h"
 #include "maps/UndoMappa.h"
+#include "mainwindow/NomiSezioni.h"
 #include "shell/RegistroForm.h"
 
 void RegistraPagine_maps(mainwindow::OpzioniMDIFrm& o);
@@ -229,6 +230,15 @@ TEST_F(MappaVerificataTest, ARestartDuringACellEditNamesTheEarlierEditsItTookAnd
   EXPECT_EQ(t, verifica(18) + "\r\n" + verifica(20) + "\r\n" + verifica(19) +
                    " gas map, rpm columns 1-5, 5-10, 15-20, 20-24\r\n" + verifica(10))
       << t;
+  EXPECT_TRUE(Fotografa(mdi.get(), "map-page-restart"));
+  EXPECT_TRUE(FotografaScatola(scatole[0], "map-page-restart-box"));
+  Lingua(1);
+  p->CaricaLingua();
+  EXPECT_TRUE(Fotografa(mdi.get(), "map-page-restart-it"));
+  scatole[0].text = verifica(18) + "\r\n" + verifica(20) + "\r\n" + verifica(19) + " " +
+                    mainwindow::ElencoSezioniUtente(mdi->Dizionario(), {"[MAP_0]", "[MAP_1]", "[MAP_3]", "[MAP_4]"}) +
+                    "\r\n" + verifica(10);
+  EXPECT_TRUE(FotografaScatola(scatole[0], "map-page-restart-box-it"));
 }
 
 }  // namespace
