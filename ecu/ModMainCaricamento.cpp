@@ -617,6 +617,16 @@ std::vector<std::string> nonPrese(const Sezioni& z, const std::map<std::string, 
 void rimetti(const Sezioni& z, SequenzaScrittura& seq, EsitoVerifica& v)
 {
     std::map<std::string, std::string> letture;
+    // Whatever the way out, the image takes what was read last: the pages
+    // show what the ECU holds before the box says what it runs on.
+    struct Immagine {
+        std::map<std::string, std::string>& l;
+        ~Immagine()
+        {
+            for (const auto& [k, r] : l)
+                ModBlck::ImmagineDaLettura(k, r);
+        }
+    } immagine{letture};
     for (int giro = 0; giro < 2 && collegata(); ++giro) {
         SequenzaScrittura rip;
         bool letto = true;
