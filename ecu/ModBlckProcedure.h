@@ -303,6 +303,9 @@ enum class StatoFileConfigurazione { Integro, Danneggiato, Troncato, AltroProdot
 struct ControlloFileConfigurazione {
     StatoFileConfigurazione stato = StatoFileConfigurazione::Integro;
     std::string sezione;  // the section found unsound or missing
+    // When not empty: the default file the load takes sections from, found
+    // not whole (the file opened is sound).
+    std::string predefinito{};
 };
 // A whole configuration is some 8 kB, four times that encoded: a file this
 // large is something else, refused from its size without reading it.

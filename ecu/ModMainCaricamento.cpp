@@ -337,10 +337,25 @@ PianoCaricamento PreparaCaricamento(const std::vector<std::string>& righe, const
     if (!file.frame("[BLK_2]", f2) || !file.frame("[BLK_3]", f3) || !file.frame("[BLK_6]", f6))
         return rifiutato(file.motivo.empty() ? "block sections missing" : file.motivo);
 
+    // A default file the load takes sections from is checked whole, as the
+    // file itself: half of a damaged default would reach the ECU.
+    auto predefinito = [&](const std::string& percorsoDefault, std::vector<std::string>& righeDefault) {
+        const ModBlck::FileTesto letto = LeggiFileConfigurazione(percorsoDefault);
+        const ControlloFileConfigurazione c = ControllaFileConfigurazione(letto);
+        if (c.stato != StatoFileConfigurazione::Integro) {
+            piano.controllo = c;
+            piano.controllo.predefinito = percorsoDefault;
+            return false;
+        }
+        righeDefault = letto.righe;
+        return true;
+    };
     // Conversion of a file saved by another firmware: its sections come from
     // the fuel's default file, read once.
     if (!attuale && (backup || EcuVerNewMka != 0)) {
-        const std::vector<std::string> def = LeggiFileConfigurazione(FileDefaultCarburante()).righe;
+        std::vector<std::string> def;
+        if (!predefinito(FileDefaultCarburante(), def))
+            return rifiutato("default file not whole");
         BloccoEcu b15 = BlocchiEcu[15];
         ModBlck::DecodificaBlocco(f6, b15);
         int32_t d = 0;
@@ -519,8 +534,9 @@ PianoCaricamento PreparaCaricamento(const std::vector<std::string>& righe, const
         if (!file.linea(nome).empty())
             return;
         if (!gplLetto) {
-            gpl = LeggiFileConfigurazione(FileDefaultGpl).righe;
             gplLetto = true;
+            if (!predefinito(FileDefaultGpl, gpl))
+                file.rifiuta("default file not whole");
         }
         std::string l;
         LeggiValoreSezione(gpl, nome, l);
@@ -601,6 +617,16 @@ std::vector<std::string> nonPrese(const Sezioni& z, const std::map<std::string, 
 void rimetti(const Sezioni& z, SequenzaScrittura& seq, EsitoVerifica& v)
 {
     std::map<std::string, std::string> letture;
+    // Whatever the way out, the image takes what was read last: the pages
+    // show what the ECU holds before the box says what it runs on.
+    struct Immagine {
+        std::map<std::string, std::string>& l;
+        ~Immagine()
+        {
+            for (const auto& [k, r] : l)
+                ModBlck::ImmagineDaLettura(k, r);
+        }
+    } immagine{letture};
     for (int giro = 0; giro < 2 && collegata(); ++giro) {
         SequenzaScrittura rip;
         bool letto = true;

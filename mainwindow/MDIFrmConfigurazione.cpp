@@ -210,6 +210,7 @@ constexpr int kVoceSezione = 7;
 constexpr int kVuoto = 8;
 constexpr int kNonConfigurazione = 9;
 constexpr int kIlleggibile = 10;
+constexpr int kPredefinito = 11;
 const char* const kTestiRifiutoRiserva[] = {
     "",
     "The configuration file is damaged: one of its sections does not hold sound ECU data.",
@@ -244,6 +245,12 @@ void MDIFrm::AvvisoFileRifiutato(const ModMain::ControlloFileConfigurazione& con
   auto voce = [this](int n) { return gui::textAfterMarker(Dizionario(), kSezioneFileRifiutato, n, kTestiRifiutoRiserva[n]); };
   std::string testo = voce(testoMotivo(controllo.stato)) + "\r\n" + voce(collegato ? kNonCaricatoEcu : kNonCaricatoOffline) + "\r\n\r\n" +
                       voce(kVoceFile) + " " + percorso;
+  // The file opened is sound; the default one it takes sections from is not.
+  if (!controllo.predefinito.empty()) {
+    const std::string predefinito = gui::textAfterMarker(Dizionario(), kSezioneFileRifiutato, kPredefinito);
+    testo = predefinito + "\r\n" + voce(collegato ? kNonCaricatoEcu : kNonCaricatoOffline) + "\r\n\r\n" +
+            voce(kVoceFile) + " " + percorso + "\r\n" + voce(kVoceFile) + " " + controllo.predefinito;
+  }
   if (!controllo.sezione.empty()) testo += "\r\n" + voce(kVoceSezione) + " " + controllo.sezione;
   msgbox::show(msgbox::Icon::Warning, ModMain::TitoloProgramma, testo);
 }

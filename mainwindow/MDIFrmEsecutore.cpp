@@ -443,9 +443,11 @@ void riga17(Esecuzione& e) {
     // The title names the file only once the ECU holds it.
     ModMain::SuffissoTitolo.clear();
     if (ModMain::UltimaVerifica.eseguita || iniziato) {
-      // Not held as written after the last request: the box says what the
-      // ECU runs on, and the pages must show what it holds, which the full
-      // read gives.
+      // Not held as written after the last request: the page and the map
+      // show what the ECU was read to hold, then the box says what it runs
+      // on; the full read of the next tick brings the rest.
+      e.f.MostraImmagineSullaPagina();
+      aggiornaVisualizzazioneMappa(e);
       avvisoVerifica(e, ModMain::FileConfigurazioneDaCaricare);
       if (ModMain::RichiestaOffline == 0 && ModMain::RichiestaUscita == 0) ModMain::RichiestaConnessione = 1;
     } else if (ModMain::UltimoFileRifiutato.stato != ModMain::StatoFileConfigurazione::Integro) {

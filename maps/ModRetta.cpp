@@ -8,6 +8,7 @@
 #include "core/MessageBoxSink.h"
 #include "core/ModMain.h"
 #include "ecu/ModBlck.h"
+#include "ecu/ModBlckImmagine.h"
 #include "gui/AnsiText.h"
 #include "gui/Page.h"
 #include "mainwindow/GlobaliFinestra.h"

@@ -9,5 +9,8 @@ jobs="${KVR_JOBS:-$(nproc)}"
 # another folder still finds what an earlier build compiled.
 export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=1
 export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-5G}"
+# The precompiled headers (cmake/Precompiled.cmake): ccache caches what
+# uses one only when told that its macros and time stamps are no matter.
+export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:+$CCACHE_SLOPPINESS,}pch_defines,time_macros"
 cmake -S "$root" -B "$root/$dir" -G Ninja "$@" >/dev/null
 cmake --build "$root/$dir" -j "$jobs" ${KVR_TARGET:+--target "$KVR_TARGET"}

@@ -87,6 +87,8 @@ std::string defaultIdentity(int hw) {
 bool ecuOwned(int b, int v) {
   if (b == 2) return v == 1;
   if (b == 12) return v == 0 || (v >= 26 && v <= 52);
+  // The values of block 15 the ECU keeps as its own, whatever a write holds.
+  if (b == 15) return (v >= 60 && v <= 65) || v == 68 || v == 69;
   return false;
 }
 

@@ -27,12 +27,13 @@ namespace {
 
 using Sezioni = std::map<std::string, std::string>;
 
-// What the ECU holds of its own accord and no load sets: its live data, its
-// errors and their freeze frame, the car's answers, its production data and
-// identification, the sample tables a load clears.
+// What the ECU holds of its own accord and no load from the files page sets:
+// its live data, its errors and their freeze frame, the car's answers, its
+// production data and identification, the sample tables a load clears, and
+// the installer archive, which the program adds its records to after a load.
 const char* const kNonConfigurazione[] = {"[BLK_1]", "[ERROR_ECU]", "[FREEZE_FRAME]", "[OBD_DATA_VAR]", "[OBD_INFO_ERR]",
                                           "[TBenz]", "[TGas]",      "[TRisult]",      "[TIsto]",        "[TGasExt]",
-                                          "[TIstoExt]", "[TBenzExt]"};
+                                          "[TIstoExt]", "[TBenzExt]", "[BLK_DINST]"};
 
 class CaricamentoVerificatoTest : public apptest::FinestraSulBridge {
  protected:
@@ -122,9 +123,18 @@ TEST_F(CaricamentoVerificatoTest, AResetInTheMiddleOfTheLoadSavesNothingAndSaysW
   dato("fault clear");
   connetti();
   EXPECT_EQ(ModBlck::MappaInTesto(ModBlck::MappaIniezione), ecutext::hexToBytes(dato("table map")));
+  ASSERT_FALSE(scatole.empty());
+  EXPECT_TRUE(FotografaScatola(scatole[0], "files-load-not-taken"));
 
+  // The same in Italian: the load again, with the same restart.
   Lingua(1);
   EXPECT_EQ(voce(12).rfind("Il file di configurazione non \xE8 stato recepito", 0), 0u);
+  dato("fault reset cmd=0x13 after=2");
+  apri();
+  if (HasFatalFailure()) return;
+  ASSERT_EQ(testi().size(), 1u);
+  EXPECT_EQ(testi()[0].rfind(voce(12) + "\r\n" + voce(4) + "\r\n" + voce(13), 0), 0u) << testi()[0];
+  EXPECT_TRUE(FotografaScatola(scatole[0], "files-load-not-taken-it"));
 }
 
 TEST_F(CaricamentoVerificatoTest, AFileTheEcuGivesBackAsWrittenIsSavedWhole) {
@@ -156,6 +166,55 @@ TEST_F(CaricamentoVerificatoTest, AnImageSavedOfflineIsReadBackAndSaved) {
   EXPECT_EQ(flash("flash.cqn"), ora);
   EXPECT_EQ(dato("map 2,3"), "11");
   EXPECT_EQ(dato("cb 4"), "66");
+}
+
+}  // namespace
+
+namespace {
+
+// A restart can come at any request of the load, not only at its writes:
+// on a read of the read-back after every write was taken, on the save to
+// flash. The ECU is then back on what it held before and the files page
+// says so; a save whose answer alone was lost did save, and the read after
+// it tells the load is done.
+TEST_F(CaricamentoVerificatoTest, ARestartAtAReadOrAtTheSaveIsNoticedAndTheEcuRunsOnWhatItHeld) {
+  using Stato = ModBlck::StatoEcuDopoScrittura;
+  struct Caso {
+    const char* nome;
+    const char* guasto;
+    bool fatto;
+  };
+  // Each vector half is read before the writes and in the read-back: the
+  // fourth injection-time read is the read-back's second.
+  const Caso casi[] = {
+      {"a restart at the read-back's second injection-time read", "reset=600 cmd=0x4E after=3", false},
+      {"a restart at the save to flash", "reset=600 cmd=0x15", false},
+      // Last: it leaves the file in the flash.
+      {"the save's answer lost", "lost-answer cmd=0x15", true},
+  };
+  const Sezioni prima = ram("prima.cqn");
+  const Sezioni file = configurazione(percorso());
+  for (const Caso& c : casi) {
+    SCOPED_TRACE(c.nome);
+    dato(std::string("fault ") + c.guasto);
+    apri();
+    if (HasFatalFailure()) return;
+    dato("fault clear");
+    if (c.fatto) {
+      EXPECT_TRUE(testi().empty()) << testi()[0];
+      EXPECT_TRUE(titoloNominaFile());
+      EXPECT_EQ(ram("ram.cqn"), file);
+      EXPECT_EQ(flash("flash.cqn"), file);
+      continue;
+    }
+    ASSERT_EQ(testi().size(), 1u);
+    EXPECT_EQ(testi()[0].rfind(voce(12) + "\r\n" + voce(4) + "\r\n" + voce(13), 0), 0u) << testi()[0];
+    EXPECT_EQ(ModMain::UltimaVerifica.stato, Stato::Precedente);
+    EXPECT_FALSE(titoloNominaFile());
+    EXPECT_EQ(ram("dopo-ram.cqn"), prima);
+    EXPECT_EQ(flash("dopo-flash.cqn"), prima);
+    connetti();
+  }
 }
 
 }  // namespace

@@ -24,6 +24,7 @@
 #include "maps/FrmEnterValue.h"
 #include "maps/FrmMatrix.h"
 #include "maps/UndoMappa.h"
+#include "mainwindow/NomiSezioni.h"
 #include "shell/RegistroForm.h"
 
 void RegistraPagine_maps(mainwindow::OpzioniMDIFrm& o);
@@ -183,6 +184,61 @@ TEST_F(MappaVerificataTest, AMapEditCutHalfWaySaysWhatTheEcuNowHolds) {
 
   Lingua(1);
   EXPECT_EQ(voce(1).rfind("La mappa gas \xE8 stata scritta solo in parte", 0), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// A whole-map edit, then one cell's edit whose write meets a restart: the
+// ECU comes back on its flash copy, so the earlier edit is gone in the four
+// pieces this write did not send again. The box says the ECU restarted,
+// that this edit took, and which earlier edits were lost; the grid shows
+// the ECU's map before the box.
+TEST_F(MappaVerificataTest, ARestartDuringACellEditNamesTheEarlierEditsItTookAndTheGridShowsTheEcu) {
+  const std::string prima = mappaEcu();
+  seleziona(1, 1, 23, 24);
+  for (int i = 0; i < 2; ++i) {
+    auto* piu = p->get<gui::KqButton>("CmdUp");
+    QTest::mouseClick(piu, Qt::LeftButton, {}, piu->rect().center());
+    ASSERT_EQ(ModMain::OperazioneRichiesta, 11);
+    mdi->Timer1_Timer();
+  }
+  ASSERT_TRUE(testi().empty()) << testi()[0];
+  const std::string piuDue = mappaEcu();
+  ASSERT_NE(piuDue, prima);
+  ASSERT_EQ(griglia(), piuDue);
+  // A cell of the third piece (column 12); its write meets the restart.
+  seleziona(1, 12, 1, 12);
+  dato("fault reset=600 cmd=0x13 after=0");
+  // The grid as it stands when the box shows.
+  std::string grigliaAlBox;
+  rispondi = [&](const msgbox::Request& r) {
+    grigliaAlBox = griglia();
+    return msgbox::defaultAnswer(r);
+  };
+  const std::string t = piuUno();
+  rispondi = nullptr;
+  const std::string ecu = mappaEcu();
+  // The piece sent again after the restart holds this edit; the others are
+  // the flash copy's, without the whole-map edit.
+  EXPECT_EQ(ecu.substr(220, 110).at(11 * 23 - 220), static_cast<char>(piuDue.at(11 * 23) + 1));
+  EXPECT_EQ(ecu.substr(0, 220), prima.substr(0, 220));
+  EXPECT_EQ(ecu.substr(330), prima.substr(330));
+  EXPECT_EQ(griglia(), ecu);
+  EXPECT_EQ(grigliaAlBox, ecu);
+  EXPECT_EQ(t, verifica(18) + "\r\n" + verifica(20) + "\r\n" + verifica(19) +
+                   " gas map, rpm columns 1-5, 5-10, 15-20, 20-24\r\n" + verifica(10))
+      << t;
+  EXPECT_TRUE(Fotografa(mdi.get(), "map-page-restart"));
+  EXPECT_TRUE(FotografaScatola(scatole[0], "map-page-restart-box"));
+  Lingua(1);
+  p->CaricaLingua();
+  EXPECT_TRUE(Fotografa(mdi.get(), "map-page-restart-it"));
+  scatole[0].text = verifica(18) + "\r\n" + verifica(20) + "\r\n" + verifica(19) + " " +
+                    mainwindow::ElencoSezioniUtente(mdi->Dizionario(), {"[MAP_0]", "[MAP_1]", "[MAP_3]", "[MAP_4]"}) +
+                    "\r\n" + verifica(10);
+  EXPECT_TRUE(FotografaScatola(scatole[0], "map-page-restart-box-it"));
 }
 
 }  // namespace

@@ -711,3 +711,69 @@ TEST_F(FileConfigurazione, MultiAirLineByThreshold)
 }
 
 }  // namespace
+
+namespace {
+
+// The default file a load takes sections from is checked whole before the
+// first write, as the file itself: the LPG default for the sections of the
+// OBD scan and error lists a file lacks, the fuel's default for the
+// conversion of a file saved by another firmware. Either cut short, nothing
+// is sent and the refusal names the default file.
+TEST_F(FileConfigurazione, ADefaultFileTheLoadTakesSectionsFromIsCheckedWholeFirst)
+{
+    const std::string lpg = ModMain::FileDefaultGpl;
+    const auto base = ModBlck::LeggiFileTesto(lpg);
+    std::vector<std::string> tagliato(base.begin(), std::find(base.begin(), base.end(), "[MAP_2]"));
+    const std::string difettoso = percorso("default-cut.xqn");
+    ASSERT_TRUE(platform::writeLines(difettoso, tagliato));
+    // The earlier edition's file: none of this edition's sections and tables.
+    const std::set<std::string> nuove{"[TRisultExt]", "[TGasExt]", "[TBenzExt]", "[TIstoExt]", "[BitBloccaMappa]",
+                                      "[BLK_DINST]",  "[OBD_DATA_DAT3]", "[OBD_DATA_VAR]", "[OBD_ERR]", "[OBD_INFO_ERR]"};
+    std::vector<std::string> senzaObd;
+    for (size_t i = 0; i < base.size(); ++i) {
+        if (nuove.count(base[i])) {
+            ++i;
+            continue;
+        }
+        senzaObd.push_back(base[i]);
+    }
+    const int32_t soglia = ModMain::SogliaVerNewMka;
+    struct Caso {
+        const char* nome;
+        std::vector<std::string> file;
+        int32_t sogliaNuovo;  // above the file's firmware number: converted
+        bool firmwareDelFile;  // the ECU runs the file's firmware (not the recording ECU's own)
+    };
+    const Caso casi[] = {
+        {"a file without the OBD lists", senzaObd, soglia, true},
+        {"a file of another firmware to convert", base, 0xFFFF, false},
+    };
+    Bridge b;
+    leggiTutto(b);
+    // The template's firmware, which has the OBD scan lists.
+    const std::string fw = ModBlck::RispostaDaHex(*(std::find(base.begin(), base.end(), "[FW]") + 1));
+    ASSERT_GT(fw.size(), 6u);
+    ASSERT_TRUE(ModMain::VersioneFirmwareMinima(fw.substr(5, fw.size() - 6), "[TESTER]"));
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        ModBlck::BlocchiEcu[0].RispostaGrezza = c.firmwareDelFile ? fw.substr(5, fw.size() - 6) : b.ecu.identificazione;
+        const std::string p = percorso("car.cqn");
+        ASSERT_TRUE(platform::writeLines(p, c.file));
+        ModMain::SogliaVerNewMka = c.sogliaNuovo;
+        // With a sound default the file goes in.
+        EXPECT_TRUE(ModMain::ScriviFileSuEcu(p, false));
+        // Either fuel's default, whichever the ECU's block 3 names.
+        const std::string metano = ModMain::FileDefaultMetano;
+        ModMain::FileDefaultGpl = ModMain::FileDefaultMetano = difettoso;
+        b.registro.clear();
+        EXPECT_FALSE(ModMain::ScriviFileSuEcu(p, false));
+        EXPECT_TRUE(b.registro.empty());
+        EXPECT_EQ(ModMain::UltimoFileRifiutato.predefinito, difettoso);
+        EXPECT_EQ(ModMain::UltimoFileRifiutato.stato, ModMain::StatoFileConfigurazione::Troncato);
+        ModMain::FileDefaultGpl = lpg;
+        ModMain::FileDefaultMetano = metano;
+    }
+    ModMain::SogliaVerNewMka = soglia;
+}
+
+}  // namespace

@@ -32,11 +32,11 @@ inline std::string frameRisposta(int cmd, const std::string& dati)
     return f;
 }
 
-inline std::string pacchetto(int istr, int stato, int modo, const std::string& payload, int esito = 0)
+inline std::string pacchetto(int istr, int stato, int modo, const std::string& payload, int esito = 0, int silenzi = 0)
 {
     const size_t n = payload.size() + 8;
     std::string p{static_cast<char>(n >> 8), static_cast<char>(n & 0xFF), static_cast<char>(istr), static_cast<char>(stato),
-                  '\0', static_cast<char>(modo), '\0', static_cast<char>(esito)};
+                  static_cast<char>(silenzi), static_cast<char>(modo), '\0', static_cast<char>(esito)};
     return p + payload;
 }
 
@@ -173,7 +173,8 @@ public:
             std::string r = sostituisci ? sostituisci(dati) : std::string();
             if (r.empty())
                 r = ecu.rispondi(dati);
-            return pacchetto(6, 1, modo, r);
+            // Answered only at a later try: the first met a silent ECU.
+            return pacchetto(6, 1, modo, r, 0, n == silenzioAlla ? 1 : 0);
         }
         if (istr == 4 && !dati.empty()) {
             if (fallisciModo)
@@ -206,6 +207,11 @@ public:
         return r;
     }
 
+    // The instruction-6 request (by index) whose answer the bridge got only
+    // after a try that met a silent ECU.
+    int silenzioAlla = -1;
+    // How many instruction-6 requests came so far.
+    int RichiesteEcu() const { return indice6; }
     std::vector<Voce> registro;
     Ecu ecu;
     int modo = 0;

@@ -251,6 +251,48 @@ TEST_F(TabellaDaFileTest, ASoundLineSetsTheBitsThenWritesTheTable) {
   EXPECT_EQ(payloadIstruzione(*bridge, 4).back(), std::string(1, '\0'));
 }
 
+// The table written is read back after the last write, as every
+// configuration write: an ECU that gives back other cells, or a request of
+// the open that met a silent ECU (a restart may have taken the table and
+// every edit not saved), is told; the page shows what the ECU holds.
+TEST_F(TabellaDaFileTest, ATableTheEcuDoesNotGiveBackOrARestartOnTheWayIsTold) {
+  const std::string celle(120, '\x07');
+  struct Caso {
+    const char* nome;
+    bool altreCelle;   // the ECU answers the table's read with other cells
+    int silenzioAlla;  // the request, by index, that met a silent ECU
+  };
+  // Requests: block 2 read, its write, its read-back, 0x1E, 0x40, 0x3F, then
+  // the read-back of block 2 and of the table.
+  const Caso casi[] = {
+      {"other cells read back", true, -1},
+      {"a silence at the clear after the table", false, 5},
+      {"a silence at the table's read-back", false, 7},
+  };
+  for (const Caso& c : casi) {
+    SCOPED_TRACE(c.nome);
+    bridge->registro.clear();
+    bridge->silenzioAlla = c.silenzioAlla < 0 ? -1 : bridge->RichiesteEcu() + c.silenzioAlla;
+    bridge->sostituisci = [&c](const std::string& f) {
+      if (!c.altreCelle || static_cast<uint8_t>(f[3]) != 0x20) return std::string();
+      return fintobridge::frameRisposta(0x20, std::string(1, '\0') + std::string(120, '\x09'));
+    };
+    scatole.clear();
+    ModMain::FileConfigurazioneDaCaricare = file({"[INFO]", "x", "[TRisult]", riga(celle), "[TIsto]", "00"});
+    esegui(38);
+    EXPECT_EQ(bridge->con(0x40).size(), 1u);
+    EXPECT_EQ(scatole.size(), 1u);
+    EXPECT_EQ(mdi->UltimaVerificaBlocco().riavvio, c.silenzioAlla >= 0);
+    bridge->sostituisci = nullptr;
+    bridge->silenzioAlla = -1;
+  }
+  // Without either, the open is done and says nothing.
+  bridge->registro.clear();
+  scatole.clear();
+  esegui(38);
+  EXPECT_TRUE(scatole.empty());
+}
+
 TEST_F(TabellaDaFileTest, AnUnsoundLineIsRefusedBeforeAnyTraffic) {
   const std::string buona = riga(std::string(120, '\x07'));
   std::string xorErrato = buona;

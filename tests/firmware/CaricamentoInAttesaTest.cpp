@@ -47,7 +47,7 @@ class CaricamentoInAttesaTest : public fwtest::RigAggiornamento {
   void apri() { clic(file()->get<gui::KqButton>("CmdOk")); }
   // Connected, the other car's file clicked in the open panel.
   void sulFile() {
-    collega();
+    connetti();
     if (HasFatalFailure()) return;
     scegliFile();
   }
@@ -71,7 +71,7 @@ TEST_F(CaricamentoInAttesaTest, AFileOpenedWhileTheEcuWaitsForAFirmwareIsRefused
   ASSERT_EQ(dato("map 4,5"), "99");
   ASSERT_TRUE(titoloColFile()) << mdi->windowTitle().toStdString();
   dato("boot");
-  collega();
+  connetti();
   if (HasFatalFailure()) return;
   ASSERT_TRUE(boot());
   EXPECT_FALSE(titoloColFile()) << mdi->windowTitle().toStdString();

@@ -48,7 +48,7 @@ TEST_F(CopieAggiornamentoTest, TheUpdatesCopyIsInTheUsersFolderAndOpensWithTheVe
   dato("map 4,5=201");
   dato("cb 3=77");
   dato("set 2:2=5");
-  collega();
+  connetti();
   if (HasFatalFailure()) return;
   // The restore cut half way: the page points at the copy.
   dato("fault drop-after=1 cmd=0x13 mode=silent");
@@ -114,7 +114,7 @@ TEST_F(CopieAggiornamentoTest, AnotherEcusUpdatesNeverTakeAnEcusLastCopy) {
 
   // Car 2222 updated: its new copy, its four newest old ones; car 1111's
   // copy and the vehicle file stay.
-  collega();
+  connetti();
   if (HasFatalFailure()) return;
   ASSERT_EQ(aggiorna(), firmware::Esito::Riuscito) << firmware()->Messaggio().toStdString();
   std::vector<std::string> nomi;

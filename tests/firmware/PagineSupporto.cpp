@@ -338,13 +338,6 @@ firmware::Esito RigAggiornamento::aggiorna() {
   return firmware()->UltimoEsito();
 }
 
-void RigAggiornamento::collega() {
-  ModMain::RichiestaConnessione = 1;
-  for (int i = 0; i < 6 && (i == 0 || (ModMain::StatoConnessione != 2 && !boot())); ++i) mdi->Timer1_Timer();
-  ASSERT_TRUE(ModMain::StatoConnessione == 2 || boot());
-  ASSERT_EQ(ModMain::SchedaCorrente, 13);
-}
-
 void RigAggiornamento::apriDallaPaginaFile(const std::string& nome) {
   sezione(4);
   auto* f = file();

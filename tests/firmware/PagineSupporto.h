@@ -126,9 +126,6 @@ class RigAggiornamento : public RigPagine {
   void sezione(int pulsante);
   // Update, the tick that enters the update state, then OK.
   firmware::Esito aggiorna();
-  // A connection asked for: connected, or in touch with a boot loader, and
-  // on the firmware page.
-  void collega();
   // On the files page: all files listed, the file `nome` clicked in the
   // list, then OK, which queues its load.
   void apriDallaPaginaFile(const std::string& nome);

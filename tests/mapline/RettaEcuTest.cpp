@@ -14,6 +14,7 @@
 #include <fstream>
 
 #include "support/FinestraPagine.h"
+#include "mainwindow/NomiSezioni.h"
 #include "support/ControlloEcusim.h"
 #include "support/AreaDovutaRig.h"
 #include "support/DizionarioProdotto.h"
@@ -411,6 +412,89 @@ TEST_F(RettaEcuTest, PicturesInBothLanguages) {
     compensa->CmdRipristinaTutto_Click();
     mdi->SelezioneScheda(2);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A compensation edit the ECU acks but does not keep: a restart meets the
+// read of the block after its write, so the ECU comes back on its flash
+// copy. The box says so and that this change did not take, and the page
+// shows the ECU's value before the box does: the sensitivity slider
+// (block 3) and the MultiAir rpm threshold (block 15) alike.
+TEST_F(RettaEcuTest, ACompensationEditTheEcuDoesNotKeepIsToldAndThePageShowsTheEcusValue) {
+  compensa->Visualizza = 0;
+  compensa->Parito = 2;
+  mdi->SelezioneScheda(8);
+  ModMain::RigheConfigSc = {"[Rpm Compensazione]", "1000|2000|3000"};
+  compensa->RiempiComboSwitch(ModMain::RigheConfigSc);
+  auto* sl = compensa->get<gui::Slider>("SldBadBit");
+  auto* rpm = compensa->get<gui::ComboBox>("CmbRpmSoh");
+  // What the page shows when the box comes.
+  std::string mostrato;
+  std::function<std::string()> leggiPagina;
+  msgbox::setSink([&](const msgbox::Request& r) {
+    scatole.push_back(r.text);
+    mostrato = leggiPagina ? leggiPagina() : std::string();
+    return msgbox::defaultAnswer(r.buttons);
+  });
+  auto voce = [this](int n) { return gui::textAfterMarker(testi, "[MDIFrm_ScritturaFallita]", n); };
+
+  // The slider, taken with the mouse and moved one step with the arrow key.
+  ASSERT_TRUE(sl->isVisible());
+  const long primaSl = valoreEcu("3:48");
+  dato("fault reset=500 cmd=0x0E after=1");
+  QTest::mouseClick(sl, Qt::LeftButton, {}, sl->rect().center());
+  QTest::keyClick(sl, sl->value() < sl->maximum() ? Qt::Key_Right : Qt::Key_Left);
+  ASSERT_NE(sl->Value(), primaSl);
+  compensa->RichiediAggiornamentoBlocco3();
+  ASSERT_EQ(ModMain::OperazioneRichiesta, 7);
+  scatole.clear();
+  leggiPagina = [sl] { return std::to_string(sl->Value()); };
+  esegui();
+  EXPECT_EQ(valoreEcu("3:48"), primaSl);
+  EXPECT_EQ(sl->Value(), primaSl);
+  EXPECT_EQ(mostrato, std::to_string(primaSl));
+  ASSERT_EQ(scatole.size(), 1u);
+  EXPECT_NE(scatole[0].find(voce(6)), std::string::npos) << scatole[0];
+  EXPECT_NE(scatole[0].find(voce(7) + " " + mainwindow::NomeSezioneUtente(testi, "[BLK_3]")), std::string::npos)
+      << scatole[0];
+
+  // The MultiAir rpm threshold, chosen in its list.
+  if (!rpm->isVisible()) {
+    dato("set 3:50=" + std::to_string(valoreEcu("3:50") | 0x10));
+    dato("set 15:5=" + std::to_string(valoreEcu("15:5") & ~0x40));
+    leggiTutto();
+    // Away from the page and back: it lays out its views again.
+    mdi->SelezioneScheda(16);
+    mdi->SelezioneScheda(8);
+  }
+  // The installer archive's record the page switch queued after a write.
+  if (ModMain::OperazioneRichiesta == 63) esegui();
+  ASSERT_TRUE(rpm->isVisible());
+  const long primaRpm = valoreEcu("15:86");
+  const QString altro = primaRpm == 2000 ? QStringLiteral("3000") : QStringLiteral("2000");
+  dato("fault reset=500 cmd=0x6E after=1");
+  // The list opened with a click and the other threshold taken with the keys.
+  const int da = rpm->ListIndex(), a = rpm->findText(altro);
+  ASSERT_GE(a, 0);
+  QTest::mouseMove(rpm, rpm->rect().center());
+  QTest::mouseClick(rpm, Qt::LeftButton, {}, rpm->rect().center());
+  ASSERT_TRUE(rpm->view()->isVisible());
+  for (int i = da; i != a; i += a > da ? 1 : -1) QTest::keyClick(rpm->view(), a > da ? Qt::Key_Down : Qt::Key_Up);
+  QTest::keyClick(rpm->view(), Qt::Key_Return);
+  ASSERT_EQ(ModMain::OperazioneRichiesta, 54) << rpm->currentText().toStdString();
+  scatole.clear();
+  leggiPagina = [rpm] { return rpm->currentText().toStdString(); };
+  esegui();
+  EXPECT_EQ(valoreEcu("15:86"), primaRpm);
+  EXPECT_NE(mostrato, altro.toStdString());
+  EXPECT_NE(rpm->currentText(), altro);
+  ASSERT_EQ(scatole.size(), 1u);
+  EXPECT_NE(scatole[0].find(voce(7) + " " + mainwindow::NomeSezioneUtente(testi, "[BLK_6]")), std::string::npos)
+      << scatole[0];
+  ModMain::RigheConfigSc.clear();
 }
 
 }  // namespace

@@ -104,8 +104,9 @@ TEST(SimBlocks, WritesStoreWhatTheProgramsEncodeAndReadBack) {
     BloccoEcu decoded = codecBlock(c.block);
     ModBlck::DecodificaBlocco(back, decoded);
     for (size_t v = 0; v < blk.Valori.size(); ++v) {
+      // What the ECU keeps as its own; block 19's slots are the program's.
       bool owned = (c.block == 2 && (v == 1 || v == 5)) || (c.block == 12 && (v == 0 || (v >= 26 && v <= 52))) ||
-                   (c.block == 19 && v <= 7);
+                   (c.block == 15 && ((v >= 60 && v <= 65) || v == 68 || v == 69));
       if (owned) continue;
       EXPECT_EQ(decoded.Valori[v], blk.Valori[v]) << "value " << v;
     }

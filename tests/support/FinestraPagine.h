@@ -4,6 +4,8 @@
 // definitions), and the real main window with the page libraries a test
 // names and no timers of its own, with its message boxes recorded. A test program that includes this links the main window.
 #include <gtest/gtest.h>
+#include <QApplication>
+#include <QMessageBox>
 
 #include <QTemporaryDir>
 #include <filesystem>
@@ -16,6 +18,7 @@
 #include "core/ClsLingue.h"
 #include "core/ConfigIni.h"
 #include "core/MessageBoxSink.h"
+#include "core/ModLingue.h"
 #include "core/ModMain.h"
 #include "core/ModPipe.h"
 #include "ecu/ModBlck.h"
@@ -174,6 +177,18 @@ class FinestraPagine {
   }
   // Saves the page (or window) into <build>/screenshots/<nome>.png.
   static bool Fotografa(QWidget* w, const std::string& nome) { return kvrtest::Fotografa(w, QString::fromStdString(nome)); }
+  // A recorded box as the program shows it, over the window.
+  bool FotografaScatola(const msgbox::Request& r, const std::string& nome) const {
+    QMessageBox b(mdi.get());
+    b.setTextFormat(Qt::PlainText);
+    b.setWindowTitle(ModLingue::TestoInterfaccia(r.title));
+    b.setText(ModLingue::TestoInterfaccia(r.text));
+    b.setIcon(QMessageBox::Warning);
+    b.setStandardButtons(QMessageBox::Ok);
+    b.show();
+    QApplication::processEvents();
+    return Fotografa(&b, nome);
+  }
 
   // The main window to build (the end-to-end tests take one without its
   // own connection and poll).
