@@ -54,11 +54,13 @@ private:
 // said that the ECU waits for it, and now says what the ECU holds.
 void RinvioConcluso(mainwindow::MDIFrm& finestra, bool rimesso) {
   if (!ModTaratura::RipristinoInAttesa) return;
-  ModTaratura::RipristinoInAttesa = false;
   FinestraMDI f(finestra);
   ModTaratura::ImpostaFinestra(&f);
   ModTaratura::ImpostaPagina(dynamic_cast<ModTaratura::PaginaTaratura*>(finestra.Form("FrmAutoTuning")));
   const bool verificato = rimesso && ModTaratura::RipristinoVerificato();
+  // Not put back, the roll-back is left to the next connection, whose end
+  // the page says again: it must never keep saying "not put back" once it is.
+  ModTaratura::RipristinoInAttesa = !verificato;
   if (rimesso && !verificato) {
     // Every write answered, yet the ECU reads back otherwise: left to the
     // next connection, as a refused write is.

@@ -46,8 +46,9 @@ class FinestraSulBridge : public ::testing::Test, public kvrtest::ControlloEcusi
   // on it as COM1, and the main window with the page libraries of `pagine`,
   // not connected. `conFile`: the configuration files' names and
   // extensions, the data folder, the makers' list and the load's backup in
-  // the test's folder.
-  void ApriSulBridge(const std::vector<kvrtest::RegistraPagine>& pagine, bool conFile) {
+  // the test's folder. `altriEcu`: further ecusim arguments.
+  void ApriSulBridge(const std::vector<kvrtest::RegistraPagine>& pagine, bool conFile,
+                     const std::vector<std::string>& altriEcu = {}) {
     using namespace ModMain;
     PreparaDati();
     if (HasFatalFailure()) return;
@@ -73,7 +74,9 @@ class FinestraSulBridge : public ::testing::Test, public kvrtest::ControlloEcusi
     TitoloProgramma = "CorvidOBD KVR";
     FileDefaultGpl = stage + "/lng/06 LPG_ZR100-MAPPA.xqn";
     FileDefaultMetano = stage + "/lng/02 CNG_ZR200.xqn";
-    avviaEcuEBridge(rig_, ecu, {"--seed", FileDefaultGpl, "--set", "engine=manual", "--set", "key=off"});
+    std::vector<std::string> argomenti = {"--seed", FileDefaultGpl, "--set", "engine=manual", "--set", "key=off"};
+    argomenti.insert(argomenti.end(), altriEcu.begin(), altriEcu.end());
+    avviaEcuEBridge(rig_, ecu, argomenti);
     if (HasFatalFailure()) return;
     CartellaProgramma = rig_.p.string();
     FilePortaCom = CartellaProgramma + "/PortCom.ini";

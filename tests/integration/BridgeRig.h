@@ -113,10 +113,12 @@ class Ecusim {
     pty = link_;
     return true;
   }
-  ~Ecusim() {
+  ~Ecusim() { ferma(); }
+  // Ends the simulator, for a test that starts another on the same rig.
+  void ferma() {
     if (p_.pid() > 0) p_.kill(2000);
     std::error_code ec;
-    fs::remove(link_, ec);
+    if (!link_.empty()) fs::remove(link_, ec);
   }
   std::string pty;
 
