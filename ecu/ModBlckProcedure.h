@@ -58,6 +58,9 @@ enum class StatoEcuDopoScrittura {
     Mista,        // did not take: its working memory holds `sezioniNuove` as written, the rest as before, until the key is turned off
     Salvata,      // saved to its memory as written, but not read back after the save (the link was lost)
     Sconosciuta,  // did not take and could not be read back (the link was lost): known once it is read again
+    // The link lost once something was written: the next connection reads
+    // it, puts it back on what it held before and says what it runs on.
+    DaRileggere,
 };
 
 // What a read-back of written configuration found: what did not take, and
@@ -70,6 +73,7 @@ struct EsitoVerifica {
     bool eseguita = false;        // a read-back was made (or tried)
     bool letturaFallita = false;  // the ECU did not answer all of it
     bool riavvio = false;         // the ECU went silent mid-write and lost what came before
+    bool nullaInviato = false;    // the link lost before any write went out
     // The sections of a configuration file (in the order written) whose
     // read-back differs from what was sent.
     std::vector<std::string> sezioni;
@@ -352,6 +356,13 @@ inline std::function<void()> ConfigurazioneVerificata;
 // that did not take and whether the ECU seemed to restart.
 inline ModBlck::EsitoVerifica UltimaVerifica;
 bool ScriviFileSuEcu(const std::string& percorso, bool archivio);
+// A load left DaRileggere, once the connection has read the ECU again (the
+// same ECU only: another one is never written): puts its working memory back
+// on what it held before the load, reads it back and leaves the outcome in
+// UltimaVerifica, `file` the file that was loaded. False when no load was
+// waiting; one whose link goes again keeps waiting for the next connection.
+bool VerificaCaricamentoRiletto(std::string& file);
+void DimenticaCaricamentoDaVerificare();
 // The same; `iniziato` tells whether a write of the file went out, so a
 // failed load may have left part of the file in the ECU.
 bool ScriviFileSuEcu(const std::string& percorso, bool archivio, bool& iniziato);

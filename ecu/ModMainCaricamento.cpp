@@ -5,6 +5,7 @@
 #include <functional>
 #include <iterator>
 #include <map>
+#include <utility>
 #include <vector>
 
 #include "core/ConfigIni.h"
@@ -572,6 +573,28 @@ struct Sezioni {
 
 bool collegata() { return ModPipe::StatoRisposta == 1 && ModMain::RichiestaOffline == 0; }
 
+// Which ECU the image was read from: its identity answer and its production
+// record, so a load left to the next connection is never put back on
+// another car's ECU plugged in meanwhile.
+std::string ecuDellImmagine()
+{
+    using ModBlck::BlocchiEcu;
+    std::string id = BlocchiEcu.empty() ? std::string() : BlocchiEcu[0].RispostaGrezza;
+    if (BlocchiEcu.size() > 5 && BlocchiEcu[5].RispostaGrezza.size() >= 17)
+        id += BlocchiEcu[5].RispostaGrezza.substr(5, 12);
+    return id;
+}
+
+// A load whose link was lost once something of it had gone out: what the
+// ECU holds is known only from a read, which the next connection makes.
+struct CaricamentoNonVerificato {
+    bool attivo = false;
+    Sezioni z;
+    std::string file;
+    std::string ecu;
+};
+CaricamentoNonVerificato daVerificare;
+
 // What of the file the ECU holds now, as `letture` read it; a section not
 // read after its write may hold it.
 std::vector<std::string> sezioniDelFile(const Sezioni& z, const std::map<std::string, std::string>& letture,
@@ -693,7 +716,8 @@ bool dopoIlSalvataggio(const PianoCaricamento& piano, const std::vector<std::vec
     return true;
 }
 
-bool inviaPiano(const PianoCaricamento& piano, bool& iniziato, const std::vector<std::vector<ParametroScrittura>>& dopo)
+bool inviaPiano(const PianoCaricamento& piano, const std::string& percorso, bool& iniziato,
+                const std::vector<std::vector<ParametroScrittura>>& dopo)
 {
     EsitoVerifica& v = UltimaVerifica;
     ModBlck::ModoDiretto modo;
@@ -720,6 +744,8 @@ bool inviaPiano(const PianoCaricamento& piano, bool& iniziato, const std::vector
             continue;
         if (ModBlck::InviaTramaEcu(k) != 0) {
             v.letturaFallita = true;
+            v.nullaInviato = true;
+            v.eseguita = true;
             v.stato = Stato::Precedente;
             return false;
         }
@@ -740,9 +766,15 @@ bool inviaPiano(const PianoCaricamento& piano, bool& iniziato, const std::vector
             v.riavvio = v.riavvio || seq.Silenzi() != 0;
             rimetti(z, seq, v);
         } else {
-            // Lost: what was sent may be in it, nothing can be read.
             v.sezioniNuove = sezioniDelFile(z, {}, seq);
             v.stato = v.sezioniNuove.empty() ? Stato::Precedente : Stato::Mista;
+        }
+        // Lost once something went out: whether the request the link went
+        // on took, and whether the ECU restarted since, only a read tells.
+        if (!collegata() && !seq.Chiavi().empty()) {
+            v.sezioniNuove.clear();
+            v.stato = Stato::DaRileggere;
+            daVerificare = {true, z, percorso, ecuDellImmagine()};
         }
         return false;
     };
@@ -834,6 +866,35 @@ bool inviaPiano(const PianoCaricamento& piano, bool& iniziato, const std::vector
 
 }  // namespace
 
+bool VerificaCaricamentoRiletto(std::string& file)
+{
+    if (!daVerificare.attivo || !collegata())
+        return false;
+    // Another ECU than the one the load was cut on: nothing of it is its.
+    if (ecuDellImmagine() != daVerificare.ecu) {
+        daVerificare = {};
+        return false;
+    }
+    const CaricamentoNonVerificato d = std::exchange(daVerificare, {});
+    file = d.file;
+    EsitoVerifica& v = UltimaVerifica;
+    v = {};
+    v.eseguita = true;
+    ModBlck::ModoDiretto modo;
+    SequenzaScrittura seq;
+    if (modo.Esito() == 0)
+        rimetti(d.z, seq, v);
+    if (modo.Esito() != 0 || !collegata()) {
+        // Gone again: the connection after this one tries once more.
+        v.stato = Stato::DaRileggere;
+        v.letturaFallita = true;
+        daVerificare = d;
+    }
+    return true;
+}
+
+void DimenticaCaricamentoDaVerificare() { daVerificare = {}; }
+
 bool ScriviFileSuEcu(const std::string& percorso, bool archivio)
 {
     bool iniziato = false;
@@ -869,7 +930,7 @@ bool ScriviFileSuEcu(const std::string& percorso, bool archivio, bool& iniziato,
         commutato = true;
     }
     ModBlck::DimenticaMappaConfermata();
-    const bool ok = inviaPiano(piano, iniziato, bloccoDueDopo);
+    const bool ok = inviaPiano(piano, percorso, iniziato, bloccoDueDopo);
     // Back to gas whether the load went through or not: the car must not be
     // left on petrol by a failed load.
     if (commutato)

@@ -163,6 +163,10 @@ class MDIFrm : public QMainWindow {
   // read-back is compared with the map just read, and a box names exactly
   // the pieces the ECU does not hold.
   void AvvisoMappaRiletta();
+  // The same for a configuration load the link cut once something of it
+  // went out: the ECU is put back on what it held before, read back, and a
+  // box says what it runs on.
+  void AvvisoCaricamentoRiletto();
   // Single-purpose procedures (MDIFrmProcedure.cpp).
   int16_t SalvaInFlashELeggiBlocco5(const std::string& trama);
   int32_t LeggiBlocco10();

@@ -215,16 +215,25 @@ std::string testoCaricamentoInterrotto(const Esecuzione& e, int n) {
 
 // A configuration file whose read-back did not match: the file, what of it
 // did not take, and that the ECU kept its configuration.
-void avvisoVerifica(const Esecuzione& e, const std::string& file) {
+// `riletta`: the box of a load cut with the link, once the connection has
+// read the ECU again and put it back.
+void avvisoVerifica(const Esecuzione& e, const std::string& file, bool riletta = false) {
   using Stato = ModBlck::StatoEcuDopoScrittura;
   const ModBlck::EsitoVerifica& v = ModMain::UltimaVerifica;
   const gui::TextSource& d = e.f.Dizionario();
-  std::string t = testoVerifica(e, 12);
+  if (v.nullaInviato) {
+    // Cut while it was read before the writes: nothing reached it.
+    msgbox::show(msgbox::Icon::Warning, ModMain::TitoloProgramma,
+                 testoVerifica(e, 27) + "\r\n\r\n" + testoVerifica(e, 2) + " " + file + "\r\n" + testoVerifica(e, 5));
+    return;
+  }
+  std::string t = testoVerifica(e, riletta ? 26 : 12);
   if (v.riavvio) t += "\r\n" + testoVerifica(e, 4);
   switch (v.stato) {
     case Stato::Precedente: t += "\r\n" + testoVerifica(e, 13); break;
     case Stato::Mista: t += "\r\n" + testoVerifica(e, 14) + " " + ElencoSezioniUtente(d, v.sezioniNuove); break;
     case Stato::Salvata: t += "\r\n" + testoVerifica(e, 15); break;
+    case Stato::DaRileggere: t += "\r\n" + testoVerifica(e, 25); break;
     case Stato::Sconosciuta:
     case Stato::Scritta: t += "\r\n" + testoVerifica(e, 16); break;
   }
@@ -848,6 +857,16 @@ const std::map<int32_t, Riga>& tabella() {
 }
 
 }  // namespace
+
+void MDIFrm::AvvisoCaricamentoRiletto() {
+  std::string file;
+  if (!ModMain::VerificaCaricamentoRiletto(file)) return;
+  Esecuzione e{*this, 0};
+  // The pages show what the put-back read before the box says it.
+  MostraImmagineSullaPagina();
+  aggiornaVisualizzazioneMappa(e);
+  avvisoVerifica(e, file, true);
+}
 
 void MDIFrm::AvvisoMappaRiletta() {
   ModBlck::EsitoVerifica v;

@@ -440,7 +440,10 @@ void fineRicerca(MDIFrm& f) {
       break;
   }
   f.AbilitaDisabilitaForm(-1);
-  if (ModMain::StatoConnessione == 2) f.AvvisoMappaRiletta();
+  if (ModMain::StatoConnessione == 2) {
+    f.AvvisoCaricamentoRiletto();
+    f.AvvisoMappaRiletta();
+  }
 }
 
 }  // namespace

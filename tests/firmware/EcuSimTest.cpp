@@ -155,9 +155,10 @@ TEST_F(EcuSimTest, SaveAndOpenAConfigurationFileThroughTheFilesPage) {
   EXPECT_TRUE(testi().empty());
 }
 
-// A file load that loses the link half way has left part of the file in
-// the ECU: the user is told so and to load it again, and the title never
-// names the file as loaded.
+// A file load that loses the link half way may have left part of the file
+// in the ECU: the user is told that the next read tells, and to load it
+// again, and the title never names the file as loaded. The link back, the
+// connection puts the ECU back on what it had and says so.
 TEST_F(EcuSimTest, AFileLoadCutHalfWaySaysTheEcuHoldsPartOfItAndNamesNoFile) {
   connettiStessaVersione();
   dato("map 1,1=123");
@@ -178,12 +179,13 @@ TEST_F(EcuSimTest, AFileLoadCutHalfWaySaysTheEcuHoldsPartOfItAndNamesNoFile) {
   ASSERT_EQ(ModMain::OperazioneRichiesta, 18);
   scatole.clear();
   mdi->Timer1_Timer();
-  ASSERT_FALSE(testi().empty());
-  // The file, and what of it the ECU may hold until the key is turned off.
+  ASSERT_EQ(testi().size(), 1u);
+  auto verifica = [](int n) { return fwtest::TestoDopo("[MDIFrm_Verifica]", n); };
+  // The file, and that only a read tells what of it the ECU holds.
   const std::string t = testi().back();
-  EXPECT_EQ(t.rfind("The configuration file did not take in the ECU", 0), 0u) << t;
-  EXPECT_NE(t.find("a mix of the file and of the configuration it had"), std::string::npos) << t;
-  EXPECT_NE(t.find("gas map, rpm columns 1-5, 5-10, 10-15"), std::string::npos) << t;
+  EXPECT_EQ(t.rfind(verifica(12), 0), 0u) << t;
+  EXPECT_NE(t.find(verifica(25)), std::string::npos) << t;
+  EXPECT_EQ(t.find(verifica(14)), std::string::npos) << t;
   EXPECT_NE(t.find(ModMain::CartellaDati + "FIAT_PANDA__.cqn"), std::string::npos) << t;
   // Why: the link; this ECU has no backup kept by an update.
   EXPECT_NE(t.find(fwtest::TestoDopo("[MDIFrm_CaricamentoInterrotto]", 1)), std::string::npos) << t;
@@ -191,11 +193,17 @@ TEST_F(EcuSimTest, AFileLoadCutHalfWaySaysTheEcuHoldsPartOfItAndNamesNoFile) {
   EXPECT_TRUE(ModMain::SuffissoTitolo.empty());
   EXPECT_EQ(ModMain::RichiestaConnessione, 1);
 
-  // The link back: the ECU holds the first chunks of the file and not the
-  // rest, and the title names no file.
+  // The link back: the ECU, which held the first chunks of the file, is put
+  // back on what it had and a box says so; the title names no file.
   ASSERT_NO_FATAL_FAILURE(riattacca());
+  mdi->Timer1_Timer();
   ASSERT_NO_FATAL_FAILURE(riconnetti());
-  EXPECT_EQ(dato("map 1,1"), "123");
+  ASSERT_EQ(testi().size(), 2u);
+  const std::string dopo = testi().back();
+  EXPECT_EQ(dopo.rfind(verifica(26), 0), 0u) << dopo;
+  EXPECT_NE(dopo.find(verifica(13)), std::string::npos) << dopo;
+  EXPECT_NE(dopo.find(ModMain::CartellaDati + "FIAT_PANDA__.cqn"), std::string::npos) << dopo;
+  EXPECT_EQ(dato("map 1,1"), "9");
   EXPECT_EQ(dato("map 20,20"), "8");
   EXPECT_FALSE(mdi->windowTitle().contains(QStringLiteral("FIAT_PANDA")));
 }

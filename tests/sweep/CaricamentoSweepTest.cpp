@@ -135,6 +135,7 @@ class CaricamentoRig : public sweep::RigFinestra {
     const std::string stato = std::to_string(static_cast<int>(ModMain::UltimaVerifica.stato));
     riconnetti(p.guasto == sweep::Guasto::Stacco);
     if (HasFatalFailure()) return "not-reconnected";
+    const std::vector<std::string> riletti = testiDa(boxes.size());
     const Sezioni ram = ecuOra("ram.cqn");
     // The pages show what the ECU holds.
     EXPECT_EQ(sweep::ImmagineDiversa(ram), std::vector<std::string>{});
@@ -142,19 +143,32 @@ class CaricamentoRig : public sweep::RigFinestra {
     const Sezioni flash = ecuOra("flash.cqn");
     if (boxes.empty()) {
       EXPECT_TRUE(nomina) << "done, the title names the file";
+      EXPECT_EQ(riletti, std::vector<std::string>{}) << "done, nothing said after the connection";
       EXPECT_EQ(sweep::Differenze(ram, file), std::vector<std::string>{}) << "done: the file in the working memory";
       EXPECT_EQ(sweep::Differenze(flash, scritto), std::vector<std::string>{}) << "done: the file in the flash";
       return "done";
     }
     EXPECT_EQ(boxes.size(), 1u);
     EXPECT_FALSE(nomina) << "not taken, the title names no file";
-    const std::string& t = boxes[0];
-    EXPECT_EQ(t.rfind(voce(12), 0), 0u) << t;
+    if (boxes[0].rfind(voce(27), 0) == 0) {
+      // Cut before anything was written.
+      EXPECT_EQ(riletti, std::vector<std::string>{}) << boxes[0];
+      EXPECT_EQ(sweep::Differenze(ram, prima), std::vector<std::string>{}) << boxes[0];
+      EXPECT_EQ(sweep::Differenze(flash, prima), std::vector<std::string>{}) << boxes[0];
+      return "nothing-sent";
+    }
+    // Cut with the link once something went out: the box says a read
+    // tells, and the connection's read says what the ECU runs on.
+    const bool rimandato = boxes[0].find(voce(25)) != std::string::npos;
+    EXPECT_EQ(riletti.size(), rimandato ? 1u : 0u) << boxes[0];
+    if (rimandato && riletti.size() != 1u) return "not-told-after";
+    const std::string& t = rimandato ? riletti[0] : boxes[0];
+    EXPECT_EQ(t.rfind(voce(rimandato ? 26 : 12), 0), 0u) << t;
     const bool ramFile = sweep::Differenze(ram, file).empty() || sweep::Differenze(ram, scritto).empty();
     if (t.find(voce(13)) != std::string::npos) {
       EXPECT_EQ(sweep::Differenze(ram, prima), std::vector<std::string>{}) << t;
       EXPECT_EQ(sweep::Differenze(flash, prima), std::vector<std::string>{}) << t;
-      return "before";
+      return rimandato ? "before-after-read" : "before";
     }
     if (t.find(voce(14)) != std::string::npos) {
       // Each section the page names holds the file as written, every other
@@ -168,7 +182,7 @@ class CaricamentoRig : public sweep::RigFinestra {
             << s << (n ? " named as the file's" : " not named: as before") << "\n" << t;
       }
       EXPECT_EQ(sweep::Differenze(flash, prima), std::vector<std::string>{}) << t;
-      return "mix";
+      return rimandato ? "mix-after-read" : "mix";
     }
     if (t.find(voce(15)) != std::string::npos) {
       EXPECT_TRUE(ramFile) << t;

@@ -19,7 +19,7 @@ TEXTS = {
             'riavvio:'),
         9: ('This change took.', 'Questa modifica è stata recepita.'),
     }),
-    '[MDIFrm_Verifica]': (24, {
+    '[MDIFrm_Verifica]': (27, {
         12: ('The configuration file did not take in the ECU: read back after the writes, the ECU does not '
              'hold what was written.',
              'Il file di configurazione non è stato recepito dalla centralina: riletta dopo la scrittura, la '
@@ -67,5 +67,19 @@ TEXTS = {
              'pieces are not in the ECU as written.',
              'Riletta al ritorno del collegamento: della mappa gas scritta prima dell\'interruzione, questi '
              'pezzi non sono in centralina come scritti.'),
+        25: ('What of it the ECU holds is known only once it is read again: once the link is back, the ECU is '
+             'read, put back on the configuration it had before the load, and a message says what it runs on.',
+             'Quanto ne contiene la centralina si sa solo dopo averla riletta: appena il collegamento torna, la '
+             'centralina viene riletta, riportata alla configurazione che aveva prima del caricamento, e un '
+             'messaggio dice con che cosa lavora.'),
+        26: ('Read again once the link was back: the configuration file written before the link was lost did not '
+             'take in the ECU.',
+             'Riletta al ritorno del collegamento: il file di configurazione scritto prima dell\'interruzione non '
+             'è stato recepito dalla centralina.'),
+        27: ('The link to the ECU was lost before anything of the file was written (check the cable, the power and '
+             'the key): the ECU runs unchanged on the configuration it had.',
+             'Il collegamento con la centralina si è interrotto prima che fosse scritta qualunque parte del file '
+             '(controllare il cavo, l\'alimentazione e la chiave): la centralina lavora senza modifiche con la '
+             'configurazione che aveva.'),
     }),
 }
