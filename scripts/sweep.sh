@@ -27,9 +27,11 @@ KVR_SWEEP=full KVR_SWEEP_FIGURES="$figures" \
 rc=$?
 
 # Each line: sequence phase command count fault outcome seconds.
-echo "== runs by sequence and kind (outcome: runs)"
-awk '{ k = $1 " " $2 " " $3; o[k] = o[k] (o[k] == "" ? "" : ", ") $6; n[k]++ }
-     END { for (k in n) print k ": " n[k] " runs" }' "$figures" | sort
+echo "== runs by sequence, phase and command: outcomes"
+awk '{ k = $1 " " $2 " " $3; n[k]++; o[k " " $6]++; if (!((k, $6) in seen)) { seen[k, $6]; l[k] = l[k] " " $6 } }
+     END { for (k in n) { s = ""; m = split(l[k], w, " ");
+                          for (i = 1; i <= m; i++) s = s (i > 1 ? ", " : "") w[i] " " o[k " " w[i]];
+                          print k ": " n[k] " runs (" s ")" } }' "$figures" | sort
 echo "== outcomes"
 awk '{ c[$1 " " $6]++ } END { for (k in c) print k ": " c[k] }' "$figures" | sort
 echo "== runs outside the invariant"

@@ -44,12 +44,7 @@ class CaricamentoVerificatoTest : public apptest::FinestraSulBridge {
     ModMain::FirmwareAtteso = ModMain::LeggiIdFirmware(2);
     // The car's own configuration, saved in a file, then gone from the
     // ECU's working memory: the ECU runs on its flash copy, the template.
-    dato("map 1,1=9");
-    dato("map 20,3=8");
-    dato("map 20,22=7");
-    dato("cb 3=77");
-    dato("set 8:0=" + std::to_string(numero("get 8:0") + 1));
-    dato("set 3:27=" + std::to_string(numero("get 3:27") + 1));
+    ConfigurazioneDellAuto();
     dato("dump-ram " + percorso());
     dato("power-cycle");
     connetti();

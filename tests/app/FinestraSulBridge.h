@@ -42,6 +42,17 @@ class FinestraSulBridge : public ::testing::Test, public kvrtest::ControlloEcusi
     kvrtest::CaricaIniProdotto();
   }
 
+  // The car's own configuration in the ECU's working memory, apart from its
+  // template: map cells, a configuration byte, and a value of two blocks.
+  void ConfigurazioneDellAuto() {
+    dato("map 1,1=9");
+    dato("map 20,3=8");
+    dato("map 20,22=7");
+    dato("cb 3=77");
+    dato("set 8:0=" + std::to_string(numero("get 8:0") + 1));
+    dato("set 3:27=" + std::to_string(numero("get 3:27") + 1));
+  }
+
   // PreparaDati, the program's state as at its start, ecusim and the bridge
   // on it as COM1, and the main window with the page libraries of `pagine`,
   // not connected. `conFile`: the configuration files' names and

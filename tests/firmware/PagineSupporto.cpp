@@ -32,6 +32,7 @@
 #include "support/FineBridge.h"
 #include "support/ProgrammaSulRig.h"
 #include "support/FinestraPagine.h"
+#include "support/SezioniDiverse.h"
 
 void RegistraPagine_firmware(mainwindow::OpzioniMDIFrm& o);
 
@@ -311,12 +312,7 @@ std::map<std::string, std::string> RigAggiornamento::configurazione() {
 
 std::vector<std::string> RigAggiornamento::differenze(const std::map<std::string, std::string>& a,
                                                       const std::map<std::string, std::string>& b) {
-  std::vector<std::string> d;
-  for (const auto& [nome, riga] : a)
-    if (auto x = b.find(nome); x == b.end() || x->second != riga) d.push_back(nome);
-  for (const auto& [nome, riga] : b)
-    if (!a.count(nome)) d.push_back(nome);
-  return d;
+  return kvrtest::SezioniDiverse(a, b);
 }
 
 std::string RigAggiornamento::copiaNominata() const {

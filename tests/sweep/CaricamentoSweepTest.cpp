@@ -89,12 +89,7 @@ class CaricamentoRig : public sweep::RigFinestra {
     if (HasFatalFailure()) return;
     ModMain::RichiestaConnessione = 0;
     ModMain::FirmwareAtteso = ModMain::LeggiIdFirmware(2);
-    dato("map 1,1=9");
-    dato("map 20,3=8");
-    dato("map 20,22=7");
-    dato("cb 3=77");
-    dato("set 8:0=" + std::to_string(numero("get 8:0") + 1));
-    dato("set 3:27=" + std::to_string(numero("get 3:27") + 1));
+    ConfigurazioneDellAuto();
     const int32_t v2 = numero("get 2:2");
     dato("set 2:2=" + std::to_string(v2 | 0x04));
     dato("dump-ram " + percorso());

@@ -8,6 +8,7 @@
 #include "ecu/ModBlckProcedure.h"
 #include "mainwindow/NomiSezioni.h"
 #include "platform/TextFile.h"
+#include "support/SezioniDiverse.h"
 
 namespace sweep {
 
@@ -52,14 +53,7 @@ Sezioni ConfigurazioneEcu(kvrtest::ControlloEcusim& c, const QTemporaryDir& cart
   return Configurazione(f);
 }
 
-std::vector<std::string> Differenze(const Sezioni& a, const Sezioni& b) {
-  std::vector<std::string> d;
-  for (const auto& [nome, riga] : a)
-    if (auto x = b.find(nome); x == b.end() || x->second != riga) d.push_back(nome);
-  for (const auto& [nome, riga] : b)
-    if (!a.count(nome)) d.push_back(nome);
-  return d;
-}
+std::vector<std::string> Differenze(const Sezioni& a, const Sezioni& b) { return kvrtest::SezioniDiverse(a, b); }
 
 std::vector<std::string> SezioniNominate(const gui::TextSource& d, const std::string& elenco,
                                          const std::vector<std::string>& candidate) {

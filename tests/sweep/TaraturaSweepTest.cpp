@@ -9,6 +9,8 @@
 // the connection after puts the ECU back.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <QTest>
 #include <string>
 #include <vector>
@@ -70,6 +72,12 @@ class TaraturaRig : public ::testing::Test, public autotuningtest::TaraturaSuEcu
   void prepara() {
     chiudi();
     aperto_ = true;
+    // Nothing a run before left (the run's files, the copies its put-back
+    // kept) meets this one: only the request logs stay.
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(cartella.p, ec))
+      if (e.path().extension() != ".log") std::filesystem::remove_all(e.path(), ec);
+    fatti.clear();
     log.file((cartella.p / ("sim" + std::to_string(++corse_) + ".log")).string());
     avviaAutoEBridge({"--log", log.file()});
     if (HasFatalFailure()) return;
