@@ -227,7 +227,11 @@ void avvisoVerifica(const Esecuzione& e, const std::string& file, bool riletta =
                  testoVerifica(e, 27) + "\r\n\r\n" + testoVerifica(e, 2) + " " + file + "\r\n" + testoVerifica(e, 5));
     return;
   }
-  std::string t = testoVerifica(e, riletta ? 26 : 12);
+  const bool daRileggere = v.stato == Stato::DaRileggere;
+  // Cut by the link before anything could be read back: the box tells that,
+  // not a read-back.
+  std::string t = testoVerifica(e, riletta ? 26 : daRileggere ? 28 : 12);
+  if (daRileggere && v.letturaFallita && ModPipe::StatoRisposta != 1) t += "\r\n" + testoCaricamentoInterrotto(e, 1);
   if (v.riavvio) t += "\r\n" + testoVerifica(e, 4);
   switch (v.stato) {
     case Stato::Precedente: t += "\r\n" + testoVerifica(e, 13); break;
@@ -238,7 +242,7 @@ void avvisoVerifica(const Esecuzione& e, const std::string& file, bool riletta =
     case Stato::Scritta: t += "\r\n" + testoVerifica(e, 16); break;
   }
   // The link lost: the cause, as the box of a cut load tells it.
-  if (v.letturaFallita && ModPipe::StatoRisposta != 1) t += "\r\n" + testoCaricamentoInterrotto(e, 1);
+  if (!daRileggere && v.letturaFallita && ModPipe::StatoRisposta != 1) t += "\r\n" + testoCaricamentoInterrotto(e, 1);
   t += "\r\n\r\n" + testoVerifica(e, 2) + " " + file;
   // Gone back whole, nothing of the file is held: no list to give.
   if (!v.sezioni.empty() && v.stato != Stato::Precedente)

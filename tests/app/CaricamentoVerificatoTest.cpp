@@ -132,6 +132,48 @@ TEST_F(CaricamentoVerificatoTest, AResetInTheMiddleOfTheLoadSavesNothingAndSaysW
   EXPECT_TRUE(FotografaScatola(scatole[0], "files-load-not-taken-it"));
 }
 
+// The cable pulled while the map is written: whether the piece it went on
+// took, and whether the ECU restarted since, only a read tells. The box says
+// so; the next connection reads the ECU, puts it back on what it had and
+// says it, the pages showing what it holds.
+TEST_F(CaricamentoVerificatoTest, ALoadCutByThePullIsJudgedAtTheNextConnectionWhichPutsTheEcuBack) {
+  const Sezioni prima = ram("prima.cqn");
+  for (int lingua : {0, 1}) {
+    SCOPED_TRACE(lingua == 0 ? "English" : "Italian");
+    Lingua(lingua);
+    scatole.clear();
+    dato("fault drop-after=2 cmd=0x13 mode=silent");
+    apri();
+    if (HasFatalFailure()) return;
+    ASSERT_EQ(testi().size(), 1u);
+    const std::string t = testi()[0];
+    EXPECT_EQ(t.rfind(voce(28) + "\r\n" + testoDopo("[MDIFrm_CaricamentoInterrotto]", 1) + "\r\n" + voce(25), 0), 0u)
+        << t;
+    EXPECT_EQ(t.find(voce(14)), std::string::npos) << "no sections named before the read" << t;
+    EXPECT_NE(t.find(voce(2) + " " + percorso()), std::string::npos) << t;
+    EXPECT_FALSE(titoloNominaFile());
+    EXPECT_TRUE(FotografaScatola(scatole[0], lingua == 0 ? "files-load-link-lost" : "files-load-link-lost-it"));
+
+    dato("fault clear");
+    dato("replug");
+    for (int i = 0; i < 20 && (i == 0 || ModMain::StatoConnessione != 2 || ModMain::RichiestaConnessione != 0); ++i) {
+      if (ModMain::StatoConnessione != 2 && ModMain::RichiestaConnessione == 0) ModMain::RichiestaConnessione = 1;
+      mdi->Timer1_Timer();
+    }
+    ASSERT_EQ(ModMain::StatoConnessione, 2);
+    ASSERT_EQ(testi().size(), 2u);
+    const std::string dopo = testi()[1];
+    EXPECT_EQ(dopo.rfind(voce(26) + "\r\n" + voce(13), 0), 0u) << dopo;
+    EXPECT_NE(dopo.find(voce(2) + " " + percorso()), std::string::npos) << dopo;
+    EXPECT_TRUE(FotografaScatola(scatole[1], lingua == 0 ? "files-load-read-again" : "files-load-read-again-it"));
+    EXPECT_FALSE(titoloNominaFile());
+    EXPECT_EQ(ModBlck::MappaInTesto(ModBlck::MappaIniezione), ecutext::hexToBytes(dato("table map")));
+    EXPECT_EQ(ram("dopo-ram.cqn"), prima);
+    EXPECT_EQ(flash("dopo.cqn"), prima);
+    connetti();
+  }
+}
+
 TEST_F(CaricamentoVerificatoTest, AFileTheEcuGivesBackAsWrittenIsSavedWhole) {
   const bool verificata = apriEVerificata();
   if (HasFatalFailure()) return;

@@ -183,7 +183,7 @@ TEST_F(EcuSimTest, AFileLoadCutHalfWaySaysTheEcuHoldsPartOfItAndNamesNoFile) {
   auto verifica = [](int n) { return fwtest::TestoDopo("[MDIFrm_Verifica]", n); };
   // The file, and that only a read tells what of it the ECU holds.
   const std::string t = testi().back();
-  EXPECT_EQ(t.rfind(verifica(12), 0), 0u) << t;
+  EXPECT_EQ(t.rfind(verifica(28), 0), 0u) << t;
   EXPECT_NE(t.find(verifica(25)), std::string::npos) << t;
   EXPECT_EQ(t.find(verifica(14)), std::string::npos) << t;
   EXPECT_NE(t.find(ModMain::CartellaDati + "FIAT_PANDA__.cqn"), std::string::npos) << t;

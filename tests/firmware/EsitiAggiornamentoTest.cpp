@@ -314,7 +314,7 @@ TEST_F(EsitiAggiornamentoTest, ALoadCutHalfWayNamesTheFileTheCauseAndTheBackupKe
   ASSERT_FALSE(scatole.empty());
   // What the ECU runs on, the cause, the file, and the backup kept.
   const std::string& t = scatole[0].text;
-  EXPECT_EQ(t.rfind(fwtest::TestoDopo("[MDIFrm_Verifica]", 12), 0), 0u) << t;
+  EXPECT_EQ(t.rfind(fwtest::TestoDopo("[MDIFrm_Verifica]", 28), 0), 0u) << t;
   EXPECT_NE(t.find(fwtest::TestoDopo("[MDIFrm_Verifica]", 25)), std::string::npos) << t;
   EXPECT_NE(t.find("\r\n" + voce(1) + "\r\n"), std::string::npos) << t;
   EXPECT_NE(t.find("\r\n" + fwtest::TestoDopo("[MDIFrm_Verifica]", 2) + " " + copia + "\r\n"), std::string::npos) << t;

@@ -19,7 +19,7 @@ TEXTS = {
             'riavvio:'),
         9: ('This change took.', 'Questa modifica è stata recepita.'),
     }),
-    '[MDIFrm_Verifica]': (27, {
+    '[MDIFrm_Verifica]': (28, {
         12: ('The configuration file did not take in the ECU: read back after the writes, the ECU does not '
              'hold what was written.',
              'Il file di configurazione non è stato recepito dalla centralina: riletta dopo la scrittura, la '
@@ -81,5 +81,7 @@ TEXTS = {
              'Il collegamento con la centralina si è interrotto prima che fosse scritta qualunque parte del file '
              '(controllare il cavo, l\'alimentazione e la chiave): la centralina lavora senza modifiche con la '
              'configurazione che aveva.'),
+        28: ('The configuration file was not loaded whole into the ECU.',
+             'Il file di configurazione non è stato caricato completamente nella centralina.'),
     }),
 }
