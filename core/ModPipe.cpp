@@ -226,12 +226,9 @@ int inviaComando(int32_t Istruzione, const std::string& DatiIstruzione, int64_t 
 
 int InviaComando(int32_t Istruzione, const std::string& DatiIstruzione, int64_t AttesaUsec,
                  std::string& Risposta) {
-  if (!Osservatore) return inviaComando(Istruzione, DatiIstruzione, AttesaUsec, Risposta);
-  const double t0 = platform::monotonicMicros();
   const int esito = inviaComando(Istruzione, DatiIstruzione, AttesaUsec, Risposta);
-  const double durata = platform::monotonicMicros() - t0;
   // A copy: the observer may end its own watch.
-  if (OsservatoreIstruzioni o = Osservatore) o(Istruzione, DatiIstruzione, durata, esito);
+  if (OsservatoreIstruzioni o = Osservatore) o(Istruzione, DatiIstruzione, esito);
   return esito;
 }
 

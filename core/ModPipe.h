@@ -85,11 +85,9 @@ int InterpretaRisposta(const std::string& Risposta, int32_t& Istruzione, std::st
 using BridgeSostitutivo = std::function<std::string(int32_t Istruzione, const std::string& DatiIstruzione)>;
 inline BridgeSostitutivo SostitutoBridge;
 // Told of every instruction once its answer is in (or given up on): the
-// instruction, its payload, how long the exchange took and its result. The
-// ECU layer times the requests of a configuration write through it, whoever
-// sends them.
-using OsservatoreIstruzioni =
-    std::function<void(int32_t Istruzione, const std::string& DatiIstruzione, double DurataUs, int Esito)>;
+// instruction, its payload and its result. The ECU layer watches the
+// requests of a configuration write through it, whoever sends them.
+using OsservatoreIstruzioni = std::function<void(int32_t Istruzione, const std::string& DatiIstruzione, int Esito)>;
 inline OsservatoreIstruzioni Osservatore;
 
 // True while the bridge started by this module runs.

@@ -377,13 +377,14 @@ bool ScriviMappa(MappaGas& mappa, Configurazione16& configurazione, bool forza)
     v.eseguita = true;
     std::string ecu = testo;
     std::array<bool, 5> letto{};
-    bool risponde = !bridgeMuto && ModPipe::StatoRisposta == 1;
+    const auto rispondeOra = [] { return !bridgeMuto && ModPipe::StatoRisposta == 1; };
+    bool risponde = rispondeOra();
     for (size_t i = 0; i < kPezziMappa.size() && risponde && seq.Silenzi() == 0; ++i) {
         if (!daInviare[i])
             continue;
         std::string d;
         if (InviaComandoSemplice(0x12, richiestaPezzo(i)) != 0 || !datiEsatti(quanti(i), d)) {
-            risponde = !bridgeMuto && ModPipe::StatoRisposta == 1;
+            risponde = rispondeOra();
             continue;
         }
         letto[i] = true;
@@ -395,7 +396,7 @@ bool ScriviMappa(MappaGas& mappa, Configurazione16& configurazione, bool forza)
     if (cfgDaInviare && risponde && seq.Silenzi() == 0) {
         std::string d;
         if (InviaComandoSemplice(0x31) != 0 || !datiEsatti(16, d)) {
-            risponde = !bridgeMuto && ModPipe::StatoRisposta == 1;
+            risponde = rispondeOra();
         } else {
             cfgLetta = true;
             for (size_t k = 0; k < 16; ++k)

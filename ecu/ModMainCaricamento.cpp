@@ -571,7 +571,7 @@ struct Sezioni {
     std::vector<std::string> ordine;  // keys in the order written
 };
 
-bool collegata() { return ModPipe::StatoRisposta == 1 && ModMain::RichiestaOffline == 0; }
+bool collegata() { return ModBlck::EcuCollegata(); }
 
 // Which ECU the image was read from: its identity answer and its production
 // record, so a load left to the next connection is never put back on
@@ -683,11 +683,10 @@ void rimetti(const Sezioni& z, SequenzaScrittura& seq, EsitoVerifica& v)
             return;
         }
     }
+    // A link lost on the way is the callers' to judge.
     v.sezioni = nonPrese(z, letture);
     v.sezioniNuove = sezioniDelFile(z, letture, seq);
     v.stato = v.sezioniNuove.empty() && !letture.empty() ? Stato::Precedente : Stato::Mista;
-    if (!collegata() && v.sezioniNuove.empty())
-        v.stato = seq.Chiavi().empty() ? Stato::Precedente : Stato::Sconosciuta;
 }
 
 // Block 2 read, changed and written back: the image takes what was read.
@@ -765,14 +764,14 @@ bool inviaPiano(const PianoCaricamento& piano, const std::string& percorso, bool
             // A silence the ECU answered after: it may have restarted.
             v.riavvio = v.riavvio || seq.Silenzi() != 0;
             rimetti(z, seq, v);
-        } else {
-            v.sezioniNuove = sezioniDelFile(z, {}, seq);
-            v.stato = v.sezioniNuove.empty() ? Stato::Precedente : Stato::Mista;
         }
+        if (collegata())
+            return false;
+        v.sezioniNuove.clear();
+        v.stato = Stato::Precedente;
         // Lost once something went out: whether the request the link went
         // on took, and whether the ECU restarted since, only a read tells.
-        if (!collegata() && !seq.Chiavi().empty()) {
-            v.sezioniNuove.clear();
+        if (!seq.Chiavi().empty()) {
             v.stato = Stato::DaRileggere;
             daVerificare = {true, z, percorso, ecuDellImmagine()};
         }

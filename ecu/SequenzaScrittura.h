@@ -11,9 +11,15 @@
 #include <string>
 #include <vector>
 
+#include "core/ModMain.h"
+#include "core/ModPipe.h"
 #include "ecu/ModBlckProcedure.h"
 
 namespace ModBlck {
+
+// The ECU answers on the link and the program is not offline: what a write
+// left in it can be read.
+inline bool EcuCollegata() { return ModPipe::StatoRisposta == 1 && ModMain::RichiestaOffline == 0; }
 
 // The write frame that would put back what a read-back answer holds, for a
 // write frame of the same section: the same command and payload head, the
@@ -23,24 +29,18 @@ std::string TramaDaLettura(const std::string& tramaScritta, const std::string& r
 // piece, a vector half and a table half each have their own).
 inline std::string ChiaveScrittura(const std::string& trama) { return RichiestaDiRilettura(trama); }
 
-// Every ECU request sent while an object lives is timed and kept, whoever
-// sends it, with whether the bridge met a silent ECU on the way; the writes that have a read-back are kept by section, the last
-// frame of each standing. Sequences nest: an outer one sees the requests of
-// an inner one too.
+// Every ECU request sent while an object lives is seen, whoever sends it:
+// whether the bridge met a silent ECU on the way is counted, and the writes
+// that have a read-back are kept by section, the last frame of each
+// standing. Sequences nest: an outer one sees the requests of an inner one
+// too.
 class SequenzaScrittura {
 public:
-    struct Richiesta {
-        std::string trama;
-        double durataUs = 0;
-        bool silenziosa = false;  // a try of the bridge met an ECU silent past its answer wait
-        bool riuscita = false;
-    };
     SequenzaScrittura();
     ~SequenzaScrittura();
     SequenzaScrittura(const SequenzaScrittura&) = delete;
     SequenzaScrittura& operator=(const SequenzaScrittura&) = delete;
 
-    const std::vector<Richiesta>& Richieste() const { return richieste_; }
     // How many requests so far met a silent ECU; compare two counts to tell
     // whether one came in between.
     size_t Silenzi() const { return silenzi_; }
@@ -48,8 +48,6 @@ public:
     // sent for each.
     const std::vector<std::string>& Chiavi() const { return chiavi_; }
     const std::string& UltimaScrittura(const std::string& chiave) const;
-    // Takes a section out (a caller that checks it on its own terms).
-    void Dimentica(const std::string& chiave);
 
     // Reads back every section written, in order, each read timed as the
     // rest, and compares it with the last frame written: the sections that
@@ -60,13 +58,14 @@ public:
     // worthless.
     bool Rileggi(EsitoVerifica& esito, std::map<std::string, std::string>* letture = nullptr);
 
-    // The watch's own: one request seen, and the sequence begun before this.
-    void Osserva(const std::string& trama, double durataUs, bool riuscita, bool silenziosa);
+    // The watch's own: one request seen (`silenziosa`: a try of the bridge
+    // met an ECU silent past its answer wait), and the sequence begun before
+    // this.
+    void Osserva(const std::string& trama, bool silenziosa);
     SequenzaScrittura* Esterna() const { return esterna_; }
 
 private:
     SequenzaScrittura* esterna_ = nullptr;
-    std::vector<Richiesta> richieste_;
     std::vector<std::string> chiavi_;
     std::map<std::string, std::string> ultime_;
     size_t silenzi_ = 0;

@@ -264,7 +264,7 @@ bool riuscita(int esito)
            RispostaBenFormata(ModPipe::UltimaRisposta);
 }
 
-void osservatore(int32_t istruzione, const std::string& dati, double durataUs, int esito)
+void osservatore(int32_t istruzione, const std::string& dati, int esito)
 {
     if (istruzione != 6 || dati.size() < 5 || static_cast<uint8_t>(dati[0]) != kStartRichiesta)
         return;
@@ -279,7 +279,7 @@ void osservatore(int32_t istruzione, const std::string& dati, double durataUs, i
     // wait; a request that got no answer packet at all is as good as one.
     const bool silenziosa = esito != ModPipe::kRispostaOk || ModPipe::SilenziRisposta > 0;
     for (SequenzaScrittura* s = attiva; s; s = s->Esterna())
-        s->Osserva(dati, durataUs, riuscita(esito), silenziosa);
+        s->Osserva(dati, silenziosa);
 }
 
 }  // namespace
@@ -306,11 +306,9 @@ SequenzaScrittura::~SequenzaScrittura()
         attiva = esterna_;
 }
 
-void SequenzaScrittura::Osserva(const std::string& trama, double durataUs, bool riuscita, bool silenziosa)
+void SequenzaScrittura::Osserva(const std::string& trama, bool silenziosa)
 {
-    Richiesta r{trama, durataUs, silenziosa, riuscita};
-    silenzi_ += r.silenziosa ? 1 : 0;
-    richieste_.push_back(std::move(r));
+    silenzi_ += silenziosa ? 1 : 0;
     if (!scritturaDiTrama(trama))
         return;
     const std::string chiave = ChiaveScrittura(trama);
@@ -326,12 +324,6 @@ const std::string& SequenzaScrittura::UltimaScrittura(const std::string& chiave)
     static const std::string vuota;
     const auto it = ultime_.find(chiave);
     return it == ultime_.end() ? vuota : it->second;
-}
-
-void SequenzaScrittura::Dimentica(const std::string& chiave)
-{
-    ultime_.erase(chiave);
-    chiavi_.erase(std::remove(chiavi_.begin(), chiavi_.end(), chiave), chiavi_.end());
 }
 
 bool SequenzaScrittura::Rileggi(EsitoVerifica& esito, std::map<std::string, std::string>* letture)

@@ -147,6 +147,17 @@ std::string testoVerifica(const Esecuzione& e, int n) { return testoSezione(e, k
 // A piece of the map area named by the grid's rpm columns it covers.
 std::string nomePezzo(int pezzo) { return std::to_string(pezzo + 1) + " (" + ColonnePezzoMappa(pezzo) + ")"; }
 
+// The lines of a map write's box that name what of it the ECU does not hold:
+// its pieces by their rpm columns, and its configuration bytes.
+std::string righeNonPrese(const Esecuzione& e, const ModBlck::EsitoVerifica& v) {
+  std::string pezzi;
+  for (int k : v.pezziMappa) pezzi += (pezzi.empty() ? "" : ", ") + nomePezzo(k);
+  std::string t;
+  if (!pezzi.empty()) t += "\r\n" + testoVerifica(e, 8) + " " + pezzi;
+  if (v.configurazione) t += "\r\n" + testoVerifica(e, 9);
+  return t;
+}
+
 // A map write that failed says what of it the ECU did not take: a write cut
 // once some of its pieces were in the ECU, how much of it got there; a write
 // the ECU did not give back as written, the pieces that are not. A write
@@ -156,12 +167,8 @@ bool controllaMappa(const Esecuzione& e, bool scritta) {
   const ModBlck::ScritturaMappaInterrotta& u = ModBlck::UltimaScritturaMappa;
   const ModBlck::EsitoVerifica& v = ModBlck::UltimaVerificaMappa;
   if (v.riavvio && !v.letturaFallita) {
-    std::string pezzi;
-    for (int k : v.pezziMappa) pezzi += (pezzi.empty() ? "" : ", ") + nomePezzo(k);
-    std::string t = testoVerifica(e, 18);
-    if (!pezzi.empty()) t += "\r\n" + testoVerifica(e, 8) + " " + pezzi;
-    if (v.configurazione) t += "\r\n" + testoVerifica(e, 9);
-    if (pezzi.empty() && !v.configurazione) t += "\r\n" + testoVerifica(e, 20);
+    const std::string nonPrese = righeNonPrese(e, v);
+    std::string t = testoVerifica(e, 18) + (nonPrese.empty() ? "\r\n" + testoVerifica(e, 20) : nonPrese);
     if (!v.persi.empty()) t += "\r\n" + testoVerifica(e, 19) + " " + ElencoSezioniUtente(e.f.Dizionario(), v.persi);
     t += "\r\n" + testoVerifica(e, 10);
     msgbox::show(msgbox::Icon::Warning, ModMain::TitoloProgramma, t);
@@ -187,11 +194,7 @@ bool controllaMappa(const Esecuzione& e, bool scritta) {
     msgbox::show(msgbox::Icon::Warning, ModMain::TitoloProgramma, testoVerifica(e, 11) + poi);
     return false;
   }
-  std::string pezzi;
-  for (int k : v.pezziMappa) pezzi += (pezzi.empty() ? "" : ", ") + nomePezzo(k);
-  std::string t = testoVerifica(e, 7);
-  if (!pezzi.empty()) t += "\r\n" + testoVerifica(e, 8) + " " + pezzi;
-  if (v.configurazione) t += "\r\n" + testoVerifica(e, 9);
+  std::string t = testoVerifica(e, 7) + righeNonPrese(e, v);
   if (v.riavvio) t += "\r\n" + testoVerifica(e, 4);
   t += "\r\n" + testoVerifica(e, v.letturaFallita ? 11 : 10);
   msgbox::show(msgbox::Icon::Warning, ModMain::TitoloProgramma, t);
@@ -228,10 +231,12 @@ void avvisoVerifica(const Esecuzione& e, const std::string& file, bool riletta =
     return;
   }
   const bool daRileggere = v.stato == Stato::DaRileggere;
-  // Cut by the link before anything could be read back: the box tells that,
-  // not a read-back.
+  // The link lost: the cause, as the box of a cut load tells it; first when
+  // the link cut the load before anything could be read back.
+  const std::string causa =
+      v.letturaFallita && ModPipe::StatoRisposta != 1 ? "\r\n" + testoCaricamentoInterrotto(e, 1) : std::string();
   std::string t = testoVerifica(e, riletta ? 26 : daRileggere ? 28 : 12);
-  if (daRileggere && v.letturaFallita && ModPipe::StatoRisposta != 1) t += "\r\n" + testoCaricamentoInterrotto(e, 1);
+  if (daRileggere) t += causa;
   if (v.riavvio) t += "\r\n" + testoVerifica(e, 4);
   switch (v.stato) {
     case Stato::Precedente: t += "\r\n" + testoVerifica(e, 13); break;
@@ -241,8 +246,7 @@ void avvisoVerifica(const Esecuzione& e, const std::string& file, bool riletta =
     case Stato::Sconosciuta:
     case Stato::Scritta: t += "\r\n" + testoVerifica(e, 16); break;
   }
-  // The link lost: the cause, as the box of a cut load tells it.
-  if (!daRileggere && v.letturaFallita && ModPipe::StatoRisposta != 1) t += "\r\n" + testoCaricamentoInterrotto(e, 1);
+  if (!daRileggere) t += causa;
   t += "\r\n\r\n" + testoVerifica(e, 2) + " " + file;
   // Gone back whole, nothing of the file is held: no list to give.
   if (!v.sezioni.empty() && v.stato != Stato::Precedente)
@@ -876,17 +880,9 @@ void MDIFrm::AvvisoMappaRiletta() {
   ModBlck::EsitoVerifica v;
   if (!ModBlck::VerificaMappaRiletta(v)) return;
   Esecuzione e{*this, 0};
-  std::string pezzi;
-  for (int k : v.pezziMappa) pezzi += (pezzi.empty() ? "" : ", ") + nomePezzo(k);
-  std::string t;
-  if (pezzi.empty() && !v.configurazione) {
-    t = testoVerifica(e, 23);
-  } else {
-    t = testoVerifica(e, 24);
-    if (!pezzi.empty()) t += "\r\n" + testoVerifica(e, 8) + " " + pezzi;
-    if (v.configurazione) t += "\r\n" + testoVerifica(e, 9);
-    t += "\r\n" + testoVerifica(e, 10);
-  }
+  const std::string nonPrese = righeNonPrese(e, v);
+  const std::string t =
+      nonPrese.empty() ? testoVerifica(e, 23) : testoVerifica(e, 24) + nonPrese + "\r\n" + testoVerifica(e, 10);
   msgbox::show(msgbox::Icon::Warning, ModMain::TitoloProgramma, t);
 }
 

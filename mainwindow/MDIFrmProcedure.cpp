@@ -154,8 +154,7 @@ int32_t MDIFrm::LeggiMappeVcmRpmDafileEScarica(const std::string& percorso) {
   if (esito == 0) esito = ModBlck::InviaComandoEcu1E();
   if (esito == 0) esito = ModBlck::InviaComandoSemplice(0x40, celle);
   if (esito == 0) esito = ModBlck::InviaComandoEcu3F();
-  const bool risponde = ModPipe::StatoRisposta == 1 && ModMain::RichiestaOffline == 0;
-  if (esito != 4 && risponde) {
+  if (esito != 4 && ModBlck::EcuCollegata()) {
     ModBlck::EsitoVerifica& v = verificaBlocco_;
     v = {};
     const bool presa = seq.Rileggi(v);

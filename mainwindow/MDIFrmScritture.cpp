@@ -79,7 +79,7 @@ int16_t scriviBlocco(size_t n, std::vector<ParametroScrittura>& lista, int32_t c
   ModBlck::SequenzaScrittura seq;
   std::vector<ParametroScrittura> scritti;
   std::string trama;
-  const auto risponde = [] { return !bridgeMuto() && ModPipe::StatoRisposta == 1 && ModMain::RichiestaOffline == 0; };
+  const auto risponde = [] { return !bridgeMuto() && ModBlck::EcuCollegata(); };
   // After a silence the ECU is read again: the block, the map and every
   // section written since the last save, so the page shows what it holds.
   const auto dopoUnSilenzio = [&]() {

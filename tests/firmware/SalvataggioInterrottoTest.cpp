@@ -27,6 +27,7 @@
 #include "platform/Folder.h"
 #include "platform/TextFile.h"
 #include "support/ControlloEcusim.h"
+#include "support/FotoScatola.h"
 
 namespace {
 
@@ -74,15 +75,7 @@ class SalvataggioInterrottoTest : public fwtest::RigPagine, public ::testing::Wi
   }
   // The box as the program shows it.
   void fotografaScatola(const msgbox::Request& r, const char* nome) {
-    QMessageBox b(mdi.get());
-    b.setTextFormat(Qt::PlainText);
-    b.setWindowTitle(ModLingue::TestoInterfaccia(r.title));
-    b.setText(ModLingue::TestoInterfaccia(r.text));
-    b.setIcon(QMessageBox::Warning);
-    b.setStandardButtons(QMessageBox::Ok);
-    b.show();
-    QApplication::processEvents();
-    fotografa(&b, nome);
+    EXPECT_TRUE(kvrtest::FotografaScatola(mdi.get(), r, nome));
   }
   std::vector<std::string> cartellaDati() const {
     auto v = platform::listFiles(ModMain::CartellaDati);

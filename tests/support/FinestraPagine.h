@@ -28,6 +28,7 @@
 #include "support/DefinizioniStage.h"
 #include "support/DizionarioProdotto.h"
 #include "support/FineBridge.h"
+#include "support/FotoScatola.h"
 #include "support/FinestraSenzaCollegamento.h"
 #include "support/TestStage.h"
 #include "support/ValoreImmagine.h"
@@ -179,15 +180,7 @@ class FinestraPagine {
   static bool Fotografa(QWidget* w, const std::string& nome) { return kvrtest::Fotografa(w, QString::fromStdString(nome)); }
   // A recorded box as the program shows it, over the window.
   bool FotografaScatola(const msgbox::Request& r, const std::string& nome) const {
-    QMessageBox b(mdi.get());
-    b.setTextFormat(Qt::PlainText);
-    b.setWindowTitle(ModLingue::TestoInterfaccia(r.title));
-    b.setText(ModLingue::TestoInterfaccia(r.text));
-    b.setIcon(QMessageBox::Warning);
-    b.setStandardButtons(QMessageBox::Ok);
-    b.show();
-    QApplication::processEvents();
-    return Fotografa(&b, nome);
+    return kvrtest::FotografaScatola(mdi.get(), r, nome);
   }
 
   // The main window to build (the end-to-end tests take one without its

@@ -14,6 +14,7 @@ void RigFinestra::apri(const std::vector<kvrtest::RegistraPagine>& pagine, bool 
   ModBlck::DimenticaMappaConfermata();
   ModBlck::DimenticaScrittureNonSalvate();
   ModBlck::MappaDaVerificare = {};
+  ModMain::DimenticaCaricamentoDaVerificare();
   ModMain::UltimaVerifica = {};
   ApriSulBridge(pagine, conFile, {"--log", registro.file()});
 }
